@@ -1,0 +1,80 @@
+#pragma once
+#include "Recordset.h"
+#include "platform_export.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace Platform {
+
+enum DbKind { DbSqlite = 0, DbPostgres = 1 };
+
+// Everything a connection is opened from. Each value goes to its own driver
+// setter, so no value can extend the description.
+struct PLATFORM_EXPORT ConnectionInfo {
+    int kind = DbSqlite;
+    QString filePath;  // kind 0
+    QString server;    // kind 1: host, or host:port
+    QString database;  // kind 1
+    QString user;      // kind 1
+    QString password;  // kind 1; never logged or shown
+    int connectTimeout = 15;
+
+    bool operator==(const ConnectionInfo&) const = default;
+    QString host() const;
+    int port() const;
+};
+
+struct ConnectionState;
+
+class PLATFORM_EXPORT Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const ConnectionInfo& info); // throws DbError
+    void close();
+    bool isOpen() const;
+    const ConnectionInfo& info() const;
+    int kind() const { return info().kind; }
+
+    Recordset query(const QString& sql, const QVariantList& params = {}) const; // throws DbError
+    int execute(const QString& sql, const QVariantList& params = {});          // rows affected; throws
+
+    void beginTransaction(); // on this connection (throws)
+    void commit();
+    void rollback(); // never throws
+    bool inTransaction() const;
+
+    QSqlDatabase database() const;
+
+private:
+    friend class Recordset;
+    std::shared_ptr<ConnectionState> d;
+};
+
+// A unit of work on its own connection, opened from the same description.
+// Rolls back on destruction unless committed.
+class PLATFORM_EXPORT Transaction {
+public:
+    explicit Transaction(const ConnectionInfo& info); // throws DbError
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Connection& connection() { return m_conn; }
+    Recordset query(const QString& sql, const QVariantList& params = {}) { return m_conn.query(sql, params); }
+    int execute(const QString& sql, const QVariantList& params = {}) { return m_conn.execute(sql, params); }
+    void commit();
+    void rollback();
+    bool committed() const { return m_done; }
+
+private:
+    Connection m_conn;
+    bool m_done = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,159 @@
+#include "Recordset.h"
+#include "Connection.h"
+#include "DbError.h"
+#include "ConnectionState_p.h"
+
+#include <QRegularExpression>
+
+namespace Platform {
+
+Recordset::Recordset() = default;
+
+void Recordset::close() { *this = Recordset(); }
+
+void Recordset::moveNext() {
+    if (m_pos < int(m_view.size())) ++m_pos;
+}
+
+void Recordset::movePrevious() {
+    if (m_pos >= 0) --m_pos;
+}
+
+void Recordset::moveTo(int position) { m_pos = qBound(-1, position, int(m_view.size())); }
+
+QString Recordset::fieldName(int index) const { return m_names.value(index); }
+
+QMetaType::Type Recordset::fieldType(int index) const {
+    return index >= 0 && index < m_types.size() ? m_types[index] : QMetaType::UnknownType;
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int Recordset::rowIndex() const {
+    if (bof() || eof()) throw DbError(3021, QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前的记录已被删除"));
+    return m_view[m_pos];
+}
+
+QVariant Recordset::value(int index) const {
+    int row = rowIndex();
+    if (index < 0 || index >= m_names.size())
+        throw DbError(3265, QStringLiteral("在集合中找不到项目：%1").arg(index));
+    return m_rows[row][index];
+}
+
+QVariant Recordset::value(const QString& name) const {
+    int index = fieldIndex(name);
+    if (index < 0) throw DbError(3265, QStringLiteral("在集合中找不到项目：%1").arg(name));
+    return value(index);
+}
+
+QVariant Recordset::valueAt(int row, int index) const {
+    if (row < 0 || row >= m_view.size() || index < 0 || index >= m_names.size()) return {};
+    return m_rows[m_view[row]][index];
+}
+
+namespace {
+struct Term {
+    int field;
+    QString op;
+    QVariant value;
+};
+
+bool compare(const QVariant& left, const QString& op, const QVariant& right) {
+    int c;
+    if (left.isNull()) return op == QLatin1String("<>") ? !right.isNull() : right.isNull() && op == QLatin1String("=");
+    if (right.typeId() == QMetaType::Double) {
+        bool ok = false;
+        double l = left.toDouble(&ok);
+        if (!ok) return false;
+        double r = right.toDouble();
+        c = l < r ? -1 : (l > r ? 1 : 0);
+    } else {
+        QString l = left.typeId() == QMetaType::QDate ? left.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                                         : left.toString();
+        c = l.compare(right.toString(), Qt::CaseInsensitive);
+    }
+    if (op == QLatin1String("=")) return c == 0;
+    if (op == QLatin1String("<>")) return c != 0;
+    if (op == QLatin1String("<")) return c < 0;
+    if (op == QLatin1String(">")) return c > 0;
+    if (op == QLatin1String("<=")) return c <= 0;
+    return c >= 0;
+}
+} // namespace
+
+void Recordset::setFilter(const QString& expression) {
+    m_filterText = expression.trimmed();
+    if (m_filterText.isEmpty()) {
+        m_filter = nullptr;
+        applyFilter();
+        return;
+    }
+    static const QRegularExpression termRe(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*(<>|<=|>=|=|<|>)\s*('((?:[^']|'')*)'|[-+]?[0-9]+(?:\.[0-9]+)?|NULL)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression andRe(QStringLiteral(R"(\s+AND\s+)"), QRegularExpression::CaseInsensitiveOption);
+    QVector<Term> terms;
+    for (const QString& part : m_filterText.split(andRe)) {
+        auto m = termRe.match(part);
+        if (!m.hasMatch()) throw DbError(3001, QStringLiteral("筛选条件无效：%1").arg(m_filterText));
+        int field = fieldIndex(m.captured(1));
+        if (field < 0) throw DbError(3265, QStringLiteral("在集合中找不到项目：%1").arg(m.captured(1)));
+        QVariant value;
+        QString literal = m.captured(3);
+        if (literal.startsWith(QLatin1Char('\'')))
+            value = m.captured(4).replace(QLatin1String("''"), QLatin1String("'"));
+        else if (literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+            value = literal.toDouble();
+        terms << Term{field, m.captured(2), value};
+    }
+    m_filter = [terms](const Recordset& rs, int row) {
+        for (const Term& t : terms)
+            if (!compare(rs.m_rows[row][t.field], t.op, t.value)) return false;
+        return true;
+    };
+    applyFilter();
+}
+
+void Recordset::setFilter(std::function<bool(const Recordset&, int)> predicate) {
+    m_filterText.clear();
+    m_filter = std::move(predicate);
+    applyFilter();
+}
+
+void Recordset::applyFilter() {
+    m_view.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!m_filter || m_filter(*this, i)) m_view << i;
+    m_pos = 0;
+}
+
+void Recordset::requery() {
+    auto source = m_source.lock();
+    if (!source) throw DbError(3704, QStringLiteral("对象关闭时，不允许操作"));
+    Recordset fresh = source->run(m_sql, m_params);
+    m_names = fresh.m_names;
+    m_types = fresh.m_types;
+    m_rows = fresh.m_rows;
+    m_open = true;
+    applyFilter();
+}
+
+Recordset Recordset::fromRows(const QStringList& names, const QVector<QMetaType::Type>& types,
+                              const QVector<QVector<QVariant>>& rows) {
+    Recordset rs;
+    rs.m_names = names;
+    rs.m_types = types;
+    rs.m_types.resize(names.size());
+    rs.m_rows = rows;
+    for (auto& row : rs.m_rows) row.resize(names.size());
+    rs.m_open = true;
+    rs.applyFilter();
+    return rs;
+}
+
+} // namespace Platform

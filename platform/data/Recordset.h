@@ -1,0 +1,84 @@
+#pragma once
+#include "platform_export.h"
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+class Connection;
+struct ConnectionState;
+
+// A fully fetched, read-only snapshot of a query result. Positions are 0-based;
+// BOF is "before the first row", EOF "after the last". Field names match
+// case-insensitively (PostgreSQL folds unquoted names to lower case).
+class PLATFORM_EXPORT Recordset {
+public:
+    Recordset();
+
+    bool isOpen() const { return m_open; }
+    void close();
+
+    int recordCount() const { return int(m_view.size()); }
+    bool bof() const { return m_view.isEmpty() || m_pos < 0; }
+    bool eof() const { return m_view.isEmpty() || m_pos >= int(m_view.size()); }
+    int position() const { return m_pos; }
+
+    void moveFirst() { m_pos = 0; }
+    void moveLast() { m_pos = int(m_view.size()) - 1; }
+    void moveNext();
+    void movePrevious();
+    void moveTo(int position); // clamps to BOF (-1) / EOF (count)
+
+    int fieldCount() const { return int(m_names.size()); }
+    QString fieldName(int index) const;
+    QMetaType::Type fieldType(int index) const;
+    int fieldIndex(const QString& name) const; // -1 when absent
+    const QStringList& fieldNames() const { return m_names; }
+
+    // Current row; throw DbError at BOF/EOF or for an unknown field.
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    QVariant operator[](const QString& name) const { return value(name); }
+    // Any row, without moving.
+    QVariant valueAt(int row, int index) const;
+
+    // Restricts the visible rows. Accepts "FIELD = 'text'" or "FIELD = number" terms joined by AND;
+    // an empty text removes the filter. Throws DbError for an expression it cannot read.
+    void setFilter(const QString& expression);
+    void setFilter(std::function<bool(const Recordset&, int row)> predicate);
+    QString filter() const { return m_filterText; }
+
+    // Runs the statement again on the connection that produced the snapshot.
+    void requery();
+
+    // Builds a snapshot from ready rows (tests, in-memory views).
+    static Recordset fromRows(const QStringList& names, const QVector<QMetaType::Type>& types,
+                              const QVector<QVector<QVariant>>& rows);
+
+private:
+    friend class Connection;
+    friend struct ConnectionState;
+    void applyFilter();
+    int rowIndex() const;
+
+    bool m_open = false;
+    QStringList m_names;
+    QVector<QMetaType::Type> m_types;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<int> m_view; // indices into m_rows that pass the filter
+    int m_pos = 0;
+    QString m_filterText;
+    std::function<bool(const Recordset&, int)> m_filter;
+    // What requery needs.
+    std::weak_ptr<ConnectionState> m_source;
+    QString m_sql;
+    QVariantList m_params;
+};
+
+} // namespace Platform

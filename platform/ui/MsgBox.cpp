@@ -1,0 +1,76 @@
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Platform {
+
+namespace {
+MsgBoxRecorder* activeRecorder = nullptr;
+
+int defaultAnswer(int buttons) {
+    switch (buttons) {
+    case MsgYesNo:
+    case MsgYesNoCancel: return MsgYes;
+    case MsgRetryCancel: return MsgRetry;
+    case MsgAbortRetryIgnore: return MsgAbort;
+    default: return MsgOk;
+    }
+}
+} // namespace
+
+MsgBoxRecorder::MsgBoxRecorder() : m_previous(activeRecorder) { activeRecorder = this; }
+
+MsgBoxRecorder::~MsgBoxRecorder() { activeRecorder = m_previous; }
+
+int MsgBoxRecorder::take(const MsgRecord& record) {
+    m_messages << record;
+    return m_answers.isEmpty() ? defaultAnswer(record.buttons) : m_answers.takeFirst();
+}
+
+int msgBox(const QString& text, int buttons, int icon, const QString& title) {
+    if (activeRecorder) return activeRecorder->take({text, buttons, icon, title});
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    switch (icon) {
+    case MsgCritical: box.setIcon(QMessageBox::Critical); break;
+    case MsgQuestion: box.setIcon(QMessageBox::Question); break;
+    case MsgExclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int answer;
+        const char* caption;
+    };
+    QList<Choice> choices;
+    switch (buttons) {
+    case MsgOkCancel: choices = {{QMessageBox::Ok, MsgOk, "确定"}, {QMessageBox::Cancel, MsgCancel, "取消"}}; break;
+    case MsgAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, MsgAbort, "中止"}, {QMessageBox::Retry, MsgRetry, "重试"},
+                   {QMessageBox::Ignore, MsgIgnore, "忽略"}};
+        break;
+    case MsgYesNoCancel:
+        choices = {{QMessageBox::Yes, MsgYes, "是"}, {QMessageBox::No, MsgNo, "否"}, {QMessageBox::Cancel, MsgCancel, "取消"}};
+        break;
+    case MsgYesNo: choices = {{QMessageBox::Yes, MsgYes, "是"}, {QMessageBox::No, MsgNo, "否"}}; break;
+    case MsgRetryCancel: choices = {{QMessageBox::Retry, MsgRetry, "重试"}, {QMessageBox::Cancel, MsgCancel, "取消"}}; break;
+    default: choices = {{QMessageBox::Ok, MsgOk, "确定"}}; break;
+    }
+    for (const Choice& c : choices) {
+        box.addButton(c.button);
+        box.button(c.button)->setText(QString::fromUtf8(c.caption));
+    }
+    box.setDefaultButton(choices.first().button);
+    int result = box.exec();
+    for (const Choice& c : choices)
+        if (result == c.button) return c.answer;
+    // Closed with Esc or the close box: the dismissing answer of the set.
+    return buttons == MsgYesNo ? MsgNo : (buttons == MsgOkOnly ? MsgOk : MsgCancel);
+}
+
+} // namespace Platform

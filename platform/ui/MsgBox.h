@@ -1,0 +1,48 @@
+#pragma once
+#include "platform_export.h"
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace Platform {
+
+// Buttons, icons and answers keep the classic numbering the windows are written against.
+enum MsgButtons { MsgOkOnly = 0, MsgOkCancel = 1, MsgAbortRetryIgnore = 2, MsgYesNoCancel = 3, MsgYesNo = 4, MsgRetryCancel = 5 };
+enum MsgIcon { MsgNoIcon = 0, MsgCritical = 16, MsgQuestion = 32, MsgExclamation = 48, MsgInformation = 64 };
+enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore = 5, MsgYes = 6, MsgNo = 7 };
+
+// Shows a message box and returns the answer. Text, buttons, icon and title are as given.
+PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int icon = MsgNoIcon,
+                           const QString& title = QString());
+
+struct MsgRecord {
+    QString text;
+    int buttons;
+    int icon;
+    QString title;
+};
+
+// For tests: while alive, message boxes are recorded instead of shown; each one takes the next
+// scripted answer, or the default answer of its buttons (OK, or Yes for questions) when none is left.
+class PLATFORM_EXPORT MsgBoxRecorder {
+public:
+    MsgBoxRecorder();
+    ~MsgBoxRecorder();
+    MsgBoxRecorder(const MsgBoxRecorder&) = delete;
+    MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
+
+    void answer(int next) { m_answers << next; }
+    const QList<MsgRecord>& messages() const { return m_messages; }
+    QString lastText() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
+    int count() const { return int(m_messages.size()); }
+    void clear() { m_messages.clear(); }
+
+private:
+    friend int msgBox(const QString&, int, int, const QString&);
+    int take(const MsgRecord& record);
+    QList<MsgRecord> m_messages;
+    QList<int> m_answers;
+    MsgBoxRecorder* m_previous;
+};
+
+} // namespace Platform

@@ -1,0 +1,155 @@
+#include "TestSupport.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+
+#include <QtTest>
+
+using namespace Platform;
+
+class tst_datalayer : public QObject {
+    Q_OBJECT
+
+private:
+    static void makeTable(Connection& c) {
+        c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), BORN DATE, PAY DOUBLE PRECISION)"));
+        c.execute(QStringLiteral("INSERT INTO T VALUES (1, 'a', '2004-03-05', 1.5)"));
+        c.execute(QStringLiteral("INSERT INTO T VALUES (2, ?, ?, NULL)"), {QStringLiteral("O'Brien"), QDate(2004, 12, 25)});
+        c.execute(QStringLiteral("INSERT INTO T VALUES (3, 'c', NULL, 3)"));
+    }
+
+private slots:
+    void snapshot_data() { TestSupport::addEngineRows(); }
+    void snapshot() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::ScratchDb db(kind);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()); makeTable(c));
+        Recordset rs = c.query(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+        QCOMPARE(rs.recordCount(), 3);
+        QVERIFY(!rs.bof() && !rs.eof());
+        QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("a")); // any letter case
+        QCOMPARE(rs.value(QStringLiteral("BORN")).typeId(), QMetaType::QDate);
+        QCOMPARE(rs.value(QStringLiteral("BORN")).toDate(), QDate(2004, 3, 5));
+        rs.moveNext();
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("O'Brien"));
+        QVERIFY(rs.value(QStringLiteral("PAY")).isNull());
+        rs.moveLast();
+        QVERIFY(rs.value(QStringLiteral("BORN")).isNull());
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.value(0));
+        rs.moveFirst();
+        rs.movePrevious();
+        QVERIFY(rs.bof());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.value(QStringLiteral("nosuch")));
+
+        rs.setFilter(QStringLiteral("NAME = 'O''Brien'"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), 2);
+        rs.setFilter(QStringLiteral("ID >= 2 AND PAY = 3"));
+        QCOMPARE(rs.recordCount(), 1);
+        rs.setFilter(QString());
+        QCOMPARE(rs.recordCount(), 3);
+
+        c.execute(QStringLiteral("DELETE FROM T WHERE ID = 1"));
+        rs.requery();
+        QCOMPARE(rs.recordCount(), 2);
+
+        Recordset empty = c.query(QStringLiteral("SELECT * FROM T WHERE ID > 99"));
+        QVERIFY(empty.bof() && empty.eof());
+        QCOMPARE(empty.recordCount(), 0);
+        QCOMPARE(empty.fieldCount(), 4);
+
+        QVERIFY_THROWS_EXCEPTION(DbError, c.execute(QStringLiteral("INSERT INTO NOSUCH VALUES (1)")));
+        try {
+            c.execute(QStringLiteral("INSERT INTO T VALUES (2, 'dup', NULL, NULL)"));
+            QFAIL("duplicate key accepted");
+        } catch (const DbError& e) {
+            QVERIFY(e.number() != 0);
+            QVERIFY(!e.description().isEmpty());
+        }
+    }
+
+    void transactions_data() { TestSupport::addEngineRows(); }
+    void transactions() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::ScratchDb db(kind);
+        Connection shared;
+        MIRT_NOTHROW(shared.open(db.info()); makeTable(shared));
+        Recordset held = shared.query(QStringLiteral("SELECT * FROM T")); // a snapshot keeps no lock
+        {
+            Transaction t(db.info());
+            t.execute(QStringLiteral("INSERT INTO T VALUES (10, 'x', NULL, NULL)"));
+        } // not committed: rolled back
+        QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T WHERE ID = 10")).recordCount(), 0);
+        {
+            Transaction t(db.info());
+            t.execute(QStringLiteral("INSERT INTO T VALUES (11, 'y', NULL, NULL)"));
+            MIRT_NOTHROW(t.commit());
+        }
+        QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T WHERE ID = 11")).recordCount(), 1);
+        QCOMPARE(held.recordCount(), 3);
+
+        // A transaction on the shared connection itself.
+        shared.beginTransaction();
+        shared.execute(QStringLiteral("DELETE FROM T"));
+        shared.rollback();
+        QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T")).recordCount(), 4);
+    }
+
+    void openFailures() {
+        Connection c;
+        ConnectionInfo missing;
+        missing.filePath = QStringLiteral("/nonexistent/mirtmanage.db");
+        QVERIFY_THROWS_EXCEPTION(DbError, c.open(missing));
+        ConnectionInfo other;
+        other.kind = 7;
+        QVERIFY_THROWS_EXCEPTION(DbError, c.open(other));
+        QVERIFY(!c.isOpen());
+        // A value with ';' or quotes stays part of its value: it cannot add connection options.
+        ConnectionInfo pg;
+        pg.kind = DbPostgres;
+        pg.server = QStringLiteral("127.0.0.1:1");
+        pg.database = QStringLiteral("x' host=evil");
+        pg.user = QStringLiteral("u;sslmode=disable");
+        pg.connectTimeout = 1;
+        QVERIFY_THROWS_EXCEPTION(DbError, c.open(pg));
+    }
+
+    void values_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("lead");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("plain") << "1995" << 1995.0 << 1995.0;
+        QTest::newRow("blanks") << "  2001 " << 2001.0 << 2001.0;
+        QTest::newRow("trailing text") << "12abc" << 12.0 << 12.0;
+        QTest::newRow("letters") << "abc" << 0.0 << 0.0;
+        QTest::newRow("empty") << "" << 0.0 << 0.0;
+        QTest::newRow("half even down") << "2.5" << 2.5 << 2.0;
+        QTest::newRow("half even up") << "3.5" << 3.5 << 4.0;
+        QTest::newRow("negative half") << "-2.5" << -2.5 << -2.0;
+        QTest::newRow("fraction") << "1999.7x" << 1999.7 << 2000.0;
+    }
+    void values() {
+        QFETCH(QString, text);
+        QFETCH(double, lead);
+        QFETCH(double, rounded);
+        QCOMPARE(leadingNumber(text), lead);
+        QCOMPARE(roundHalfEven(leadingNumber(text)), rounded);
+    }
+
+    void numberTexts() {
+        QCOMPARE(numberText(1.5), QStringLiteral("1.5"));
+        QCOMPARE(numberText(3), QStringLiteral("3"));
+        QCOMPARE(numberText(0.1), QStringLiteral("0.1"));
+        QCOMPARE(numberText(-1234567.25), QStringLiteral("-1234567.25"));
+        QCOMPARE(numberText(1e20), QStringLiteral("100000000000000000000"));
+        QVERIFY(isDate(QStringLiteral("2004-2-29")));
+        QVERIFY(!isDate(QStringLiteral("2003-2-29")));
+        QVERIFY(!isDate(QStringLiteral("abc")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_datalayer)
+#include "tst_datalayer.moc"

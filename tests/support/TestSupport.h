@@ -1,0 +1,82 @@
+#pragma once
+// Fixtures shared by every test area: a temporary application home, a scratch database on
+// either engine, and the engine rows that data-driven tests run over.
+#include "data/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace TestSupport {
+
+// A temporary application home. With `delivered` set it is filled like a first start:
+// the delivered database and files are copied in (the build stages them).
+class TempHome {
+public:
+    explicit TempHome(bool delivered = true);
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    QString databasePath() const { return file(QStringLiteral("mdb/mirtmanage.db")); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString deliveredDir();
+
+// Whether the throwaway PostgreSQL server of `make test` is reachable (MIRT_TEST_PG_* set).
+bool postgresAvailable();
+
+// A fresh, empty database on one engine, dropped again at the end of the scope.
+class ScratchDb {
+public:
+    explicit ScratchDb(int kind);
+    ~ScratchDb();
+    const Platform::ConnectionInfo& info() const { return m_info; }
+    int kind() const { return m_info.kind; }
+
+private:
+    Platform::ConnectionInfo m_info;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pgName;
+};
+
+// A scratch database holding the delivered schema and rows on one engine: the SQLite kind is a copy of
+// the delivered file, the PostgreSQL kind is built by `mirtdb init`.
+class DeliveredDb {
+public:
+    explicit DeliveredDb(int kind);
+    const Platform::ConnectionInfo& info() const { return m_db.info(); }
+    int kind() const { return m_db.kind(); }
+
+private:
+    ScratchDb m_db;
+};
+
+// Adds the column "kind" and a row per engine ("sqlite", "postgres"). Call from a _data slot.
+void addEngineRows();
+// Under `make test` (MIRT_TEST_REQUIRE_PG=1) a missing server fails the PostgreSQL rows instead of skipping them.
+bool postgresRequired();
+
+} // namespace TestSupport
+
+// At the start of a test driven by addEngineRows(): declares `kind` as the engine of this row, and skips
+// (or, when required, fails) a PostgreSQL row without a server.
+#define MIRT_FETCH_ENGINE(kind)                                                                                \
+    QFETCH(int, kind);                                                                                         \
+    if (kind == Platform::DbPostgres && !TestSupport::postgresAvailable()) {                                   \
+        if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");              \
+        QSKIP("no PostgreSQL test server");                                                                    \
+    }
+
+// Fails the test when a platform call throws, showing the database's description.
+#define MIRT_NOTHROW(expr)                                                                                     \
+    do {                                                                                                       \
+        try {                                                                                                  \
+            expr;                                                                                              \
+        } catch (const Platform::DbError& e) {                                                                 \
+            QFAIL(qPrintable(QStringLiteral("DbError %1: %2").arg(e.number()).arg(e.description())));          \
+        }                                                                                                      \
+    } while (false)
