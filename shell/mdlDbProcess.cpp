@@ -1,0 +1,173 @@
+#include "shell/mdlDbProcess.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+#include "ui/MsgBox.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace MirtManage {
+
+using Platform::DbError;
+using Platform::Recordset;
+
+namespace {
+constexpr int kNothingCreated = -1;
+
+// A value that will be joined into a statement unquoted: only a plain number is accepted, so the
+// value can never carry SQL of its own.
+bool numberLiteral(const QVariant& value, QString& literal) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar:
+        literal = QString::number(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+        literal = QString::number(value.toULongLong());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double d = value.toDouble();
+        if (!std::isfinite(d)) return false;
+        literal = Platform::numberText(d);
+        return true;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        static const QRegularExpression plain(
+            QStringLiteral(R"(^ *([-+]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)) *$)"));
+        auto m = plain.match(value.toString());
+        if (!m.hasMatch()) return false;
+        literal = m.captured(1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The template's month and day in the new year. A period that ends on the last day of its month
+// keeps ending there, so 29 February of a leap year is not left out.
+QDate sameDayIn(int year, const QVariant& templateValue, bool keepMonthEnd) {
+    QDate t = templateValue.toDate();
+    if (!t.isValid()) return {};
+    if (keepMonthEnd && t.day() == t.daysInMonth()) {
+        QDate first(year, t.month(), 1);
+        return QDate(year, t.month(), first.daysInMonth());
+    }
+    return QDate(year, t.month(), t.day());
+}
+} // namespace
+
+int fnGetRecordset(const QString& strSql, Recordset& rs) {
+    if (rs.isOpen()) rs.close();
+    try {
+        rs = cnnMain.query(strSql);
+        return 0;
+    } catch (const DbError& e) {
+        rs.close();
+        return e.number();
+    }
+}
+
+int fnExecuteSql(const QString& strSql) {
+    try {
+        cnnMain.execute(strSql);
+        return 0;
+    } catch (const DbError& e) {
+        return e.number();
+    }
+}
+
+qint32 fnGetMaxId(const QString& strTable, const QString& strField) {
+    Recordset rs = cnnMain.query(QStringLiteral("select MAX(") + strField +
+                                 QStringLiteral(") as MaxId from ") + strTable);
+    QVariant maxId = fnExchangeNull(rs.value(QStringLiteral("MaxId")), 0);
+    rs.close();
+    bool ok = false;
+    double next = maxId.toDouble(&ok);
+    if (!ok) throw DbError(13, QStringLiteral("类型不匹配"));
+    next = Platform::roundHalfEven(next + 1);
+    if (next < std::numeric_limits<qint32>::min() || next > std::numeric_limits<qint32>::max())
+        throw DbError(6, QStringLiteral("溢出"));
+    return qint32(next);
+}
+
+bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QString& strTable,
+                    const QString& strCondition, Platform::Connection* objConn, bool blnQuote) {
+    Q_UNUSED(objConn);
+    const QString condition = strCondition.isEmpty() ? QStringLiteral("1 = 1") : strCondition;
+    QString value;
+    bool result = false;
+    bool failed = false;
+    if (blnQuote) {
+        value = fnSqlStr(vntValue.toString());
+    } else if (!numberLiteral(vntValue, value)) {
+        failed = true;
+    }
+    if (!failed) {
+        Recordset rs;
+        const QString sql = QStringLiteral("SELECT ") + strField + QStringLiteral(" FROM ") + strTable +
+                            QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") + strField +
+                            QStringLiteral("=") + value;
+        if (fnGetRecordset(sql, rs) == 0)
+            result = rs.recordCount() >= 1;
+        else
+            failed = true;
+    }
+    if (failed) {
+        Platform::msgBox(QStringLiteral("查询内容错误！"), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         QStringLiteral("提示信息"));
+        return false;
+    }
+    return result;
+}
+
+int fnCreateYearMonths(const QString& strYear) {
+    static const QRegularExpression fourDigits(QStringLiteral("^[1-9][0-9]{3}$"));
+    if (!fourDigits.match(strYear).hasMatch()) return kNothingCreated;
+    const int year = strYear.toInt();
+
+    Recordset rs;
+    int err = fnGetRecordset(QStringLiteral("SELECT * FROM MONTHDATE WHERE YD=2003 ORDER BY YF"), rs);
+    if (err != 0) return err;
+    if (rs.recordCount() != 12) return kNothingCreated;
+
+    try {
+        Platform::ConnectionInfo info = strConnection;
+        info.connectTimeout = 30;
+        Platform::Transaction trans(info); // rolls back unless committed
+        // Checked inside the transaction so the answer still holds when the rows go in.
+        Recordset existing =
+            trans.query(QStringLiteral("SELECT COUNT(*) AS N FROM MONTHDATE WHERE YD=") + strYear);
+        if (existing.value(0).toLongLong() != 0) return kNothingCreated;
+
+        int i = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            ++i;
+            QDate start = sameDayIn(year, rs.value(QStringLiteral("KSRQ")), false);
+            QDate end = sameDayIn(year, rs.value(QStringLiteral("JSRQ")), true);
+            if (!start.isValid() || !end.isValid()) throw DbError(13, QStringLiteral("类型不匹配"));
+            trans.execute(QStringLiteral("insert into monthdate(yf,ksrq,jsrq,yd,ycq) values(") +
+                          QString::number(i) + QLatin1Char(',') + fnSqlStr(fnFormatDate(start)) +
+                          QLatin1Char(',') + fnSqlStr(fnFormatDate(end)) + QLatin1Char(',') + strYear +
+                          QStringLiteral(",24)"));
+        }
+        trans.commit();
+        return 0;
+    } catch (const DbError& e) {
+        return e.number();
+    }
+}
+
+} // namespace MirtManage

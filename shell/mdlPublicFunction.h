@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers for building SQL text and for input handling.
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace MirtManage {
+
+// The value itself unless it is Null; for Null the default ("" when none is given).
+QVariant fnExchangeNull(const QVariant& value, const QVariant& defaultValue = QString());
+
+// A text literal: the text without leading and trailing spaces, apostrophes doubled, between apostrophes.
+QString fnSqlStr(const QString& text);
+
+// yyyy-mm-dd, the year as its plain number ("" for an invalid date).
+QString fnFormatDate(const QDate& date);
+
+// For 13 (Enter) moves the focus to the next control of the active window, as a Tab keystroke would.
+void fnEnterToTab(int keyCode);
+
+// One blank after every character: "ABC" gives "A B C ".
+QString fnSpaceOut(const QString& text);
+
+// "" for 0, else the number as text.
+QString fnZeroToEmpty(float value);
+
+// 1 for 0, else the number.
+int fnZeroToOne(int value);
+
+// The text itself unless empty; for an empty text " " on the SQLite database (intDbType 0), else "".
+QString fnBlankIfEmpty(const QString& text);
+
+} // namespace MirtManage
