@@ -66,22 +66,31 @@ int ConnectionInfo::port() const {
     return 5432;
 }
 
-const QSet<QString>& ConnectionState::dateColumnsOf(const QString& table) {
-    auto it = sqliteDateColumns.find(table);
-    if (it != sqliteDateColumns.end()) return *it;
-    QSet<QString> cols;
+const QHash<QString, QMetaType::Type>& ConnectionState::columnTypesOf(const QString& table) {
+    auto it = sqliteColumnTypes.find(table);
+    if (it != sqliteColumnTypes.end()) return *it;
+    QHash<QString, QMetaType::Type> cols;
     QSqlQuery q(db());
     // The table name comes from the driver, not from input; quote it as an identifier anyway.
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
         while (q.next()) {
-            if (q.value(2).toString().trimmed().compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0)
-                cols.insert(q.value(1).toString().toLower());
+            const QString declared = q.value(2).toString().trimmed().toUpper();
+            const QString column = q.value(1).toString().toLower();
+            if (declared == QLatin1String("DATE"))
+                cols.insert(column, QMetaType::QDate);
+            else if (declared.contains(QLatin1String("INT")))
+                cols.insert(column, QMetaType::LongLong);
+            else if (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA")) ||
+                     declared.contains(QLatin1String("DOUB")) ||
+                     declared.startsWith(QLatin1String("DECIMAL")) ||
+                     declared.startsWith(QLatin1String("NUMERIC")))
+                cols.insert(column, QMetaType::Double);
         }
     }
     q.finish();
-    return *sqliteDateColumns.insert(table, cols);
+    return *sqliteColumnTypes.insert(table, cols);
 }
 
 Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
@@ -94,10 +103,14 @@ Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
         QSqlField f = rec.field(i);
         rs.m_names << f.name();
         auto type = QMetaType::Type(f.metaType().id());
-        if (info.kind == DbSqlite && !f.tableName().isEmpty() &&
-            dateColumnsOf(f.tableName()).contains(f.name().toLower())) {
-            type = QMetaType::QDate;
-            isDate[i] = true;
+        if (info.kind == DbSqlite && !f.tableName().isEmpty()) {
+            auto declared = columnTypesOf(f.tableName()).value(f.name().toLower(), QMetaType::UnknownType);
+            if (declared == QMetaType::QDate) {
+                type = QMetaType::QDate;
+                isDate[i] = true;
+            } else if (declared != QMetaType::UnknownType && type == QMetaType::QString) {
+                type = declared; // the driver reads only a few spellings of numeric types
+            }
         }
         rs.m_types << type;
     }

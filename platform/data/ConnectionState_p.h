@@ -11,11 +11,12 @@ struct ConnectionState {
     ConnectionInfo info;
     bool open = false;
     bool inTransaction = false;
-    // SQLite keeps dates as text; the declared column kind tells which columns are dates.
-    QHash<QString, QSet<QString>> sqliteDateColumns;
+    // SQLite keeps dates as text; the declared column kind tells which columns are dates, and which
+    // numeric columns the driver would otherwise report as text (DOUBLE PRECISION, BIGINT, DECIMAL).
+    QHash<QString, QHash<QString, QMetaType::Type>> sqliteColumnTypes;
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
-    const QSet<QString>& dateColumnsOf(const QString& table);
+    const QHash<QString, QMetaType::Type>& columnTypesOf(const QString& table);
     Recordset run(const QString& sql, const QVariantList& params);
 };
 
