@@ -1,0 +1,101 @@
+#include "mdlInitApp.h"
+#include "mdlDbProcess.h"
+#include "mdlDefineValue.h"
+#include "mdlFileFunction.h"
+#include "mdlPublicFunction.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Clock.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace MirtManage {
+
+namespace {
+bool exiting = false;
+
+// A percentage read from the company row; what cannot be a percentage counts as 0.
+int percentOf(const QVariant& value) {
+    double v = Platform::roundHalfEven(Platform::leadingNumber(fnExchangeNull(value).toString()));
+    return (v >= 0 && v <= 100) ? int(v) : 0;
+}
+} // namespace
+
+bool fnExiting() {
+    return exiting;
+}
+
+void fnInitApp() {
+    strSearchFields = {QStringLiteral("XM"),
+                       QStringLiteral("SFZH"),
+                       QStringLiteral("JTZZ"),
+                       QStringLiteral("SGZH"),
+                       QStringLiteral("CJZH"),
+                       QString(),
+                       QString()};
+    strIniFile = QDir(strAppPath).filePath(QStringLiteral("quorvik.ini"));
+    double year =
+        Platform::roundHalfEven(Platform::leadingNumber(fnReadIni(strIniFile, QStringLiteral("DateRange"))));
+    intStartYear = (year < 1990 || year > Platform::today().year()) ? 2000 : int(year);
+    fnReadCompanyInfo();
+}
+
+void fnReadCompanyInfo() {
+    Platform::Recordset rs;
+    int result = fnGetRecordset(QStringLiteral("SELECT * FROM COMPANYINFO "), rs);
+    // Without the table the start-up fails, and with it the connection.
+    if (result != 0) throw Platform::DbError(result, QStringLiteral("无法读取企业信息（COMPANYINFO）"));
+    if (!rs.eof() && !rs.bof()) {
+        strCompanyName = fnExchangeNull(rs.value(QStringLiteral("GSMC"))).toString();
+        intFscRybl = percentOf(rs.value(QStringLiteral("FSCRYBL")));
+        intCjRybl = percentOf(rs.value(QStringLiteral("CJRYBL")));
+    }
+}
+
+QString fnResolveHome(const QStringList& arguments) {
+    int at = arguments.indexOf(QStringLiteral("--home"));
+    if (at >= 0 && at + 1 < arguments.size()) return QDir(arguments.at(at + 1)).absolutePath();
+    for (const QString& a : arguments)
+        if (a.startsWith(QStringLiteral("--home="))) return QDir(a.mid(7)).absolutePath();
+    QString env = qEnvironmentVariable("MIRT_HOME");
+    if (!env.isEmpty()) return QDir(env).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error) {
+    QDir dir(home);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        if (error) *error = QStringLiteral("无法创建程序目录：%1").arg(home);
+        return false;
+    }
+    QDirIterator it(deliveredDir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString src = it.next();
+        QString rel = QDir(deliveredDir).relativeFilePath(src);
+        QString dst = dir.filePath(rel);
+        if (it.fileInfo().isDir()) {
+            dir.mkpath(rel);
+            continue;
+        }
+        if (QFile::exists(dst)) continue; // never overwrite what the home already holds
+        dir.mkpath(QFileInfo(rel).path());
+        if (!QFile::copy(src, dst)) {
+            if (error) *error = QStringLiteral("无法复制文件：%1").arg(dst);
+            return false;
+        }
+        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+        // The database holds people's data: readable by its owner only.
+        if (!rel.startsWith(QStringLiteral("mdb/"))) perms |= QFile::ReadGroup | QFile::ReadOther;
+        QFile::setPermissions(dst, perms);
+    }
+    for (const char* sub : {"mdb", "report", "relationreport", "reportupload"})
+        dir.mkpath(QString::fromLatin1(sub));
+    return true;
+}
+
+} // namespace MirtManage

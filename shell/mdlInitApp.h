@@ -1,0 +1,24 @@
+#pragma once
+// Start-up and shutdown of the program.
+#include <QString>
+
+namespace MirtManage {
+
+// The program's entry after the application home is set: shows the login window modally.
+// Returns true when an operator logged in (the program goes on in the event loop).
+bool Main();
+void fnInitApp();
+void fnReadCompanyInfo();
+// Closes the connection, unloads the long-lived windows and ends the program.
+void fnExitSystem();
+
+// True while fnExitSystem runs: the code-table window then skips its map rebuild.
+bool fnExiting();
+
+// The application home: --home DIR, else MIRT_HOME, else the standard application data folder.
+QString fnResolveHome(const QStringList& arguments);
+// Fills a new home from the delivered files without overwriting anything already there.
+// Returns false (with a reason) when the home cannot be made.
+bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error = nullptr);
+
+} // namespace MirtManage

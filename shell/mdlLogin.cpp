@@ -1,0 +1,65 @@
+#include "mdlLogin.h"
+#include "RegistryAccess.h"
+#include "mdlCodesMap.h"
+#include "mdlDefineValue.h"
+#include "mdlInitApp.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+
+#include <QDir>
+
+namespace MirtManage {
+
+const QString strRegistryPath = QStringLiteral("SoftWare\\Quorvik\\MirtPeople\\");
+
+void fnLoadDbSetting() {
+    RegistryAccess& reg = objRegistry();
+    double kind = Platform::roundHalfEven(
+        Platform::leadingNumber(reg.ReadValue(strRegistryPath, QStringLiteral("DbType"))));
+    intDbType = (kind >= -32768 && kind <= 32767) ? int(kind) : -1;
+    strServerName = reg.ReadValue(strRegistryPath, QStringLiteral("ServerName"));
+    strDbName = reg.ReadValue(strRegistryPath, QStringLiteral("DbName"));
+    strDbUserName = reg.ReadValue(strRegistryPath, QStringLiteral("DbUserName"));
+    strDbPassword = reg.ReadValue(strRegistryPath, QStringLiteral("DbPassword"), fnProtectKey());
+}
+
+void fnSaveDbSetting() {
+    RegistryAccess& reg = objRegistry();
+    reg.WriteValue(strRegistryPath, QStringLiteral("DbType"), QString::number(intDbType));
+    reg.WriteValue(strRegistryPath, QStringLiteral("ServerName"), strServerName);
+    reg.WriteValue(strRegistryPath, QStringLiteral("DbName"), strDbName);
+    reg.WriteValue(strRegistryPath, QStringLiteral("DbUserName"), strDbUserName);
+    reg.WriteValue(strRegistryPath, QStringLiteral("DbPassword"), strDbPassword, fnProtectKey());
+}
+
+Platform::ConnectionInfo fnGetConnectString() {
+    Platform::ConnectionInfo info;
+    info.kind = intDbType;
+    if (intDbType == Platform::DbSqlite) {
+        strMdbPath = QDir(strAppPath).filePath(QStringLiteral("mdb/mirtmanage.db"));
+        info.filePath = strMdbPath;
+        info.password = fnLocalDbPassword();
+    } else if (intDbType == Platform::DbPostgres) {
+        info.user = strDbUserName;
+        info.password = strDbPassword;
+        info.database = strDbName;
+        info.server = strServerName;
+    }
+    return info;
+}
+
+bool fnOpenConnection() {
+    try {
+        strConnection = fnGetConnectString();
+        if (cnnMain.isOpen()) cnnMain.close();
+        cnnMain.open(strConnection);
+        fnInitApp();
+    } catch (const Platform::DbError&) {
+        return false;
+    }
+    fnSetCodesMap();
+    return true;
+}
+
+} // namespace MirtManage

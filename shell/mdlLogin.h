@@ -1,0 +1,19 @@
+#pragma once
+// The connection settings and the opening of the shared connection.
+#include "data/Connection.h"
+
+namespace MirtManage {
+
+void fnLoadDbSetting();
+void fnSaveDbSetting();
+// The description for the current intDbType; kind 0 also sets strMdbPath. Any other kind gives a
+// description that no engine opens.
+Platform::ConnectionInfo fnGetConnectString();
+// Opens cnnMain, then runs the start-up initialisation and builds the code-name maps.
+bool fnOpenConnection();
+// Shows the login window modally; returns when it is hidden or closed.
+void fnShowLogin();
+
+extern const QString strRegistryPath; // "SoftWare\Quorvik\MirtPeople\"
+
+} // namespace MirtManage
