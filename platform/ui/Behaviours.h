@@ -1,0 +1,26 @@
+#pragma once
+// Small behaviours shared by the windows: sizes in twips, Enter moving to the next field, Esc pressing
+// a dialog's Cancel button.
+#include "platform_export.h"
+
+#include <QList>
+
+class QWidget;
+class QAbstractButton;
+
+namespace Platform {
+
+// Window sizes were drawn in twips: 15 to a logical pixel.
+constexpr int twips(int value) {
+    return value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15);
+}
+
+// Enter (either key) in the field moves the focus to the next field in the tab order.
+PLATFORM_EXPORT void installEnterToTab(QWidget* field);
+PLATFORM_EXPORT void installEnterToTab(const QList<QWidget*>& fields);
+
+// Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
+// command runs instead of the dialog just hiding itself.
+PLATFORM_EXPORT void setCancelButton(QWidget* window, QAbstractButton* button);
+
+} // namespace Platform

@@ -1,0 +1,46 @@
+#pragma once
+// The open and save dialogs of the program. Both return the chosen file, or an empty text when the
+// operator cancelled. A FileDialogScript (tests) answers them instead of showing anything.
+#include "platform_export.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace Platform {
+
+PLATFORM_EXPORT QString getOpenFileName(QWidget* parent, const QString& caption,
+                                        const QString& dir = QString(), const QString& filter = QString());
+PLATFORM_EXPORT QString getSaveFileName(QWidget* parent, const QString& caption,
+                                        const QString& dir = QString(), const QString& filter = QString());
+
+struct FileDialogRequest {
+    bool save;
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
+// While alive, the dialogs are recorded and take the scripted answers in order; an empty answer, or
+// none left, is a cancel.
+class PLATFORM_EXPORT FileDialogScript {
+public:
+    FileDialogScript();
+    ~FileDialogScript();
+    FileDialogScript(const FileDialogScript&) = delete;
+    FileDialogScript& operator=(const FileDialogScript&) = delete;
+
+    void answer(const QString& path) { m_answers << path; }
+    const QList<FileDialogRequest>& requests() const { return m_requests; }
+
+private:
+    friend QString fileDialog(bool, QWidget*, const QString&, const QString&, const QString&);
+    QString take(const FileDialogRequest& request);
+    QList<FileDialogRequest> m_requests;
+    QStringList m_answers;
+    FileDialogScript* m_previous;
+};
+
+} // namespace Platform

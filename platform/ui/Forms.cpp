@@ -1,0 +1,348 @@
+#include "Forms.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace Platform {
+
+FormBase::~FormBase() = default;
+
+namespace {
+ModalDriver* activeDriver = nullptr;
+}
+
+// Owns the registry of default instances and turns Qt's events into the hooks of FormBase.
+class FormHost : public QObject {
+public:
+    struct Entry {
+        QByteArray type;
+        QPointer<QWidget> widget;
+        FormBase* hooks = nullptr;
+        bool unloading = false;
+    };
+
+    static FormHost& instance() {
+        static FormHost* host = new FormHost; // lives as long as the program
+        return *host;
+    }
+
+    Entry* find(const QObject* widget) {
+        prune();
+        for (Entry& e : m_entries)
+            if (e.widget == widget) return &e;
+        return nullptr;
+    }
+
+    Entry* findType(const char* type) {
+        prune();
+        for (Entry& e : m_entries)
+            if (e.type == type) return &e;
+        return nullptr;
+    }
+
+    QList<QWidget*> widgets() {
+        prune();
+        QList<QWidget*> list;
+        for (const Entry& e : m_entries)
+            list << e.widget.data();
+        return list;
+    }
+
+    void adopt(const char* type, QWidget* widget, FormBase* hooks) {
+        m_entries.append({QByteArray(type), widget, hooks, false});
+        widget->installEventFilter(this);
+        try {
+            hooks->formLoad();
+        } catch (...) {
+            // A window that failed to load is not left half made.
+            forget(widget);
+            widget->deleteLater();
+            throw;
+        }
+    }
+
+    bool unload(QWidget* widget) {
+        Entry* e = find(widget);
+        if (!e || e->unloading) return true;
+        FormBase* hooks = e->hooks;
+        if (!hooks->formQueryUnload(UnloadReason::Code)) return false;
+        e = find(widget); // the hook may have changed the registry
+        if (!e) return true;
+        e->unloading = true;
+        finish(widget, hooks);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) {
+            sub->close();
+            sub->deleteLater();
+        } else {
+            widget->close();
+            widget->hide();
+        }
+        return true;
+    }
+
+    void destroyAll() {
+        const QList<Entry> entries = m_entries;
+        m_entries.clear();
+        for (const Entry& e : entries) {
+            if (!e.widget) continue;
+            e.widget->removeEventFilter(this);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(e.widget->parentWidget())) {
+                sub->hide();
+                sub->deleteLater();
+            } else {
+                e.widget->hide();
+                e.widget->deleteLater();
+            }
+        }
+        m_lastActive = nullptr;
+    }
+
+    void activated(QWidget* widget) {
+        if (!widget || widget == m_lastActive) return;
+        Entry* e = find(widget);
+        if (!e || e->unloading) return;
+        m_lastActive = widget;
+        e->hooks->formActivate();
+    }
+
+    void setArea(QMdiArea* area) {
+        if (m_area) disconnect(m_area, nullptr, this, nullptr);
+        m_area = area;
+        if (area)
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+                if (sub) activated(sub->widget());
+            });
+    }
+    QMdiArea* area() const { return m_area; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Close:
+            return closing(static_cast<QWidget*>(watched), event);
+        case QEvent::WindowActivate: {
+            // MDI children hear their main window's activation too; their own comes from the area.
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow()) activated(w);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool closing(QWidget* widget, QEvent* event) {
+        Entry* e = find(widget);
+        if (!e || e->unloading) return false;
+        FormBase* hooks = e->hooks;
+        if (!hooks->formQueryUnload(UnloadReason::User)) {
+            event->ignore();
+            return true;
+        }
+        e = find(widget);
+        if (!e) return false;
+        e->unloading = true;
+        finish(widget, hooks);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) sub->deleteLater();
+        return false;
+    }
+
+    // The window is going: its unload hook runs and it leaves the registry at once, so that the next
+    // form<T>() makes a new one even before this one is deleted.
+    void finish(QWidget* widget, FormBase* hooks) {
+        hooks->formUnload();
+        forget(widget);
+        if (m_lastActive == widget) m_lastActive = nullptr;
+        widget->deleteLater();
+    }
+
+    void forget(QWidget* widget) {
+        m_entries.removeIf([widget](const Entry& e) { return e.widget == widget; });
+    }
+
+    void prune() {
+        m_entries.removeIf([](const Entry& e) { return e.widget.isNull(); });
+    }
+
+    QList<Entry> m_entries;
+    QPointer<QWidget> m_lastActive;
+    QPointer<QMdiArea> m_area;
+};
+
+namespace detail {
+QWidget* findForm(const char* type) {
+    FormHost::Entry* e = FormHost::instance().findType(type);
+    return e ? e->widget.data() : nullptr;
+}
+
+void adoptForm(const char* type, QWidget* window, FormBase* hooks) {
+    FormHost::instance().adopt(type, window, hooks);
+}
+} // namespace detail
+
+bool unloadForm(QWidget* window) {
+    return window ? FormHost::instance().unload(window) : true;
+}
+
+QList<QWidget*> loadedForms() {
+    return FormHost::instance().widgets();
+}
+
+void destroyAllForms() {
+    FormHost::instance().destroyAll();
+}
+
+// --- modal and modeless showing ---
+
+namespace {
+// Ends a local event loop when the watched window hides or goes away.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget* window, QEventLoop* loop) : m_loop(loop) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, loop, &QEventLoop::quit);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+} // namespace
+
+int showModal(QWidget* window) {
+    if (!window) return 0;
+    QPointer<QWidget> guard(window);
+    if (ModalDriver* driver = activeDriver) {
+        driver->m_shown << QString::fromLatin1(window->metaObject()->className());
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QCoreApplication::processEvents(); // lets the activation arrive, as it would in a real loop
+        if (guard && driver->m_drive) driver->m_drive(guard);
+        if (guard && guard->isVisible()) guard->hide();
+        auto* dialog = qobject_cast<QDialog*>(guard.data());
+        return dialog ? dialog->result() : 0;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(window)) return dialog->exec();
+
+    if (!window->isWindow()) window->setWindowFlag(Qt::Window);
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(window, &loop);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (guard && guard->isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (guard) {
+        guard->removeEventFilter(&watcher);
+        guard->setWindowModality(Qt::NonModal);
+    }
+    return 0;
+}
+
+ModalDriver::ModalDriver(std::function<void(QWidget*)> drive)
+    : m_drive(std::move(drive)), m_previous(activeDriver) {
+    activeDriver = this;
+}
+
+ModalDriver::~ModalDriver() {
+    activeDriver = m_previous;
+}
+
+bool ModalDriver::click(QWidget* window, const QString& name) {
+    if (!window) return false;
+    if (auto* button = window->findChild<QAbstractButton*>(name); button && button->isEnabled()) {
+        button->click();
+        return true;
+    }
+    // Toolbar buttons are actions named by their key.
+    if (auto* action = window->findChild<QAction*>(name); action && action->isEnabled()) {
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+void setMdiArea(QMdiArea* area) {
+    FormHost::instance().setArea(area);
+}
+
+QMdiArea* mdiArea() {
+    return FormHost::instance().area();
+}
+
+void showMdiChild(QWidget* window) {
+    if (!window) return;
+    QMdiArea* area = mdiArea();
+    if (!area) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || sub->mdiArea() != area) {
+        sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (window->minimumSize() == window->maximumSize()) {
+            // A fixed-size window cannot be maximised or resized inside the area either.
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint);
+            sub->setOption(QMdiSubWindow::RubberBandResize, false);
+        }
+        sub->adjustSize();
+    }
+    window->show();
+    sub->show();
+    if (sub->isMinimized()) sub->showNormal();
+    area->setActiveSubWindow(sub);
+}
+
+// --- controls ---
+
+namespace {
+void collect(QWidget* parent, QList<QWidget*>& out) {
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || dynamic_cast<FormBase*>(w)) continue;
+        out << w;
+        collect(w, out);
+    }
+}
+} // namespace
+
+QList<QWidget*> formWidgets(QWidget* window) {
+    QList<QWidget*> out;
+    if (window) collect(window, out);
+    return out;
+}
+
+void setTag(QObject* control, const QString& tag) {
+    control->setProperty("Tag", tag);
+}
+
+QString tag(const QObject* control) {
+    return control->property("Tag").toString();
+}
+
+bool isOwnVisible(const QWidget* control) {
+    // A control never hidden explicitly counts as visible, even while its window is not shown.
+    return !(control->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+             control->testAttribute(Qt::WA_WState_Hidden));
+}
+
+} // namespace Platform

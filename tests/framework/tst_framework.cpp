@@ -1,0 +1,382 @@
+#include "TestSupport.h"
+#include "ui/Behaviours.h"
+#include "ui/FileDialogs.h"
+#include "ui/Forms.h"
+#include "ui/KeyedToolBar.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace Platform;
+
+namespace {
+
+// What the hooks saw, per window class.
+struct Trace {
+    int loads = 0, activations = 0, unloads = 0;
+    QList<UnloadReason> queries;
+    bool keepOpen = false;
+    void reset() { *this = Trace(); }
+};
+
+template <class Base> class Probe : public Base, public FormBase {
+public:
+    Trace& trace;
+    explicit Probe(Trace& t) : trace(t) {}
+
+protected:
+    void formLoad() override { ++trace.loads; }
+    void formActivate() override { ++trace.activations; }
+    bool formQueryUnload(UnloadReason reason) override {
+        trace.queries << reason;
+        return !trace.keepOpen;
+    }
+    void formUnload() override { ++trace.unloads; }
+};
+
+Trace dialogTrace, childTrace, otherTrace;
+
+} // namespace
+
+class frmProbeDialog : public Probe<QDialog> {
+    Q_OBJECT
+public:
+    struct State {
+        int Value = 0;
+    };
+    static int Value() { return formState<frmProbeDialog>().Value; }
+    static void setValue(int v) { formState<frmProbeDialog>().Value = v; }
+    int valueAtLoad = -1;
+
+    frmProbeDialog() : Probe(dialogTrace) {
+        auto* layout = new QVBoxLayout(this);
+        auto* name = new QLineEdit(this);
+        name->setObjectName("txtName");
+        auto* code = new QLineEdit(this);
+        code->setObjectName("txtCode");
+        auto* ok = new QPushButton("确定", this);
+        ok->setObjectName("cmdOK");
+        auto* cancel = new QPushButton("取消", this);
+        cancel->setObjectName("cmdCancel");
+        for (QWidget* w : {(QWidget*)name, (QWidget*)code, (QWidget*)ok, (QWidget*)cancel})
+            layout->addWidget(w);
+        connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { unloadForm(this); });
+        installEnterToTab(name);
+        setCancelButton(this, cancel);
+    }
+
+protected:
+    void formLoad() override {
+        Probe::formLoad();
+        valueAtLoad = Value();
+    }
+};
+
+class frmProbeChild : public Probe<QWidget> {
+    Q_OBJECT
+public:
+    frmProbeChild() : Probe(childTrace) {
+        auto* b = new QPushButton("保存", this);
+        b->setObjectName("cmdSave");
+    }
+};
+
+class frmProbeOther : public Probe<QWidget> {
+    Q_OBJECT
+public:
+    frmProbeOther() : Probe(otherTrace) {}
+};
+
+class frmFailing : public QWidget, public FormBase {
+    Q_OBJECT
+protected:
+    void formLoad() override { throw std::runtime_error("no table"); }
+};
+
+class tst_framework : public QObject {
+    Q_OBJECT
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void init() {
+        destroyAllForms();
+        flushDeletes();
+        setMdiArea(nullptr);
+        dialogTrace.reset();
+        childTrace.reset();
+        otherTrace.reset();
+    }
+
+    void defaultInstanceLifecycle() {
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QVERIFY(unloadForm<frmProbeDialog>()); // nothing loaded: nothing happens
+        QCOMPARE(dialogTrace.queries.size(), 0);
+
+        frmProbeDialog* first = form<frmProbeDialog>();
+        QCOMPARE(form<frmProbeDialog>(), first);
+        QCOMPARE(dialogTrace.loads, 1);
+        QVERIFY(isLoaded<frmProbeDialog>());
+        QCOMPARE(loadedForms(), QList<QWidget*>{first});
+
+        QPointer<frmProbeDialog> old(first);
+        QVERIFY(unloadForm<frmProbeDialog>());
+        QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
+        QCOMPARE(dialogTrace.unloads, 1);
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QVERIFY(!old.isNull()); // deleted only when control is back in the event loop
+        frmProbeDialog* second = form<frmProbeDialog>();
+        QVERIFY(second != old.data());
+        QCOMPARE(dialogTrace.loads, 2);
+        flushDeletes();
+        QVERIFY(old.isNull());
+        QCOMPARE(form<frmProbeDialog>(), second);
+    }
+
+    void propertiesOutliveTheWindow() {
+        frmProbeDialog::setValue(7); // set before the window exists, read when it loads
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QCOMPARE(form<frmProbeDialog>()->valueAtLoad, 7);
+        unloadForm<frmProbeDialog>();
+        QCOMPARE(frmProbeDialog::Value(), 7);
+        frmProbeDialog::setValue(3);
+        QCOMPARE(form<frmProbeDialog>()->valueAtLoad, 3);
+        frmProbeDialog::setValue(0);
+    }
+
+    void queryUnloadTellsUserFromCode() {
+        frmProbeDialog* w = form<frmProbeDialog>();
+        w->show();
+        dialogTrace.keepOpen = true;
+        QVERIFY(!w->close()); // close box
+        QVERIFY(!unloadForm<frmProbeDialog>());
+        QCOMPARE(dialogTrace.queries, (QList<UnloadReason>{UnloadReason::User, UnloadReason::Code}));
+        QVERIFY(isLoaded<frmProbeDialog>());
+        QVERIFY(w->isVisible());
+        QCOMPARE(dialogTrace.unloads, 0);
+
+        dialogTrace.keepOpen = false;
+        QVERIFY(w->close());
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QCOMPARE(dialogTrace.unloads, 1);
+        QCOMPARE(dialogTrace.queries.last(), UnloadReason::User);
+    }
+
+    void failedLoadLeavesNothingLoaded() {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form<frmFailing>());
+        QVERIFY(!isLoaded<frmFailing>());
+    }
+
+    void modalSeamDrivesTheDialog() {
+        QStringList seen;
+        ModalDriver driver([&](QWidget* w) {
+            seen << w->objectName();
+            QVERIFY(w->isVisible());
+            QVERIFY(ModalDriver::click(w, "cmdCancel")); // unloads itself
+        });
+        frmProbeDialog::setValue(0);
+        showModal(form<frmProbeDialog>());
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QCOMPARE(driver.shown(), QStringList{"frmProbeDialog"});
+        QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
+        QVERIFY(!ModalDriver::click(form<frmProbeDialog>(), "cmdNoSuch"));
+    }
+
+    void modalSeamNestsAndHidesWhatIsLeftOpen() {
+        ModalDriver outer([](QWidget*) {});
+        int inner = 0;
+        {
+            ModalDriver driver([&](QWidget*) { ++inner; });
+            frmProbeDialog* w = form<frmProbeDialog>();
+            showModal(w);
+            QVERIFY(!w->isVisible()); // a driver that leaves it open still ends the showing
+            QVERIFY(isLoaded<frmProbeDialog>());
+        }
+        showModal(form<frmProbeChild>());
+        QCOMPARE(inner, 1);
+        QCOMPARE(outer.shown(), QStringList{"frmProbeChild"});
+    }
+
+    void realModalLoopEndsWhenHiddenOrUnloaded() {
+        // The event loop really runs here; a timer ends it the way a window's own command would.
+        frmProbeDialog* dialog = form<frmProbeDialog>();
+        QTimer::singleShot(0, dialog, [] { ModalDriver::click(loadedForm<frmProbeDialog>(), "cmdOK"); });
+        QCOMPARE(showModal(dialog), int(QDialog::Accepted));
+
+        frmProbeChild* child = form<frmProbeChild>();
+        QTimer::singleShot(0, [] { unloadForm<frmProbeChild>(); });
+        QCOMPARE(showModal(child), 0);
+        QVERIFY(!isLoaded<frmProbeChild>());
+        QCOMPARE(childTrace.unloads, 1);
+    }
+
+    void activationHooks() {
+        frmProbeDialog* a = form<frmProbeDialog>();
+        frmProbeOther* b = form<frmProbeOther>();
+        a->show();
+        QVERIFY(QTest::qWaitForWindowActive(a));
+        QCOMPARE(dialogTrace.activations, 1);
+        b->show();
+        b->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b));
+        a->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(a));
+        QCOMPARE(dialogTrace.activations, 2);
+        QCOMPARE(otherTrace.activations, 1);
+    }
+
+    void mdiChildren() {
+        QMainWindow main;
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        setMdiArea(area);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        showMdiChild(form<frmProbeChild>());
+        showMdiChild(form<frmProbeOther>());
+        QCOMPARE(area->subWindowList().size(), 2);
+        QCOMPARE(area->activeSubWindow()->widget(), loadedForm<frmProbeOther>());
+        const int childActivations = childTrace.activations;
+        QCOMPARE(childActivations, 1);
+
+        showMdiChild(form<frmProbeChild>()); // already open: to the front, not loaded again
+        QCOMPARE(area->subWindowList().size(), 2);
+        QCOMPARE(area->activeSubWindow()->widget(), loadedForm<frmProbeChild>());
+        QCOMPARE(childTrace.loads, 1);
+        QCOMPARE(childTrace.activations, 2);
+
+        // The main window's controls do not include those of its MDI children.
+        QVERIFY(formControls<QPushButton>(&main).isEmpty());
+        QCOMPARE(formControls<QPushButton>(loadedForm<frmProbeChild>()).size(), 1);
+
+        // The close box of the subwindow unloads the child.
+        area->activeSubWindow()->close();
+        QVERIFY(!isLoaded<frmProbeChild>());
+        QCOMPARE(childTrace.queries, QList<UnloadReason>{UnloadReason::User});
+        flushDeletes();
+        QCOMPARE(area->subWindowList().size(), 1);
+
+        QVERIFY(unloadForm<frmProbeOther>());
+        flushDeletes();
+        QCOMPARE(area->subWindowList().size(), 0);
+        setMdiArea(nullptr);
+    }
+
+    void ownVisibility() {
+        QWidget window;
+        auto* shown = new QPushButton(&window);
+        auto* hidden = new QPushButton(&window);
+        hidden->hide();
+        QVERIFY(isOwnVisible(shown)); // the window itself was never shown
+        QVERIFY(!isOwnVisible(hidden));
+        window.show();
+        window.hide();
+        QVERIFY(isOwnVisible(shown));
+        QVERIFY(!isOwnVisible(hidden));
+    }
+
+    void keyedToolBar() {
+        KeyedToolBar bar;
+        bar.addButton("New", "新增(&N)", QIcon(), QString(), "tagNew");
+        bar.addMenuEntry("New", "NewJk", "新增健康人员");
+        bar.addMenuEntry("New", "NewCj", "新增残疾人员");
+        bar.addSeparatorButton();
+        bar.addButton("Exit", "关闭(&C)");
+        QVERIFY(!bar.addMenuEntry("NoSuch", "X", "x"));
+
+        QCOMPARE(bar.buttonCount(), 3);
+        QCOMPARE(KeyedToolBar::keyOf(bar.buttonAt(1)), QString()); // the separator
+        QCOMPARE(KeyedToolBar::captionOf(bar.buttonAt(0)), QString("新增(&N)"));
+        QCOMPARE(KeyedToolBar::tagOf(bar.buttonAt(0)), QString("tagNew"));
+        QVERIFY(!bar.button("new")); // keys are exact
+        QVERIFY(!bar.button(QString()));
+
+        QSignalSpy clicked(&bar, &KeyedToolBar::buttonClicked);
+        bar.show();
+        auto* newButton = qobject_cast<QToolButton*>(bar.widgetForAction(bar.button("New")));
+        QVERIFY(newButton);
+        QCOMPARE(newButton->popupMode(), QToolButton::MenuButtonPopup);
+        QTest::mouseClick(newButton, Qt::LeftButton);
+        bar.button("NewCj")->trigger();
+        QVERIFY(ModalDriver::click(&bar, "Exit"));
+        QCOMPARE(clicked.size(), 3);
+        QCOMPARE(clicked.at(0).at(0).toString(), QString("New"));
+        QCOMPARE(clicked.at(1).at(0).toString(), QString("NewCj"));
+        QCOMPARE(clicked.at(2).at(0).toString(), QString("Exit"));
+
+        // Per-button flags are the button's own, whether or not the toolbar shows.
+        bar.hide();
+        QVERIFY(bar.isButtonVisible("New"));
+        bar.setButtonVisible("Exit", false);
+        bar.setButtonEnabled("New", false);
+        QVERIFY(!bar.isButtonVisible("Exit"));
+        QVERIFY(!bar.isButtonEnabled("New"));
+        QVERIFY(bar.isButtonEnabled("Exit")); // hidden, but not disabled
+        bar.setButtonEnabled("Exit", false);
+        QVERIFY(!bar.isButtonEnabled("Exit"));
+        bar.setButtonEnabled("Exit", true);
+        QVERIFY(bar.isButtonEnabled("Exit"));
+        bar.show();
+        QVERIFY(!bar.widgetForAction(bar.button("Exit"))->isVisible());
+        QVERIFY(!newButton->isEnabled());
+        bar.setButtonVisible("Exit", true);
+        QVERIFY(bar.widgetForAction(bar.button("Exit"))->isEnabled());
+    }
+
+    void enterMovesOnAndEscCancels() {
+        frmProbeDialog* w = form<frmProbeDialog>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* name = w->findChild<QLineEdit*>("txtName");
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), w->findChild<QLineEdit*>("txtCode"));
+
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+        QVERIFY(!isLoaded<frmProbeDialog>()); // Esc ran cmdCancel, which unloads
+        QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
+    }
+
+    void twipsToPixels_data() {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("one pixel") << 15 << 1;
+        QTest::newRow("rounds down") << 22 << 1;
+        QTest::newRow("rounds up") << 23 << 2;
+        QTest::newRow("main window width") << 11400 << 760;
+        QTest::newRow("negative") << -30 << -2;
+    }
+    void twipsToPixels() {
+        QFETCH(int, twips);
+        QFETCH(int, pixels);
+        QCOMPARE(Platform::twips(twips), pixels);
+    }
+
+    void fileDialogsAreScripted() {
+        FileDialogScript script;
+        script.answer("/tmp/a.xlsx");
+        QCOMPARE(getSaveFileName(nullptr, "导出", "/tmp", "*.xlsx"), QString("/tmp/a.xlsx"));
+        QCOMPARE(getOpenFileName(nullptr, "打开"), QString()); // nothing left: cancelled
+        QCOMPARE(script.requests().size(), 2);
+        QVERIFY(script.requests().at(0).save);
+        QCOMPARE(script.requests().at(0).filter, QString("*.xlsx"));
+        QVERIFY(!script.requests().at(1).save);
+    }
+};
+
+QTEST_MAIN(tst_framework)
+#include "tst_framework.moc"
