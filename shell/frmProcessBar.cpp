@@ -1,0 +1,34 @@
+#include "frmProcessBar.h"
+
+#include "Processbar.h"
+#include "ui/Behaviours.h"
+
+namespace MirtManage {
+
+frmProcessBar::frmProcessBar() {
+    setObjectName(QStringLiteral("frmProcessBar"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(Platform::twips(4470), Platform::twips(375));
+    m_bar = new MirtProcessBar::Processbar(this);
+    m_bar->setObjectName(QStringLiteral("processbar1"));
+    m_bar->setGeometry(0, 0, Platform::twips(4425), Platform::twips(330));
+}
+
+void frmProcessBar::fnInitProcessBar(qint32 lngMax) {
+    m_currentValue = 0;
+    m_bar->ProcessbarEx(0);
+    m_bar->setMaxValue(lngMax);
+}
+
+void frmProcessBar::fnSetProcessBar(int intStep) {
+    m_currentValue += intStep;
+    if (m_currentValue > m_bar->MaxValue()) m_currentValue = m_bar->MaxValue();
+    m_bar->ProcessbarEx(m_currentValue);
+}
+
+void frmProcessBar::fnEndProcessBar() {
+    m_currentValue = 0;
+    m_bar->ProcessbarEx(m_bar->MaxValue());
+}
+
+} // namespace MirtManage

@@ -1,0 +1,33 @@
+#pragma once
+// A borderless window with one progress bar, shown by a loop that loads many rows. The caller shows
+// it, calls fnInitProcessBar once, fnSetProcessBar per row and fnEndProcessBar at the end, then unloads it.
+#include "ui/Forms.h"
+
+#include <QWidget>
+
+namespace MirtProcessBar {
+class Processbar;
+}
+
+namespace MirtManage {
+
+class frmProcessBar : public QWidget, public Platform::FormBase {
+    Q_OBJECT
+public:
+    frmProcessBar();
+
+    void fnInitProcessBar(qint32 lngMax);
+    void fnSetProcessBar(int intStep);
+    void fnEndProcessBar();
+
+    qint32 CurrentValue() const { return m_currentValue; }
+    void setCurrentValue(qint32 value) { m_currentValue = value; }
+
+    MirtProcessBar::Processbar* processbar1() const { return m_bar; }
+
+private:
+    MirtProcessBar::Processbar* m_bar;
+    qint32 m_currentValue = 0;
+};
+
+} // namespace MirtManage
