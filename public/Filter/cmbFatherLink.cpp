@@ -1,0 +1,30 @@
+#include "cmbFatherLink.h"
+
+#include "ui/MsgBox.h"
+
+#include <QRegularExpression>
+
+namespace MirtFilter {
+
+cmbFatherLink::cmbFatherLink(QWidget* parent) : KeyedCombo(QStringLiteral("cmbFatherCode"), parent) {}
+
+void cmbFatherLink::fnFillCodeName(const QString& strTableName, const QString& strFieldFillName,
+                                   const QString& strFieldHiddenName, const QString& strFieldOrder,
+                                   const QString& strInitCode, const QString& strCondition) {
+    // The names come from a field specification; only plain names are joined into the statement.
+    static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
+    for (const QString* part : {&strTableName, &strFieldFillName, &strFieldHiddenName, &strFieldOrder}) {
+        if (!name.match(*part).hasMatch()) {
+            Platform::msgBox(QStringLiteral("填充代码表错误！"), Platform::MsgOkOnly,
+                             Platform::MsgExclamation, QStringLiteral("提示信息"));
+            return;
+        }
+    }
+    QString sql = QStringLiteral("SELECT ") + strFieldFillName + QLatin1Char(',') + strFieldHiddenName +
+                  QStringLiteral(" FROM ") + strTableName;
+    if (!strCondition.isEmpty()) sql += QStringLiteral(" WHERE ") + strCondition;
+    sql += QStringLiteral(" ORDER BY ") + strFieldOrder;
+    fillFrom(sql, 0, 1, strInitCode);
+}
+
+} // namespace MirtFilter
