@@ -173,7 +173,7 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     setBackColor2(QColor(255, 255, 255));
     setFixedBackColor1(palette().color(QPalette::Button));
     setCouldSort(true);
-    setFont(m_grid->font());
+    m_font = m_grid->font(); // the view keeps following the host's font until Font is set
     setSelectMode(ByRow);
     setBufferPage(true);
     setPageRows(0);

@@ -222,6 +222,7 @@ private slots:
         DisplayGrid g;
         EventLog log(g);
         g.InitHeader(QStringLiteral("姓名,部门,出生日期,工资"));
+        g.ColAlignment(5, 7);
         fillAll(g, v, QStringLiteral("id"));
         QCOMPARE(g.Rows(), 46);
         QCOMPARE(log.events, QStringList({"ItemClick:1", "ScrollPage"}));
@@ -237,6 +238,7 @@ private slots:
         QCOMPARE(g.getCellText(1, 4), QStringLiteral("1980-01-02"));
         QCOMPARE(g.getCellText(1, 5), QStringLiteral("1001.5"));
         QCOMPARE(g.GetCellAlligment(2, 7), 4); // filled cells are centred
+        QCOMPARE(g.GetCellAlligment(5, 7), 7); // unless their column has an alignment
         QCOMPARE(g.Text(), QStringLiteral("p1"));
 
         // A shorter result leaves the grid at its size: blank rows, still numbered.
@@ -585,6 +587,24 @@ private slots:
         g.setCol(0);
         QCOMPARE(g.CellWidth(), 1500);
         QCOMPARE(g.CellLeft() + 1500, left3 - 1500); // row numbers, hidden key, column 2
+    }
+
+    void merging() {
+        DisplayGrid g;
+        const QStringList texts{"a", "a", "b", "b", "b"};
+        for (int r = 1; r <= 5; ++r)
+            g.SetCellText(r, 2, texts[r - 1]);
+        g.SetCellText(1, 3, QStringLiteral("a"));
+        g.MergeCol(2);
+        g.MergeRow(1);
+        QCoreApplication::processEvents();
+        QTableView* view = viewOf(g);
+        QCOMPARE(view->rowSpan(0, 1), 2);
+        QCOMPARE(view->rowSpan(2, 1), 3);
+        QCOMPARE(view->columnSpan(0, 1), 1); // a cell is in one merge only
+        g.ClearContent();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->rowSpan(2, 1), 1);
     }
 
     void paging() {
