@@ -1,0 +1,101 @@
+#pragma once
+// The cells of a display grid, in the grid's own numbering (row 0 the header, column 0 the row
+// numbers). The table view sees the first fixed row and column as its headers, so they stay in place
+// while the data scrolls.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+#include <QVector>
+
+namespace MirtDisplayGrid::detail {
+
+constexpr int NoAlignment = -1; // a cell without its own alignment shows its column's
+constexpr int AlignGeneral = 9;
+
+struct GridCell {
+    QString text;
+    qint8 align = NoAlignment;
+};
+
+struct GridPicture {
+    QPixmap pixmap;
+    int align = 1;
+};
+
+struct GridRow {
+    QVector<GridCell> cells;
+    QMap<int, GridPicture> pictures;
+    qint64 seq = 0; // place in the order the rows were filled in; ties of a sort keep it
+    bool merge = false;
+};
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    int gridRows() const { return int(m_rows.size()); }
+    int gridCols() const { return m_cols; }
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+    int headRows() const { return m_fixedRows > 0 ? 1 : 0; } // grid rows shown as the view's header
+    int headCols() const { return m_fixedCols > 0 ? 1 : 0; }
+    bool validRow(int r) const { return r >= 0 && r < gridRows(); }
+    bool validCol(int c) const { return c >= 0 && c < m_cols; }
+
+    void setFixed(int fixedRows, int fixedCols);
+    void setGridRows(int rows);
+    void setGridCols(int cols);
+    void appendRows(int count);
+    void insertBlankRow(int r);
+    void removeGridRow(int r);
+
+    const GridRow& row(int r) const { return m_rows[r]; }
+    QString text(int r, int c) const { return m_rows[r].cells[c].text; }
+    int cellAlignment(int r, int c) const; // its own, else its column's
+    void setText(int r, int c, const QString& text);
+    void setCellAlignment(int r, int c, int align);
+    void setPicture(int r, int c, const QPixmap& pixmap, int align);
+    void setRowMerge(int r, bool merge) { m_rows[r].merge = merge; }
+
+    int colAlignment(int c) const { return m_colAlign.value(c, AlignGeneral); }
+    // Gives the whole column the alignment: cells lose their own.
+    void setColAlignment(int c, int align);
+
+    void setColors(const QColor& back1, const QColor& back2, const QColor& fixedBack);
+    QColor backColor(int r, int c) const;
+
+    // Direct access for operations over many rows: call begin/end around them, which tells the view once.
+    QVector<GridRow>& rowsForUpdate() { return m_rows; }
+    void rowsUpdated(int firstRow = 0);
+    qint64 nextSeq() { return m_nextSeq++; }
+
+    // Qt model side: rows and columns after the header row and column.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int toGridRow(int viewRow) const { return viewRow + headRows(); }
+    int toGridCol(int viewCol) const { return viewCol + headCols(); }
+    int toViewRow(int r) const { return r - headRows(); }
+    int toViewCol(int c) const { return c - headCols(); }
+
+private:
+    QVariant cellData(int r, int c, int role) const;
+    void notifyCell(int r, int c);
+    GridRow blankRow(qint64 seq) const;
+
+    QVector<GridRow> m_rows;
+    int m_cols = 2;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    QVector<int> m_colAlign;
+    QColor m_back1, m_back2, m_fixedBack;
+    qint64 m_nextSeq;
+};
+
+} // namespace MirtDisplayGrid::detail

@@ -1,0 +1,7 @@
+#pragma once
+#include <QtGlobal>
+#if defined(MIRTDISPLAYGRID_LIBRARY)
+#define MIRTDISPLAYGRID_EXPORT Q_DECL_EXPORT
+#else
+#define MIRTDISPLAYGRID_EXPORT Q_DECL_IMPORT
+#endif
