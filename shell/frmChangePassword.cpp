@@ -1,0 +1,160 @@
+#include "frmChangePassword.h"
+#include "mdlDefineValue.h"
+#include "mdlRule.h"
+
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+QLineEdit* passwordBox(const char* name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEchoMode(QLineEdit::Password);
+    box->setMaxLength(10);
+    return box;
+}
+} // namespace
+
+frmChangePassword::frmChangePassword() {
+    setObjectName(QStringLiteral("frmChangePassword"));
+    setWindowTitle(QStringLiteral("修改密码"));
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setFixedSize(Platform::twips(5145), Platform::twips(780));
+    Image2->setScaledContents(true);
+
+    Label1 = new QLabel(QStringLiteral("请输入原密码："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtOldPassword = passwordBox("txtOldPassword", this);
+    Label3 = new QLabel(QStringLiteral("请输入新密码："), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    txtNewPassword = passwordBox("txtNewPassword", this);
+    Label2 = new QLabel(QStringLiteral("请重输新密码："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    txtReEnterPassword = passwordBox("txtReEnterPassword", this);
+
+    cmdOk = new QPushButton(QStringLiteral("(&O)确定"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // Enter moves on; it never presses a button by itself.
+    cmdOk->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(txtOldPassword, 0, 1);
+    fields->addWidget(Label3, 1, 0);
+    fields->addWidget(txtNewPassword, 1, 1);
+    fields->addWidget(Label2, 2, 0);
+    fields->addWidget(txtReEnterPassword, 2, 1);
+    fields->setContentsMargins(Platform::twips(600), Platform::twips(200), Platform::twips(600), 0);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    buttons->setContentsMargins(0, 0, Platform::twips(300), Platform::twips(200));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Image2);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(txtOldPassword, txtNewPassword);
+    setTabOrder(txtNewPassword, txtReEnterPassword);
+    setTabOrder(txtReEnterPassword, cmdOk);
+    setTabOrder(cmdOk, cmdCancel);
+    Platform::installEnterToTab({txtOldPassword, txtNewPassword, txtReEnterPassword, cmdOk});
+    Platform::setCancelButton(this, cmdCancel);
+
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmChangePassword::formLoad() {
+    QPixmap banner;
+    if (banner.load(QDir(strAppPath).filePath(QStringLiteral("login.bmp")))) Image2->setPixmap(banner);
+}
+
+void frmChangePassword::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
+    QString message;
+    // The login trims what is typed before it checks, so the old password is read the same way.
+    if (!Platform::verifyPassword(txtOldPassword->text().trimmed(), strStoredPass))
+        message += QStringLiteral("原密码输入不正确！\r\n");
+    if (txtNewPassword->text() != txtReEnterPassword->text())
+        message += QStringLiteral("两次密码输入不一致!");
+    return message;
+}
+
+bool frmChangePassword::fnSavePassword() {
+    // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
+    const QString hash = Platform::hashPassword(txtNewPassword->text().trimmed());
+    bool saved = false;
+    if (!hash.isEmpty()) {
+        try {
+            saved = cnnMain.execute(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=?"),
+                                    {hash, intUserId}) == 1;
+        } catch (const Platform::DbError&) {
+            saved = false;
+        }
+    }
+    if (!saved)
+        Platform::msgBox(QStringLiteral("修改密码失败！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                         kTitle);
+    return saved;
+}
+
+void frmChangePassword::cmdOk_Click() {
+    QString stored;
+    try {
+        Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=?"), {intUserId});
+        if (rs.recordCount() == 0) throw Platform::DbError(-1, QString());
+        stored = rs.value(QStringLiteral("USER_PASS")).toString();
+    } catch (const Platform::DbError&) {
+        // Without the stored password nothing can be checked or changed.
+        Platform::msgBox(QStringLiteral("修改密码失败！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                         kTitle);
+        return;
+    }
+    const QString message = fnCheckData(stored);
+    if (!message.isEmpty()) {
+        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        return;
+    }
+    if (fnSavePassword()) {
+        Platform::msgBox(QStringLiteral("修改密码成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                         kTitle);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmChangePassword::cmdCancel_Click() {
+    fnRegisterModule(this, nullptr);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

@@ -1,0 +1,97 @@
+#include "frmInitSystem.h"
+#include "mdlCodesMap.h"
+#include "mdlDefineValue.h"
+#include "mdlFile.h"
+
+#include "data/DbError.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+// In this order; the heading rows (code 0) stay so that new codes can be numbered again.
+const char* const kStatements[] = {
+    "DELETE FROM MIRTPEOPLE ",
+    "DELETE FROM PEOPLETURN ",
+    "DELETE FROM GZKQ ",
+    "DELETE FROM BXQK ",
+    "DELETE FROM GRIGHT WHERE GROUP_ID<>2 ",
+    "DELETE FROM USERS WHERE USER_ID<>1",
+    "DELETE FROM USERGROUP WHERE GROUP_ID<>2 ",
+    "DELETE  FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=11 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=10 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=12 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=9 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=13 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=16 AND CODE_ID<>0 ",
+    "DELETE FROM CODES WHERE CODE_TYPE=17 AND CODE_ID<>0 ",
+};
+} // namespace
+
+frmInitSystem::frmInitSystem() {
+    setObjectName(QStringLiteral("frmInitSystem"));
+    setWindowTitle(QStringLiteral("系统初始化"));
+    cmdStart = new QPushButton(QStringLiteral("开始初始化数据....."), this);
+    cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    cmdStart->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cmdStart);
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+}
+
+// Only the first operator may empty the database.
+bool frmInitSystem::fnRefused() {
+    if (intUserId == 1) return false;
+    Platform::msgBox(QStringLiteral("你没有权限设置此功能!"), Platform::MsgOkOnly, Platform::MsgInformation,
+                     kTitle);
+    Platform::unloadForm(this);
+    return true;
+}
+
+void frmInitSystem::formActivate() {
+    fnRefused();
+}
+
+void frmInitSystem::cmdStart_Click() {
+    if (fnRefused()) return;
+    if (Platform::msgBox(QStringLiteral("确定要初始化系统吗？"), Platform::MsgYesNo, Platform::MsgQuestion,
+                         kTitle) != Platform::MsgYes)
+        return;
+    cmdStart->setText(QStringLiteral("正在初始化数据，请稍等...."));
+    fnInitData();
+}
+
+void frmInitSystem::fnInitData() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Platform::Transaction trans(strConnection); // rolls back unless committed
+        for (const char* statement : kStatements)
+            trans.execute(QString::fromLatin1(statement));
+        trans.commit();
+    } catch (const Platform::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        Platform::msgBox(QStringLiteral("初始化数据失败：失败原因:") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    }
+    // Only now that the tables are emptied for good do the filled forms go.
+    int files = 0, folders = 0;
+    if (!strAppPath.isEmpty()) // never a folder relative to wherever the program was started
+        fnDeleteFiles(QDir(strAppPath).filePath(QStringLiteral("reportupload")), QStringLiteral(".cll"),
+                      files, folders);
+    fnSetCodesMap();
+    QApplication::restoreOverrideCursor();
+    Platform::msgBox(QStringLiteral("初始化数据完成！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                     kTitle);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

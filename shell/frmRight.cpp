@@ -1,0 +1,349 @@
+#include "frmRight.h"
+#include "mdlDefineValue.h"
+
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int PictureRole = Qt::UserRole + 1;
+constexpr int SelectedPictureRole = Qt::UserRole + 2;
+
+const QString kRootKey = QStringLiteral("Root_system");
+const QString kModulePrefix = QStringLiteral("Module_");
+const QString kFunctionPrefix = QStringLiteral("Function_");
+const QString kGroupPrefix = QStringLiteral("UserGroup_");
+
+// A box, ticked for a granted node.
+QIcon markIcon(bool granted) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (granted) {
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(12, 4.5)}));
+    }
+    return QIcon(pixmap);
+}
+
+QIcon pictureIcon(int picture) {
+    switch (picture) {
+    case frmRight::picRoot:
+        return QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    case frmRight::picGranted:
+        return markIcon(true);
+    default:
+        return markIcon(false);
+    }
+}
+
+// "Function_<MODULE_ID>_<FUNC_CODE>": the code keeps any underscores of its own.
+bool decodeFunctionKey(const QString& key, int& moduleId, QString& funcCode) {
+    if (!key.startsWith(kFunctionPrefix)) return false;
+    const QString rest = key.mid(kFunctionPrefix.size());
+    const qsizetype underscore = rest.indexOf(QLatin1Char('_'));
+    if (underscore < 0) return false;
+    bool ok = false;
+    moduleId = rest.left(underscore).toInt(&ok);
+    funcCode = rest.mid(underscore + 1);
+    return ok;
+}
+
+const QString kMessageTitle = QStringLiteral("提示信息");
+} // namespace
+
+frmRight::frmRight() {
+    setObjectName(QStringLiteral("frmRight"));
+    setWindowTitle(QStringLiteral("权限设置"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar2 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    Toolbar2->addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"),
+                        style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存设置"));
+    Toolbar2->addSeparatorButton();
+    Toolbar2->addButton(QStringLiteral("Exit"), QStringLiteral("退出(&E)"),
+                        style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"));
+    Toolbar2->setButtonEnabled(QStringLiteral("Save"), false); // nothing to save before the first change
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar2);
+
+    lvRole = new QTreeWidget(this);
+    lvRole->setObjectName(QStringLiteral("lvRole"));
+    lvRole->setRootIsDecorated(false);
+    lvRole->setFixedWidth(Platform::twips(2500));
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->viewport()->installEventFilter(this);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(Platform::twips(50));
+    body->addWidget(lvRole);
+    body->addWidget(TreeView1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Platform::twips(50));
+    layout->addWidget(CoolBar1);
+    layout->addLayout(body, 1);
+    resize(Platform::twips(9000), Platform::twips(6000));
+
+    connect(lvRole, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvRole_ItemClick(item); });
+    connect(Toolbar2, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { Toolbar2_ButtonClick(key); });
+}
+
+void frmRight::formLoad() {
+    fnFillGroup();
+    fnFillRightTree();
+}
+
+void frmRight::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+}
+
+// --- group list and tree ---
+
+void frmRight::fnFillGroup() {
+    lvRole->clear();
+    lvRole->setHeaderLabels({QStringLiteral("名称")});
+    lvRole->setColumnWidth(0, int(lvRole->width() * 0.95));
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP ORDER BY GROUP_ID"));
+        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            auto* item = new QTreeWidgetItem(lvRole);
+            item->setData(0, KeyRole, kGroupPrefix + rs.value(QStringLiteral("GROUP_ID")).toString());
+            item->setText(0, rs.value(QStringLiteral("GROUP_NAME")).toString());
+            item->setIcon(0, icon);
+        }
+    } catch (const Platform::DbError&) {
+        // an unreadable table leaves the list empty
+    }
+}
+
+QString frmRight::nodeKey(const QTreeWidgetItem* node) {
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+int frmRight::nodePicture(const QTreeWidgetItem* node) {
+    return node ? node->data(0, PictureRole).toInt() : 0;
+}
+
+QTreeWidgetItem* frmRight::node(const QString& strKey) const {
+    return m_nodeByKey.value(strKey);
+}
+
+void frmRight::setPicture(QTreeWidgetItem* node, int picture) {
+    node->setData(0, PictureRole, picture);
+    node->setIcon(0, pictureIcon(picture));
+}
+
+QTreeWidgetItem* frmRight::fnAddNode(int intParentIndex, const QString& strKey, const QVariant& strText,
+                                     int intImage, int intSelectedImage) {
+    if (strKey.isEmpty() || m_nodeByKey.contains(strKey) || strText.isNull()) return nullptr;
+    QTreeWidgetItem* parent =
+        intParentIndex >= 1 && intParentIndex <= m_nodes.size() ? m_nodes.at(intParentIndex - 1) : nullptr;
+    if (intParentIndex != 0 && !parent) return nullptr;
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
+    item->setText(0, strText.toString());
+    item->setData(0, KeyRole, strKey);
+    item->setData(0, SelectedPictureRole, intSelectedImage);
+    setPicture(item, intImage);
+    item->setExpanded(true);
+    m_nodes << item;
+    m_nodeByKey.insert(strKey, item);
+    return item;
+}
+
+int frmRight::fnGetNodeIndex(const QString& strKey) const {
+    QTreeWidgetItem* item = m_nodeByKey.value(strKey);
+    return item ? int(m_nodes.indexOf(item)) + 1 : 0;
+}
+
+void frmRight::fnCollapseAll() {
+    for (QTreeWidgetItem* item : m_nodes)
+        item->setExpanded(false);
+}
+
+void frmRight::fnFillRightTree() {
+    TreeView1->hide();
+    TreeView1->clear();
+    m_nodes.clear();
+    m_nodeByKey.clear();
+    fnAddNode(0, kRootKey, QStringLiteral("MirtPersonnel"), picRoot, picRoot);
+    try {
+        Platform::Recordset modules =
+            cnnMain.query(QStringLiteral("SELECT * FROM MODULES ORDER BY MODULE_ID"));
+        for (modules.moveFirst(); !modules.eof(); modules.moveNext()) {
+            const QVariant moduleId = modules.value(QStringLiteral("MODULE_ID"));
+            const QString moduleKey = kModulePrefix + moduleId.toString();
+            fnAddNode(1, moduleKey, modules.value(QStringLiteral("MODULE_NAME")), picNotGranted,
+                      picNotGranted);
+            Platform::Recordset functions =
+                cnnMain.query(QStringLiteral("SELECT * FROM FUNCTIONS WHERE MODULE_ID=?"), {moduleId});
+            const int parent = fnGetNodeIndex(moduleKey);
+            if (parent == 0) continue; // a window without a name has no node to hang its buttons on
+            for (functions.moveFirst(); !functions.eof(); functions.moveNext())
+                fnAddNode(parent,
+                          kFunctionPrefix + moduleId.toString() + QLatin1Char('_') +
+                              functions.value(QStringLiteral("FUNC_CODE")).toString(),
+                          functions.value(QStringLiteral("FUNC_NAME")), picNotGranted, picNotGranted);
+        }
+    } catch (const Platform::DbError&) {
+        // The tree stays hidden, so nothing can be marked or saved from half a catalogue.
+        Platform::msgBox(QStringLiteral("Error:"), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         kMessageTitle);
+        return;
+    }
+    fnCollapseAll();
+    TreeView1->show();
+}
+
+void frmRight::fnShowGroupRight(int intGroupId) {
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral(
+                "SELECT GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE FROM GRIGHT WHERE GROUP_ID=?"),
+            {intGroupId});
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QTreeWidgetItem* item =
+                m_nodeByKey.value(kFunctionPrefix + rs.value(QStringLiteral("MODULE_ID")).toString() +
+                                  QLatin1Char('_') + rs.value(QStringLiteral("FUNC_CODE")).toString());
+            if (!item) continue; // a grant for a button the catalogue no longer holds
+            setPicture(item, picGranted);
+            if (item->parent()) setPicture(item->parent(), picGranted);
+        }
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("权限设置失败，失败原因：") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kMessageTitle);
+    }
+}
+
+void frmRight::fnSetNodeImage(QTreeWidgetItem* node, int intImage) {
+    if (!node) return;
+    setPicture(node, intImage);
+    node->setData(0, SelectedPictureRole, intImage);
+    for (int i = 0; i < node->childCount(); ++i)
+        fnSetNodeImage(node->child(i), intImage);
+}
+
+bool frmRight::fnSaveRight() {
+    if (m_shownGroup < 0) return false;
+    bool began = false;
+    try {
+        cnnMain.beginTransaction();
+        began = true;
+        cnnMain.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID = ?"), {m_shownGroup});
+        for (QTreeWidgetItem* item : std::as_const(m_nodes)) {
+            int moduleId = 0;
+            QString funcCode;
+            if (nodePicture(item) != picGranted || !decodeFunctionKey(nodeKey(item), moduleId, funcCode))
+                continue;
+            cnnMain.execute(
+                QStringLiteral("INSERT INTO GRIGHT(GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE ) "
+                               "VALUES(?,1,1,?,?)"),
+                {m_shownGroup, moduleId, funcCode});
+        }
+        cnnMain.commit();
+    } catch (const Platform::DbError& e) {
+        if (began) cnnMain.rollback();
+        Platform::msgBox(QStringLiteral("保存权限失败，失败原因：") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("系统提示"));
+        return false;
+    }
+    Toolbar2->setButtonEnabled(QStringLiteral("Save"), false);
+    m_changed = false;
+    return true;
+}
+
+// --- events ---
+
+void frmRight::formActivate() {
+    // Only the first activation acts; coming back from another child window keeps what is shown.
+    if (m_activated) return;
+    m_activated = true;
+    if (intUserId != 1) {
+        Platform::msgBox(QStringLiteral("你没有权限设置此功能!"), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kMessageTitle);
+        Platform::unloadForm(this);
+        return;
+    }
+    lvRole->setFocus();
+    QTreeWidgetItem* first = lvRole->topLevelItem(0);
+    if (!first) return;
+    lvRole->setCurrentItem(first);
+    m_shownGroup = nodeKey(first).mid(kGroupPrefix.size()).toInt();
+    fnShowGroupRight(m_shownGroup);
+}
+
+void frmRight::lvRole_ItemClick(QTreeWidgetItem* item) {
+    if (!item) return;
+    if (m_changed && Platform::msgBox(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
+                                      Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
+        fnSaveRight(); // the marks belong to the group being left
+    lvRole->setUpdatesEnabled(false);
+    fnFillRightTree();
+    m_shownGroup = nodeKey(item).mid(kGroupPrefix.size()).toInt();
+    fnShowGroupRight(m_shownGroup);
+    lvRole->setUpdatesEnabled(true);
+}
+
+void frmRight::Toolbar2_ButtonClick(const QString& key) {
+    if (key == QStringLiteral("Save"))
+        fnSaveRight();
+    else if (key == QStringLiteral("Exit"))
+        Platform::unloadForm(this);
+}
+
+void frmRight::fnToggleMark() {
+    const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+    QTreeWidgetItem* item = selected.isEmpty() ? nullptr : selected.first();
+    if (!item || nodeKey(item).contains(QStringLiteral("Root_"))) return;
+    fnSetNodeImage(item, nodePicture(item) == picGranted ? picNotGranted : picGranted);
+    Toolbar2->setButtonEnabled(QStringLiteral("Save"), true);
+    m_changed = true;
+}
+
+bool frmRight::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        fnToggleMark();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmRight::formQueryUnload(Platform::UnloadReason) {
+    if (m_changed && Platform::msgBox(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
+                                      Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
+        fnSaveRight();
+    return true; // closing cannot be cancelled
+}
+
+} // namespace MirtManage

@@ -1,0 +1,44 @@
+#pragma once
+// Window and button rights. A guarded window uses two lines:
+//   formActivate():          if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+//   its exit/cancel command:  fnRegisterModule(this, Toolbar1);   // or nullptr without a toolbar
+// Grants (GRIGHT) belong to operator groups; the catalogue (MODULES, FUNCTIONS) is what the rights
+// editor lists, and it is written only here.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace Platform {
+class KeyedToolBar;
+}
+
+namespace MirtManage {
+
+// The name a window is catalogued and checked under: its class name, without namespace.
+QString fnFormName(const QWidget* frm);
+
+// Refuses the window (message, false) when group intGroupId holds no grant for the module
+// strModuleCode (the window's own name when empty). Otherwise enables each of frm's own command
+// buttons, and each button of frm's own keyed toolbars except "Exit", exactly when the group holds a
+// grant for its name or key, and returns true. The caller unloads itself on false.
+bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = QString());
+
+// One button as the catalogue records it.
+struct RightFunction {
+    QString type; // "BUTTON" or "TOOLBAR"
+    QString code; // control name or toolbar key
+    QString caption;
+    QString tag;
+    bool operator==(const RightFunction&) const = default;
+};
+
+// What fnRegisterModule records for the window: its own visible command buttons, then the visible
+// buttons of tlb with a key and a caption, "Exit" in any case left out.
+QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb);
+
+// Records the window (a MODULES row the first time) and replaces its FUNCTIONS rows, all in one
+// transaction on cnnMain. On any failure nothing changes, the message is shown and the result is false.
+bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb = nullptr);
+
+} // namespace MirtManage

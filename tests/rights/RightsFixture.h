@@ -1,0 +1,75 @@
+#pragma once
+// The delivered database opened as the shared connection, as after operator 1's login.
+#include "TestSupport.h"
+#include "shell/mdlDefineValue.h"
+
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "ui/Forms.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <memory>
+
+namespace RightsFixture {
+
+struct Session {
+    explicit Session(int kind) : db(kind) {
+        MirtManage::strConnection = db.info();
+        MirtManage::cnnMain.open(db.info());
+        MirtManage::strAppPath = home.path();
+        MirtManage::intUserId = 1;
+        MirtManage::intGroupId = 2;
+    }
+    ~Session() {
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MirtManage::cnnMain.close();
+        MirtManage::strAppPath.clear();
+    }
+    TestSupport::DeliveredDb db;
+    TestSupport::TempHome home{false};
+};
+
+inline void exec(const QString& sql, const QVariantList& params = {}) {
+    MirtManage::cnnMain.execute(sql, params);
+}
+
+inline int count(const QString& sql, const QVariantList& params = {}) {
+    Platform::Recordset rs = MirtManage::cnnMain.query(sql, params);
+    return rs.value(0).toInt();
+}
+
+// Every row of a query, one text per row with the columns joined by "|", sorted.
+inline QStringList rows(const QString& sql, const QVariantList& params = {}) {
+    Platform::Recordset rs = MirtManage::cnnMain.query(sql, params);
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList cols;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            cols << rs.value(i).toString();
+        out << cols.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+inline int moduleId(const QString& code) {
+    return count(QStringLiteral("SELECT MODULE_ID FROM MODULES WHERE MODULE_CODE=?"), {code});
+}
+
+// A second group with one operator in it.
+inline void addGroup3() {
+    exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'录入组','')"));
+    exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
+                        "(2,3,'clerk','录入员',?)"),
+         {Platform::hashPassword(QStringLiteral("clerk"))});
+}
+
+inline void grant(int group, const QString& module, const QString& func) {
+    exec(QStringLiteral(
+             "INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) VALUES (?,1,1,?,?)"),
+         {group, moduleId(module), func});
+}
+
+} // namespace RightsFixture

@@ -1,0 +1,425 @@
+#include "RightsFixture.h"
+#include "shell/frmChangePassword.h"
+#include "shell/mdlRule.h"
+
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <functional>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using Platform::KeyedToolBar;
+
+// A window hosted inside another one: its controls belong to it alone.
+class frmRightsGuest : public QWidget, public Platform::FormBase {
+    Q_OBJECT
+public:
+    frmRightsGuest() {
+        auto* ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->setObjectName(QStringLiteral("cmdOK"));
+    }
+};
+
+// A guarded window with every kind of control the check and the registration look at.
+class frmRightsProbe : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+public:
+    frmRightsProbe() {
+        setWindowTitle(QStringLiteral("探针窗口"));
+        Platform::setTag(this, QStringLiteral("probe"));
+        auto* layout = new QVBoxLayout(this);
+        Toolbar1 = new KeyedToolBar(this);
+        Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+        Toolbar1->addButton(QStringLiteral("New"), QStringLiteral("新增"), {}, {}, QStringLiteral("tagNew"));
+        Toolbar1->addSeparatorButton();
+        Toolbar1->addButton(QStringLiteral("Exchange_JKCJ"), QStringLiteral("转换"));
+        Toolbar1->addButton(QStringLiteral("NoCaption"), QString());
+        Toolbar1->addButton(QStringLiteral("Hidden"), QStringLiteral("隐藏"));
+        Toolbar1->setButtonVisible(QStringLiteral("Hidden"), false);
+        Toolbar1->addButton(QStringLiteral("exit"), QStringLiteral("小写退出"));
+        Toolbar1->addButton(QStringLiteral("EXIT"), QStringLiteral("大写退出"));
+        Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("退出"));
+        layout->addWidget(Toolbar1);
+        auto* frame = new QWidget(this);
+        auto* inner = new QPushButton(QStringLiteral("内部"), frame);
+        inner->setObjectName(QStringLiteral("cmdInner"));
+        layout->addWidget(frame);
+        for (const char* name : {"cmdOK", "cmdCancel", "cmdHidden"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), this);
+            b->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(b);
+        }
+        findChild<QPushButton*>(QStringLiteral("cmdOK"))->setText(QStringLiteral("确定(&O)"));
+        Platform::setTag(findChild<QPushButton*>(QStringLiteral("cmdOK")), QStringLiteral("tagOK"));
+        findChild<QPushButton*>(QStringLiteral("cmdHidden"))->hide();
+        layout->addWidget(new QPushButton(QStringLiteral("无名"), this)); // not a command button of ours
+        guest = Platform::form<frmRightsGuest>();
+        guest->setParent(this);
+        layout->addWidget(guest);
+    }
+    KeyedToolBar* Toolbar1;
+    frmRightsGuest* guest;
+    QPushButton* button(const char* name) { return findChild<QPushButton*>(QString::fromLatin1(name)); }
+};
+
+// Never registered before; used to show that a failed first registration adds no window.
+class frmRightsFresh : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+public:
+    frmRightsFresh() {
+        auto* b = new QPushButton(QStringLiteral("确定"), this);
+        b->setObjectName(QStringLiteral("cmdOK"));
+        Toolbar1 = new KeyedToolBar(this);
+        Toolbar1->addButton(QStringLiteral("cmdOK"), QStringLiteral("同名"));
+    }
+    KeyedToolBar* Toolbar1;
+};
+
+// The guarded windows that exist, each with the toolbar it passes when it registers. A new guarded window
+// adds its line here, so its buttons and the delivered catalogue cannot drift apart.
+struct GuardedWindow {
+    const char* code;
+    std::function<std::pair<QWidget*, KeyedToolBar*>()> open;
+};
+static const QList<GuardedWindow>& guardedWindows() {
+    static const QList<GuardedWindow> windows = {
+        {"frmChangePassword",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmChangePassword>(), nullptr); }},
+    };
+    return windows;
+}
+
+class tst_rights : public QObject {
+    Q_OBJECT
+
+    static QStringList catalogue(const QString& code) {
+        return rows(QStringLiteral(
+                        "SELECT FUNC_TYPE,FUNC_CODE,FUNC_NAME,FUNC_DESC FROM FUNCTIONS WHERE MODULE_CODE=?"),
+                    {code});
+    }
+    static QStringList listed(QWidget* w, KeyedToolBar* tlb) {
+        QStringList out;
+        for (const RightFunction& f : fnRegisterList(w, tlb))
+            out << QStringList{f.type, f.code, f.caption, f.tag}.join(QLatin1Char('|'));
+        out.sort();
+        return out;
+    }
+    static void registerProbe(int group, const QStringList& funcs) {
+        exec(QStringLiteral("INSERT INTO MODULES (MODULE_ID,MODULE_CODE,MODULE_NAME,MODULE_DESC,DLL_VALUE) "
+                            "VALUES (90,'frmRightsProbe','探针窗口','','')"));
+        for (const QString& f : funcs)
+            grant(group, QStringLiteral("frmRightsProbe"), f);
+    }
+
+private slots:
+    void checkEnablesExactlyTheGrantedButtons_data() { TestSupport::addEngineRows(); }
+    void checkEnablesExactlyTheGrantedButtons() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        registerProbe(3, {"cmdOK", "cmdInner", "cmdHidden", "Exchange_JKCJ"});
+        auto* w = Platform::form<frmRightsProbe>();
+        w->Toolbar1->setButtonEnabled(QStringLiteral("Exit"), false);
+        w->guest->findChild<QPushButton*>(QStringLiteral("cmdOK"))->setEnabled(false);
+
+        Platform::MsgBoxRecorder rec;
+        QVERIFY(fnCheckRight(w, 3));
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(w->button("cmdOK")->isEnabled());
+        QVERIFY(!w->button("cmdCancel")->isEnabled());
+        QVERIFY(w->button("cmdInner")->isEnabled());  // inside a container
+        QVERIFY(w->button("cmdHidden")->isEnabled()); // invisible, still handled
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("New")));
+        QVERIFY(w->Toolbar1->isButtonEnabled(QStringLiteral("Exchange_JKCJ")));
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("exit"))); // "exit" is not "Exit"
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("EXIT")));
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("Exit"))); // untouched: stays as it was
+        QVERIFY(!w->guest->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled()); // another window's
+
+        grant(3, QStringLiteral("frmRightsProbe"), QStringLiteral("exit"));
+        QVERIFY(fnCheckRight(w, 3));
+        QVERIFY(w->Toolbar1->isButtonEnabled(QStringLiteral("exit")));
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("EXIT")));
+
+        // A group with grants for other windows only, or a window outside the catalogue: refused, untouched.
+        grant(3, QStringLiteral("frmUser"), QStringLiteral("NewUser"));
+        QVERIFY(!fnCheckRight(w, 2));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.messages().at(0).text, QStringLiteral("对不起，你没有使用该窗口的权限!"));
+        QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
+        QCOMPARE(rec.messages().at(0).title, QStringLiteral("系统提示"));
+        QVERIFY(w->button("cmdOK")->isEnabled());
+        QVERIFY(!fnCheckRight(Platform::form<frmRightsFresh>(), 2));
+        QCOMPARE(rec.count(), 2);
+    }
+
+    void checkUnderAnotherName_data() { TestSupport::addEngineRows(); }
+    void checkUnderAnotherName() {
+        // The personnel list checks the main window's toolbar under its own name.
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        grant(3, QStringLiteral("frmPeople"), QStringLiteral("Edit"));
+        QWidget main;
+        auto* bar = new KeyedToolBar(&main);
+        for (const char* key : {"New", "Edit", "Exchange", "Exit"})
+            bar->addButton(QString::fromLatin1(key), QString::fromLatin1(key));
+        Platform::MsgBoxRecorder rec;
+        QVERIFY(!fnCheckRight(&main, 3)); // under its own name it is no guarded window
+        QVERIFY(fnCheckRight(&main, 3, QStringLiteral("frmPeople")));
+        QVERIFY(bar->isButtonEnabled(QStringLiteral("Edit")));
+        QVERIFY(!bar->isButtonEnabled(QStringLiteral("New")));
+        QVERIFY(!bar->isButtonEnabled(QStringLiteral("Exchange")));
+        QVERIFY(bar->isButtonEnabled(QStringLiteral("Exit")));
+        QVERIFY(fnCheckRight(&main, 2, QStringLiteral("frmPeople"))); // the delivered grants of group 2
+        QVERIFY(bar->isButtonEnabled(QStringLiteral("New")));
+        QVERIFY(bar->isButtonEnabled(QStringLiteral("Exchange")));
+    }
+
+    void registration_data() { TestSupport::addEngineRows(); }
+    void registration() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const QStringList grantsBefore = rows(QStringLiteral("SELECT * FROM GRIGHT"));
+        const int modulesBefore = count(QStringLiteral("SELECT COUNT(*) FROM MODULES"));
+        auto* w = Platform::form<frmRightsProbe>();
+        Platform::MsgBoxRecorder rec;
+
+        QVERIFY(fnRegisterModule(w, w->Toolbar1));
+        const QStringList expected = {"BUTTON|cmdCancel|cmdCancel|", "BUTTON|cmdInner|内部|",
+                                      "BUTTON|cmdOK|确定(&O)|tagOK", "TOOLBAR|Exchange_JKCJ|转换|",
+                                      "TOOLBAR|New|新增|tagNew"};
+        QCOMPARE(catalogue(QStringLiteral("frmRightsProbe")), expected);
+        QCOMPARE(rows(QStringLiteral("SELECT MODULE_ID,MODULE_NAME,MODULE_DESC,DLL_VALUE FROM MODULES WHERE "
+                                     "MODULE_CODE='frmRightsProbe'")),
+                 QStringList{QStringLiteral("%1|探针窗口|probe|").arg(modulesBefore + 1)});
+
+        // Again, with a caption changed at run time and a button shown: still one window, the current
+        // buttons, the window's first caption.
+        w->setWindowTitle(QStringLiteral("改名"));
+        w->button("cmdOK")->setText(QStringLiteral("保存(&S)"));
+        w->button("cmdHidden")->show();
+        QVERIFY(fnRegisterModule(w, w->Toolbar1));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MODULES WHERE MODULE_CODE='frmRightsProbe'")), 1);
+        QCOMPARE(catalogue(QStringLiteral("frmRightsProbe")),
+                 (QStringList{"BUTTON|cmdCancel|cmdCancel|", "BUTTON|cmdHidden|cmdHidden|",
+                              "BUTTON|cmdInner|内部|", "BUTTON|cmdOK|保存(&S)|tagOK",
+                              "TOOLBAR|Exchange_JKCJ|转换|", "TOOLBAR|New|新增|tagNew"}));
+        QCOMPARE(rows(QStringLiteral("SELECT MODULE_NAME FROM MODULES WHERE MODULE_CODE='frmRightsProbe'")),
+                 QStringList{QStringLiteral("探针窗口")});
+        QVERIFY(fnRegisterModule(w)); // without a toolbar only the command buttons
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmRightsProbe' AND "
+                                      "FUNC_TYPE='TOOLBAR'")),
+                 0);
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM GRIGHT")), grantsBefore); // grants are never touched
+        QVERIFY(!cnnMain.inTransaction());
+    }
+
+    void failedRegistrationKeepsTheCatalogue_data() { TestSupport::addEngineRows(); }
+    void failedRegistrationKeepsTheCatalogue() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        auto* w = Platform::form<frmRightsProbe>();
+        QVERIFY(fnRegisterModule(w, w->Toolbar1));
+        const QStringList before = catalogue(QStringLiteral("frmRightsProbe"));
+        const QStringList modules = rows(QStringLiteral("SELECT * FROM MODULES"));
+        // A button and a toolbar key of one name now make the second FUNCTIONS row fail.
+        exec(QStringLiteral("CREATE UNIQUE INDEX FUNCTIONS_ONCE ON FUNCTIONS (MODULE_ID, FUNC_CODE)"));
+        w->Toolbar1->addButton(QStringLiteral("cmdOK"), QStringLiteral("同名"));
+
+        Platform::MsgBoxRecorder rec;
+        QVERIFY(!fnRegisterModule(w, w->Toolbar1));
+        QCOMPARE(catalogue(QStringLiteral("frmRightsProbe")), before);
+        QVERIFY(
+            !fnRegisterModule(Platform::form<frmRightsFresh>(), Platform::form<frmRightsFresh>()->Toolbar1));
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM MODULES")), modules); // no half-registered window
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmRightsFresh'")),
+                 0);
+        QCOMPARE(rec.count(), 2);
+        for (const Platform::MsgRecord& m : rec.messages()) {
+            QCOMPARE(m.text, QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.icon, int(Platform::MsgExclamation));
+            QCOMPARE(m.title, QStringLiteral("系统提示"));
+        }
+        QVERIFY(!cnnMain.inTransaction());
+        exec(QStringLiteral("DROP INDEX FUNCTIONS_ONCE"));
+        QVERIFY(fnRegisterModule(w, w->Toolbar1)); // the connection is usable again
+    }
+
+    void guardedWindowsMatchTheDeliveredCatalogue() {
+        Session s(Platform::DbSqlite);
+        for (const GuardedWindow& g : guardedWindows()) {
+            const QString code = QString::fromLatin1(g.code);
+            auto [window, toolbar] = g.open();
+            QCOMPARE(fnFormName(window), code);
+            QStringList mine, delivered;
+            for (const RightFunction& f : fnRegisterList(window, toolbar))
+                mine << f.type + QLatin1Char('|') + f.code;
+            mine.sort();
+            delivered =
+                rows(QStringLiteral("SELECT FUNC_TYPE,FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE=?"), {code});
+            QVERIFY2(!delivered.isEmpty(), qPrintable(code));
+            QCOMPARE(mine, delivered);
+            // Group 2 can open it and use every button.
+            Platform::MsgBoxRecorder rec;
+            QVERIFY2(fnCheckRight(window, 2), qPrintable(code));
+            for (QPushButton* b : Platform::formControls<QPushButton>(window))
+                if (!b->objectName().isEmpty()) QVERIFY2(b->isEnabled(), qPrintable(code + b->objectName()));
+        }
+    }
+
+    // --- the password change ---
+
+    void passwordChange_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("oldPass");
+        QTest::addColumn<QString>("newPass");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("loginWith"); // what the login, which trims, now accepts
+        const QString ok = QStringLiteral("修改密码成功！");
+        const QString wrongOld = QStringLiteral("原密码输入不正确！\r\n");
+        const QString differ = QStringLiteral("两次密码输入不一致!");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            auto row = [&](const char* name, const char* oldPass, const char* newPass, const char* again,
+                           const QString& message, bool changed, const char* loginWith) {
+                QTest::addRow("%s %s", e, name)
+                    << kind << QString::fromUtf8(oldPass) << QString::fromUtf8(newPass)
+                    << QString::fromUtf8(again) << message << changed << QString::fromUtf8(loginWith);
+            };
+            row("both checks fail", "x", "a", "b", wrongOld + differ, false, "");
+            row("old wrong", "x", "a", "a", wrongOld, false, "");
+            row("repeat differs", "", "a", "A", differ, false, "");
+            row("empty new", "", "", "", ok, true, "");
+            row("blanks like the login", "  ", " pw ", " pw ", ok, true, "pw");
+            row("injection", "", "x' OR 1=1", "x' OR 1=1", ok, true, "x' OR 1=1");
+        }
+    }
+    void passwordChange() {
+        QFETCH(int, kind);
+        QFETCH(QString, oldPass);
+        QFETCH(QString, newPass);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        QFETCH(QString, loginWith);
+        if (kind == Platform::DbPostgres && !TestSupport::postgresAvailable()) {
+            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");
+            QSKIP("no PostgreSQL test server");
+        }
+        Session s(kind);
+        addGroup3();
+        const QStringList others = rows(QStringLiteral("SELECT * FROM USERS WHERE USER_ID<>1"));
+        const QString stored = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0);
+
+        Platform::MsgBoxRecorder rec;
+        bool stillLoaded = false;
+        Platform::ModalDriver driver([&](QWidget* w) {
+            auto* f = qobject_cast<frmChangePassword*>(w);
+            QVERIFY(f && f->cmdOk->isEnabled());
+            f->txtOldPassword->setText(oldPass);
+            f->txtNewPassword->setText(newPass);
+            f->txtReEnterPassword->setText(again);
+            QVERIFY(Platform::ModalDriver::click(f, QStringLiteral("cmdOk")));
+            stillLoaded = Platform::isLoaded<frmChangePassword>();
+        });
+        Platform::showModal(Platform::form<frmChangePassword>());
+
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), message);
+        QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
+        QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
+        const QString hash = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0);
+        if (!changed) {
+            QVERIFY(stillLoaded);
+            QCOMPARE(hash, stored);
+        } else {
+            QVERIFY(!stillLoaded);
+            QVERIFY(hash != stored); // a new salt even for the same password
+            QVERIFY(Platform::verifyPassword(loginWith, hash));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM USERS WHERE USER_ID<>1")), others);
+        QCOMPARE(intGroupId, 2);
+    }
+
+    void passwordChangeEdges() {
+        Session s(Platform::DbSqlite);
+        exec(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=1"), {Platform::hashPassword("abc")});
+        Platform::MsgBoxRecorder rec;
+
+        // A change of letter case is a change; a box takes ten characters at most.
+        Platform::ModalDriver driver([&](QWidget* w) {
+            auto* f = static_cast<frmChangePassword*>(w);
+            QTest::keyClicks(f->txtNewPassword, QStringLiteral("Abcdefghijk"));
+            QCOMPARE(f->txtNewPassword->text(), QStringLiteral("Abcdefghij"));
+            f->txtNewPassword->setText(QStringLiteral("ABC"));
+            f->txtReEnterPassword->setText(QStringLiteral("ABC"));
+            f->txtOldPassword->setText(QStringLiteral("abc"));
+            Platform::ModalDriver::click(f, QStringLiteral("cmdOk"));
+        });
+        Platform::showModal(Platform::form<frmChangePassword>());
+        QCOMPARE(rec.lastText(), QStringLiteral("修改密码成功！"));
+        const QString hash = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0);
+        QVERIFY(Platform::verifyPassword(QStringLiteral("ABC"), hash));
+        QVERIFY(!Platform::verifyPassword(QStringLiteral("abc"), hash));
+
+        // An operator row that is gone: the change fails and the dialog stays.
+        intUserId = 7;
+        bool stayed = false;
+        Platform::ModalDriver gone([&](QWidget* w) {
+            Platform::ModalDriver::click(w, QStringLiteral("cmdOk"));
+            stayed = Platform::isLoaded<frmChangePassword>();
+        });
+        Platform::showModal(Platform::form<frmChangePassword>());
+        QVERIFY(stayed);
+        QCOMPARE(rec.lastText(), QStringLiteral("修改密码失败！"));
+    }
+
+    void passwordChangeRightsAndCancel_data() { TestSupport::addEngineRows(); }
+    void passwordChangeRightsAndCancel() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        const QStringList users = rows(QStringLiteral("SELECT * FROM USERS"));
+        Platform::MsgBoxRecorder rec;
+        Platform::ModalDriver driver([](QWidget*) {});
+
+        // No grant: the refusal once, and the dialog unloads itself.
+        intGroupId = 3;
+        Platform::showModal(Platform::form<frmChangePassword>());
+        QVERIFY(!Platform::isLoaded<frmChangePassword>());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
+
+        // Only Cancel granted: OK is disabled; Cancel records the dialog and closes it.
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdCancel"));
+        const QStringList catalogueBefore = catalogue(QStringLiteral("frmChangePassword"));
+        exec(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_CODE='frmChangePassword'"));
+        bool okEnabled = true;
+        Platform::ModalDriver cancel([&](QWidget* w) {
+            okEnabled = static_cast<frmChangePassword*>(w)->cmdOk->isEnabled();
+            Platform::ModalDriver::click(w, QStringLiteral("cmdCancel"));
+        });
+        Platform::showModal(Platform::form<frmChangePassword>());
+        QVERIFY(!okEnabled);
+        QVERIFY(!Platform::isLoaded<frmChangePassword>());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(catalogue(QStringLiteral("frmChangePassword")), catalogueBefore);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MODULES WHERE MODULE_CODE='frmChangePassword'")),
+                 1);
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM USERS")), users);
+    }
+};
+
+QTEST_MAIN(tst_rights)
+#include "tst_rights.moc"

@@ -1,0 +1,189 @@
+#include "RightsFixture.h"
+#include "shell/frmRight.h"
+
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+
+class tst_rightseditor : public QObject {
+    Q_OBJECT
+
+    // Opens the editor as the dispatcher does (without a main window) and lets its first activation run.
+    static frmRight* openEditor() {
+        frmRight* w = Platform::form<frmRight>();
+        Platform::showMdiChild(w);
+        if (!QTest::qWaitForWindowActive(w)) return nullptr;
+        return w;
+    }
+    static void clickGroup(frmRight* w, int groupId) {
+        for (int i = 0; i < w->lvRole->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = w->lvRole->topLevelItem(i);
+            if (frmRight::nodeKey(item) == QStringLiteral("UserGroup_%1").arg(groupId)) {
+                QTest::mouseClick(w->lvRole->viewport(), Qt::LeftButton, {},
+                                  w->lvRole->visualItemRect(item).center());
+                return;
+            }
+        }
+        QFAIL("no such group");
+    }
+    // Selects the node and releases the right mouse button over the tree.
+    static void toggle(frmRight* w, const QString& key) {
+        QTreeWidgetItem* item = w->node(key);
+        QVERIFY2(item, qPrintable(key));
+        w->TreeView1->setCurrentItem(item);
+        QTest::mouseRelease(w->TreeView1->viewport(), Qt::RightButton, {}, QPoint(1, 1));
+    }
+    static QStringList granted(frmRight* w) {
+        QStringList keys;
+        for (QTreeWidgetItem* n : w->nodes())
+            if (frmRight::nodePicture(n) == frmRight::picGranted) keys << frmRight::nodeKey(n);
+        keys.sort();
+        return keys;
+    }
+    static QStringList grantsOf(int group) {
+        return rows(
+            QStringLiteral(
+                "SELECT GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE FROM GRIGHT WHERE GROUP_ID=?"),
+            {group});
+    }
+
+private slots:
+    void grantsAreShownToggledAndSaved_data() { TestSupport::addEngineRows(); }
+    void grantsAreShownToggledAndSaved() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        const int people = moduleId(QStringLiteral("frmPeople"));
+        const int password = moduleId(QStringLiteral("frmChangePassword"));
+        exec(QStringLiteral(
+                 "INSERT INTO FUNCTIONS (MODULE_ID,MODULE_CODE,FUNC_TYPE,FUNC_CODE,FUNC_NAME,FUNC_DESC) "
+                 "VALUES (?,'frmPeople','TOOLBAR','Exchange_JKCJ','健康残疾转换','')"),
+             {people});
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdGone")); // no longer catalogued
+        const QStringList group2 = grantsOf(2);
+
+        Platform::MsgBoxRecorder rec;
+        frmRight* w = openEditor();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("权限设置"));
+        QCOMPARE(w->shownGroup(), 2); // the first group is shown at once
+        QVERIFY(w->TreeView1->isVisible());
+        QCOMPARE(w->nodes().size(), 1 + count(QStringLiteral("SELECT COUNT(*) FROM MODULES")) +
+                                        count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS")));
+        QCOMPARE(frmRight::nodePicture(w->nodes().first()), int(frmRight::picRoot));
+        QVERIFY(w->node(QStringLiteral("Function_%1_New").arg(people))->parent() ==
+                w->node(QStringLiteral("Module_%1").arg(people)));
+
+        clickGroup(w, 3);
+        QCOMPARE(w->shownGroup(), 3);
+        QCOMPARE(granted(w), (QStringList{QStringLiteral("Function_%1_cmdOk").arg(password),
+                                          QStringLiteral("Module_%1").arg(password)}));
+
+        // The root does nothing; a window node takes all its buttons along.
+        toggle(w, QStringLiteral("Root_system"));
+        QVERIFY(!w->isChanged());
+        QVERIFY(!w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
+        toggle(w, QStringLiteral("Module_%1").arg(people));
+        toggle(w, QStringLiteral("Function_%1_cmdOk").arg(password));
+        QVERIFY(w->isChanged());
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+        QVERIFY(!w->isChanged());
+        QVERIFY(!w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
+
+        QStringList expected;
+        for (const QString& code :
+             rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_ID=?"), {people}))
+            expected << QStringLiteral("3|1|1|%1|%2").arg(people).arg(code);
+        expected.sort();
+        QCOMPARE(grantsOf(3), expected); // one per button, none for the window, the stale one gone
+        QVERIFY(expected.contains(QStringLiteral("3|1|1|%1|Exchange_JKCJ").arg(people)));
+
+        // Mark in group 3, switch to group 2 and answer Yes: the marks are group 3's.
+        toggle(w, QStringLiteral("Function_%1_cmdCancel").arg(password));
+        rec.answer(Platform::MsgYes);
+        clickGroup(w, 2);
+        QCOMPARE(rec.messages().last().text, QStringLiteral("数据已改动是否保存？"));
+        QCOMPARE(rec.messages().last().buttons, int(Platform::MsgYesNo));
+        QCOMPARE(rec.messages().last().icon, int(Platform::MsgQuestion));
+        QCOMPARE(grantsOf(3).size(), expected.size() + 1);
+        QCOMPARE(grantsOf(2), group2);
+        QCOMPARE(w->shownGroup(), 2);
+
+        // Back to group 3: what was saved is shown, the underscore key included.
+        clickGroup(w, 3);
+        QVERIFY(w->node(QStringLiteral("Function_%1_Exchange_JKCJ").arg(people))->data(0, Qt::UserRole + 1) ==
+                int(frmRight::picGranted));
+        QVERIFY(granted(w).contains(QStringLiteral("Function_%1_cmdCancel").arg(password)));
+
+        // No keeps the flag: the next switch and the closing ask again; closing cannot be refused.
+        toggle(w, QStringLiteral("Function_%1_cmdCancel").arg(password));
+        const int asked = rec.count();
+        rec.answer(Platform::MsgNo);
+        clickGroup(w, 2);
+        QVERIFY(w->isChanged());
+        QCOMPARE(grantsOf(3).size(), expected.size() + 1);
+        rec.answer(Platform::MsgNo);
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Exit")));
+        QCOMPARE(rec.count(), asked + 2);
+        QVERIFY(!Platform::isLoaded<frmRight>());
+        QCOMPARE(grantsOf(3).size(), expected.size() + 1);
+    }
+
+    void failedSaveKeepsTheGrants_data() { TestSupport::addEngineRows(); }
+    void failedSaveKeepsTheGrants() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
+        // Two windows with a "cmdOK" each now make the second insert of group 3 fail, after its delete.
+        exec(QStringLiteral(
+            "CREATE UNIQUE INDEX GRIGHT_ONCE ON GRIGHT (GROUP_ID, FUNC_CODE) WHERE GROUP_ID = 3"));
+        const QStringList before = grantsOf(3);
+
+        Platform::MsgBoxRecorder rec;
+        frmRight* w = openEditor();
+        QVERIFY(w);
+        clickGroup(w, 3);
+        toggle(w, QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmWarning"))));
+        toggle(w, QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmCompanyInfo"))));
+        const QStringList marks = granted(w);
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("保存权限失败，失败原因：")));
+        QVERIFY(rec.lastText().size() > QStringLiteral("保存权限失败，失败原因：").size());
+        QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
+        QCOMPARE(rec.messages().last().title, QStringLiteral("系统提示"));
+        QCOMPARE(grantsOf(3), before);
+        QVERIFY(w->isChanged());
+        QVERIFY(w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
+        QCOMPARE(granted(w), marks);
+        QVERIFY(!cnnMain.inTransaction());
+    }
+
+    void onlyOperatorOne() {
+        Session s(Platform::DbSqlite);
+        addGroup3();
+        intUserId = 2;
+        const QStringList grants = rows(QStringLiteral("SELECT * FROM GRIGHT"));
+        Platform::MsgBoxRecorder rec;
+        frmRight* w = Platform::form<frmRight>();
+        Platform::showMdiChild(w);
+        QTRY_VERIFY(!Platform::isLoaded<frmRight>());
+        QTest::qWait(50);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("你没有权限设置此功能!"));
+        QCOMPARE(rec.messages().last().icon, int(Platform::MsgInformation));
+        QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM GRIGHT")), grants);
+    }
+};
+
+QTEST_MAIN(tst_rightseditor)
+#include "tst_rightseditor.moc"
