@@ -1,21 +1,11 @@
 #include "shell/ReadWriteFile.h"
+#include "shell/mdlPublicFunction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace MirtManage {
-
-namespace {
-QString trimSpaces(const QString& text) {
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-} // namespace
 
 void ReadWriteFile::ReadFromIni(const QString& path, const QString& key, QString& value) {
     // Only a regular file is opened: a pipe or device in its place would keep the reader waiting.
@@ -32,8 +22,8 @@ void ReadWriteFile::ReadFromIni(const QString& path, const QString& key, QString
                 value = QString();
                 return;
             }
-        } else if (trimSpaces(line.left(eq)) == key) {
-            value = trimSpaces(line.mid(eq + 1));
+        } else if (fnTrimBlanks(line.left(eq)) == key) {
+            value = fnTrimBlanks(line.mid(eq + 1));
             return;
         }
     }

@@ -8,9 +8,8 @@
 
 namespace MirtManage {
 
-namespace {
 // Only blanks are cut, as the operator typed them; other white space belongs to the text.
-QString trimSpaces(const QString& text) {
+QString fnTrimBlanks(const QString& text) {
     qsizetype first = 0, last = text.size();
     while (first < last && text.at(first) == QLatin1Char(' '))
         ++first;
@@ -18,14 +17,13 @@ QString trimSpaces(const QString& text) {
         --last;
     return text.mid(first, last - first);
 }
-} // namespace
 
 QVariant fnExchangeNull(const QVariant& value, const QVariant& defaultValue) {
     return value.isNull() ? defaultValue : value;
 }
 
 QString fnSqlStr(const QString& text) {
-    QString body = trimSpaces(text);
+    QString body = fnTrimBlanks(text);
     // Doubling the apostrophe keeps any text a single literal on both engines.
     body.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + body + QLatin1Char('\'');

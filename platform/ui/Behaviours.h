@@ -14,6 +14,10 @@ namespace Platform {
 constexpr int twips(int value) {
     return value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15);
 }
+// A size in logical pixels, back in twips.
+constexpr int pixelsToTwips(int pixels) {
+    return pixels * 15;
+}
 
 // Enter (either key) in the field moves the focus to the next field in the tab order.
 PLATFORM_EXPORT void installEnterToTab(QWidget* field);

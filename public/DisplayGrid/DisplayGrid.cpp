@@ -2,8 +2,8 @@
 
 #include "GridModel_p.h"
 #include "GridView_p.h"
-#include "Twips_p.h"
 #include "VScroll.h"
+#include "ui/Behaviours.h"
 
 #include "data/DbError.h"
 #include "data/Values.h"
@@ -22,8 +22,6 @@ namespace MirtDisplayGrid {
 
 using detail::GridModel;
 using detail::GridRow;
-using detail::pixelsToTwips;
-using detail::twipsToPixels;
 
 namespace {
 
@@ -177,7 +175,7 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     setSelectMode(ByRow);
     setBufferPage(true);
     setPageRows(0);
-    resize(twipsToPixels(6000), twipsToPixels(3000));
+    resize(Platform::twips(6000), Platform::twips(3000));
 }
 
 DisplayGrid::~DisplayGrid() = default;
@@ -300,7 +298,7 @@ void DisplayGrid::setDefaultRowHeight(int value) {
     applyRowHeights();
     // Every row, also those given their own height.
     QHeaderView* left = m_grid->verticalHeader();
-    const int px = qMax(1, twipsToPixels(value));
+    const int px = qMax(1, Platform::twips(value));
     for (int i = 0; i < left->count(); ++i)
         if (left->sectionSize(i) != px) left->resizeSection(i, px);
 }
@@ -369,7 +367,7 @@ void DisplayGrid::applyColumnWidths() {
 }
 
 void DisplayGrid::applyColumnWidth(int c) {
-    const int px = twipsToPixels(m_colWidths[c]);
+    const int px = Platform::twips(m_colWidths[c]);
     if (c < m_model->headCols()) {
         m_grid->verticalHeader()->setFixedWidth(px);
         m_grid->verticalHeader()->setVisible(px > 0);
@@ -381,8 +379,8 @@ void DisplayGrid::applyColumnWidth(int c) {
 }
 
 void DisplayGrid::applyRowHeights() {
-    m_grid->verticalHeader()->setDefaultSectionSize(qMax(1, twipsToPixels(m_defaultRowHeight)));
-    m_grid->horizontalHeader()->setFixedHeight(qMax(1, twipsToPixels(m_headerHeight)));
+    m_grid->verticalHeader()->setDefaultSectionSize(qMax(1, Platform::twips(m_defaultRowHeight)));
+    m_grid->horizontalHeader()->setFixedHeight(qMax(1, Platform::twips(m_headerHeight)));
 }
 
 void DisplayGrid::SetColWidth(int intCol, int intWidth) {
@@ -398,7 +396,7 @@ int DisplayGrid::GetColWidth(int intCol) const {
 
 void DisplayGrid::SetRowHeight(int introw, int intHeight) {
     checkRow(introw);
-    const int px = qMax(1, twipsToPixels(intHeight));
+    const int px = qMax(1, Platform::twips(intHeight));
     if (introw < m_model->headRows()) {
         m_headerHeight = intHeight;
         m_grid->horizontalHeader()->setFixedHeight(px);
@@ -408,27 +406,31 @@ void DisplayGrid::SetRowHeight(int introw, int intHeight) {
 }
 
 int DisplayGrid::CellTop() const {
-    if (m_row < m_model->headRows()) return pixelsToTwips(m_grid->horizontalHeader()->geometry().top());
-    return pixelsToTwips(m_grid->viewport()->geometry().top() +
-                         m_grid->verticalHeader()->sectionViewportPosition(m_model->toViewRow(m_row)));
+    if (m_row < m_model->headRows())
+        return Platform::pixelsToTwips(m_grid->horizontalHeader()->geometry().top());
+    return Platform::pixelsToTwips(
+        m_grid->viewport()->geometry().top() +
+        m_grid->verticalHeader()->sectionViewportPosition(m_model->toViewRow(m_row)));
 }
 
 int DisplayGrid::CellHeight() const {
-    if (m_row < m_model->headRows()) return pixelsToTwips(m_grid->horizontalHeader()->height());
-    return pixelsToTwips(m_grid->verticalHeader()->sectionSize(m_model->toViewRow(m_row)));
+    if (m_row < m_model->headRows()) return Platform::pixelsToTwips(m_grid->horizontalHeader()->height());
+    return Platform::pixelsToTwips(m_grid->verticalHeader()->sectionSize(m_model->toViewRow(m_row)));
 }
 
 int DisplayGrid::CellLeft() const {
-    if (m_col < m_model->headCols()) return pixelsToTwips(m_grid->verticalHeader()->geometry().left());
-    return pixelsToTwips(m_grid->viewport()->geometry().left() +
-                         m_grid->horizontalHeader()->sectionViewportPosition(m_model->toViewCol(m_col)));
+    if (m_col < m_model->headCols())
+        return Platform::pixelsToTwips(m_grid->verticalHeader()->geometry().left());
+    return Platform::pixelsToTwips(
+        m_grid->viewport()->geometry().left() +
+        m_grid->horizontalHeader()->sectionViewportPosition(m_model->toViewCol(m_col)));
 }
 
 int DisplayGrid::CellWidth() const {
-    if (m_col < m_model->headCols()) return pixelsToTwips(m_grid->verticalHeader()->width());
+    if (m_col < m_model->headCols()) return Platform::pixelsToTwips(m_grid->verticalHeader()->width());
     const int vc = m_model->toViewCol(m_col);
     if (m_grid->isColumnHidden(vc)) return 0;
-    return pixelsToTwips(m_grid->horizontalHeader()->sectionSize(vc));
+    return Platform::pixelsToTwips(m_grid->horizontalHeader()->sectionSize(vc));
 }
 
 // ---- layout ----
@@ -598,9 +600,9 @@ int DisplayGrid::UsedRowsCount() {
 }
 
 int DisplayGrid::fnCalcPageRows() {
-    const int gridHeight = pixelsToTwips(m_grid->height());
+    const int gridHeight = Platform::pixelsToTwips(m_grid->height());
     const int headerHeight =
-        m_model->headRows() > 0 ? pixelsToTwips(m_grid->horizontalHeader()->height()) : 0;
+        m_model->headRows() > 0 ? Platform::pixelsToTwips(m_grid->horizontalHeader()->height()) : 0;
     int n = int(Platform::roundHalfEven(double(gridHeight - headerHeight) / m_defaultRowHeight)) + 1;
     n = qMax(n, m_model->fixedRows() + 1);
     m_model->setGridRows(n);

@@ -1,6 +1,6 @@
 #include "VScroll.h"
 
-#include "Twips_p.h"
+#include "ui/Behaviours.h"
 
 #include <QScrollBar>
 
@@ -30,7 +30,7 @@ VScroll::VScroll(QWidget* parent) : QWidget(parent) {
     connect(m_row, &QScrollBar::valueChanged, this, [this] {
         if (!m_silent) emit RowChanged();
     });
-    setFixedWidth(detail::twipsToPixels(240));
+    setFixedWidth(Platform::twips(240));
 }
 
 void VScroll::setRowMaxValue(int value) {
@@ -57,8 +57,8 @@ void VScroll::setPageCurrentValue(int value) {
 }
 
 void VScroll::resizeEvent(QResizeEvent*) {
-    const int pageHeight = detail::twipsToPixels(PageBarHeight);
-    const int overlap = detail::twipsToPixels(BarOverlap);
+    const int pageHeight = Platform::twips(PageBarHeight);
+    const int overlap = Platform::twips(BarOverlap);
     const int rowHeight = qMax(0, height() - pageHeight - overlap);
     m_row->setGeometry(0, 0, width(), rowHeight);
     m_page->setGeometry(0, rowHeight - overlap, width(), pageHeight);

@@ -1,6 +1,7 @@
 #include "KeyedCombo.h"
 #include "mdlFilter.h"
 
+#include "ui/Keys.h"
 #include "ui/MsgBox.h"
 
 #include <QComboBox>
@@ -12,46 +13,6 @@ namespace MirtFilter {
 namespace {
 
 const QString kTitle = QStringLiteral("提示信息");
-
-// The classic key code of a key, for the KeyDown event passed on from the list; 0 for keys without one.
-int classicKeyCode(int key) {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return 48 + (key - Qt::Key_0);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 65 + (key - Qt::Key_A);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -78,7 +39,7 @@ void KeyedCombo::resizeEvent(QResizeEvent* event) {
 bool KeyedCombo::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* e = static_cast<QKeyEvent*>(event);
-        int code = classicKeyCode(e->key());
+        int code = Platform::classicKeyCode(e);
         int shift = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) |
                     (e->modifiers() & Qt::ControlModifier ? 2 : 0) |
                     (e->modifiers() & Qt::AltModifier ? 4 : 0);

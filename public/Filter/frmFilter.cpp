@@ -2,6 +2,7 @@
 #include "cmbCodes.h"
 #include "cmbFatherLink.h"
 #include "mdlFilter.h"
+#include "ui/Behaviours.h"
 
 #include "NumericText.h"
 #include "data/Values.h"
@@ -28,10 +29,6 @@ namespace {
 frmFilter::ShowHook& showHook() {
     static frmFilter::ShowHook hook;
     return hook;
-}
-
-constexpr int twips(int value) {
-    return value / 15;
 }
 
 } // namespace
@@ -117,7 +114,7 @@ frmFilter::frmFilter(QWidget* parent) : QDialog(parent) {
     gridFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridFilter->setSelectionMode(QAbstractItemView::SingleSelection);
     gridFilter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gridFilter->setMinimumSize(twips(9000), twips(5000));
+    gridFilter->setMinimumSize(Platform::twips(9000), Platform::twips(5000));
 
     // The editors lie over the current row's cells inside the grid's viewport.
     QWidget* over = gridFilter->viewport();
@@ -202,7 +199,7 @@ void frmFilter::fnInitForm() {
     m_realClick = false;
     m_model->clear();
     // 350 twips, unless the lists laid over a row need more.
-    const int rowHeight = qMax(twips(350), cmbField->sizeHint().height());
+    const int rowHeight = qMax(Platform::twips(350), cmbField->sizeHint().height());
     gridFilter->verticalHeader()->setMinimumSectionSize(1);
     gridFilter->verticalHeader()->setDefaultSectionSize(rowHeight);
     gridFilter->horizontalHeader()->setFixedHeight(rowHeight);
@@ -394,7 +391,7 @@ void frmFilter::placeEditors() {
     for (int col = 0; col < kCols; ++col)
         gridFilter->setColumnWidth(col, int(std::lround(width * shares[col])));
 
-    const int narrower = twips(35) > 0 ? twips(35) : 2;
+    const int narrower = Platform::twips(35) > 0 ? Platform::twips(35) : 2;
     auto cellRect = [this](int col) { return gridFilter->visualRect(m_model->index(m_gridRow - 1, col)); };
     const QRect field = cellRect(0), op = cellRect(1), value = cellRect(2), link = cellRect(3);
     cmbField->setGeometry(field.left(), field.top(), field.width() - narrower, field.height());

@@ -4,6 +4,8 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/Keys.h"
 #include "ui/MsgBox.h"
 
 #include <QApplication>
@@ -22,16 +24,14 @@
 namespace MirtComboRelation {
 
 namespace {
+using Platform::classicKeyCode;
+using Platform::classicShift;
 
 const QString kTitle = QStringLiteral("提示信息");
 
-int px(int twips) {
-    return qRound(twips / 15.0);
-}
-
 // The gap between the combo and its list: 50 twips.
 int listGap() {
-    return px(50);
+    return Platform::twips(50);
 }
 
 bool isNull(const QVariant& v) {
@@ -62,62 +62,6 @@ double numberOf(const QVariant& v) {
 // A comma-separated setting; an empty text has no entries.
 QStringList entries(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
-}
-
-// The classic key codes of the keys the hosts compare against; other keys give 0.
-int classicKeyCode(const QKeyEvent* e) {
-    const int key = e->key();
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? 96 : 48) + (key - Qt::Key_0);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 65 + (key - Qt::Key_A);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
-}
-
-int classicShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
 }
 
 } // namespace
@@ -184,8 +128,8 @@ void cmbRelationLink::setEnabled(bool value) {
 void cmbRelationLink::setComboWidth(int value) {
     m_comboWidth = value;
     updateGeometry();
-    resize(px(m_comboWidth), height());
-    m_combo->setGeometry(0, 0, px(m_comboWidth), comboHeight());
+    resize(Platform::twips(m_comboWidth), height());
+    m_combo->setGeometry(0, 0, Platform::twips(m_comboWidth), comboHeight());
 }
 
 void cmbRelationLink::setListWidth(int value) {
@@ -205,7 +149,7 @@ void cmbRelationLink::setFont(const QFont& value) {
     m_icons->setFont(value);
     updateGeometry();
     resize(width(), listShown() && window() == this ? height() : comboHeight());
-    m_combo->setGeometry(0, 0, px(m_comboWidth), comboHeight());
+    m_combo->setGeometry(0, 0, Platform::twips(m_comboWidth), comboHeight());
 }
 
 void cmbRelationLink::setSearchType(SearchStyle value) {
@@ -403,7 +347,7 @@ void cmbRelationLink::fnSetListView() {
                              Platform::MsgExclamation, kTitle);
             return;
         }
-        sections << px(qRound(percent / 100.0 * m_listWidth));
+        sections << Platform::twips(qRound(percent / 100.0 * m_listWidth));
     }
     m_model->setHorizontalHeaderLabels(captions);
     for (int i = 0; i < sections.size(); ++i)
@@ -612,7 +556,7 @@ int cmbRelationLink::comboHeight() const {
 }
 
 QSize cmbRelationLink::sizeHint() const {
-    return QSize(px(m_comboWidth), comboHeight());
+    return QSize(Platform::twips(m_comboWidth), comboHeight());
 }
 
 bool cmbRelationLink::listShown() const {
@@ -622,13 +566,13 @@ bool cmbRelationLink::listShown() const {
 void cmbRelationLink::placeList() {
     if (!m_drop) return;
     QWidget* host = window();
-    const QSize size(px(m_listWidth), px(m_listHeight));
+    const QSize size(Platform::twips(m_listWidth), Platform::twips(m_listHeight));
     const int top = comboHeight() + listGap();
     if (host == this) {
         // A control that is its own window grows to hold the list.
         if (m_drop->parentWidget() != this) m_drop->setParent(this);
         m_drop->setGeometry(QRect(QPoint(0, top), size));
-        const int w = m_listWidth < m_comboWidth ? px(m_comboWidth) : size.width();
+        const int w = m_listWidth < m_comboWidth ? Platform::twips(m_comboWidth) : size.width();
         resize(w, top + size.height());
     } else {
         if (m_drop->parentWidget() != host) m_drop->setParent(host);
@@ -652,12 +596,12 @@ void cmbRelationLink::hideList() {
     m_drop->hide();
     // Back home while hidden, so the list never outlives the control on a window that goes first.
     if (m_drop->parentWidget() != this) m_drop->setParent(this);
-    if (window() == this) resize(px(m_comboWidth), comboHeight());
+    if (window() == this) resize(Platform::twips(m_comboWidth), comboHeight());
 }
 
 void cmbRelationLink::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_combo->setGeometry(0, 0, px(m_comboWidth), comboHeight());
+    m_combo->setGeometry(0, 0, Platform::twips(m_comboWidth), comboHeight());
 }
 
 void cmbRelationLink::moveEvent(QMoveEvent* event) {
