@@ -9,9 +9,10 @@ namespace MirtManage {
 // The value itself unless it is Null; for Null the default ("" when none is given).
 QVariant fnExchangeNull(const QVariant& value, const QVariant& defaultValue = QString());
 
-// A text literal: the text without leading and trailing spaces, apostrophes doubled, between apostrophes.
 // The text without the blanks before and after it (other white space stays).
 QString fnTrimBlanks(const QString& text);
+
+// A text literal: the text without leading and trailing spaces, apostrophes doubled, between apostrophes.
 QString fnSqlStr(const QString& text);
 
 // yyyy-mm-dd, the year as its plain number ("" for an invalid date).
