@@ -274,10 +274,11 @@ frmFrame::frmFrame() {
         m_frames[g] = frame;
 
         auto* grid = new QGridLayout(frame);
-        grid->setContentsMargins(6, 16, 6, 12);
+        grid->setContentsMargins(4, 16, 4, 8);
         grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(14);
+        grid->setVerticalSpacing(6);
         int column[3] = {0, 0, 0};
+        int shownColumns = 0;
         // Hidden buttons go last in their row so that they leave no gap.
         for (bool placeHidden : {false, true})
             for (const PanelButton& b : group.buttons) {
@@ -291,18 +292,20 @@ frmFrame::frmFrame() {
                 caption->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(b.image));
                 caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
                 caption->setWordWrap(true);
-                caption->setFixedWidth(82);
+                caption->setFixedWidth(84);
+                caption->setMinimumHeight(2 * caption->fontMetrics().lineSpacing()); // long captions wrap
                 const int row = (b.row - 1) * 2;
                 grid->addWidget(image, row, column[b.row], Qt::AlignHCenter | Qt::AlignBottom);
                 grid->addWidget(caption, row + 1, column[b.row], Qt::AlignHCenter | Qt::AlignTop);
                 ++column[b.row];
+                if (!b.hidden) shownColumns = qMax(shownColumns, column[b.row]);
                 if (b.hidden) {
                     image->hide();
                     caption->hide();
                 }
             }
         grid->setRowStretch(4, 1);
-        for (int c = 0; c < grid->columnCount(); ++c)
+        for (int c = 0; c < shownColumns; ++c)
             grid->setColumnStretch(c, 1);
 
         auto* header = new ClickLabel(picture, [this, g] {
