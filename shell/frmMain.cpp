@@ -1,0 +1,283 @@
+#include "shell/frmMain.h"
+
+#include "shell/frmAbout.h"
+#include "shell/frmFrame.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPictures.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace MirtManage {
+
+namespace {
+std::function<void(const QString&)>& toolbarHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+void defaultExit() {
+    Platform::destroyAllForms();
+    QCoreApplication::quit();
+}
+
+std::function<void()>& exitHandler() {
+    static std::function<void()> handler = defaultExit;
+    return handler;
+}
+
+struct MenuItem {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    const char* key; // module key; empty for the items handled here
+};
+
+struct Menu {
+    const char* name;
+    const char* caption;
+    QList<MenuItem> items; // an item without caption is a separator
+};
+
+const QList<Menu>& menus() {
+    static const QList<Menu> list = {
+        {"mnuSystem",
+         "系统管理(&S)",
+         {{"mnuDmzd", "代码字典", "Ctrl+C", "dmsz"},
+          {"mnuXsnlsz", "显示内容设置", "Ctrl+S", "xsnlsz"},
+          {"mnuJjxsz", "警界线设置", "", "jjxsz"},
+          {"mnuGssz", "公司设置", "Ctrl+A", "gssz"},
+          {"mnuTxnlsz", "退休年龄设置", "Ctrl+T", "txnlsz"},
+          {"mnuYfsz", "月份设置", "Ctrl+M", "yfsz"},
+          {"mnuBar1", nullptr, "", ""},
+          {"mnuXgmm", "修改密码", "F3", "xgmm"},
+          {"mnuCzysz", "操作员设置", "F4", "czygl"},
+          {"mnuQxsz", "权限设置", "F6", "qxsz"},
+          {"mnuBbcy", "报表查阅", "F7", "bbcy"},
+          {"mnuKzmb", "控制面版", "F2", "kzmb"},
+          {"mnuExit", "退出", "Ctrl+Q", ""}}},
+        {"mnuPelk",
+         "人员管理(&R)",
+         {{"mnuRsxxgl", "人事信息管理", "F8", "rsxxgl"},
+          {"mnuGzgl", "工资管理", "F9", "gzgl"},
+          {"mnuBxgl", "保险管理", "F11", "bxgl"}}},
+        {"mnuBbgl",
+         "报表管理(&B)",
+         {{"mnuRsybb", "人事月报表...", "", "rsybb"},
+          {"mnuQkybb", "情况月报表...", "", "qkybb"},
+          {"mnuZghmc", "职工花名册...", "", "zghmc"},
+          {"mnuCbqkb", "参保情况表...", "", "cbqk"},
+          {"mnuNdgzcqhzb", "年度工资出勤汇总表...", "", "ndgzcqhzb"},
+          {"mnuGzcqfyhzb", "工资出勤分月汇总表...", "", "gzcqfyhzb"},
+          {"mnuRsbdhzb", "人事变动汇总表...", "", "rsbdhzb"},
+          {"mnuBar2", nullptr, "", ""},
+          {"mnuQyjbqkb_mz", "企业基本情况表(民政)", "", "qyjbqkb_mz"},
+          {"mnuJmssyqkb_mz", "减免税使用情况表(民政)", "", "jmssyqkb_mz"},
+          {"mnuBar3", nullptr, "", ""},
+          {"mnuQyjbqkb_sw", "企业基本情况表(税务)", "", "qyjbqkb_sw"},
+          {"mnuQyjysszkb_sw", "企业经营税收状况表(税务)", "", "qyjysszkb_sw"},
+          {"mnuQylsfpb_sw", "企业利税分配表(税务)", "", "qylsfpb_sw"}}},
+        {"mnuTjfx",
+         "统计分析(&T)",
+         {{"mnuZglxtj", "职工类型统计...", "", "zglxtj"},
+          {"mnuXltj", "学历统计...", "", "xltj"},
+          {"mnuZgzttj", "职工状态统计...", "", "zgzttj"},
+          {"mnuNltj", "年龄统计...", "", "nltj"}}},
+        {"mnuHelp",
+         "帮助(&H)",
+         {{"mnuQuickStart", "快速入门...", "", ""},
+          {"mnuBzxx", "帮助信息...", "", ""},
+          {"barn1", nullptr, "", ""},
+          {"mnuAbout", "关于...", "Ctrl+B", ""}}},
+    };
+    return list;
+}
+
+struct ToolButton {
+    const char* key;
+    const char* caption;
+    QList<QPair<const char*, const char*>> entries; // drop-down entries: caption, key
+    bool separatorAfter;
+};
+
+const QList<ToolButton>& toolButtons() {
+    static const QList<ToolButton> list = {
+        {"New", "新增(&N)", {{"新增健康人员", "NewJk"}, {"新增残疾人员", "NewCj"}}, false},
+        {"Edit", "编辑(&M)", {}, false},
+        {"Deleted", "删除(&D)", {}, false},
+        {"Retrive", "恢复", {}, true},
+        {"Retire", "离职(&R)", {}, false},
+        {"Turn", "调动(&T)", {{"调动情况", "TurnInfo"}}, false},
+        {"Exchange",
+         "转换(&E)",
+         {{"健康残疾转换", "Exchange_JKCJ"}, {"生产非生产转换", "Exchange_SCFSC"}},
+         true},
+        {"Total",
+         "统计",
+         {{"合同统计", "HTTotal"}, {"试用统计", "SYTotal"}, {"退休统计", "TXTotal"}, {"离职统计", "LZTotal"}},
+         false},
+        {"Search", "查询(&F)", {}, false},
+        {"Preview", "预览(&V)", {{"打印", "Print"}, {"预览编辑", "PriviewEdit"}}, true},
+        {"Exit", "关闭(&C)", {}, false},
+    };
+    return list;
+}
+} // namespace
+
+frmMain::frmMain() {
+    setObjectName("frmMain");
+    setWindowTitle("MirtPersonnel");
+    // The toolbar is shown and hidden by the program only, never from a context menu.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    m_area = new QMdiArea(this);
+    m_area->setObjectName("MdiArea");
+    setCentralWidget(m_area);
+    Platform::setMdiArea(m_area);
+
+    fnBuildMenus();
+    fnBuildToolbar();
+    fnBuildStatusBar();
+    resize(Platform::twips(11400),
+           Platform::twips(7095) + menuBar()->sizeHint().height() + m_statusBar->sizeHint().height());
+}
+
+void frmMain::fnBuildMenus() {
+    for (const Menu& m : menus()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(m.name);
+        for (const MenuItem& item : m.items) {
+            QAction* action =
+                item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
+            action->setObjectName(item.name);
+            if (!item.caption) continue;
+            if (*item.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            const QString key = QString::fromLatin1(item.key);
+            const QString name = QString::fromLatin1(item.name);
+            if (!key.isEmpty())
+                connect(action, &QAction::triggered, this,
+                        [key] { Platform::form<frmFrame>()->fnExecuteModule(key); });
+            else if (name == "mnuExit")
+                connect(action, &QAction::triggered, this, [] { Platform::unloadForm<frmMain>(); });
+            else if (name == "mnuQuickStart")
+                connect(action, &QAction::triggered, this, [this] { fnOpenHelp("QuickStart.html"); });
+            else if (name == "mnuBzxx")
+                connect(action, &QAction::triggered, this, [this] { fnOpenHelp("Help.html"); });
+            else if (name == "mnuAbout")
+                connect(action, &QAction::triggered, this,
+                        [] { Platform::showModal(Platform::form<frmAbout>()); });
+        }
+    }
+}
+
+void frmMain::fnBuildToolbar() {
+    m_coolBar = new QToolBar(this);
+    m_coolBar->setObjectName("CoolBar1");
+    m_coolBar->setMovable(false);
+    m_coolBar->setFloatable(false);
+    m_coolBar->toggleViewAction()->setVisible(false);
+    m_toolbar = new Platform::KeyedToolBar(m_coolBar);
+    m_toolbar->setObjectName("Toolbar1");
+    for (const ToolButton& b : toolButtons()) {
+        const QString key = QString::fromLatin1(b.key);
+        m_toolbar->addButton(key, QString::fromUtf8(b.caption), fnToolbarIcon(key));
+        for (const auto& [caption, entryKey] : b.entries)
+            m_toolbar->addMenuEntry(key, QString::fromLatin1(entryKey), QString::fromUtf8(caption));
+        if (b.separatorAfter) m_toolbar->addSeparatorButton();
+    }
+    connect(m_toolbar, &Platform::KeyedToolBar::buttonClicked, this, [](const QString& key) {
+        if (toolbarHandler()) toolbarHandler()(key);
+    });
+    m_coolBar->addWidget(m_toolbar);
+    addToolBar(Qt::TopToolBarArea, m_coolBar);
+    m_coolBar->hide();
+}
+
+void frmMain::fnBuildStatusBar() {
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName("StatusBar1");
+    setStatusBar(m_statusBar);
+    // The panels share the bar's width in fixed proportions (together 97 parts of 100); a long text
+    // is cut rather than widening the window.
+    const int shares[4] = {20, 25, 20, 32};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(m_statusBar);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_statusBar->addWidget(m_panels[i], shares[i]);
+    }
+    auto* rest = new QWidget(m_statusBar);
+    rest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusBar->addWidget(rest, 3);
+    m_panels[1]->setText(QStringLiteral("福利企业人事管理系统 V3.2"));
+
+    // The date panel keeps itself current; checking once a minute is enough to pass midnight.
+    m_dateTimer = new QTimer(this);
+    m_dateTimer->setInterval(60 * 1000);
+    connect(m_dateTimer, &QTimer::timeout, this, &frmMain::fnShowDate);
+    m_dateTimer->start();
+    fnShowDate();
+}
+
+void frmMain::fnShowDate() {
+    m_panels[2]->setText(Platform::today().toString("yyyy-MM-dd"));
+}
+
+QString frmMain::panelText(int panel) const {
+    return panel >= 1 && panel <= 4 ? m_panels[panel - 1]->text() : QString();
+}
+
+void frmMain::formLoad() {
+    m_panels[0]->setText(QStringLiteral("当前登录用户:") + strUserName);
+    m_panels[3]->setText(intDbType == 1 ? QStringLiteral("当前使用数据库类型：PostgreSQL 数据库")
+                                        : QStringLiteral("当前使用数据库类型：SQLite 数据库"));
+}
+
+bool frmMain::formQueryUnload(Platform::UnloadReason) {
+    if (Platform::msgBox(QStringLiteral("确定要退出系统吗？"), Platform::MsgYesNo, Platform::MsgQuestion,
+                         QStringLiteral("提示信息")) != Platform::MsgYes)
+        return false;
+    exitSystem();
+    return true;
+}
+
+void frmMain::fnOpenHelp(const QString& strFile) {
+    // A missing page opens nothing and says nothing.
+    const QString path = QDir(strAppPath).filePath(strFile);
+    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void frmMain::setToolbarHandler(std::function<void(const QString&)> handler) {
+    toolbarHandler() = std::move(handler);
+}
+
+void frmMain::setExitHandler(std::function<void()> handler) {
+    exitHandler() = handler ? std::move(handler) : std::function<void()>(defaultExit);
+}
+
+void frmMain::exitSystem() {
+    // The handler ends the program; it must not run twice when closing the window ends it too.
+    static bool exiting = false;
+    if (exiting) return;
+    exiting = true;
+    exitHandler()();
+    exiting = false;
+}
+
+} // namespace MirtManage
