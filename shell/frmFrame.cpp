@@ -1,4 +1,6 @@
 #include "shell/frmFrame.h"
+#include "shell/frmChangePassword.h"
+#include "shell/frmRight.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -35,6 +37,8 @@ ModuleRoute modal(const char* key, const char* window, Props props = {}, bool in
 const QHash<QString, ModuleOpener>& builtOpeners() {
     static const QHash<QString, ModuleOpener> openers = {
         {"frmFrame", [](const ModuleRoute& r) { openModuleForm<frmFrame>(r); }},
+        {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
+        {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
     };
     return openers;
 }

@@ -1,12 +1,19 @@
 #include "mdlInitApp.h"
+#include "frmFrame.h"
+#include "frmLogin.h"
+#include "frmMain.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
+#include "mdlLogin.h"
 #include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "data/Values.h"
 #include "ui/Clock.h"
+#include "ui/Forms.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +24,7 @@ namespace MirtManage {
 
 namespace {
 bool exiting = false;
+std::function<void()> endProgram = [] { QCoreApplication::exit(0); };
 
 // A percentage read from the company row; what cannot be a percentage counts as 0.
 int percentOf(const QVariant& value) {
@@ -27,6 +35,36 @@ int percentOf(const QVariant& value) {
 
 bool fnExiting() {
     return exiting;
+}
+
+void fnSetEndProgram(std::function<void()> end) {
+    endProgram = std::move(end);
+}
+
+void fnShowLogin() {
+    Platform::showModal(Platform::form<frmLogin>());
+}
+
+bool Main() {
+    frmMain::setExitHandler(fnExitSystem);
+    fnShowLogin();
+    return Platform::isLoaded<frmMain>();
+}
+
+void fnShowMainWindows() {
+    Platform::form<frmMain>()->show();
+    Platform::showMdiChild(Platform::form<frmFrame>());
+}
+
+void fnExitSystem() {
+    exiting = true;
+    cnnMain.close();
+    Platform::unloadForm<frmFrame>();
+    Platform::unloadForm<frmLogin>();
+    // Whatever is still open goes without its closing handlers (the main window's question among them).
+    Platform::destroyAllForms();
+    exiting = false;
+    endProgram();
 }
 
 void fnInitApp() {

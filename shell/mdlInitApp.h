@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and shutdown of the program.
 #include <QString>
+#include <functional>
 
 namespace MirtManage {
 
@@ -11,6 +12,13 @@ void fnInitApp();
 void fnReadCompanyInfo();
 // Closes the connection, unloads the long-lived windows and ends the program.
 void fnExitSystem();
+
+// Shows the main window and the control panel after a login.
+void fnShowMainWindows();
+// Shows the login window modally; returns when it is hidden or unloaded.
+void fnShowLogin();
+// How fnExitSystem finally ends the program (tests put a recorder here); by default the event loop ends.
+void fnSetEndProgram(std::function<void()> endProgram);
 
 // True while fnExitSystem runs: the code-table window then skips its map rebuild.
 bool fnExiting();

@@ -11,8 +11,6 @@ void fnSaveDbSetting();
 Platform::ConnectionInfo fnGetConnectString();
 // Opens cnnMain, then runs the start-up initialisation and builds the code-name maps.
 bool fnOpenConnection();
-// Shows the login window modally; returns when it is hidden or closed.
-void fnShowLogin();
 
 extern const QString strRegistryPath; // "SoftWare\Quorvik\MirtPeople\"
 

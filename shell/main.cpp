@@ -1,0 +1,42 @@
+// MirtManage: the program's entry. Finds the application home, fills a new one from the delivered
+// files, then shows the login window.
+#include "mdlDefineValue.h"
+#include "mdlInitApp.h"
+
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// The delivered files lie beside the program when it runs from the build, or in the shared data
+// folder when it is installed.
+QString deliveredDir() {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {exeDir + QStringLiteral("/delivered"), exeDir + QStringLiteral("/../share/mirtpeople/delivered")})
+        if (QFileInfo::exists(candidate + QStringLiteral("/mdb/mirtmanage.db")))
+            return QDir(candidate).absolutePath();
+    return QStringLiteral(MIRT_DELIVERED_DIR);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvik"));
+    QApplication::setApplicationName(QStringLiteral("MirtPeople"));
+    QApplication::setApplicationDisplayName(QStringLiteral("MirtPersonnel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString home = MirtManage::fnResolveHome(QApplication::arguments());
+    QString error;
+    if (!MirtManage::fnPrepareHome(home, deliveredDir(), &error)) {
+        Platform::msgBox(error, Platform::MsgOkOnly, Platform::MsgCritical, QStringLiteral("错误提示"));
+        return 1;
+    }
+    MirtManage::strAppPath = home;
+
+    if (!MirtManage::Main()) return 0; // the login window was closed without a login
+    return QApplication::exec();
+}

@@ -1,0 +1,270 @@
+#include "TestSupport.h"
+#include "shell/RegistryAccess.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMain.h"
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlInitApp.h"
+
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "ui/Forms.h"
+#include "ui/MsgBox.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace MirtManage;
+
+namespace {
+class MemoryStore : public CredentialStore {
+public:
+    std::optional<QString> read(const QString& entry) override { return entries.value(entry); }
+    bool write(const QString& entry, const QString& secret) override {
+        entries.insert(entry, secret);
+        return true;
+    }
+    QHash<QString, QString> entries;
+};
+
+template <class T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+void enter(QWidget* w) {
+    QTest::keyClick(w, Qt::Key_Return);
+}
+} // namespace
+
+class tst_login : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::TempHome> m_home;
+
+    frmLogin* load() { return Platform::form<frmLogin>(); }
+    void setLocalSettings() {
+        QSettings s(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"));
+        s.clear();
+        s.sync();
+    }
+    void unloadAll() {
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        objRegistry().setCredentialStore(std::make_unique<MemoryStore>());
+        fnSetEndProgram([] {});
+    }
+    void init() {
+        m_home = std::make_unique<TestSupport::TempHome>();
+        strAppPath = m_home->path();
+        setLocalSettings();
+        intUserId = intGroupId = 0;
+        strUserCode.clear();
+    }
+    void cleanup() {
+        unloadAll();
+        cnnMain.close();
+    }
+
+    void connectionPanel() {
+        // No database file: the panel opens with the connect caption and the login disabled.
+        QFile::rename(m_home->databasePath(), m_home->databasePath() + QStringLiteral(".away"));
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        QCOMPARE(rec.lastText(), QStringLiteral("连接数据库失败!"));
+        QVERIFY(w->SelectDb());
+        QVERIFY(!child<QLineEdit>(w, "txtUseCode")->isEnabled());
+        QVERIFY(!child<QLineEdit>(w, "txtPassword")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "cmdOK")->isEnabled());
+        auto* link = child<QPushButton>(w, "cmdLink");
+        QCOMPARE(link->text(), QStringLiteral("(&S) 连接..."));
+        QVERIFY(!link->isHidden());
+        QCOMPARE(child<QComboBox>(w, "cmbDataBaseType")->currentText(), QStringLiteral("本地数据库"));
+        QVERIFY(!child<QLineEdit>(w, "txtServerName")->isEnabled()); // the local kind needs no server
+        const int expanded = w->height();
+        QVERIFY(!QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
+                     .contains(QStringLiteral("DbType")));
+
+        // The file is back: connecting collapses the window, hides the button and stores the settings.
+        QFile::rename(m_home->databasePath() + QStringLiteral(".away"), m_home->databasePath());
+        link->click();
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(!w->SelectDb());
+        QVERIFY(link->isHidden());
+        QVERIFY(child<QLineEdit>(w, "txtUseCode")->isEnabled());
+        QVERIFY(w->height() < expanded);
+        QCOMPARE(QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
+                     .value(QStringLiteral("DbType"))
+                     .toString(),
+                 QStringLiteral("0"));
+        QVERIFY(!colMZ.isEmpty()); // the code-name maps were built
+        QVERIFY(intStartYear >= 1990);
+    }
+
+    void postgresFromPanel() {
+        if (!TestSupport::postgresAvailable()) {
+            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server");
+            QSKIP("no PostgreSQL test server");
+        }
+        TestSupport::DeliveredDb pg(Platform::DbPostgres);
+        QFile::remove(m_home->databasePath());
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        QCOMPARE(rec.count(), 1);
+        child<QComboBox>(w, "cmbDataBaseType")->setCurrentIndex(1);
+        child<QLineEdit>(w, "txtServerName")->setText(pg.info().server);
+        child<QLineEdit>(w, "txtDbName")->setText(pg.info().database);
+        child<QLineEdit>(w, "txtDbUser")->setText(pg.info().user);
+        child<QLineEdit>(w, "txtDbPassword")->setText(QStringLiteral("wrong"));
+        child<QPushButton>(w, "cmdLink")->click();
+        QCOMPARE(rec.count(), 2); // a wrong password fails again
+        child<QLineEdit>(w, "txtDbPassword")->setText(pg.info().password);
+        child<QPushButton>(w, "cmdLink")->click();
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(strConnection.kind, 1);
+        QCOMPARE(QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
+                     .value(QStringLiteral("DbType"))
+                     .toString(),
+                 QStringLiteral("1"));
+
+        child<QLineEdit>(w, "txtUseCode")->setText(QStringLiteral("admin"));
+        child<QPushButton>(w, "cmdOK")->click();
+        QCOMPARE(intUserId, 1);
+        QVERIFY(w->isHidden());
+    }
+
+    void login() {
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        QCOMPARE(rec.count(), 0);
+        auto* code = child<QLineEdit>(w, "txtUseCode");
+        auto* pass = child<QLineEdit>(w, "txtPassword");
+
+        code->setText(QStringLiteral("nobody"));
+        enter(code);
+        QCOMPARE(rec.lastText(), QStringLiteral("输入用户代码不存在!"));
+        QCOMPARE(intUserId, 0);
+
+        code->setText(QStringLiteral("  admin "));
+        enter(code); // Enter trims the code
+        QCOMPARE(child<QLineEdit>(w, "txUserName")->text(), QStringLiteral("系统管理员"));
+        QVERIFY(w->HasGetUserName());
+
+        pass->setText(QStringLiteral("x"));
+        enter(pass);
+        QCOMPARE(rec.lastText(), QStringLiteral("密码输入有误！"));
+        QVERIFY(!Platform::isLoaded<frmMain>());
+
+        pass->setText(QString());
+        enter(pass);
+        QCOMPARE(intUserId, 1);
+        QCOMPARE(intGroupId, 2);
+        QCOMPARE(strUserName, QStringLiteral("系统管理员"));
+        QVERIFY(w->isHidden());
+        QVERIFY(Platform::isLoaded<frmMain>());
+    }
+
+    void buttonLooksUpUntrimmed() {
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        child<QLineEdit>(w, "txtUseCode")->setText(QStringLiteral(" admin"));
+        child<QPushButton>(w, "cmdOK")->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("密码输入有误！"));
+        QCOMPARE(intUserId, 0);
+    }
+
+    void injection_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("code") << "' OR '1'='1"
+                              << "";
+        QTest::newRow("password") << "admin"
+                                  << "' OR '1'='1";
+        QTest::newRow("both") << "' OR '1'='1"
+                              << "' OR '1'='1";
+        QTest::newRow("comment") << "admin'--"
+                                 << "x";
+        QTest::newRow("statement") << "a'; DELETE FROM USERS; --"
+                                   << "x";
+    }
+    void injection() {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        child<QLineEdit>(w, "txtUseCode")->setText(code);
+        child<QLineEdit>(w, "txtPassword")->setText(password);
+        child<QPushButton>(w, "cmdOK")->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("密码输入有误！"));
+        QVERIFY(!Platform::isLoaded<frmMain>());
+        QCOMPARE(cnnMain.query(QStringLiteral("SELECT * FROM USERS")).recordCount(), 1);
+    }
+
+    void identityComesFromTheCheckedRow() {
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        // A second operator with the same code cannot exist.
+        QVERIFY_THROWS_EXCEPTION(
+            Platform::DbError,
+            cnnMain.execute(QStringLiteral("INSERT INTO USERS (USER_ID, GROUP_ID, USER_CODE, "
+                                           "USER_NAME, USER_PASS) VALUES (2, 2, 'admin', 'x', 'x')")));
+        cnnMain.execute(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID, GROUP_NAME) VALUES (5, 'clerks')"));
+        cnnMain.execute(
+            QStringLiteral("INSERT INTO USERS (USER_ID, GROUP_ID, USER_CODE, USER_NAME, USER_PASS) "
+                           "VALUES (7, 5, 'clerk', '职员', ?)"),
+            {Platform::hashPassword(QStringLiteral("pw"))});
+        auto* code = child<QLineEdit>(w, "txtUseCode");
+        auto* pass = child<QPushButton>(w, "cmdOK");
+        code->setText(QStringLiteral("clerk"));
+        enter(code);
+        // The button checks the code of the earlier lookup, not the one typed since.
+        code->setText(QStringLiteral("admin"));
+        child<QLineEdit>(w, "txtPassword")->setText(QString());
+        pass->click();
+        QCOMPARE(rec.lastText(), QStringLiteral("密码输入有误！"));
+        child<QLineEdit>(w, "txtPassword")->setText(QStringLiteral(" pw "));
+        pass->click();
+        QCOMPARE(intUserId, 7);
+        QCOMPARE(intGroupId, 5);
+        QCOMPARE(child<QLineEdit>(w, "txtPassword")->text(), QString()); // not kept after the check
+    }
+
+    void cancelEndsWithoutMainWindow() {
+        Platform::ModalDriver driver(
+            [](QWidget* w) { QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdCancel"))); });
+        QVERIFY(!Main());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Platform::isLoaded<frmLogin>());
+        QVERIFY(!Platform::isLoaded<frmMain>());
+    }
+
+    void exitUnloadsEverything() {
+        bool ended = false;
+        fnSetEndProgram([&ended] { ended = true; });
+        Platform::ModalDriver driver([](QWidget* w) {
+            w->findChild<QLineEdit*>(QStringLiteral("txtUseCode"))->setText(QStringLiteral("admin"));
+            QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdOK")));
+        });
+        QVERIFY(Main());
+        QVERIFY(cnnMain.isOpen());
+        fnExitSystem();
+        QVERIFY(ended);
+        QVERIFY(!cnnMain.isOpen());
+        QVERIFY(Platform::loadedForms().isEmpty());
+        fnSetEndProgram([] {});
+    }
+};
+
+QTEST_MAIN(tst_login)
+#include "tst_login.moc"
