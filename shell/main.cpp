@@ -2,6 +2,7 @@
 // files, then shows the login window.
 #include "mdlDefineValue.h"
 #include "mdlInitApp.h"
+#include "mdlPictures.h"
 
 #include "ui/MsgBox.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("MirtPeople"));
     QApplication::setApplicationDisplayName(QStringLiteral("MirtPersonnel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(MirtManage::fnPanelPicture(QStringLiteral("rsxxgl"), 0, 32)));
 
     const QString home = MirtManage::fnResolveHome(QApplication::arguments());
     QString error;
