@@ -1,5 +1,6 @@
 #include "RightsFixture.h"
 #include "shell/frmChangePassword.h"
+#include "shell/frmUser.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -92,6 +93,11 @@ static const QList<GuardedWindow>& guardedWindows() {
     static const QList<GuardedWindow> windows = {
         {"frmChangePassword",
          [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmChangePassword>(), nullptr); }},
+        {"frmUser",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
+                                                       Platform::form<frmUser>()->Toolbar1);
+         }},
     };
     return windows;
 }

@@ -1,0 +1,354 @@
+#include "frmUser.h"
+#include "frmUserDetail.h"
+#include "frmUserGroup.h"
+#include "mdlDefineValue.h"
+#include "mdlRule.h"
+
+#include "Dataspy/DataSpy.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace MirtManage {
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+const QString kTitle = QStringLiteral("提示信息");
+const QString kKeyPrefix = QStringLiteral("key_");
+
+// The number a key text stands for; anything that is not a number counts as 0.
+int numberOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+void inform(const QString& text, int icon, const QString& title = kTitle) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
+}
+} // namespace
+
+frmUser::frmUser() {
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowTitle(QStringLiteral("操作员管理"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* key;
+        const char* caption;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"NewUserGroup", "新增组(&K)", "新增组", QStyle::SP_FileDialogNewFolder},
+        {"EditUserGroup", "编辑组(&B)", "编辑组", QStyle::SP_FileDialogDetailedView},
+        {"DelUserGroup", "删除组(&O)", "删除组", QStyle::SP_TrashIcon},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"NewUser", "新增成员(&N)", "新增成员", QStyle::SP_FileIcon},
+        {"EditUser", "编辑成员(&M)", "编辑成员", QStyle::SP_FileDialogContentsView},
+        {"DelUser", "删除成员(&D)", "删除成员", QStyle::SP_DialogDiscardButton},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& b : buttons) {
+        if (!b.key)
+            Toolbar1->addSeparatorButton();
+        else
+            Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
+                                style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
+    }
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    Frame1 = new QGroupBox(QStringLiteral(" 用户组 "), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFixedWidth(Platform::twips(2800));
+    lvwUserGroup = new QTreeWidget(Frame1);
+    lvwUserGroup->setObjectName(QStringLiteral("lvwUserGroup"));
+    lvwUserGroup->setRootIsDecorated(false);
+    lvwUserGroup->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* left = new QVBoxLayout(Frame1);
+    left->addWidget(lvwUserGroup);
+
+    Frame2 = new QGroupBox(QStringLiteral(" 成员 "), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    GridDetail = new MirtDisplayGrid::DisplayGrid(Frame2);
+    GridDetail->setObjectName(QStringLiteral("GridDetail"));
+    GridDetail->setBufferPage(false);
+    GridDetail->setCols(4);
+    auto* right = new QVBoxLayout(Frame2);
+    right->addWidget(GridDetail);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(Platform::twips(100));
+    body->addWidget(Frame1);
+    body->addWidget(Frame2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolBar1);
+    layout->addLayout(body, 1);
+    resize(Platform::twips(10500), Platform::twips(6000));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+    connect(lvwUserGroup, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvwUserGroup_ItemClick(item); });
+    connect(GridDetail, &MirtDisplayGrid::DisplayGrid::DblClick, this,
+            [this](const QString& key) { GridDetail_DblClick(key); });
+}
+
+void frmUser::formLoad() {
+    fnInitForm();
+}
+
+void frmUser::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+QString frmUser::itemKey(const QTreeWidgetItem* item) {
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
+
+QTreeWidgetItem* frmUser::groupItem(const QString& strKey) const {
+    for (int i = 0; i < lvwUserGroup->topLevelItemCount(); ++i)
+        if (itemKey(lvwUserGroup->topLevelItem(i)) == strKey) return lvwUserGroup->topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* frmUser::selectedGroup() const {
+    const QList<QTreeWidgetItem*> selected = lvwUserGroup->selectedItems();
+    if (selected.isEmpty() || itemKey(selected.first()).isEmpty()) return nullptr;
+    return selected.first();
+}
+
+QString frmUser::fnGetGroupId(const QString& strItemKey) {
+    return QString(strItemKey).remove(kKeyPrefix, Qt::CaseSensitive);
+}
+
+// --- filling ---
+
+void frmUser::fnInitForm() {
+    GridDetail->InitHeader(QStringLiteral("用户代码,用户名称,用户口令"));
+    GridDetail->SetColWidth(0, 800);
+    GridDetail->SetColWidth(2, 1000);
+    GridDetail->SetColWidth(3, 2500);
+    GridDetail->SetColWidth(4, 2000);
+    GridDetail->ColAlignment(2, 1);
+    GridDetail->ColAlignment(3, 1);
+    fnFillGroup();
+}
+
+void frmUser::fnFillGroup() {
+    lvwUserGroup->clear();
+    lvwUserGroup->setHeaderLabels({QStringLiteral("名称")});
+    lvwUserGroup->setColumnWidth(0, int(lvwUserGroup->width() * 0.95));
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP ORDER BY GROUP_ID"));
+        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            auto* item = new QTreeWidgetItem(lvwUserGroup);
+            item->setData(0, KeyRole, kKeyPrefix + rs.value(QStringLiteral("GROUP_ID")).toString());
+            item->setText(0, rs.value(QStringLiteral("GROUP_NAME")).toString());
+            item->setIcon(0, icon);
+        }
+        if (lvwUserGroup->topLevelItemCount() > 0) {
+            QTreeWidgetItem* first = lvwUserGroup->topLevelItem(0);
+            lvwUserGroup->setCurrentItem(first);
+            fnFillUser(fnGetGroupId(itemKey(first)));
+        }
+    } catch (const Platform::DbError&) {
+        inform(QStringLiteral("显示操作员组错误！"), Platform::MsgExclamation);
+    }
+}
+
+void frmUser::fnFillUser(const QString& strGroupKey) {
+    const QTreeWidgetItem* selected = selectedGroup();
+    Frame2->setTitle(QStringLiteral("用户--选择用户组:（") + (selected ? selected->text(0) : QString()) +
+                     QStringLiteral("）"));
+    GridDetail->ClearContent();
+    try {
+        // The password column is a constant: the stored hash is never read here.
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME,'******' FROM USERS WHERE GROUP_ID=?"),
+            {numberOf(strGroupKey)});
+        MirtDataSpy::DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        GridDetail->FillContent(spy, QStringLiteral("USER_ID"));
+    } catch (const Platform::DbError&) {
+        // the grid stays empty
+    }
+}
+
+void frmUser::lvwUserGroup_ItemClick(QTreeWidgetItem* item) {
+    if (!item || itemKey(item).isEmpty()) return;
+    fnFillUser(fnGetGroupId(itemKey(item)));
+}
+
+void frmUser::GridDetail_DblClick(const QString& strKey) {
+    // The double click is the edit command: it needs the same grant as the toolbar button.
+    if (strKey.trimmed().isEmpty() || !Toolbar1->isButtonEnabled(QStringLiteral("EditUser"))) return;
+    fnClickToolBar(QStringLiteral("EditUser"));
+}
+
+// --- hand-back from the dialogs ---
+
+void frmUser::fnRefreshGroup(const QString& strGroupKey, const QString& strGroupText, bool blnNew) {
+    if (blnNew) {
+        auto* item = new QTreeWidgetItem(lvwUserGroup);
+        item->setData(0, KeyRole, kKeyPrefix + strGroupKey);
+        item->setText(0, strGroupText);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    } else if (QTreeWidgetItem* item = selectedGroup()) {
+        item->setText(0, strGroupText);
+    }
+}
+
+void frmUser::fnRefreshUser(const QStringList& vntValues, bool blnNew) {
+    if (vntValues.isEmpty()) return;
+    QString text;
+    for (qsizetype i = 1; i < vntValues.size(); ++i)
+        text += vntValues.at(i) + QLatin1Char(',');
+    int row = 0;
+    if (blnNew) {
+        row = GridDetail->InsertRow(text, vntValues.at(0));
+    } else {
+        row = GridDetail->CurrentSelectRow();
+        GridDetail->UpdateRow(text, vntValues.at(0));
+    }
+    // The row text is split at commas: when a value holds one, every cell is written whole instead.
+    const bool hasComma =
+        std::any_of(vntValues.begin() + 1, vntValues.end(), [](const QString& v) { return v.contains(','); });
+    if (!hasComma || row < GridDetail->FixRows()) return;
+    const int first = GridDetail->FixCols() + 1;
+    for (qsizetype i = 1; i < vntValues.size() && first + i - 1 <= GridDetail->Cols(); ++i) {
+        const int c = first + int(i) - 1;
+        GridDetail->SetCellText(row, c, vntValues.at(i), GridDetail->GetCellAlligment(c, row));
+    }
+}
+
+// --- commands ---
+
+void frmUser::fnClickToolBar(const QString& strButtonKey) {
+    QTreeWidgetItem* group = selectedGroup();
+    const auto needGroup = [&] {
+        if (group) return true;
+        inform(QStringLiteral("请先选择用户组!"), Platform::MsgInformation);
+        return false;
+    };
+    const auto needUser = [&] {
+        if (!GridDetail->Key().isEmpty()) return true;
+        inform(QStringLiteral("请先选择用户!"), Platform::MsgInformation);
+        return false;
+    };
+
+    if (strButtonKey == QStringLiteral("NewUserGroup")) {
+        blnDataChanged = false;
+        strEditMode = QStringLiteral("新增组");
+        Platform::showModal(Platform::form<frmUserGroup>());
+        if (blnDataChanged) fnRefreshGroup(strEditKey, strEditName, true);
+    } else if (strButtonKey == QStringLiteral("EditUserGroup")) {
+        if (!needGroup()) return;
+        blnDataChanged = false;
+        strEditMode = QStringLiteral("编辑组");
+        strEditKey = fnGetGroupId(itemKey(group));
+        strEditName = group->text(0);
+        Platform::showModal(Platform::form<frmUserGroup>());
+        if (blnDataChanged) fnRefreshGroup(strEditKey, strEditName, false);
+    } else if (strButtonKey == QStringLiteral("DelUserGroup")) {
+        if (!needGroup()) return;
+        fnDeleteGroup(fnGetGroupId(itemKey(group)), group->text(0));
+    } else if (strButtonKey == QStringLiteral("NewUser")) {
+        if (!needGroup()) return;
+        blnDataChanged = false;
+        strEditMode = QStringLiteral("新增用户");
+        strEditKey = fnGetGroupId(itemKey(group));
+        strEditName = group->text(0);
+        // The dialog inserts each operator it saves into the grid itself.
+        Platform::showModal(Platform::form<frmUserDetail>());
+    } else if (strButtonKey == QStringLiteral("EditUser")) {
+        if (!needUser()) return;
+        blnDataChanged = false;
+        strEditMode = QStringLiteral("编辑用户");
+        strEditKey = group ? fnGetGroupId(itemKey(group)) : QString();
+        strEditName = group ? group->text(0) : QString();
+        strEditId = GridDetail->Key();
+        Platform::showModal(Platform::form<frmUserDetail>());
+        if (blnDataChanged) fnRefreshUser(strEditValues, false);
+    } else if (strButtonKey == QStringLiteral("DelUser")) {
+        if (!needUser()) return;
+        fnDeleteUser(numberOf(GridDetail->Key()));
+    } else if (strButtonKey == QStringLiteral("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupText) {
+    if (Platform::msgBox(QStringLiteral("确定要删除用户组（") + strGroupText + QStringLiteral("）吗？"),
+                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
+        return;
+    const int id = numberOf(strGroupKey);
+    if (id == 2) {
+        inform(QStringLiteral("此用户组不能被删除!"), Platform::MsgInformation);
+        return;
+    }
+    bool deleted = false;
+    try {
+        // The group's grants go with it, so a later group given the same number starts without them.
+        Platform::Transaction t(strConnection);
+        const int members =
+            t.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE GROUP_ID=?"), {id}).value(0).toInt();
+        if (members == 0) {
+            t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {id});
+            t.execute(QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=?"), {id});
+            t.commit();
+            deleted = true;
+        }
+    } catch (const Platform::DbError&) {
+        deleted = false;
+    }
+    if (!deleted) {
+        inform(QStringLiteral("删除用户组失败,失败原因：请先删除此用户组下的操作员！"),
+               Platform::MsgExclamation);
+        return;
+    }
+    inform(QStringLiteral("用户组删除成功！"), Platform::MsgInformation);
+    delete groupItem(kKeyPrefix + strGroupKey);
+}
+
+void frmUser::fnDeleteUser(int intId) {
+    const QString code = GridDetail->getCellText(GridDetail->Row(), 2);
+    if (Platform::msgBox(QStringLiteral("确定要删除用户(") + code + QStringLiteral(")吗？"),
+                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
+        return;
+    if (intId == 1) {
+        inform(QStringLiteral("此用户不能被删除！"), Platform::MsgInformation);
+        return;
+    }
+    try {
+        cnnMain.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=?"), {intId});
+    } catch (const Platform::DbError&) {
+        inform(QStringLiteral("删除用户失败！"), Platform::MsgExclamation);
+        return;
+    }
+    inform(QStringLiteral("删除用户成功！"), Platform::MsgInformation, QStringLiteral("系统提示"));
+    GridDetail->DeleteRow();
+}
+
+} // namespace MirtManage

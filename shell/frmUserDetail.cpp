@@ -1,0 +1,287 @@
+#include "frmUserDetail.h"
+#include "frmUser.h"
+#include "mdlDbProcess.h"
+#include "mdlDefineValue.h"
+
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kAddMode = QStringLiteral("新增用户");
+const QString kEditMode = QStringLiteral("编辑用户");
+
+// The first `limit` characters of the trimmed text when it is longer, else a null text.
+QString cutText(const QString& text, int limit) {
+    const QList<uint> chars = text.trimmed().toUcs4();
+    if (chars.size() <= limit) return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
+}
+
+int numberOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+void say(const QString& text, int icon) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
+}
+} // namespace
+
+frmUserDetail::frmUserDetail() {
+    setObjectName(QStringLiteral("frmUserDetail"));
+    setWindowTitle(QStringLiteral("操作员"));
+
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto box = [this](const char* name) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    Label1 = label("Label1", "用户组名:");
+    txtgroup = box("txtgroup");
+    txtgroup->setReadOnly(true);
+    txtgroup->setFocusPolicy(Qt::NoFocus);
+    Label2 = label("Label2", "用户代码:");
+    txtUserCode = box("txtUserCode");
+    Label3 = label("Label3", "用户名称：");
+    txtUserName = box("txtUserName");
+    Label4 = label("Label4", "用户口令：");
+    txtUserPass = box("txtUserPass");
+    txtUserPass->setEchoMode(QLineEdit::Password);
+    Label5 = label("Label5", "口令确认：");
+    txtPassAgain = box("txtPassAgain");
+    txtPassAgain->setEchoMode(QLineEdit::Password);
+    txtUserID = box("txtUserID");
+    txtUserID->setVisible(false);
+
+    cmdOK = new QPushButton(QStringLiteral("(&Q)确认"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtgroup},
+                                                   {Label2, txtUserCode},
+                                                   {Label3, txtUserName},
+                                                   {Label4, txtUserPass},
+                                                   {Label5, txtPassAgain}};
+    int r = 0;
+    for (const auto& [l, b] : rows) {
+        fields->addWidget(l, r, 0);
+        fields->addWidget(b, r++, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setMinimumWidth(Platform::twips(4500));
+
+    setTabOrder(txtUserCode, txtUserName);
+    setTabOrder(txtUserName, txtUserPass);
+    setTabOrder(txtUserPass, txtPassAgain);
+    setTabOrder(txtPassAgain, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    Platform::installEnterToTab({txtUserCode, txtUserName, txtUserPass, txtPassAgain});
+    Platform::setCancelButton(this, cmdCancel);
+
+    const std::pair<QLineEdit*, int> limits[] = {
+        {txtUserCode, 8}, {txtUserName, 40}, {txtUserPass, 20}, {txtPassAgain, 20}};
+    for (const auto& [b, limit] : limits)
+        connect(b, &QLineEdit::textChanged, this, [this, b = b, limit = limit] { fieldChanged(b, limit); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+bool frmUserDetail::isAdding() const {
+    return strEditMode == kAddMode;
+}
+
+void frmUserDetail::formLoad() {
+    fnInitForm();
+}
+
+void frmUserDetail::formActivate() {
+    m_active = true;
+}
+
+void frmUserDetail::formUnload() {
+    m_active = false;
+}
+
+void frmUserDetail::fieldChanged(QLineEdit* box, int limit) {
+    if (m_active && !m_filling) m_changed = true;
+    const QString cut = cutText(box->text(), limit);
+    if (cut.isNull()) return;
+    Platform::msgBox(QStringLiteral("数据超出长度!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
+                     QStringLiteral("提示信息:"));
+    box->setText(cut);
+}
+
+void frmUserDetail::fnInitForm() {
+    m_changed = false;
+    m_filling = true;
+    if (strEditMode == kAddMode) {
+        txtUserCode->clear();
+        txtUserName->clear();
+        txtUserPass->clear();
+        txtPassAgain->clear();
+        txtgroup->setText(strEditName);
+        setWindowTitle(kAddMode);
+    } else if (strEditMode == kEditMode) {
+        setWindowTitle(kEditMode);
+        try {
+            // The stored password is a hash and is never loaded: empty boxes keep it.
+            Platform::Recordset rs =
+                cnnMain.query(QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE USER_ID=?"),
+                              {numberOf(strEditId)});
+            if (rs.recordCount() == 0) {
+                say(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
+            } else {
+                txtUserID->setText(strEditId);
+                txtUserCode->setText(rs.value(QStringLiteral("USER_CODE")).toString());
+                txtUserName->setText(rs.value(QStringLiteral("USER_NAME")).toString());
+                txtUserPass->clear();
+                txtPassAgain->clear();
+                txtgroup->setText(strEditName);
+            }
+        } catch (const Platform::DbError&) {
+            say(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
+        }
+    }
+    m_filling = false;
+}
+
+QString frmUserDetail::fnCheckData() {
+    if (txtUserPass->text() != txtPassAgain->text()) return QStringLiteral("密码确认有误,请重新输入！");
+    const QString code = txtUserCode->text().trimmed();
+    if (code.isEmpty()) return QStringLiteral("用户代码不能为空！");
+    // The login finds an operator by code, so a code belongs to one operator only.
+    try {
+        const int others =
+            isAdding()
+                ? cnnMain.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=?"), {code})
+                      .value(0)
+                      .toInt()
+                : cnnMain
+                      .query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=? AND USER_ID<>?"),
+                             {code, numberOf(strEditId)})
+                      .value(0)
+                      .toInt();
+        if (others > 0) return QStringLiteral("用户代码已存在，请重新输入！");
+    } catch (const Platform::DbError&) {
+        // the save itself will fail on the unique code if it must
+    }
+    return QString();
+}
+
+bool frmUserDetail::fnSaveData() {
+    const QString code = txtUserCode->text().trimmed();
+    const QString name = txtUserName->text().trimmed();
+    if (code.isEmpty()) {
+        say(QStringLiteral("操作员代码不能为空！"), Platform::MsgInformation);
+        return false;
+    }
+    // Stored as the login compares it: trimmed, then hashed. Editing with both boxes left empty keeps
+    // the current password.
+    const bool keepPassword = !isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty();
+    QString hash;
+    if (!keepPassword) hash = Platform::hashPassword(txtUserPass->text().trimmed());
+
+    QString done;
+    try {
+        if (!keepPassword && hash.isEmpty()) throw Platform::DbError(-1, QString());
+        if (strEditMode == kAddMode) {
+            const qint32 id = fnGetMaxId(QStringLiteral("USERS"), QStringLiteral("USER_ID"));
+            txtUserID->setText(QString::number(id));
+            cnnMain.execute(
+                QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                               "VALUES (?,?,?,?,?)"),
+                {id, numberOf(strEditKey), code, name, hash});
+            done = QStringLiteral("新增用户成功！");
+        } else if (strEditMode == kEditMode) {
+            const int rows =
+                keepPassword
+                    ? cnnMain.execute(
+                          QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=? WHERE USER_ID=?"),
+                          {name, code, numberOf(strEditId)})
+                    : cnnMain.execute(
+                          QStringLiteral(
+                              "UPDATE USERS SET USER_NAME=?,USER_CODE=?,USER_PASS=? WHERE USER_ID=?"),
+                          {name, code, hash, numberOf(strEditId)});
+            if (rows > 0)
+                done = QStringLiteral("编辑用户成功！"); // an operator deleted meanwhile is no success
+        }
+    } catch (const Platform::DbError&) {
+        done.clear();
+    }
+    if (done.isEmpty()) {
+        say(QStringLiteral("保存数据失败！"), Platform::MsgExclamation);
+        return false;
+    }
+    say(done, Platform::MsgInformation);
+    blnDataChanged = true;
+    m_changed = false;
+    fnGetValues();
+    if (isAdding()) {
+        if (frmUser* list = Platform::loadedForm<frmUser>()) list->fnRefreshUser(strEditValues, true);
+        fnInitForm();
+        txtUserCode->setFocus();
+        m_changed = false;
+    }
+    return true;
+}
+
+void frmUserDetail::fnGetValues() {
+    strEditValues = {txtUserID->text().trimmed(), txtUserCode->text().trimmed(),
+                     txtUserName->text().trimmed(), QStringLiteral("******")};
+}
+
+bool frmUserDetail::fnCheckAndSave() {
+    const QString message = fnCheckData();
+    if (!message.isEmpty()) {
+        say(message, Platform::MsgExclamation);
+        return false;
+    }
+    return fnSaveData();
+}
+
+void frmUserDetail::cmdOK_Click() {
+    if (fnCheckAndSave() && !isAdding()) Platform::unloadForm(this);
+}
+
+void frmUserDetail::cmdCancel_Click() {
+    Platform::unloadForm(this);
+}
+
+bool frmUserDetail::formQueryUnload(Platform::UnloadReason) {
+    if (!m_changed) return true;
+    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, Platform::MsgNoIcon,
+                         QStringLiteral("提示信息:")) != Platform::MsgYes)
+        return true;
+    // Saving on the way out checks as OK does; a refused or failed save keeps the dialog and its input.
+    return fnCheckAndSave();
+}
+
+} // namespace MirtManage

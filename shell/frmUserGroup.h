@@ -1,0 +1,51 @@
+#pragma once
+// Adds or edits one operator group. Mode and key come from the edit-dialog hand-over values; a saved
+// group goes back through them (strEditKey, strEditName, blnDataChanged).
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace MirtManage {
+
+class frmUserGroup : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmUserGroup();
+
+    QLabel* Label1;
+    QLineEdit* txtGroup;
+    QLabel* Label2;
+    QPlainTextEdit* txtDescribe;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    // Whether a field was edited since the dialog filled itself or last saved.
+    bool isChanged() const { return m_changed; }
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+    bool formQueryUnload(Platform::UnloadReason reason) override;
+    void formUnload() override;
+
+private:
+    void fnInitForm();
+    QString fnCheckData();
+    bool fnSaveData();
+    bool fnCheckAndSave();
+    void fieldChanged();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    bool m_active = false;
+    bool m_changed = false;
+    bool m_filling = false;
+};
+
+} // namespace MirtManage
