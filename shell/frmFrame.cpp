@@ -1,6 +1,7 @@
 #include "shell/frmFrame.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
+#include "shell/frmUser.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -39,6 +40,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmFrame", [](const ModuleRoute& r) { openModuleForm<frmFrame>(r); }},
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
+        {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
     };
     return openers;
 }

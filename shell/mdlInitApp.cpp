@@ -2,6 +2,7 @@
 #include "frmFrame.h"
 #include "frmLogin.h"
 #include "frmMain.h"
+#include "frmUser.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
@@ -61,6 +62,7 @@ void fnExitSystem() {
     cnnMain.close();
     Platform::unloadForm<frmFrame>();
     Platform::unloadForm<frmLogin>();
+    Platform::unloadForm<frmUser>();
     // Whatever is still open goes without its closing handlers (the main window's question among them).
     Platform::destroyAllForms();
     exiting = false;
