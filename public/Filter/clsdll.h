@@ -11,7 +11,7 @@ namespace MirtFilter {
 
 class MIRTFILTER_EXPORT clsdll {
 public:
-    // strFieldName: the comma list of field specifications ("XM,BM[CODES|8]"); strFieldCaption and
+    // strFieldName: the comma list of field entries ("XM,BM[CODES|8]"); strFieldCaption and
     // strFieldType ("0" text, "1" number, "2" date) list the same fields in the same order. The dialog runs
     // modally on objDataConn, which stays the caller's. dbType "ORACLE" writes dates for that server; empty
     // means "MSSQL". ModalityTypeCode narrows the tables BODY, BODY_DETAIL and MODALITY.

@@ -11,7 +11,7 @@ cmbFatherLink::cmbFatherLink(QWidget* parent) : KeyedCombo(QStringLiteral("cmbFa
 void cmbFatherLink::fnFillCodeName(const QString& strTableName, const QString& strFieldFillName,
                                    const QString& strFieldHiddenName, const QString& strFieldOrder,
                                    const QString& strInitCode, const QString& strCondition) {
-    // The names come from a field specification; only plain names are joined into the statement.
+    // The names come from a field entry; only plain names are joined into the statement.
     static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
     for (const QString* part : {&strTableName, &strFieldFillName, &strFieldHiddenName, &strFieldOrder}) {
         if (!name.match(*part).hasMatch()) {

@@ -79,7 +79,7 @@ QString g_fnGetRealFieldName(const QString& strFieldName) {
 QString g_fnGetRelaTableValue(const QString& strFieldName, int intElement) {
     const qsizetype at = strFieldName.indexOf(QLatin1Char('['));
     if (at < 0 || intElement < 0) return {};
-    // The spec's last character closes the list, whatever it is.
+    // The entry's last character closes the list, whatever it is.
     const QString list = strFieldName.mid(at + 1, strFieldName.size() - at - 2);
     return list.split(QLatin1Char('|')).value(intElement);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The library's shared state, the field-specification routines, the recordset opener of the dialog and its
+// The library's shared state, the field-entry routines, the recordset opener of the dialog and its
 // code combos, and the building of the condition text from the dialog's rows.
 //
-// A field specification is a column name, optionally followed by a bracket list: NAME[CODES|t] offers the
+// A field entry is a column name, optionally followed by a bracket list: NAME[CODES|t] offers the
 // names of code type t, NAME[TABLE|fill|key] the rows of another table.
 #include "filter_export.h"
 
@@ -31,10 +31,10 @@ struct MIRTFILTER_EXPORT FilterState {
 
 MIRTFILTER_EXPORT FilterState& g_filterState();
 
-// The text before the first "["; the whole spec when it has none.
+// The text before the first "["; the whole entry when it has none.
 MIRTFILTER_EXPORT QString g_fnGetRealFieldName(const QString& strFieldName);
-// Element intElement of the bracket list (the text between the first "[" and the spec's last character,
-// split at "|"); empty text when the spec has no "[" or the list has no such element.
+// Element intElement of the bracket list (the text between the first "[" and the entry's last character,
+// split at "|"); empty text when the entry has no "[" or the list has no such element.
 MIRTFILTER_EXPORT QString g_fnGetRelaTableValue(const QString& strFieldName, int intElement);
 MIRTFILTER_EXPORT bool g_fnIsRelaTable(const QString& strFieldName);
 MIRTFILTER_EXPORT bool g_fnIsFromCODES(const QString& strFieldName);
