@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
     }
     MirtManage::strAppPath = home;
 
-    if (!MirtManage::Main()) return 0; // the login window was closed without a login
-    return QApplication::exec();
+    const int result = MirtManage::Main() ? QApplication::exec() : 0; // no login: the program ends
+    // The shared connection goes while Qt's database registry still exists.
+    MirtManage::cnnMain.close();
+    return result;
 }
