@@ -466,10 +466,7 @@ private slots:
     }
 
     void sameRowsOnBothEngines() {
-        if (!TestSupport::postgresAvailable()) {
-            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");
-            QSKIP("no PostgreSQL test server");
-        }
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres)
         TestSupport::DeliveredDb lite(DbSqlite);
         TestSupport::DeliveredDb pg(DbPostgres);
         Connection a, b;
@@ -547,10 +544,7 @@ private slots:
     }
 
     void initOnServer() {
-        if (!TestSupport::postgresAvailable()) {
-            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");
-            QSKIP("no PostgreSQL test server");
-        }
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres)
         // A second run on a database that has the tables changes nothing.
         TestSupport::DeliveredDb built(DbPostgres);
         Connection c;

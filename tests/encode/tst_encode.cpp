@@ -5,7 +5,6 @@
 #include "data/DbError.h"
 #include "ui/MsgBox.h"
 
-#include <QFileInfo>
 #include <QtTest>
 
 using namespace Platform;
@@ -158,8 +157,6 @@ private slots:
     }
 
     void deliveredTable() {
-        if (!QFileInfo::exists(TestSupport::deliveredDir() + QStringLiteral("/mdb/mirtmanage.db")))
-            QSKIP("the delivered database is not built yet");
         TestSupport::DeliveredDb db(DbSqlite);
         Connection c;
         MIRT_NOTHROW(c.open(db.info()));

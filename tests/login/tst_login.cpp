@@ -113,10 +113,7 @@ private slots:
     }
 
     void postgresFromPanel() {
-        if (!TestSupport::postgresAvailable()) {
-            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server");
-            QSKIP("no PostgreSQL test server");
-        }
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres)
         TestSupport::DeliveredDb pg(Platform::DbPostgres);
         QFile::remove(m_home->databasePath());
         Platform::MsgBoxRecorder rec;

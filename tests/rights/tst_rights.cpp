@@ -319,10 +319,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, changed);
         QFETCH(QString, loginWith);
-        if (kind == Platform::DbPostgres && !TestSupport::postgresAvailable()) {
-            if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");
-            QSKIP("no PostgreSQL test server");
-        }
+        MIRT_REQUIRE_ENGINE(kind)
         Session s(kind);
         addGroup3();
         const QStringList others = rows(QStringLiteral("SELECT * FROM USERS WHERE USER_ID<>1"));

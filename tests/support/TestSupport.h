@@ -57,26 +57,30 @@ private:
 
 // Adds the column "kind" and a row per engine ("sqlite", "postgres"). Call from a _data slot.
 void addEngineRows();
-// Under `make test` (MIRT_TEST_REQUIRE_PG=1) a missing server fails the PostgreSQL rows instead of skipping them.
+// Under `make test` (MIRT_TEST_REQUIRE_PG=1) a missing server fails the PostgreSQL rows instead of skipping
+// them.
 bool postgresRequired();
 
 } // namespace TestSupport
 
-// At the start of a test driven by addEngineRows(): declares `kind` as the engine of this row, and skips
-// (or, when required, fails) a PostgreSQL row without a server.
-#define MIRT_FETCH_ENGINE(kind)                                                                                \
-    QFETCH(int, kind);                                                                                         \
-    if (kind == Platform::DbPostgres && !TestSupport::postgresAvailable()) {                                   \
-        if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");              \
-        QSKIP("no PostgreSQL test server");                                                                    \
+// Skips (or, when required, fails) a test on PostgreSQL when no server is available.
+#define MIRT_REQUIRE_ENGINE(kind)                                                                            \
+    if ((kind) == Platform::DbPostgres && !TestSupport::postgresAvailable()) {                               \
+        if (TestSupport::postgresRequired()) QFAIL("no PostgreSQL test server (MIRT_TEST_PG_*)");            \
+        QSKIP("no PostgreSQL test server");                                                                  \
     }
 
+// At the start of a test driven by addEngineRows(): declares `kind` as the engine of this row.
+#define MIRT_FETCH_ENGINE(kind)                                                                              \
+    QFETCH(int, kind);                                                                                       \
+    MIRT_REQUIRE_ENGINE(kind)
+
 // Fails the test when a platform call throws, showing the database's description.
-#define MIRT_NOTHROW(expr)                                                                                     \
-    do {                                                                                                       \
-        try {                                                                                                  \
-            expr;                                                                                              \
-        } catch (const Platform::DbError& e) {                                                                 \
-            QFAIL(qPrintable(QStringLiteral("DbError %1: %2").arg(e.number()).arg(e.description())));          \
-        }                                                                                                      \
+#define MIRT_NOTHROW(expr)                                                                                   \
+    do {                                                                                                     \
+        try {                                                                                                \
+            expr;                                                                                            \
+        } catch (const Platform::DbError& e) {                                                               \
+            QFAIL(qPrintable(QStringLiteral("DbError %1: %2").arg(e.number()).arg(e.description())));        \
+        }                                                                                                    \
     } while (false)
