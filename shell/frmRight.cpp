@@ -333,9 +333,16 @@ void frmRight::fnToggleMark() {
 }
 
 bool frmRight::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-        fnToggleMark();
+    if (watched == TreeView1->viewport()) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+             type == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            // The right button marks the node selected before; it must not select the one under it.
+            if (type == QEvent::MouseButtonRelease) fnToggleMark();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -135,6 +135,40 @@ private slots:
         QCOMPARE(grantsOf(3).size(), expected.size() + 1);
     }
 
+    void rightClickMarksTheSelectedNode() {
+        Session s(Platform::DbSqlite);
+        Platform::MsgBoxRecorder rec;
+        frmRight* w = openEditor();
+        QVERIFY(w);
+        QTreeWidget* tree = w->TreeView1;
+        tree->expandItem(w->node(QStringLiteral("Root_system")));
+        QTreeWidgetItem* under =
+            w->node(QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmUser"))));
+        QTreeWidgetItem* chosen =
+            w->node(QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmChangePassword"))));
+        QCOMPARE(frmRight::nodePicture(under), int(frmRight::picGranted));
+        QCOMPARE(frmRight::nodePicture(chosen), int(frmRight::picGranted));
+        const auto click = [tree](Qt::MouseButton button, QTreeWidgetItem* item) {
+            QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(item).center());
+        };
+
+        // Nothing selected: a right click over a node neither selects nor marks it.
+        click(Qt::RightButton, under);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QCOMPARE(frmRight::nodePicture(under), int(frmRight::picGranted));
+        QVERIFY(!w->isChanged());
+        QVERIFY(!w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
+
+        // The node chosen with the left button is the one toggled, wherever the pointer is.
+        click(Qt::LeftButton, chosen);
+        click(Qt::RightButton, under);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{chosen});
+        QCOMPARE(frmRight::nodePicture(chosen), int(frmRight::picNotGranted));
+        QCOMPARE(frmRight::nodePicture(under), int(frmRight::picGranted));
+        QVERIFY(w->isChanged());
+        QCOMPARE(rec.count(), 0);
+    }
+
     void failedSaveKeepsTheGrants_data() { TestSupport::addEngineRows(); }
     void failedSaveKeepsTheGrants() {
         MIRT_FETCH_ENGINE(kind);
