@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvik"));
     QApplication::setApplicationName(QStringLiteral("MirtPeople"));
-    QApplication::setApplicationDisplayName(QStringLiteral("MirtPersonnel"));
+    // No display name: X11 would append it to the caption of every window and message box.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(MirtManage::fnPanelPicture(QStringLiteral("rsxxgl"), 0, 32)));
 
