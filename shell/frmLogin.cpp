@@ -94,8 +94,11 @@ frmLogin::frmLogin() {
     cmdLink = new QPushButton(QStringLiteral("(&S)选项"), this);
     cmdLink->setObjectName(QStringLiteral("cmdLink"));
     cmdLink->setGeometry(tw(3915, 2475, 1170, 345));
-    for (QPushButton* b : {cmdOK, cmdCancel, cmdLink})
+    // Enter presses the button that has the focus (the panel's last box hands the focus to cmdLink).
+    for (QPushButton* b : {cmdOK, cmdCancel, cmdLink}) {
         b->setAutoDefault(false);
+        b->installEventFilter(this);
+    }
 
     // The etched rule above the panel.
     auto* rule = new QFrame(this);
@@ -227,7 +230,9 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QDialog::eventFilter(watched, event);
-    if (watched == txtDbPassword) {
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        button->click();
+    } else if (watched == txtDbPassword) {
         cmdLink->setFocus();
     } else if (watched == txtUseCode) {
         txtUseCode_Enter();

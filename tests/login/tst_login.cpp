@@ -96,9 +96,12 @@ private slots:
         QVERIFY(!QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
                      .contains(QStringLiteral("DbType")));
 
-        // The file is back: connecting collapses the window, hides the button and stores the settings.
+        // The file is back: Enter in the last box moves to the button, Enter there connects; the window
+        // collapses, hides the button and stores the settings.
         QFile::rename(m_home->databasePath() + QStringLiteral(".away"), m_home->databasePath());
-        link->click();
+        enter(child<QLineEdit>(w, "txtDbPassword"));
+        QCOMPARE(w->focusWidget(), link);
+        enter(link);
         QCOMPARE(rec.count(), 1);
         QVERIFY(!w->SelectDb());
         QVERIFY(link->isHidden());
