@@ -62,12 +62,15 @@ frmAbout::frmAbout() {
     auto* status = new QStatusBar(this);
     status->setObjectName("StatusBar1");
     status->setSizeGripEnabled(false);
+    // The panels keep their shares of the bar (4, 3 and 3 tenths); a long server or database name is
+    // cut rather than widening the box.
     const int shares[3] = {4, 3, 3};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(status);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         status->addWidget(m_panels[i], shares[i]);
     }
     layout->addWidget(status);

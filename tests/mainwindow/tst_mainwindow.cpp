@@ -532,15 +532,21 @@ private slots:
 
     void aboutBox_data() {
         QTest::addColumn<int>("dbType");
+        QTest::addColumn<QString>("server");
         QTest::addColumn<QStringList>("panels");
-        QTest::newRow("sqlite") << 0 << QStringList{"SQLite 数据库", "mirtmanage.db", ""};
-        QTest::newRow("postgres") << 1 << QStringList{"PostgreSQL 数据库", "SERVER：db.example", "DB：mirt"};
+        QTest::newRow("sqlite") << 0 << "db.example" << QStringList{"SQLite 数据库", "mirtmanage.db", ""};
+        QTest::newRow("postgres") << 1 << "db.example"
+                                  << QStringList{"PostgreSQL 数据库", "SERVER：db.example", "DB：mirt"};
+        const QString longName = "reporting-cluster-02.personnel.example.internal";
+        QTest::newRow("long server name")
+            << 1 << longName << QStringList{"PostgreSQL 数据库", "SERVER：" + longName, "DB：mirt"};
     }
     void aboutBox() {
         QFETCH(int, dbType);
+        QFETCH(QString, server);
         QFETCH(QStringList, panels);
         intDbType = dbType;
-        strServerName = "db.example";
+        strServerName = server;
         strDbName = "mirt";
         strDbUserName = "clerk";
         strDbPassword = "s3cret";
@@ -551,6 +557,12 @@ private slots:
             QCOMPARE(about->windowTitle(), QString("关于"));
             for (int i = 1; i <= 3; ++i)
                 seen << about->panelText(i);
+            // The panels share the bar 4 : 3 : 3 whatever their texts.
+            int width[3];
+            for (int i = 0; i < 3; ++i)
+                width[i] = about->findChild<QLabel*>(QString("Panel%1").arg(i + 1))->width();
+            QVERIFY2(qAbs(3 * width[0] - 4 * width[1]) <= 4 && qAbs(width[1] - width[2]) <= 1,
+                     qPrintable(QString("%1 %2 %3").arg(width[0]).arg(width[1]).arg(width[2])));
             QTest::keyClick(about, Qt::Key_Escape); // Esc answers like the OK button
         });
         form<frmMain>()->findChild<QAction*>("mnuAbout")->trigger();
