@@ -148,6 +148,7 @@ frmLogin::frmLogin() {
 
     setFixedWidth(5100 / 15);
     setHeightTwips(ExpandedHeight);
+    Platform::setCancelButton(this, cmdCancel);
 }
 
 void frmLogin::setHeightTwips(int twipsHeight) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -126,6 +127,12 @@ protected:
         switch (event->type()) {
         case QEvent::Close:
             return closing(static_cast<QWidget*>(watched), event);
+        case QEvent::KeyPress:
+            // Esc in a dialog presses its cancel button (setCancelButton) and otherwise does nothing: left to
+            // Qt it would hide the dialog without unloading it.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && qobject_cast<QDialog*>(watched))
+                return true;
+            break;
         case QEvent::WindowActivate: {
             // MDI children hear their main window's activation too; their own comes from the area.
             auto* w = static_cast<QWidget*>(watched);

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -348,6 +349,17 @@ private slots:
         QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
         QVERIFY(!isLoaded<frmProbeDialog>()); // Esc ran cmdCancel, which unloads
         QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Without a cancel button Esc does nothing: the dialog neither hides nor stays behind half unloaded.
+        w = form<frmProbeDialog>();
+        delete w->findChild<QShortcut*>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QVERIFY(isLoaded<frmProbeDialog>());
+        unloadForm<frmProbeDialog>();
     }
 
     void twipsToPixels_data() {
