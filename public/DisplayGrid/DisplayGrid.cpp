@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace MirtDisplayGrid {
 
@@ -151,6 +152,10 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     for (QWidget* w : {m_grid->viewport(), top->viewport(), left->viewport()})
         w->installEventFilter(this);
     m_grid->onArrow = [this] { arrowKey(); };
+    // Keys other than the arrows move the view's cell too; Row, col and Key follow it.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_movingCurrent) syncCurrentFromView();
+    });
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &DisplayGrid::Scroll);
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DisplayGrid::Scroll);
 
@@ -198,7 +203,10 @@ void DisplayGrid::moveCurrent(int r, int c) {
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (m_selectMode == ByRow) flags |= QItemSelectionModel::Rows;
     if (m_selectMode == ByCol) flags |= QItemSelectionModel::Columns;
+    // The view may land on a shown neighbour of the cell; the cell asked for stays current.
+    const bool wasMoving = std::exchange(m_movingCurrent, true);
     m_grid->selectionModel()->setCurrentIndex(index, flags);
+    m_movingCurrent = wasMoving;
 }
 
 // The view's cell for a grid cell; a hidden column (the key) gives the nearest shown one, since the view
@@ -470,9 +478,8 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
         m_order.resize(m_spy.RecordCount());
         std::iota(m_order.begin(), m_order.end(), 0);
     }
-    m_pagedFill = m_bufferPage;
-
     ClearContent();
+    m_pagedFill = m_bufferPage;
     const int count = int(m_order.size());
     if (count == 0) {
         numberRows();
@@ -544,6 +551,7 @@ void DisplayGrid::numberRows() {
 }
 
 void DisplayGrid::ClearContent() {
+    m_pagedFill = false; // rows written from now on are the grid's own: a sort keeps them
     m_mergeMode = 0;
     m_colMerge.fill(false);
     m_colField.fill(-1);
@@ -568,7 +576,7 @@ void DisplayGrid::InitHeader(const QString& strHeader) {
     int k = 0;
     for (int c = keyCol + 1; c < m_model->gridCols(); ++c) {
         if (k < captions.size()) m_model->setText(0, c, captions[k++]);
-        m_model->setCellAlignment(0, c, m_alignedCols.contains(c) ? detail::NoAlignment : AlignCentre);
+        if (!m_alignedCols.contains(c)) m_model->setCellAlignment(0, c, AlignCentre);
     }
     if (keyCol == 1) m_model->setText(0, 0, QStringLiteral("序号"));
     m_model->setCellAlignment(0, 0, AlignCentre);
@@ -600,9 +608,12 @@ int DisplayGrid::UsedRowsCount() {
 }
 
 int DisplayGrid::fnCalcPageRows() {
+    layoutGrid(); // a grid not shown yet has not followed the control's size
     const int gridHeight = Platform::pixelsToTwips(m_grid->height());
+    // Row 0 is the view's header, or without fixed rows its first row.
     const int headerHeight =
-        m_model->headRows() > 0 ? Platform::pixelsToTwips(m_grid->horizontalHeader()->height()) : 0;
+        Platform::pixelsToTwips(m_model->headRows() > 0 ? m_grid->horizontalHeader()->height()
+                                                        : m_grid->verticalHeader()->sectionSize(0));
     int n = int(Platform::roundHalfEven(double(gridHeight - headerHeight) / m_defaultRowHeight)) + 1;
     n = qMax(n, m_model->fixedRows() + 1);
     m_model->setGridRows(n);
@@ -646,7 +657,6 @@ void DisplayGrid::fnGotoRow() {
 // ---- rows and cells ----
 
 void DisplayGrid::UpdateRow(const QString& strValue, const QString& strKey, int lngRow) {
-    const QStringList values = strValue.isEmpty() ? QStringList() : strValue.split(QLatin1Char(','));
     if (lngRow != 0) {
         checkRow(lngRow);
         moveCurrent(lngRow, m_col);
@@ -655,6 +665,11 @@ void DisplayGrid::UpdateRow(const QString& strValue, const QString& strKey, int 
         if (lngRow < m_model->fixedRows()) return; // no row selected: the header is not a row to rewrite
         checkRow(lngRow);
     }
+    writeRow(strValue, strKey, lngRow);
+}
+
+void DisplayGrid::writeRow(const QString& strValue, const QString& strKey, int lngRow) {
+    const QStringList values = strValue.isEmpty() ? QStringList() : strValue.split(QLatin1Char(','));
     const int keyCol = m_model->fixedCols();
     int k = 0;
     for (int c = keyCol + 1; c < m_model->gridCols(); ++c) {
@@ -690,7 +705,11 @@ int DisplayGrid::InsertRow(const QString& strValue, const QString& strKey, int l
         m_model->insertBlankRow(lngRow);
         if (m_currentSelectRow >= lngRow) ++m_currentSelectRow;
     }
-    UpdateRow(strValue, strKey, lngRow);
+    // Written by its number: without a header row the row used can be row 0, which to UpdateRow means
+    // the selected row.
+    checkRow(lngRow);
+    moveCurrent(lngRow, m_col);
+    writeRow(strValue, strKey, lngRow);
     numberRows();
     return lngRow;
 }

@@ -174,6 +174,7 @@ private:
     void fnGotoPage();
     void fnGotoRow();
     int fnEnsureBlankRow();
+    void writeRow(const QString& strValue, const QString& strKey, int lngRow);
     bool rowIsBlank(int r) const;
     void gridClicked();
     void gridDblClicked();
@@ -225,7 +226,8 @@ private:
     bool m_mergePending = false;
     bool m_spansShown = false;
     bool m_afterDblClick = false;
-    bool m_pagedFill = false; // the last fill drew one page
+    bool m_movingCurrent = false; // the grid itself moves the view's current cell
+    bool m_pagedFill = false;     // the last fill drew one page
 };
 
 } // namespace MirtDisplayGrid

@@ -304,6 +304,12 @@ private slots:
         QCOMPARE(header, QStringList({"序号", "A", "B", "y", "z"}));
         g.InitHeader(QString());
         QCOMPARE(g.getCellText(0, 2), QStringLiteral("A"));
+        // A column with its own alignment keeps its header cell's alignment.
+        g.ColAlignment(3, 7);
+        g.SetCellText(0, 3, QStringLiteral("B"), 1);
+        g.InitHeader(QStringLiteral("A,B"));
+        QCOMPARE(g.GetCellAlligment(3, 0), 1);
+        QCOMPARE(g.GetCellAlligment(2, 0), 4);
 
         for (int r : {1, 2, 3, 6})
             g.SetCellText(r, 2, QStringLiteral("r%1").arg(r));
@@ -371,6 +377,15 @@ private slots:
         QCOMPARE(full.getCellText(4, 2), QStringLiteral("y"));
         QCOMPARE(errorOf([&] { full.InsertRow(QStringLiteral("z"), QString(), 6); }), 9);
         QCOMPARE(full.Rows(), 6);
+
+        // Without a header row the first blank row is row 0: it is written, not the selected row.
+        DisplayGrid headless;
+        headless.setFixRows(0);
+        headless.SetCellText(1, 2, QStringLiteral("used"));
+        headless.setCurrentSelectRow(1);
+        QCOMPARE(headless.InsertRow(QStringLiteral("new"), QStringLiteral("k")), 0);
+        QCOMPARE(headless.getCellText(0, 2), QStringLiteral("new"));
+        QCOMPARE(headless.getCellText(1, 2), QStringLiteral("used"));
     }
 
     void deleteRow() {
@@ -496,6 +511,17 @@ private slots:
         dblClickHeader(cells, 2);
         QCOMPARE(column(cells, 2, 4), QStringList({"9", "10", "100", ""}));
         QCOMPARE(column(cells, 1, 3), QStringList({"2", "1", "3"}));
+
+        // Rows written after a paged fill was cleared are the ones sorted, not the records of that fill.
+        View paged = people(3);
+        cells.setBufferPage(true);
+        cells.FillContent(paged.read().spy, QStringLiteral("ID"));
+        cells.ClearContent();
+        for (int r = 1; r <= 3; ++r)
+            cells.SetCellText(r, 2, amounts[r - 1]);
+        cells.setSortType(DisplayGrid::Big);
+        dblClickHeader(cells, 2);
+        QCOMPARE(column(cells, 2, 3), QStringList({"9", "10", "100"}));
     }
 
     void selectionModes() {
@@ -562,6 +588,12 @@ private slots:
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(log.events.last(), QStringLiteral("Click"));
         QCOMPARE(g.CurrentSelectRow(), 3);
+        // Other keys move the current cell silently; Row and Key follow it.
+        log.events.clear();
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(g.Row(), 1);
+        QCOMPARE(g.Key(), QStringLiteral("1"));
+        QVERIFY(log.events.isEmpty());
 
         // Without sorting a header double click is a double click.
         g.setCouldSort(false);
@@ -605,6 +637,24 @@ private slots:
         g.ClearContent();
         QCoreApplication::processEvents();
         QCOMPARE(view->rowSpan(2, 1), 1);
+    }
+
+    void pageRowsFromHeight() {
+        // Without PageRows a page is the rows the grid's height holds, also when the host fills it before
+        // it is shown; without a header row the first data row is row 0.
+        View v = people(45);
+        v.read();
+        for (int fixRows : {1, 0}) {
+            QWidget host;
+            DisplayGrid g(&host);
+            g.setFixRows(fixRows);
+            g.setGeometry(0, 0, 400, 10 * 23); // ten rows of 350 twips
+            g.FillContent(v.spy, QStringLiteral("ID"));
+            const int perPage = 10 - fixRows;
+            QCOMPARE(g.Rows(), 10);
+            QCOMPARE(pagerOf(g)->PageMaxValue(), (45 + perPage - 1) / perPage);
+            QCOMPARE(g.getCellText(9, 1), QString::number(perPage));
+        }
     }
 
     void paging() {
