@@ -72,8 +72,12 @@ QString DataSpy::cellText(const QVariant& value) {
     }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    // Doubles to 15 significant digits and singles to 7, as much as each holds reliably: a sum such as
+    // 0.1 + 0.2 reads 0.3, not the binary rest of it.
     case QMetaType::Double:
-        return Platform::numberText(value.toDouble());
+        return Platform::numberText(QString::number(value.toDouble(), 'g', 15).toDouble());
+    case QMetaType::Float:
+        return Platform::numberText(QString::number(value.toFloat(), 'g', 7).toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:

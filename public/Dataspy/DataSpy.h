@@ -58,7 +58,7 @@ public:
 
     // The ADO type number that stands for a column of this value type.
     static int adoType(QMetaType::Type type);
-    // A value as cell text: Null empty, dates yyyy-MM-dd, numbers in their shortest form.
+    // A value as cell text: Null empty, dates yyyy-MM-dd, numbers to the digits their type holds.
     static QString cellText(const QVariant& value);
 
 private:

@@ -43,7 +43,10 @@ bool KeyedCombo::eventFilter(QObject* watched, QEvent* event) {
         int shift = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) |
                     (e->modifiers() & Qt::ControlModifier ? 2 : 0) |
                     (e->modifiers() & Qt::AltModifier ? 4 : 0);
+        const int given = code;
         emit KeyDown(code, shift);
+        // A host that sets the key code to 0 keeps the key from the list.
+        if (given != 0 && code == 0) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

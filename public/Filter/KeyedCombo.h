@@ -28,6 +28,7 @@ public:
 signals:
     // The selection changed, by the operator or by the control itself.
     void Change();
+    // Passed on from the inner list; a KeyCode set to 0 drops the key.
     void KeyDown(int& KeyCode, int& Shift);
 
 protected:

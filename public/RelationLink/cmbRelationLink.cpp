@@ -74,6 +74,9 @@ cmbRelationLink::cmbRelationLink(QWidget* parent) : QWidget(parent) {
     // with the search list.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setCompleter(nullptr);
+    // Nor does Enter or leaving the combo choose the item whose name was typed: only a pick chooses.
+    QObject::disconnect(m_combo->lineEdit(), SIGNAL(returnPressed()), m_combo, nullptr);
+    QObject::disconnect(m_combo->lineEdit(), SIGNAL(editingFinished()), m_combo, nullptr);
     m_combo->installEventFilter(this);
     connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, &cmbRelationLink::textTyped);
     connect(m_combo, &QComboBox::activated, this, [this] { emit Change(); });

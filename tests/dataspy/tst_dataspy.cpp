@@ -277,6 +277,30 @@ private slots:
         QCOMPARE(errorOf([&] { spy.FieldName(3); }), 9);
     }
 
+    // Computed numbers read as the operator would write them, never with the binary rest of a sum.
+    void numberTexts() {
+        Recordset rs = Recordset::fromRows({QStringLiteral("D"), QStringLiteral("F")},
+                                           {QMetaType::Double, QMetaType::Float},
+                                           {{0.1 + 0.2, QVariant::fromValue(0.1f)},
+                                            {1234.56 * 3, QVariant::fromValue(2.5f)},
+                                            {-0.000015, QVariant::fromValue(1.0f / 3)},
+                                            {5e9, QVariant::fromValue(0.0f)},
+                                            {1e20, QVariant::fromValue(-7.25f)}});
+        DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        const QStringList doubles = {QStringLiteral("0.3"), QStringLiteral("3703.68"),
+                                     QStringLiteral("-0.000015"), QStringLiteral("5000000000"),
+                                     QStringLiteral("100000000000000000000")};
+        const QStringList singles = {QStringLiteral("0.1"), QStringLiteral("2.5"),
+                                     QStringLiteral("0.3333333"), QStringLiteral("0"),
+                                     QStringLiteral("-7.25")};
+        for (int r = 0; r < doubles.size(); ++r) {
+            QCOMPARE(spy.GetFields(r, 0), doubles[r]);
+            QCOMPARE(spy.GetFields(r, 1), singles[r]);
+        }
+    }
+
     void fieldTypesFromTheEngines_data() { TestSupport::addEngineRows(); }
     void fieldTypesFromTheEngines() {
         MIRT_FETCH_ENGINE(kind);

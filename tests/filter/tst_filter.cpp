@@ -513,6 +513,18 @@ private slots:
         QCOMPARE(codes.list()->currentIndex(), 2); // the last item stays selected
         QCOMPARE(messages.count(), 0);
 
+        // Keys reach the host by reference: a key code set to 0 keeps the key from the list.
+        QList<int> downs;
+        connect(&codes, &cmbCodes::KeyDown, [&](int& code, int&) {
+            downs << code;
+            if (code == 38) code = 0;
+        });
+        QTest::keyClick(codes.list(), Qt::Key_Up);
+        QCOMPARE(codes.list()->currentIndex(), 2);
+        QTest::keyClick(codes.list(), Qt::Key_Home);
+        QCOMPARE(codes.list()->currentIndex(), 0);
+        QCOMPARE(downs, QList<int>({38, 36}));
+
         // A code type without codes.
         codes.fnFillCodeName(9, QString());
         QCOMPARE(messages.lastText(), QStringLiteral("填充代码表错误！"));

@@ -426,6 +426,24 @@ private slots:
         c.SelectItem(4);
         QCOMPARE(c.HiddenValue(), QVariant(4.0));
         QCOMPARE(change.count(), 3);
+
+        // A name typed out in full is no pick either: neither Enter nor leaving the combo chooses its item.
+        QTest::keyClick(c.ListView1(), Qt::Key_Escape);
+        QVERIFY(!listShown(c));
+        c.setSearchField(QString());
+        c.cmbFatherCode()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        c.cmbFatherCode()->lineEdit()->selectAll();
+        change.clear();
+        for (const QChar ch : QStringLiteral("生产车间")) {
+            QTest::sendKeyEvent(QTest::Press, c.cmbFatherCode(), Qt::Key_unknown, QString(ch), {});
+            QTest::sendKeyEvent(QTest::Release, c.cmbFatherCode(), Qt::Key_unknown, QString(ch), {});
+        }
+        QTest::keyClick(c.cmbFatherCode(), Qt::Key_Return);
+        h.other->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(c.TEXT(), QStringLiteral("生产车间"));
+        QCOMPARE(c.HiddenValue(), QVariant(0));
+        QCOMPARE(change.count(), 4);
         QCOMPARE(msgs.count(), 0);
     }
 
