@@ -9,17 +9,9 @@ using namespace Platform;
 using MirtDataSpy::DataSpy;
 using MirtDataSpy::RecordsetRelation;
 
-namespace {
+using TestSupport::errorOf;
 
-// The error number a call fails with; 0 when it does not fail.
-template <class F> int errorOf(F&& call) {
-    try {
-        call();
-    } catch (const DbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 Recordset people(int rows = 3) {
     QVector<QVector<QVariant>> data = {

@@ -16,6 +16,8 @@ using MirtDataSpy::DataSpy;
 using MirtDisplayGrid::DisplayGrid;
 using MirtDisplayGrid::VScroll;
 
+using TestSupport::errorOf;
+
 namespace {
 
 // A DataSpy over ready rows; the recordsets live as long as the view.
@@ -96,15 +98,6 @@ void dblClickHeader(DisplayGrid& g, int c) {
 QPoint cellCentre(DisplayGrid& g, int r, int c) {
     QTableView* v = viewOf(g);
     return v->visualRect(v->model()->index(r - 1, c - 1)).center();
-}
-
-template <class F> int errorOf(F&& call) {
-    try {
-        call();
-    } catch (const DbError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // A grid filled with every record of the view, no paging.

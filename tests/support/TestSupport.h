@@ -2,6 +2,7 @@
 // Fixtures shared by every test area: a temporary application home, a scratch database on
 // either engine, and the engine rows that data-driven tests run over.
 #include "data/Connection.h"
+#include "data/DbError.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -57,6 +58,16 @@ private:
 
 // Adds the column "kind" and a row per engine ("sqlite", "postgres"). Call from a _data slot.
 void addEngineRows();
+// The error number a platform call fails with; 0 when it does not fail.
+template <class F> int errorOf(F&& call) {
+    try {
+        call();
+    } catch (const Platform::DbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 // Under `make test` (MIRT_TEST_REQUIRE_PG=1) a missing server fails the PostgreSQL rows instead of skipping
 // them.
 bool postgresRequired();
