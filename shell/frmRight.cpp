@@ -1,5 +1,6 @@
 #include "frmRight.h"
 #include "mdlDefineValue.h"
+#include "mdlUserGroup.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
@@ -131,19 +132,8 @@ void frmRight::showEvent(QShowEvent* event) {
 // --- group list and tree ---
 
 void frmRight::fnFillGroup() {
-    lvRole->clear();
-    lvRole->setHeaderLabels({QStringLiteral("名称")});
-    lvRole->setColumnWidth(0, int(lvRole->width() * 0.95));
     try {
-        Platform::Recordset rs = cnnMain.query(
-            QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP ORDER BY GROUP_ID"));
-        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            auto* item = new QTreeWidgetItem(lvRole);
-            item->setData(0, KeyRole, kGroupPrefix + rs.value(QStringLiteral("GROUP_ID")).toString());
-            item->setText(0, rs.value(QStringLiteral("GROUP_NAME")).toString());
-            item->setIcon(0, icon);
-        }
+        fnFillGroupList(lvRole, kGroupPrefix);
     } catch (const Platform::DbError&) {
         // an unreadable table leaves the list empty
     }

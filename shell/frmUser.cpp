@@ -3,6 +3,7 @@
 #include "frmUserGroup.h"
 #include "mdlDefineValue.h"
 #include "mdlRule.h"
+#include "mdlUserGroup.h"
 
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
@@ -153,19 +154,8 @@ void frmUser::fnInitForm() {
 }
 
 void frmUser::fnFillGroup() {
-    lvwUserGroup->clear();
-    lvwUserGroup->setHeaderLabels({QStringLiteral("名称")});
-    lvwUserGroup->setColumnWidth(0, int(lvwUserGroup->width() * 0.95));
     try {
-        Platform::Recordset rs = cnnMain.query(
-            QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP ORDER BY GROUP_ID"));
-        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            auto* item = new QTreeWidgetItem(lvwUserGroup);
-            item->setData(0, KeyRole, kKeyPrefix + rs.value(QStringLiteral("GROUP_ID")).toString());
-            item->setText(0, rs.value(QStringLiteral("GROUP_NAME")).toString());
-            item->setIcon(0, icon);
-        }
+        fnFillGroupList(lvwUserGroup, kKeyPrefix);
         if (lvwUserGroup->topLevelItemCount() > 0) {
             QTreeWidgetItem* first = lvwUserGroup->topLevelItem(0);
             lvwUserGroup->setCurrentItem(first);
