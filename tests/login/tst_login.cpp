@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace MirtManage;
@@ -61,7 +60,7 @@ class tst_login : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
+        TestSupport::usePrivateSettings();
         objRegistry().setCredentialStore(std::make_unique<MemoryStore>());
         fnSetEndProgram([] {});
     }

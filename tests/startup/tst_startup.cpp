@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace MirtManage;
@@ -50,7 +49,7 @@ class tst_startup : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
+        TestSupport::usePrivateSettings();
         Platform::setFixedNow(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
     }
     void init() {

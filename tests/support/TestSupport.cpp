@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QUuid>
 
 namespace TestSupport {
 
 namespace {
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 Platform::ConnectionInfo pgInfo(const QString& database) {
     Platform::ConnectionInfo info;
@@ -38,14 +41,25 @@ void copyTree(const QString& from, const QString& to) {
 }
 } // namespace
 
-QString deliveredDir() { return QStringLiteral(MIRT_DELIVERED_DIR); }
+QString deliveredDir() {
+    return QStringLiteral(MIRT_DELIVERED_DIR);
+}
+
+void usePrivateSettings() {
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+}
 
 TempHome::TempHome(bool delivered) {
     if (delivered) copyTree(deliveredDir(), m_dir.path());
-    for (const char* sub : {"mdb", "report", "relationreport", "reportupload"}) QDir(m_dir.path()).mkpath(sub);
+    for (const char* sub : {"mdb", "report", "relationreport", "reportupload"})
+        QDir(m_dir.path()).mkpath(sub);
 }
 
-bool postgresAvailable() { return !env("MIRT_TEST_PG_HOST").isEmpty() && !env("MIRT_TEST_PG_PORT").isEmpty(); }
+bool postgresAvailable() {
+    return !env("MIRT_TEST_PG_HOST").isEmpty() && !env("MIRT_TEST_PG_PORT").isEmpty();
+}
 
 ScratchDb::ScratchDb(int kind) {
     if (kind == Platform::DbSqlite) {
@@ -58,7 +72,8 @@ ScratchDb::ScratchDb(int kind) {
     }
     m_pgName = QStringLiteral("mirt_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
     Platform::Connection admin;
-    admin.open(pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres") : env("MIRT_TEST_PG_ADMINDB")));
+    admin.open(pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres")
+                                                            : env("MIRT_TEST_PG_ADMINDB")));
     admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
     m_info = pgInfo(m_pgName);
 }
@@ -67,7 +82,8 @@ ScratchDb::~ScratchDb() {
     if (m_pgName.isEmpty()) return;
     try {
         Platform::Connection admin;
-        admin.open(pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres") : env("MIRT_TEST_PG_ADMINDB")));
+        admin.open(pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres")
+                                                                : env("MIRT_TEST_PG_ADMINDB")));
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
     } catch (const Platform::DbError&) {
         // a leftover scratch database dies with the throwaway server
@@ -79,7 +95,8 @@ DeliveredDb::DeliveredDb(int kind) : m_db(kind) {
         QString src = deliveredDir() + QStringLiteral("/mdb/mirtmanage.db");
         QFile::remove(m_db.info().filePath);
         if (!QFile::copy(src, m_db.info().filePath))
-            throw Platform::DbError(-1, QStringLiteral("cannot copy the delivered database from %1").arg(src));
+            throw Platform::DbError(-1,
+                                    QStringLiteral("cannot copy the delivered database from %1").arg(src));
         QFile::setPermissions(m_db.info().filePath, QFile::ReadOwner | QFile::WriteOwner);
         return;
     }
@@ -92,8 +109,8 @@ DeliveredDb::DeliveredDb(int kind) : m_db(kind) {
              QString::number(m_db.info().port()), QStringLiteral("--db"), m_db.info().database,
              QStringLiteral("--user"), m_db.info().user});
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw Platform::DbError(-1, QStringLiteral("mirtdb init failed: %1")
-                                        .arg(QString::fromUtf8(p.readAllStandardError())));
+        throw Platform::DbError(
+            -1, QStringLiteral("mirtdb init failed: %1").arg(QString::fromUtf8(p.readAllStandardError())));
 }
 
 void addEngineRows() {
@@ -102,6 +119,8 @@ void addEngineRows() {
     QTest::newRow("postgres") << int(Platform::DbPostgres);
 }
 
-bool postgresRequired() { return env("MIRT_TEST_REQUIRE_PG") == QLatin1String("1"); }
+bool postgresRequired() {
+    return env("MIRT_TEST_REQUIRE_PG") == QLatin1String("1");
+}
 
 } // namespace TestSupport

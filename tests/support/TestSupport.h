@@ -27,6 +27,10 @@ private:
 
 QString deliveredDir();
 
+// Points this test process's settings (QSettings) at a folder of its own, so tests that run at the same time
+// never share the settings file.
+void usePrivateSettings();
+
 // Whether the throwaway PostgreSQL server of `make test` is reachable (MIRT_TEST_PG_* set).
 bool postgresAvailable();
 
