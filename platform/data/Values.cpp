@@ -35,6 +35,39 @@ QString numberText(double value) {
     return s;
 }
 
+double roundHalfEven(double value, int decimals) {
+    if (!std::isfinite(value) || decimals < 0) return value;
+    QString s = numberText(std::fabs(value));
+    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('n')) || s.contains(QLatin1Char('i'))) return value;
+    int dot = int(s.indexOf(QLatin1Char('.')));
+    if (dot < 0 || s.size() - dot - 1 <= decimals) return value;
+    // Decimal rounding on the digit string: no binary fraction enters the decision.
+    QString digits = s.left(dot) + s.mid(dot + 1, decimals);
+    QString rest = s.mid(dot + 1 + decimals);
+    bool up = false;
+    if (rest[0] > QLatin1Char('5')) up = true;
+    else if (rest[0] == QLatin1Char('5')) {
+        bool beyond = false;
+        for (int i = 1; i < rest.size(); ++i)
+            if (rest[i] != QLatin1Char('0')) beyond = true;
+        up = beyond || (digits.back().digitValue() % 2 == 1);
+    }
+    if (up) {
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits[i] == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
+        if (i < 0) digits.prepend(QLatin1Char('1'));
+        else digits[i] = QChar(digits[i].unicode() + 1);
+    }
+    if (decimals > 0) digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    double r = digits.toDouble();
+    if (value < 0) r = -r;
+    return r == 0 ? 0 : r;
+}
+
+QString amountText(double value, int decimals) {
+    return numberText(roundHalfEven(value, decimals));
+}
+
 QDate parseDate(const QString& text) {
     static const QRegularExpression sep(QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})\s*$)"));
     static const QRegularExpression compact(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));

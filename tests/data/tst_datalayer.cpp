@@ -149,6 +149,30 @@ private slots:
         QVERIFY(!isDate(QStringLiteral("2003-2-29")));
         QVERIFY(!isDate(QStringLiteral("abc")));
     }
+
+    // Decimal rounding decides on the digits as written, never on the binary fraction.
+    void amountTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cents cut") << 1234567.891 << 2 << "1234567.89";
+        QTest::newRow("tie to even down") << 0.125 << 2 << "0.12";
+        QTest::newRow("tie to even up") << 2.675 << 2 << "2.68";
+        QTest::newRow("above tie") << 0.1251 << 2 << "0.13";
+        QTest::newRow("carry") << 9.995 << 2 << "10";
+        QTest::newRow("no trailing zeros") << 3.5 << 2 << "3.5";
+        QTest::newRow("large plain") << 12345678.0 << 2 << "12345678";
+        QTest::newRow("negative") << -2.345 << 2 << "-2.34";
+        QTest::newRow("one decimal") << 33.35 << 1 << "33.4";
+        QTest::newRow("to whole") << 2.5 << 0 << "2";
+        QTest::newRow("tiny") << 0.001 << 2 << "0";
+    }
+    void amountTexts() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(amountText(value, decimals), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_datalayer)
