@@ -48,6 +48,8 @@ struct PLATFORM_EXPORT SheetPage {
     bool operator==(const SheetPage&) const = default;
 };
 
+class SheetDocumentData;
+
 // A report sheet document: 1 to 64 sheets, one of them current; every cell operation addresses the
 // current sheet. Cells are (column, row) from 0; the counts give the highest column and row, so a 1x1
 // sheet has counts 0, 0. An address outside the current sheet does nothing; reading there gives "".
@@ -159,8 +161,7 @@ public:
     QStringList SheetTexts(int id) const; // always three texts
 
 private:
-    class Data;
-    QSharedDataPointer<Data> d;
+    QSharedDataPointer<SheetDocumentData> d;
 };
 
 } // namespace Platform
