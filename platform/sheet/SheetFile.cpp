@@ -48,6 +48,14 @@ int whole(const QJsonValue& v, int min, qint64 max)
     return int(x);
 }
 
+// A column or row of the sheet: one outside it is not a sheet file.
+int index(const QJsonValue& v, int last)
+{
+    const int i = whole(v, 0, std::numeric_limits<int>::max());
+    if (i > last) refuse(NotSheet);
+    return i;
+}
+
 int wholeOr(const QJsonObject& o, const char* key, int fallback, int min, qint64 max)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -174,7 +182,7 @@ QMap<int, int> sizesOf(const QJsonValue& v, int last)
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool ok = false;
         const int i = it.key().toInt(&ok);
-        if (!ok || i < 0 || i > last || it.key() != QString::number(i)) refuse(NotSheet);
+        if (!ok || i < 0 || i > last || it.key() != QString::number(i)) refuse(NotSheet); // also "01", "+1"
         sizes.insert(i, whole(it.value(), 0, SheetDocument::MaxSize));
     }
     return sizes;
@@ -191,8 +199,8 @@ std::vector<QRect> mergesOf(const QJsonValue& v, const SheetData& s)
     for (const QJsonValue& item : list) {
         const QJsonArray a = arrayOf(item);
         if (a.size() != 4) refuse(NotSheet);
-        const int c1 = whole(a.at(0), 0, s.lastCol), r1 = whole(a.at(1), 0, s.lastRow);
-        const int c2 = whole(a.at(2), 0, s.lastCol), r2 = whole(a.at(3), 0, s.lastRow);
+        const int c1 = index(a.at(0), s.lastCol), r1 = index(a.at(1), s.lastRow);
+        const int c2 = index(a.at(2), s.lastCol), r2 = index(a.at(3), s.lastRow);
         if (c1 > c2 || r1 > r2) refuse(NotSheet);
         if (c1 != c2 || r1 != r2) merges.push_back(QRect(QPoint(c1, r1), QPoint(c2, r2)));
     }
@@ -260,9 +268,8 @@ SheetData sheetOf(const QJsonValue& v, int& cellsLeft)
         s.cells.reserve(cells.size());
         for (const QJsonValue& item : cells) {
             const QJsonObject c = objectOf(item);
-            const int col = whole(c.value(QLatin1String("c")), 0, SheetDocument::MaxCol);
-            const int row = whole(c.value(QLatin1String("r")), 0, SheetDocument::MaxRow);
-            if (col > s.lastCol || row > s.lastRow) refuse(NotSheet);
+            const int col = index(c.value(QLatin1String("c")), s.lastCol);
+            const int row = index(c.value(QLatin1String("r")), s.lastRow);
             const SheetCell x = normalisedCell(cellOf(c));
             if (x == SheetCell())
                 s.cells.remove(sheetCellKey(col, row));
@@ -487,7 +494,9 @@ int SheetDocument::SheetSaveFile(const QString& path) const
     if (bytes.size() > MaxFileSize) return -2; // never write what the open would refuse
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return -1;
-    if (file.write(bytes) != bytes.size()) {
+    // The flush is checked on its own: a write refused by the system at flush time (disk full, file size
+    // limit) would otherwise still be committed, as a truncated file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return -2;
     }
