@@ -87,22 +87,33 @@ int SheetView::SheetExportPdf(const QString& path) const { return sheetExportPdf
 
 void SheetView::changed(bool structure)
 {
-    if (structure) m_dirty = true;
+    if (structure) {
+        m_dirty = true;
+        if (isEditing()) closeEditor();
+        m_curCol = qMin(m_curCol, m_doc.SheetColCount());
+        m_curRow = qMin(m_curRow, m_doc.SheetRowCount());
+        // Tabs follow once the caller is done (builders make many calls).
+        if (!m_tabsPending) {
+            m_tabsPending = true;
+            QMetaObject::invokeMethod(this, &SheetView::syncTabs, Qt::QueuedConnection);
+        }
+    }
     viewport()->update();
 }
 
 SheetRenderer& SheetView::renderer() const
 {
-    if (m_dirty || !m_renderer) relayout();
+    if (m_dirty || !m_renderer) {
+        m_renderer = std::make_unique<SheetRenderer>(m_doc);
+        m_dirty = false;
+        updateScrollBars();
+    }
     return *m_renderer;
 }
 
-void SheetView::relayout() const
+void SheetView::updateScrollBars() const
 {
     auto* self = const_cast<SheetView*>(this);
-    m_renderer = std::make_unique<SheetRenderer>(m_doc);
-    m_dirty = false;
-    self->syncTabs();
     const QSize area = viewport()->size() - QSize(headerWidth(), headerHeight());
     const int width = int(m_renderer->colX(m_doc.SheetColCount() + 1));
     const int height = int(m_renderer->rowY(m_doc.SheetRowCount() + 1));
@@ -116,6 +127,7 @@ void SheetView::relayout() const
 
 void SheetView::syncTabs()
 {
+    m_tabsPending = false;
     const bool show = m_doc.SheetSwitch(SheetDocument::SwitchSheetTabs) || m_doc.sheetCount() > 1;
     {
         const QSignalBlocker block(m_tabs);
@@ -316,8 +328,11 @@ void SheetView::paintEvent(QPaintEvent*)
 void SheetView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_dirty = true;
-    relayout();
+    if (m_renderer && !m_dirty) updateScrollBars();
+    if (m_tabs->isVisible()) {
+        const QRect vp = viewport()->geometry();
+        m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_tabs->height());
+    }
 }
 
 void SheetView::scrollContentsBy(int, int)

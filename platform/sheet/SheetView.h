@@ -124,8 +124,8 @@ private:
     // After a change: repaint; with `structure` the sizes, merges or sheets changed and the layout is redone
     // when next needed.
     void changed(bool structure = false);
-    SheetRenderer& renderer() const;
-    void relayout() const;
+    SheetRenderer& renderer() const; // laid out anew first when the structure changed
+    void updateScrollBars() const;
     QPoint cellAt(const QPoint& viewportPos) const; // (col, row), or (-1, -1)
     QRect cellRectOnView(int col, int row) const;   // the cell or its merge, in viewport pixels
     void moveCurrent(int dCol, int dRow);
@@ -140,6 +140,7 @@ private:
     SheetDocument m_doc;
     mutable std::unique_ptr<SheetRenderer> m_renderer;
     mutable bool m_dirty = true;
+    bool m_tabsPending = false;
     int m_curCol = 0;
     int m_curRow = 0;
     QTabBar* m_tabs = nullptr;

@@ -190,6 +190,25 @@ int bench()
     std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms, ratio %.2f; save %.0f ms vs toJson+write "
                 "%.0f ms, ratio %.2f; xlsx export %.0f ms\n",
                 qlonglong(bytes.size()), open, jsonRead, open / jsonRead, save, jsonWrite, save / jsonWrite, xlsx);
+
+    // (c) the view over the 50,000-row sheet: first paint (layout included) and a jump to the last row.
+    SheetView view;
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+    view.SheetOpenFile(cll);
+    QImage frame(view.viewport()->size(), QImage::Format_RGB32);
+    const double first = medianMs([&] {
+        view.SheetSetRowHeight(0, 24); // a structure change: laid out anew
+        view.viewport()->render(&frame);
+    });
+    const double jump = medianMs([&] {
+        view.setCurrentCell(0, view.SheetRowCount());
+        view.viewport()->render(&frame);
+        view.setCurrentCell(0, 0);
+        view.viewport()->render(&frame);
+    }) / 2;
+    std::printf("(c) view of 50000 rows: layout and paint %.1f ms, jump to the end and paint %.1f ms\n", first, jump);
     return 0;
 }
 
