@@ -5,12 +5,14 @@
 #include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -121,6 +123,7 @@ private slots:
     void editing();
     void cellClickGivesMergeTopLeft();
     void keyDownComesFirst();
+    void tabsReachEverySheet();
     void recorderSeesEveryPrint();
     void pdfExport();
     void numberRule_data();
@@ -397,6 +400,27 @@ void TestSheetView::keyDownComesFirst()
     QCOMPARE(v.SheetGetText(1, 0), QString()); // handled after the receiver saw the text
     QCOMPARE(codes, (QList<int>{46, 0, 16, 1, 8, 1})); // the Shift key itself comes too
     QCOMPARE(seen, (QStringList{"a", "b", "b"}));
+}
+
+void TestSheetView::tabsReachEverySheet()
+{
+    SheetView v;
+    v.resize(400, 300);
+    v.show();
+    QApplication::processEvents();
+    auto* tabs = v.findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QVERIFY(!tabs->isVisible()); // one sheet, switch off
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, true);
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible());
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, false);
+    v.appendSheet(QStringLiteral("二"));
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible()); // several sheets: tabs whatever the switch
+    QCOMPARE(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(v.currentSheet(), 1);
 }
 
 void TestSheetView::recorderSeesEveryPrint()
