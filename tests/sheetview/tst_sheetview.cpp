@@ -124,6 +124,7 @@ private slots:
     void cellClickGivesMergeTopLeft();
     void keyDownComesFirst();
     void tabsReachEverySheet();
+    void sizesDraggedOnHeadings();
     void recorderSeesEveryPrint();
     void pdfExport();
     void numberRule_data();
@@ -421,6 +422,33 @@ void TestSheetView::tabsReachEverySheet()
     QCOMPARE(tabs->count(), 2);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(v.currentSheet(), 1);
+}
+
+// Switch 15: the boundary right of column 0 on the heading bar is found by its cursor and dragged 30 pixels.
+void TestSheetView::sizesDraggedOnHeadings()
+{
+    for (const bool on : {false, true}) {
+        SheetView v;
+        v.setSheetColCount(3);
+        v.setSheetRowCount(3);
+        v.SheetSetSwitch(SheetDocument::SwitchResizable, on);
+        v.resize(600, 400);
+        v.show();
+        QWidget* vp = v.viewport();
+        int grip = -1;
+        for (int x = 0; x < 200 && grip < 0; ++x) {
+            QTest::mouseMove(vp, QPoint(x, 3));
+            if (vp->cursor().shape() == Qt::SplitHCursor) grip = x + 2; // inside the grip
+        }
+        QCOMPARE(grip >= 0, on);
+        if (!on) grip = 100;
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(grip, 3));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(grip + 30, 3), vp->mapToGlobal(QPointF(grip + 30, 3)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drag);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(grip + 30, 3));
+        QCOMPARE(v.colWidth(0), on ? 72 + 30 : 72);
+    }
 }
 
 void TestSheetView::recorderSeesEveryPrint()
