@@ -4,7 +4,6 @@
 #include "SheetRenderer.h"
 #include "ui/Keys.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,7 +88,6 @@ void SheetView::changed(bool structure)
 {
     if (structure) {
         m_dirty = true;
-        if (isEditing()) closeEditor();
         m_curCol = qMin(m_curCol, m_doc.SheetColCount());
         m_curRow = qMin(m_curRow, m_doc.SheetRowCount());
         // Tabs follow once the caller is done (builders make many calls).

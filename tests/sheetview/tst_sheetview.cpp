@@ -5,12 +5,14 @@
 #include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -121,6 +123,8 @@ private slots:
     void editing();
     void cellClickGivesMergeTopLeft();
     void keyDownComesFirst();
+    void tabsReachEverySheet();
+    void sizesDraggedOnHeadings();
     void recorderSeesEveryPrint();
     void pdfExport();
     void numberRule_data();
@@ -397,6 +401,54 @@ void TestSheetView::keyDownComesFirst()
     QCOMPARE(v.SheetGetText(1, 0), QString()); // handled after the receiver saw the text
     QCOMPARE(codes, (QList<int>{46, 0, 16, 1, 8, 1})); // the Shift key itself comes too
     QCOMPARE(seen, (QStringList{"a", "b", "b"}));
+}
+
+void TestSheetView::tabsReachEverySheet()
+{
+    SheetView v;
+    v.resize(400, 300);
+    v.show();
+    QApplication::processEvents();
+    auto* tabs = v.findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QVERIFY(!tabs->isVisible()); // one sheet, switch off
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, true);
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible());
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, false);
+    v.appendSheet(QStringLiteral("二"));
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible()); // several sheets: tabs whatever the switch
+    QCOMPARE(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(v.currentSheet(), 1);
+}
+
+// Switch 15: the boundary right of column 0 on the heading bar is found by its cursor and dragged 30 pixels.
+void TestSheetView::sizesDraggedOnHeadings()
+{
+    for (const bool on : {false, true}) {
+        SheetView v;
+        v.setSheetColCount(3);
+        v.setSheetRowCount(3);
+        v.SheetSetSwitch(SheetDocument::SwitchResizable, on);
+        v.resize(600, 400);
+        v.show();
+        QWidget* vp = v.viewport();
+        int grip = -1;
+        for (int x = 0; x < 200 && grip < 0; ++x) {
+            QTest::mouseMove(vp, QPoint(x, 3));
+            if (vp->cursor().shape() == Qt::SplitHCursor) grip = x + 2; // inside the grip
+        }
+        QCOMPARE(grip >= 0, on);
+        if (!on) grip = 100;
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(grip, 3));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(grip + 30, 3), vp->mapToGlobal(QPointF(grip + 30, 3)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drag);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(grip + 30, 3));
+        QCOMPARE(v.colWidth(0), on ? 72 + 30 : 72);
+    }
 }
 
 void TestSheetView::recorderSeesEveryPrint()
