@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -47,6 +48,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
              openModuleForm<frmTotalChart>(r);
          }},
+        {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;
 }
