@@ -1,4 +1,5 @@
 #include "shell/frmFrame.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
@@ -42,6 +43,11 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmTotalChart",
+         [](const ModuleRoute& r) {
+             frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
+             openModuleForm<frmTotalChart>(r);
+         }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;

@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "shell/mdlRule.h"
@@ -97,6 +98,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmTotalChart",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
+                                                       Platform::form<frmTotalChart>()->Toolbar1);
          }},
     };
     return windows;
