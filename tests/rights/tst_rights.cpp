@@ -2,6 +2,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "shell/mdlRule.h"
+#include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -97,6 +98,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmMoneyStruct",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
+                                                       Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
     };
     return windows;
