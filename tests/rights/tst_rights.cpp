@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "shell/mdlRule.h"
+#include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -103,6 +104,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
                                                        Platform::form<frmTotalChart>()->Toolbar1);
+         }},
+        {"frmMoneyStruct",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
+                                                       Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
     };
     return windows;
