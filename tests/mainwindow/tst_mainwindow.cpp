@@ -232,7 +232,7 @@ private slots:
         MsgBoxRecorder msgs;
         frmMain* main = form<frmMain>();
         const QList<QWidget*> before = loadedForms();
-        for (const char* key : {"dmsz", "rsxxgl", "xzcjry", "zglxtj"})
+        for (const char* key : {"bbgl", "rsxxgl", "xzcjry", "zglxtj"})
             panel()->fnExecuteModule(key);
         QCOMPARE(msgs.count(), 4);
         for (const MsgRecord& m : msgs.messages())

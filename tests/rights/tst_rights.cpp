@@ -1,6 +1,7 @@
 #include "RightsFixture.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -97,6 +98,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmCodes",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
+                                                       Platform::form<frmCodes>()->Toolbar1);
          }},
     };
     return windows;
