@@ -3,6 +3,7 @@
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
+#include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -43,6 +44,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
+        {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;
 }
