@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
 #include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
@@ -48,6 +49,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
              openModuleForm<frmTotalChart>(r);
          }},
+        {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;
@@ -163,6 +165,8 @@ QVariant ModuleRoute::property(const QString& name) const {
         if (n == name) return v;
     return {};
 }
+
+bool frmFrame::isBuilt(const QString& window) { return builtOpeners().contains(window); }
 
 const QList<ModuleRoute>& frmFrame::moduleRoutes() {
     static const QList<ModuleRoute> routes = {

@@ -2,6 +2,7 @@
 #include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 
@@ -109,6 +110,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
+         }},
+        {"frmCodes",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
+                                                       Platform::form<frmCodes>()->Toolbar1);
          }},
     };
     return windows;
