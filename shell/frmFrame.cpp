@@ -2,6 +2,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "personnel/frmPeopleModify.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -41,6 +42,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
     };
     return openers;
 }

@@ -232,9 +232,9 @@ private slots:
         MsgBoxRecorder msgs;
         frmMain* main = form<frmMain>();
         const QList<QWidget*> before = loadedForms();
-        for (const char* key : {"dmsz", "rsxxgl", "xzcjry", "zglxtj"})
+        for (const char* key : {"dmsz", "rsxxgl", "zglxtj"})
             panel()->fnExecuteModule(key);
-        QCOMPARE(msgs.count(), 4);
+        QCOMPARE(msgs.count(), 3);
         for (const MsgRecord& m : msgs.messages())
             QCOMPARE(m.text, QString("该功能尚未完成"));
         QVERIFY(main->CoolBar1()->isHidden());             // not even the personnel toolbar

@@ -1,6 +1,7 @@
 #include "RightsFixture.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "personnel/frmPeopleModify.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -98,6 +99,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
          }},
+        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
     };
     return windows;
 }
