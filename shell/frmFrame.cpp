@@ -3,6 +3,7 @@
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "personnel/frmPeopleModify.h"
+#include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -43,6 +44,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
         {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
+        {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;
 }
