@@ -4,6 +4,7 @@
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
@@ -50,6 +51,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
              openModuleForm<frmTotalChart>(r);
          }},
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
+        {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;

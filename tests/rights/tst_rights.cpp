@@ -3,6 +3,8 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
+         }},
+#include "personnel/frmPeopleModify.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 
@@ -116,6 +118,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
+        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
     };
     return windows;
 }
