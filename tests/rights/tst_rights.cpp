@@ -3,7 +3,6 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
-         }},
 #include "personnel/frmPeopleModify.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
