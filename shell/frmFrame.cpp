@@ -3,6 +3,7 @@
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "settings/frmMonthDate.h"
+#include "salary/frmMoney.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -43,6 +44,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmMoney", [](const ModuleRoute& r) { openModuleForm<frmMoney>(r); }},
     };
     return openers;
 }

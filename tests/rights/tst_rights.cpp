@@ -1,6 +1,8 @@
 #include "RightsFixture.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -97,6 +99,16 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmMoney",
+         [] {
+             Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoney>(), nullptr);
+         }},
+        {"frmMoneyDetail",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
+                                                       Platform::form<frmMoneyDetail>()->Toolbar1);
          }},
     };
     return windows;
