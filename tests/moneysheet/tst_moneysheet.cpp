@@ -331,6 +331,14 @@ private slots:
         QVERIFY(d->sql().endsWith(QStringLiteral(" AND BM=2 ORDER BY BM,PEOPLEID,JKCJ")));
         // The statement stands on its own: the prints run it again as it is.
         QCOMPARE(cnnMain.query(d->sql()).recordCount(), 1);
+
+        // A code the maps do not hold leaves its cell empty and the fill goes on.
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET BM=9,JKCJ=7 WHERE ID=1"));
+        d->cmbBm->SelectItem(0);
+        d->cmdOK->click();
+        QCOMPARE(gridRows(d->grid_Money).first(), QStringLiteral("6|办公室|健康|人6|男|20|18.5|1234.5"));
+        QCOMPARE(gridRows(d->grid_Money).last(), QStringLiteral("1|||人1|女|22|22|"));
+        QCOMPARE(rec.count(), 0);
     }
 
     void defaultsAreAllOrNothing_data() { TestSupport::addEngineRows(); }
