@@ -4,6 +4,8 @@
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 
@@ -118,6 +120,16 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
         {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmMoney",
+         [] {
+             Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoney>(), nullptr);
+         }},
+        {"frmMoneyDetail",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
+                                                       Platform::form<frmMoneyDetail>()->Toolbar1);
+         }},
     };
     return windows;
 }
