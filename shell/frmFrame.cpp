@@ -4,6 +4,9 @@
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
 #include "settings/frmMonthDate.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -45,6 +48,9 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
+        {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
+        {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
     };
     return openers;
 }

@@ -2,6 +2,9 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -104,6 +107,10 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
+        {"frmCompanyInfo",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
+        {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
+        {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
     };
     return windows;
 }
