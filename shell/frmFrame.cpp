@@ -1,4 +1,5 @@
 #include "shell/frmFrame.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
@@ -46,6 +47,11 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmTotalChart",
+         [](const ModuleRoute& r) {
+             frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
+             openModuleForm<frmTotalChart>(r);
+         }},
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
@@ -165,6 +171,8 @@ QVariant ModuleRoute::property(const QString& name) const {
         if (n == name) return v;
     return {};
 }
+
+bool frmFrame::isBuilt(const QString& window) { return builtOpeners().contains(window); }
 
 const QList<ModuleRoute>& frmFrame::moduleRoutes() {
     static const QList<ModuleRoute> routes = {

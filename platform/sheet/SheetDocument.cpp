@@ -380,7 +380,7 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
             ax.setSpan(m, lo - n, hi - n);
             merges.push_back(m);
         } else if (!(lo >= first && hi <= end)) { // crossing: shrinks by the deleted part
-            const int cut = qMin(hi, end) - qMax(lo, first) + 1;
+            const int cut = qMin(hi, end) - first + 1; // deleted indexes up to its far end, also those before it
             ax.setSpan(m, qMin(lo, first), hi - cut);
             if (m.width() > 1 || m.height() > 1) merges.push_back(m);
         }

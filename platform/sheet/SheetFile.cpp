@@ -353,11 +353,17 @@ int readFile(const QString& path, QByteArray& bytes)
     if (file.size() > SheetDocument::MaxFileSize) return OverLimits;
     if (!file.open(QIODevice::ReadOnly)) return Unreadable;
 #endif
-    // Read one byte past the limit, in case the file grew since it was measured.
-    bytes = file.read(SheetDocument::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) return Unreadable;
-    if (bytes.size() > SheetDocument::MaxFileSize) return OverLimits;
-    return Ok;
+    // In chunks, up to one byte past the limit in case the file grew since it was measured (a single read of
+    // the limit would reserve the whole limit each time).
+    bytes.reserve(qMin(file.size(), SheetDocument::MaxFileSize) + 1);
+    char chunk[1 << 16];
+    while (bytes.size() <= SheetDocument::MaxFileSize) {
+        const qint64 n = file.read(chunk, qMin<qint64>(sizeof chunk, SheetDocument::MaxFileSize + 1 - bytes.size()));
+        if (n < 0) return Unreadable;
+        if (n == 0) break;
+        bytes.append(chunk, n);
+    }
+    return bytes.size() > SheetDocument::MaxFileSize ? OverLimits : Ok;
 }
 
 // ---- writing

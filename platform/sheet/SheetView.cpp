@@ -4,7 +4,7 @@
 #include "SheetRenderer.h"
 #include "ui/Keys.h"
 
-#include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +38,7 @@ QString breakOf(const QString& text)
 SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled); // Chinese typed through an input method starts editing too
     viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     m_tabs = new QTabBar(this);
@@ -89,7 +90,6 @@ void SheetView::changed(bool structure)
 {
     if (structure) {
         m_dirty = true;
-        if (isEditing()) closeEditor();
         m_curCol = qMin(m_curCol, m_doc.SheetColCount());
         m_curRow = qMin(m_curRow, m_doc.SheetRowCount());
         // Tabs follow once the caller is done (builders make many calls).
@@ -452,6 +452,13 @@ void SheetView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void SheetView::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString text = event->commitString();
+    if (!text.isEmpty() && !isEditing()) openEditor(&text);
+    event->accept();
 }
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event)

@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
@@ -6,6 +7,7 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "shell/mdlRule.h"
+#include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -101,6 +103,16 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmTotalChart",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
+                                                       Platform::form<frmTotalChart>()->Toolbar1);
+         }},
+        {"frmMoneyStruct",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
+                                                       Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
         {"frmCodes",
          [] {

@@ -284,6 +284,9 @@ void tst_sheet::structureEdits_data()
         << Edit([](SheetDocument& d) { d.SheetDeleteRows(0, 1); }) << 3 << 5 << "1,1|1,2|1,3|1,4|1,5|1,6"
         << QList<QRect>{crossing.translated(0, -1), inside.translated(0, -1), later.translated(0, -1)}
         << h.mid(1);
+    QTest::newRow("delete rows 0..1, a merge starting inside")
+        << Edit([](SheetDocument& d) { d.SheetDeleteRows(0, 2); }) << 3 << 4 << "1,2|1,3|1,4|1,5|1,6"
+        << QList<QRect>{QRect(0, 0, 2, 1), QRect(2, 0, 2, 2), QRect(0, 3, 2, 2)} << h.mid(2);
     QTest::newRow("delete column 1") << Edit([](SheetDocument& d) { d.SheetDeleteCols(1, 1); }) << 2 << 6
                                      << "2,0|2,1|2,2|2,3|2,4|2,5|2,6"
                                      << QList<QRect>{QRect(1, 0, 2, 1), QRect(0, 1, 1, 2), QRect(1, 2, 2, 2),

@@ -1,4 +1,4 @@
-// Speed of the sheet against plain Qt doing the same work, median of 5 runs:
+// Speed of the sheet against plain Qt doing the same work, median of 5 runs taken in turns:
 //  (a) a 5,000 x 20 sheet to PDF against drawing the same texts into the same rectangles with QPainter;
 //  (b) opening and saving a 50,000 x 10 sheet file against QJsonDocument reading and writing the same bytes,
 //      and the .xlsx export of that sheet.
@@ -98,17 +98,36 @@ int sample(const QString& folder)
     return pdf == 1 && xls == 1 ? 0 : 1;
 }
 
+double median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double timeMs(const std::function<void()>& run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e6;
+}
+
 double medianMs(const std::function<void()>& run)
 {
     std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) ms.push_back(timeMs(run));
+    return median(ms);
+}
+
+// Medians of 5 runs of each, taken in turns so that a busy machine weighs on both alike.
+std::pair<double, double> medianPair(const std::function<void()>& ours, const std::function<void()>& plain)
+{
+    std::vector<double> a, b;
     for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        a.push_back(timeMs(ours));
+        b.push_back(timeMs(plain));
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[2];
+    return {median(a), median(b)};
 }
 
 SheetDocument bigSheet(int rows, int cols, bool title)
@@ -161,8 +180,7 @@ int bench()
     QTemporaryDir dir;
     const SheetDocument a = bigSheet(5000, 20, true);
     const QString pdfPath = dir.filePath(QStringLiteral("a.pdf")), plainPath = dir.filePath(QStringLiteral("plain.pdf"));
-    const double sheetPdf = medianMs([&] { sheetExportPdf(a, pdfPath); });
-    const double qtPdf = medianMs([&] { plainPdf(a, plainPath); });
+    const auto [sheetPdf, qtPdf] = medianPair([&] { sheetExportPdf(a, pdfPath); }, [&] { plainPdf(a, plainPath); });
     std::printf("(a) 5000x20 to PDF: sheet %.0f ms, plain QPainter %.0f ms, ratio %.2f (%lld pages, %lld / %lld bytes)\n",
                 sheetPdf, qtPdf, sheetPdf / qtPdf, qlonglong(sheetPages(a).size()), QFile(pdfPath).size(), QFile(plainPath).size());
 
@@ -173,19 +191,19 @@ int bench()
     in.open(QIODevice::ReadOnly);
     const QByteArray bytes = in.readAll();
     SheetDocument b;
-    const double open = medianMs([&] { b.SheetOpenFile(cll); });
-    const double save = medianMs([&] { b.SheetSaveFile(saved); });
     QJsonDocument parsed;
-    const double jsonRead = medianMs([&] {
-        QFile f(cll);
-        f.open(QIODevice::ReadOnly);
-        parsed = QJsonDocument::fromJson(f.readAll());
-    });
-    const double jsonWrite = medianMs([&] {
-        QFile f(json);
-        f.open(QIODevice::WriteOnly);
-        f.write(parsed.toJson());
-    });
+    const auto [open, jsonRead] = medianPair([&] { b.SheetOpenFile(cll); },
+                                             [&] {
+                                                 QFile f(cll);
+                                                 f.open(QIODevice::ReadOnly);
+                                                 parsed = QJsonDocument::fromJson(f.readAll());
+                                             });
+    const auto [save, jsonWrite] = medianPair([&] { b.SheetSaveFile(saved); },
+                                              [&] {
+                                                  QFile f(json);
+                                                  f.open(QIODevice::WriteOnly);
+                                                  f.write(parsed.toJson());
+                                              });
     const double xlsx = medianMs([&] { sheetExportXls(b, dir.filePath(QStringLiteral("b.xlsx"))); });
     std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms, ratio %.2f; save %.0f ms vs toJson+write "
                 "%.0f ms, ratio %.2f; xlsx export %.0f ms\n",

@@ -5,12 +5,15 @@
 #include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -121,6 +124,8 @@ private slots:
     void editing();
     void cellClickGivesMergeTopLeft();
     void keyDownComesFirst();
+    void tabsReachEverySheet();
+    void sizesDraggedOnHeadings();
     void recorderSeesEveryPrint();
     void pdfExport();
     void numberRule_data();
@@ -289,7 +294,8 @@ void TestSheetView::pagination()
     QCOMPARE(got.join(QLatin1Char(' ')), pages);
 }
 
-// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named. Each row starts on cell
+// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named; "IME:" commits the rest through
+// an input method. Each row starts on cell
 // (1, 1) holding "old"; the locked rows lock it.
 void TestSheetView::editing_data()
 {
@@ -298,6 +304,8 @@ void TestSheetView::editing_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("text");
     QTest::newRow("typing replaces") << false << "old" << QStringList{"5", "0", "Enter"} << "50";
+    QTest::newRow("typed through an input method") << false << "old" << QStringList{"IME:工资", "Enter"} << "工资";
+    QTest::newRow("input method on a locked cell") << true << "old" << QStringList{"IME:工资", "Enter"} << "old";
     QTest::newRow("typing in a locked cell") << true << "old" << QStringList{"5", "Enter"} << "old";
     QTest::newRow("F2 edits the text") << false << "old" << QStringList{"F2", "!", "Enter"} << "old!";
     QTest::newRow("F2 on a locked cell") << true << "old" << QStringList{"F2", "!", "Enter"} << "old";
@@ -338,6 +346,11 @@ void TestSheetView::editing()
         else if (k == QLatin1String("Del")) QTest::keyClick(target, Qt::Key_Delete);
         else if (k == QLatin1String("Back")) QTest::keyClick(target, Qt::Key_Backspace);
         else if (k == QLatin1String("Dbl")) QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(72 + 36, 24 + 12));
+        else if (k.startsWith(QLatin1String("IME:"))) {
+            QInputMethodEvent ime;
+            ime.setCommitString(k.mid(4));
+            QApplication::sendEvent(target, &ime);
+        }
         else QTest::keyClicks(target, k);
     }
     QCOMPARE(v.SheetGetText(1, 1), text);
@@ -397,6 +410,54 @@ void TestSheetView::keyDownComesFirst()
     QCOMPARE(v.SheetGetText(1, 0), QString()); // handled after the receiver saw the text
     QCOMPARE(codes, (QList<int>{46, 0, 16, 1, 8, 1})); // the Shift key itself comes too
     QCOMPARE(seen, (QStringList{"a", "b", "b"}));
+}
+
+void TestSheetView::tabsReachEverySheet()
+{
+    SheetView v;
+    v.resize(400, 300);
+    v.show();
+    QApplication::processEvents();
+    auto* tabs = v.findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QVERIFY(!tabs->isVisible()); // one sheet, switch off
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, true);
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible());
+    v.SheetSetSwitch(SheetDocument::SwitchSheetTabs, false);
+    v.appendSheet(QStringLiteral("二"));
+    QApplication::processEvents();
+    QVERIFY(tabs->isVisible()); // several sheets: tabs whatever the switch
+    QCOMPARE(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(v.currentSheet(), 1);
+}
+
+// Switch 15: the boundary right of column 0 on the heading bar is found by its cursor and dragged 30 pixels.
+void TestSheetView::sizesDraggedOnHeadings()
+{
+    for (const bool on : {false, true}) {
+        SheetView v;
+        v.setSheetColCount(3);
+        v.setSheetRowCount(3);
+        v.SheetSetSwitch(SheetDocument::SwitchResizable, on);
+        v.resize(600, 400);
+        v.show();
+        QWidget* vp = v.viewport();
+        int grip = -1;
+        for (int x = 0; x < 200 && grip < 0; ++x) {
+            QTest::mouseMove(vp, QPoint(x, 3));
+            if (vp->cursor().shape() == Qt::SplitHCursor) grip = x + 2; // inside the grip
+        }
+        QCOMPARE(grip >= 0, on);
+        if (!on) grip = 100;
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(grip, 3));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(grip + 30, 3), vp->mapToGlobal(QPointF(grip + 30, 3)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drag);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(grip + 30, 3));
+        QCOMPARE(v.colWidth(0), on ? 72 + 30 : 72);
+    }
 }
 
 void TestSheetView::recorderSeesEveryPrint()
