@@ -6,6 +6,9 @@
 #include "personnel/frmPeopleModify.h"
 #include "salary/frmMoney.h"
 #include "salary/frmMoneyDetail.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 
@@ -130,6 +133,10 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
                                                        Platform::form<frmMoneyDetail>()->Toolbar1);
          }},
+        {"frmCompanyInfo",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
+        {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
+        {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
     };
     return windows;
 }
