@@ -1,6 +1,7 @@
 #include "RightsFixture.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -97,6 +98,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
+         }},
+        {"frmPreview",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
+                                                       Platform::form<frmPreview>()->Toolbar1);
          }},
     };
     return windows;
