@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -46,17 +47,19 @@ frmPreview::frmPreview() {
         const char* key;
         const char* caption;
         const char* tip;
+        const char* theme; // the desktop's icon where it has one
         QStyle::StandardPixmap icon;
     };
     const Button buttons[] = {
-        {"Save", " 导出 ", "", QStyle::SP_DialogSaveButton},
-        {"Excel", "EXCEL", "存为EXCEL文件", QStyle::SP_FileDialogDetailedView},
-        {"Preview", " 预览 ", "", QStyle::SP_FileDialogContentsView},
-        {"Print", " 打印 ", "", QStyle::SP_DriveFDIcon},
-        {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton},
+        {"Save", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
+        {"Excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+        {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+        {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
+        {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
     };
     for (const Button& b : buttons)
-        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption), style()->standardIcon(b.icon),
+        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
+                            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.icon)),
                             QString::fromUtf8(b.tip));
     auto* barLayout = new QHBoxLayout(CoolBar1);
     barLayout->setContentsMargins(0, 0, 0, 0);
