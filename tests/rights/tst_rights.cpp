@@ -9,6 +9,7 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 
@@ -137,6 +138,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
         {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
         {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
+        {"frmPreview",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
+                                                       Platform::form<frmPreview>()->Toolbar1);
+         }},
     };
     return windows;
 }
