@@ -68,8 +68,8 @@ RatioOutcome fnComputeRatio(const RatioCounts& counts, int ceiling) {
     if (r.blnExceeded)
         r.strWarning = QStringLiteral("注：按非生产人员占总职工的上限") + QString::number(ceiling) +
                        QStringLiteral("%计算，非生产人员将扣除") + QString::number(r.moved) +
-                       QStringLiteral("人计入生产人员中，生产人员为") + QString::number(r.adjustedProduction) +
-                       QStringLiteral("人");
+                       QStringLiteral("人计入生产人员中，生产人员为") +
+                       QString::number(r.adjustedProduction) + QStringLiteral("人");
     return r;
 }
 

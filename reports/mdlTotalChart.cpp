@@ -53,7 +53,8 @@ int fnGetXlCount(int intCode) {
 }
 
 int fnGetRyztCount(int intCode) {
-    return countOf(QStringLiteral("SELECT COUNT(ID) AS RSCOUNT FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=?"), {intCode});
+    return countOf(QStringLiteral("SELECT COUNT(ID) AS RSCOUNT FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=?"),
+                   {intCode});
 }
 
 int fnGetJkcjCount(int intValue) {

@@ -14,11 +14,11 @@ namespace MirtManage {
 // a birth date falls in no band but counts in "all". Any other key gives 0.
 int fnGetAgeCount(const QString& strKey);
 
-int fnGetXlCount(int intCode);   // on the books with education code XL
-int fnGetRyztCount(int intCode); // valid records with status RYZT (1 in service, 2 left, 3 retired, 4 other)
+int fnGetXlCount(int intCode);    // on the books with education code XL
+int fnGetRyztCount(int intCode);  // valid records with status RYZT (1 in service, 2 left, 3 retired, 4 other)
 int fnGetJkcjCount(int intValue); // on the books with JKCJ (1 healthy, 0 disabled)
 int fnGetRylxCount(int intValue); // on the books with RYLX (0 production, 1 non-production)
-int fnGetTotalCount();           // on the books
+int fnGetTotalCount();            // on the books
 
 // The five counts of the non-production ratio (total, JKCJ 0 and 1, RYLX 0 and 1).
 RatioCounts fnReadRatioCounts();

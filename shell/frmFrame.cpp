@@ -1,8 +1,12 @@
 #include "shell/frmFrame.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
+#include "salary/frmMoney.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -42,7 +46,15 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmTotalChart",
+         [](const ModuleRoute& r) {
+             frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
+             openModuleForm<frmTotalChart>(r);
+         }},
+        {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
+        {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmMoney", [](const ModuleRoute& r) { openModuleForm<frmMoney>(r); }},
     };
     return openers;
 }
@@ -157,6 +169,8 @@ QVariant ModuleRoute::property(const QString& name) const {
         if (n == name) return v;
     return {};
 }
+
+bool frmFrame::isBuilt(const QString& window) { return builtOpeners().contains(window); }
 
 const QList<ModuleRoute>& frmFrame::moduleRoutes() {
     static const QList<ModuleRoute> routes = {

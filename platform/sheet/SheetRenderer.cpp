@@ -216,7 +216,8 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
 
     p.save();
     p.translate(-colX(area.left()), -rowY(area.top()));
-    p.setClipRect(areaRect(area), Qt::IntersectClip);
+    // Half a line beyond the block, so edges on its border are as thick as the others.
+    p.setClipRect(areaRect(area).adjusted(-0.5, -0.5, 0.5, 0.5), Qt::IntersectClip);
 
     // Backgrounds.
     for (size_t i = 1; i + 1 < rows.size(); ++i)

@@ -4,6 +4,7 @@
 #include "SheetRenderer.h"
 #include "ui/Keys.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,7 @@ QString breakOf(const QString& text)
 SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled); // Chinese typed through an input method starts editing too
     viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     m_tabs = new QTabBar(this);
@@ -450,6 +452,13 @@ void SheetView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void SheetView::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString text = event->commitString();
+    if (!text.isEmpty() && !isEditing()) openEditor(&text);
+    event->accept();
 }
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event)

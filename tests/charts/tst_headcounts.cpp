@@ -1,5 +1,5 @@
 // Roster headcounts on both engines, and the non-production ratio computed from counts.
-#include "../rights/RightsFixture.h"
+#include "Roster.h"
 #include "personnel/mdlRatio.h"
 #include "reports/mdlTotalChart.h"
 #include "shell/mdlDefineValue.h"
@@ -12,21 +12,8 @@ using RightsFixture::exec;
 
 namespace {
 
-struct Person {
-    QVariant birth; // QDate or Null
-    int xl = 1, jkcj = 1, rylx = 0, ryzt = 1, yxx = 0;
-};
-
-void addPeople(const QList<Person>& people) {
-    int id = 1;
-    for (const Person& p : people)
-        exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,CSRQ,XL,JKCJ,RYLX,RYZT,YXX) VALUES (?,?,?,?,?,?,?,?)"),
-             {id++, QStringLiteral("人%1").arg(id), p.birth, p.xl, p.jkcj, p.rylx, p.ryzt, p.yxx});
-}
-
-QVariant born(int y, int m, int d) {
-    return QDate(y, m, d);
-}
+using Roster::addPeople;
+using Roster::born;
 
 const QStringList kBands = {"two", "three", "four", "five", "six", "seven", "eight"};
 
@@ -127,8 +114,7 @@ private slots:
             addPeople({{c.birth}});
             QList<int> expected(7, 0);
             if (*c.band) expected[kBands.indexOf(QLatin1String(c.band))] = 1;
-            if (bandCounts() != expected || fnGetAgeCount("all") != 1)
-                QFAIL(c.name);
+            if (bandCounts() != expected || fnGetAgeCount("all") != 1) QFAIL(c.name);
         }
     }
 
@@ -147,15 +133,18 @@ private slots:
             << 200 << 60 << 140 << 130 << 70 << 20 << "35" << qint64(30)
             << "提醒：公司现有残疾人员60人，健康人员140人，生产人员160人，残疾人员占生产人员的37.5%"
             << "注：按非生产人员占总职工的上限20%计算，非生产人员将扣除30人计入生产人员中，生产人员为160人";
-        QTest::newRow("no staff") << 0 << 0 << 0 << 0 << 0 << 20 << "0" << qint64(0)
-                                  << "提醒：公司现有残疾人员0人，健康人员0人，生产人员0人，残疾人员占生产人员的0%"
-                                  << "";
+        QTest::newRow("no staff")
+            << 0 << 0 << 0 << 0 << 0 << 20 << "0" << qint64(0)
+            << "提醒：公司现有残疾人员0人，健康人员0人，生产人员0人，残疾人员占生产人员的0%"
+            << "";
         QTest::newRow("share equal to ceiling")
             << 100 << 10 << 90 << 80 << 20 << 20 << "20" << qint64(0)
-            << "提醒：公司现有残疾人员10人，健康人员90人，生产人员80人，残疾人员占生产人员的12.5%" << "";
+            << "提醒：公司现有残疾人员10人，健康人员90人，生产人员80人，残疾人员占生产人员的12.5%"
+            << "";
         QTest::newRow("20.004 rounds to the ceiling")
             << 4999 << 0 << 4999 << 3999 << 1000 << 20 << "20" << qint64(0)
-            << "提醒：公司现有残疾人员0人，健康人员4999人，生产人员3999人，残疾人员占生产人员的0%" << "";
+            << "提醒：公司现有残疾人员0人，健康人员4999人，生产人员3999人，残疾人员占生产人员的0%"
+            << "";
         QTest::newRow("20.008 rounds above it, nobody moved")
             << 4998 << 1 << 4997 << 3998 << 1000 << 20 << "20.01" << qint64(0)
             << "提醒：公司现有残疾人员1人，健康人员4997人，生产人员3998人，残疾人员占生产人员的0.03%"
@@ -174,10 +163,12 @@ private slots:
             << "注：按非生产人员占总职工的上限0%计算，非生产人员将扣除15人计入生产人员中，生产人员为50人";
         QTest::newRow("adjusted production 0 divides by 1")
             << 3 << 2 << 1 << 0 << 3 << 100 << "100" << qint64(0)
-            << "提醒：公司现有残疾人员2人，健康人员1人，生产人员0人，残疾人员占生产人员的200%" << "";
-        QTest::newRow("33.3") << 1333 << 333 << 1000 << 1000 << 333 << 30 << "24.98" << qint64(0)
-                              << "提醒：公司现有残疾人员333人，健康人员1000人，生产人员1000人，残疾人员占生产人员的33.3%"
-                              << "";
+            << "提醒：公司现有残疾人员2人，健康人员1人，生产人员0人，残疾人员占生产人员的200%"
+            << "";
+        QTest::newRow("33.3")
+            << 1333 << 333 << 1000 << 1000 << 333 << 30 << "24.98" << qint64(0)
+            << "提醒：公司现有残疾人员333人，健康人员1000人，生产人员1000人，残疾人员占生产人员的33.3%"
+            << "";
         QTest::newRow("50") << 4 << 1 << 3 << 2 << 2 << 50 << "50" << qint64(0)
                             << "提醒：公司现有残疾人员1人，健康人员3人，生产人员2人，残疾人员占生产人员的50%"
                             << "";

@@ -1,8 +1,14 @@
 #include "RightsFixture.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "reports/frmPreview.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
 #include "shell/mdlRule.h"
+#include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -103,6 +109,32 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
+         }},
+        {"frmTotalChart",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
+                                                       Platform::form<frmTotalChart>()->Toolbar1);
+         }},
+        {"frmMoneyStruct",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
+                                                       Platform::form<frmMoneyStruct>()->Toolbar1);
+         }},
+        {"frmCodes",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
+                                                       Platform::form<frmCodes>()->Toolbar1);
+         }},
+        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmMoney",
+         [] {
+             Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoney>(), nullptr);
+         }},
+        {"frmMoneyDetail",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
+                                                       Platform::form<frmMoneyDetail>()->Toolbar1);
          }},
     };
     return windows;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -293,7 +294,8 @@ void TestSheetView::pagination()
     QCOMPARE(got.join(QLatin1Char(' ')), pages);
 }
 
-// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named. Each row starts on cell
+// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named; "IME:" commits the rest through
+// an input method. Each row starts on cell
 // (1, 1) holding "old"; the locked rows lock it.
 void TestSheetView::editing_data()
 {
@@ -302,6 +304,8 @@ void TestSheetView::editing_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("text");
     QTest::newRow("typing replaces") << false << "old" << QStringList{"5", "0", "Enter"} << "50";
+    QTest::newRow("typed through an input method") << false << "old" << QStringList{"IME:工资", "Enter"} << "工资";
+    QTest::newRow("input method on a locked cell") << true << "old" << QStringList{"IME:工资", "Enter"} << "old";
     QTest::newRow("typing in a locked cell") << true << "old" << QStringList{"5", "Enter"} << "old";
     QTest::newRow("F2 edits the text") << false << "old" << QStringList{"F2", "!", "Enter"} << "old!";
     QTest::newRow("F2 on a locked cell") << true << "old" << QStringList{"F2", "!", "Enter"} << "old";
@@ -342,6 +346,11 @@ void TestSheetView::editing()
         else if (k == QLatin1String("Del")) QTest::keyClick(target, Qt::Key_Delete);
         else if (k == QLatin1String("Back")) QTest::keyClick(target, Qt::Key_Backspace);
         else if (k == QLatin1String("Dbl")) QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(72 + 36, 24 + 12));
+        else if (k.startsWith(QLatin1String("IME:"))) {
+            QInputMethodEvent ime;
+            ime.setCommitString(k.mid(4));
+            QApplication::sendEvent(target, &ime);
+        }
         else QTest::keyClicks(target, k);
     }
     QCOMPARE(v.SheetGetText(1, 1), text);
