@@ -76,6 +76,13 @@ public:
     // ---- Report builders: one declaration per line, the body in reports/frmPreview_<name>.cpp. ----
     // Personnel list print: `grid` is the list's grid, `widths` the twips widths of its shown columns.
     bool fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths);
+    // Yearly reports of the year CurrentYear: per-month salary and attendance of months A..B (person filter
+    // 0 all, 1 healthy, 2 disabled; content 0 both, 1 salary, 2 attendance), headcount changes, salary and
+    // attendance summary, insurance policies (filter Jkcj).
+    bool fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int intGzKq);
+    bool fnYdRsBdhz();
+    bool fnYdGzCqHzb();
+    bool fnCbQk();
     // ---- End of report builders. ----
 
 protected:

@@ -10,6 +10,7 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "reports/frmReportYearSelect.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -61,6 +62,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
+        {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
     };
     return openers;
 }

@@ -12,6 +12,7 @@
 #include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
+#include "reports/frmReportYearSelect.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -143,6 +144,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
+        {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
     };
     return windows;
 }
