@@ -83,6 +83,9 @@ public:
     bool fnYdRsBdhz();
     bool fnYdGzCqHzb();
     bool fnCbQk();
+    // Staff roster of the departments chosen in the roster dialog, filtered as the dialog says.
+    struct HmcFilter { int jkcjPos = 0; int jkcj = 2; int scFscPos = 0; int rylx = 2; bool zcry = true; bool ylzry = false; QList<int> departments; };
+    bool fnPrintPeopleHmc(const HmcFilter& filter);
     // ---- End of report builders. ----
 
 protected:

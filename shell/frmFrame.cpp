@@ -11,6 +11,7 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "reports/frmReportYearSelect.h"
+#include "reports/frmPeopleHmc.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -63,6 +64,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
+        {"frmPeopleHmc", [](const ModuleRoute& r) { openModuleForm<frmPeopleHmc>(r); }},
     };
     return openers;
 }

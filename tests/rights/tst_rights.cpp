@@ -13,6 +13,7 @@
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 #include "reports/frmReportYearSelect.h"
+#include "reports/frmPeopleHmc.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -145,6 +146,7 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
         {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
+        {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
     };
     return windows;
 }

@@ -561,6 +561,7 @@ private slots:
         QTest::newRow("ydrsbdhz") << "ydrsbdhz.cll" << 5 << 17;
         QTest::newRow("ydgzcqhz") << "ydgzcqhz.cll" << 9 << 6;
         QTest::newRow("bxqk") << "bxqk.cll" << 8 << 20;
+        QTest::newRow("hmc_gl") << "hmc_gl.cll" << 1 << 5; // the roster's builder appends to exactly this
     }
     void templates() {
         QFETCH(QString, name);
@@ -570,8 +571,15 @@ private slots:
         QCOMPARE(d.SheetOpenFile(TestSupport::deliveredDir() + QStringLiteral("/report/") + name), 1);
         QCOMPARE(d.SheetColCount(), lastCol);
         QCOMPARE(d.SheetRowCount(), lastRow);
-        QCOMPARE(d.mergeAt(1, 1), QRect(QPoint(1, 1), QPoint(lastCol, 1)));
         QVERIFY(d.cellFont(1, 1).bold);
+        if (name == QLatin1String("hmc_gl.cll")) {
+            QCOMPARE(d.merges(), QList<QRect>{}); // the builder merges title and date
+            QCOMPARE(d.SheetGetText(1, 4), QStringLiteral("序号"));
+            QCOMPARE(d.pageSetup().orientation, QPageLayout::Landscape);
+            QVERIFY(d.pageSetup().fitToWidth);
+            return;
+        }
+        QCOMPARE(d.mergeAt(1, 1), QRect(QPoint(1, 1), QPoint(lastCol, 1)));
         if (name == QLatin1String("gzczfyhz.cll")) {
             QCOMPARE(d.pageSetup().orientation, QPageLayout::Landscape);
             const QList<QRect> down{QRect(QPoint(1, 2), QPoint(1, 3)), QRect(QPoint(2, 2), QPoint(2, 3)),
