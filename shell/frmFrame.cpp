@@ -2,6 +2,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "salary/frmBxqk.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -41,6 +42,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
     };
     return openers;
 }

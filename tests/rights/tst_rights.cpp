@@ -2,6 +2,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
@@ -103,6 +104,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
+         }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
          }},
     };
     return windows;
