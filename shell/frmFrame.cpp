@@ -1,8 +1,12 @@
 #include "shell/frmFrame.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "salary/frmBxqk.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
+#include "settings/frmMonthDate.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -43,6 +47,14 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
         {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
+        {"frmTotalChart",
+         [](const ModuleRoute& r) {
+             frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
+             openModuleForm<frmTotalChart>(r);
+         }},
+        {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
+        {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
+        {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
     };
     return openers;
 }
@@ -157,6 +169,8 @@ QVariant ModuleRoute::property(const QString& name) const {
         if (n == name) return v;
     return {};
 }
+
+bool frmFrame::isBuilt(const QString& window) { return builtOpeners().contains(window); }
 
 const QList<ModuleRoute>& frmFrame::moduleRoutes() {
     static const QList<ModuleRoute> routes = {

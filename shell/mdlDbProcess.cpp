@@ -90,7 +90,11 @@ int fnExecuteSql(const QString& strSql) {
 }
 
 qint32 fnGetMaxId(const QString& strTable, const QString& strField) {
-    Recordset rs = cnnMain.query(QStringLiteral("select MAX(") + strField +
+    return fnGetMaxId(cnnMain, strTable, strField);
+}
+
+qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField) {
+    Recordset rs = objConn.query(QStringLiteral("select MAX(") + strField +
                                  QStringLiteral(") as MaxId from ") + strTable);
     QVariant maxId = fnExchangeNull(rs.value(QStringLiteral("MaxId")), 0);
     rs.close();

@@ -3,6 +3,7 @@
 #include "frmLogin.h"
 #include "frmMain.h"
 #include "frmUser.h"
+#include "settings/frmCodes.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
@@ -62,6 +63,7 @@ void fnExitSystem() {
     cnnMain.close();
     Platform::unloadForm<frmFrame>();
     Platform::unloadForm<frmLogin>();
+    Platform::unloadForm<frmCodes>();
     Platform::unloadForm<frmUser>();
     // Whatever is still open goes without its closing handlers (the main window's question among them).
     Platform::destroyAllForms();

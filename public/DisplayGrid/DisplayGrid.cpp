@@ -567,6 +567,7 @@ void DisplayGrid::ClearContent() {
     }
     m_model->rowsUpdated(m_model->fixedRows());
     scheduleMerge();
+    emit Cleared();
 }
 
 void DisplayGrid::InitHeader(const QString& strHeader) {

@@ -1,6 +1,9 @@
 #include "RightsFixture.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
@@ -100,6 +103,11 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
          }},
+        {"frmTotalChart",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
+                                                       Platform::form<frmTotalChart>()->Toolbar1);
+         }},
         {"frmMoneyStruct",
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
@@ -110,6 +118,12 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
                                                        Platform::form<frmBxqk>()->Toolbar1);
          }},
+        {"frmCodes",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
+                                                       Platform::form<frmCodes>()->Toolbar1);
+         }},
+        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
     };
     return windows;
 }
