@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
@@ -49,6 +50,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
         {"frmTotalChart",
          [](const ModuleRoute& r) {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());

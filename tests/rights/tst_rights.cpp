@@ -11,6 +11,7 @@
 #include "settings/frmWarning.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
 
 #include "ui/KeyedToolBar.h"
@@ -117,6 +118,11 @@ static const QList<GuardedWindow>& guardedWindows() {
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
+         }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
          }},
         {"frmCodes",
          [] {
