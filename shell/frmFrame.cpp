@@ -6,6 +6,7 @@
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -53,6 +54,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
     };
     return openers;
 }

@@ -3,10 +3,10 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
-         }},
 #include "personnel/frmPeopleModify.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -119,6 +119,7 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
         {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
 }
