@@ -13,6 +13,7 @@
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -149,6 +150,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
 }
