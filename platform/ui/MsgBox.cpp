@@ -73,4 +73,9 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
     return buttons == MsgYesNo ? MsgNo : (buttons == MsgOkOnly ? MsgOk : MsgCancel);
 }
 
+QString withReason(const QString& text, const QString& reason) {
+    const QString why = reason.trimmed();
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
 } // namespace Platform

@@ -15,6 +15,9 @@ enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore
 PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int icon = MsgNoIcon,
                            const QString& title = QString());
 
+// A failure message with the database's reason on a second line, where there is one.
+PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason);
+
 struct MsgRecord {
     QString text;
     int buttons;
