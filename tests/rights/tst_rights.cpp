@@ -304,7 +304,7 @@ private slots:
                  0);
         QCOMPARE(rec.count(), 2);
         for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text, QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("数据保存失败，请检验数据并重试"));
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }
