@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -61,7 +62,10 @@ QString doubleText(double value) {
             leading = false;
             ++digits;
         }
-        if (digits <= 15) return Platform::numberText(value);
+        if (digits <= 15) {
+            if (value == 0 || std::find(buf, res.ptr, 'e') != res.ptr) return Platform::numberText(value);
+            return QString::fromLatin1(buf, int(res.ptr - buf)); // what numberText writes for it
+        }
     }
     return Platform::numberText(QString::number(value, 'g', 15).toDouble());
 }

@@ -3,7 +3,7 @@
 // value into QVector<QVariant> rows, in the same process, in alternating runs. Prints each stage, the
 // end-to-end total (timed as one span), the ratio, the heap of the filled grid against the raw rows,
 // and how both grow with the row count. PostgreSQL too when the test server's MIRT_TEST_PG_* are set.
-// Run by hand: QT_QPA_PLATFORM=offscreen build/bin/bench_displaygrid_fill [rows ...] [--runs N]
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bin/bench_displaygrid_fill [rows ...] [--runs N (at least 5)]
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/Connection.h"
@@ -363,11 +363,11 @@ void printTable(QTextStream& out, const QString& engine, const QVector<Result>& 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QVector<int> sizes;
-    int runs = 5;
+    int runs = 7; // the machine may be shared: medians of several alternating runs
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = qMax(1, args[++i].toInt());
+            runs = qMax(5, args[++i].toInt());
         else if (args[i].toInt() > 0)
             sizes << args[i].toInt();
     }
