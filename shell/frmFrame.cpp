@@ -6,6 +6,10 @@
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
+#include "salary/frmMoney.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -53,6 +57,10 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmMoney", [](const ModuleRoute& r) { openModuleForm<frmMoney>(r); }},
+        {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
+        {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
+        {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
     };
     return openers;
 }
