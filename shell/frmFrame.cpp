@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
@@ -12,6 +13,7 @@
 #include "settings/frmWarning.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -51,6 +53,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
         {"frmTotalChart",
          [](const ModuleRoute& r) {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
@@ -65,6 +68,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
         {"frmPeopleHmc", [](const ModuleRoute& r) { openModuleForm<frmPeopleHmc>(r); }},
+        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
     };
     return openers;
 }

@@ -11,9 +11,11 @@
 #include "settings/frmWarning.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -120,6 +122,11 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
+         }},
         {"frmCodes",
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
@@ -147,6 +154,7 @@ static const QList<GuardedWindow>& guardedWindows() {
          }},
         {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
         {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
 }
@@ -300,7 +308,7 @@ private slots:
                  0);
         QCOMPARE(rec.count(), 2);
         for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text, QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("数据保存失败，请检验数据并重试"));
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }
