@@ -32,7 +32,7 @@ const QDate kOnBooks(2999, 12, 12);
 struct Fixture : Session {
     explicit Fixture(int kind) : Session(kind) {
         Platform::setFixedNow(QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
-        intStartYear = 2000;
+        intStartYear = 2010; // the typed 2005 lies below the stepper
         QDir().mkpath(home.file(QStringLiteral("report")));
         for (const char* t : {"gzczfyhz.cll", "ydrsbdhz.cll", "ydgzcqhz.cll", "bxqk.cll"})
             QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/") + QLatin1String(t),
@@ -128,7 +128,7 @@ private slots:
         using Platform::isOwnVisible;
         using Platform::twips;
         QCOMPARE(w->txtYear->text(), QStringLiteral("2026"));
-        QCOMPARE(w->UpDown1->minimum(), 2000);
+        QCOMPARE(w->UpDown1->minimum(), 2010);
         QCOMPARE(w->UpDown1->maximum(), 2026);
         QCOMPARE(w->Label1->y(), twips(240 + yearDown));
         QCOMPARE(w->txtYear->y(), twips(210 + yearDown));
