@@ -29,7 +29,8 @@ QString& lastFolder() {
 
 // A title as a file name: characters no file name may hold become "_".
 QString fileTitle(QString title) {
-    for (const QChar c : QStringLiteral("/\\:*?\"<>|")) title.replace(c, QLatin1Char('_'));
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
+        title.replace(c, QLatin1Char('_'));
     return title;
 }
 } // namespace
@@ -114,9 +115,12 @@ void frmPreview::fnInitCell() {
 
 int frmPreview::fnGetAlign(int intAlign) {
     switch (intAlign) {
-    case 4: return 36;
-    case 7: return 34;
-    default: return 33; // 1 (left) and anything unknown
+    case 4:
+        return 36;
+    case 7:
+        return 34;
+    default:
+        return 33; // 1 (left) and anything unknown
     }
 }
 
@@ -124,7 +128,8 @@ bool frmPreview::fnOpenTemplate(const QString& name) {
     const int rc = Cell1->SheetOpenFile(strAppPath + QStringLiteral("/report/") + name);
     if (rc == 1) return true;
     // A failed open has left the sheet empty: nothing stale can be shown or printed.
-    Platform::msgBox(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") + QString::number(rc),
+    Platform::msgBox(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") +
+                         QString::number(rc),
                      Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
     return false;
 }
@@ -149,8 +154,8 @@ void frmPreview::fnSaveCll() {
     if (path.isEmpty()) return;
     const int rc = Cell1->SheetSaveFile(path);
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        Platform::msgBox(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
 }
 
 void frmPreview::fnSaveExcel() {
@@ -160,8 +165,8 @@ void frmPreview::fnSaveExcel() {
     const int rc = Cell1->SheetExportXls(path);
     QApplication::restoreOverrideCursor();
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        Platform::msgBox(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
 }
 
 } // namespace MirtManage

@@ -11,6 +11,7 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -63,6 +64,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
+        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
     };
     return openers;
 }

@@ -89,4 +89,9 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
+QString withReason(const QString& text, const QString& reason) {
+    const QString why = reason.trimmed();
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
 } // namespace Platform

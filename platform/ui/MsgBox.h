@@ -21,6 +21,9 @@ PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int ico
 PLATFORM_EXPORT QString inputBox(const QString& prompt, const QString& title = QString(),
                                  const QString& defaultText = QString());
 
+// A failure message with the database's reason on a second line, where there is one.
+PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason);
+
 struct MsgRecord {
     QString text;
     int buttons;

@@ -500,7 +500,16 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("not a database");
         }
+        // An existing file is left alone unless --force is given.
         Run r = runMirtdb({QStringLiteral("create"), target});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("--force")), qPrintable(r.err));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("not a database"));
+        }
+        r = runMirtdb({QStringLiteral("create"), QStringLiteral("--force"), target});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QFile::Permissions mode = QFile::permissions(target);
         QVERIFY(mode.testFlags(QFile::ReadOwner | QFile::WriteOwner));
@@ -517,7 +526,7 @@ private slots:
         // A target that cannot be replaced: a clear message, and no temporary file left behind.
         const QString blocked = dir.filePath(QStringLiteral("blocked"));
         QDir().mkpath(blocked + QStringLiteral("/inside"));
-        r = runMirtdb({QStringLiteral("create"), blocked});
+        r = runMirtdb({QStringLiteral("create"), QStringLiteral("--force"), blocked});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QLatin1String("cannot move")), qPrintable(r.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());

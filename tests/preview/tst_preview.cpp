@@ -66,7 +66,8 @@ QByteArray fileBytes(const QString& path) {
 
 QList<SheetPrintRecord::Kind> kinds(const Platform::SheetPrintRecorder& rec) {
     QList<SheetPrintRecord::Kind> out;
-    for (const SheetPrintRecord& r : rec.records()) out << r.kind;
+    for (const SheetPrintRecord& r : rec.records())
+        out << r.kind;
     return out;
 }
 } // namespace
@@ -140,7 +141,8 @@ private slots:
         QCOMPARE(d.SheetRowCount(), 4);
         QCOMPARE(d.SheetGetText(3, 3), QStringLiteral("部门"));
         QCOMPARE(d.SheetGetText(0, 4), QStringLiteral("1"));
-        for (int c = 1; c <= 4; ++c) QVERIFY(d.SheetGetText(c, 4).isEmpty());
+        for (int c = 1; c <= 4; ++c)
+            QVERIFY(d.SheetGetText(c, 4).isEmpty());
         QCOMPARE(d.cell(4, 4).borders, int(Platform::SheetEdgeAll));
         QCOMPARE(d.cell(4, 2).borders, 0);
         // No widths handed over: every field column keeps the default.
@@ -232,7 +234,8 @@ private slots:
         });
         Platform::showModal(w);
         QVERIFY(!Platform::isLoaded<frmPreview>());
-        QCOMPARE(kinds(printed), (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Preview, SheetPrintRecord::Dialog}));
+        QCOMPARE(kinds(printed),
+                 (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Preview, SheetPrintRecord::Dialog}));
         QVERIFY(printed.records().at(0).pages >= 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmPreview'")), 0);
 
@@ -270,7 +273,8 @@ private slots:
         w->Cell1->SheetPrint(true);
         QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Preview"
         w->Cell1->SheetPreview(true);
-        QCOMPARE(kinds(printed), (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Dialog, SheetPrintRecord::Preview}));
+        QCOMPARE(kinds(printed),
+                 (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Dialog, SheetPrintRecord::Preview}));
         QVERIFY(!printed.records().at(0).pdf.isEmpty());
         QVERIFY(driver.shown().isEmpty());
         QVERIFY(!w->isVisible());

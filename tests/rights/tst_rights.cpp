@@ -13,6 +13,7 @@
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -149,6 +150,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
 }
@@ -302,7 +304,7 @@ private slots:
                  0);
         QCOMPARE(rec.count(), 2);
         for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text, QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("数据保存失败，请检验数据并重试"));
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }
