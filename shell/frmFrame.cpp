@@ -3,9 +3,14 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
+#include "salary/frmMoney.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 #include "settings/frmMapFieldSturcture.h"
 
 #include "data/DbError.h"
@@ -46,6 +51,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
         {"frmTotalChart",
          [](const ModuleRoute& r) {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
@@ -54,6 +60,10 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
         {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
+        {"frmMoney", [](const ModuleRoute& r) { openModuleForm<frmMoney>(r); }},
+        {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
+        {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
+        {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
     };
     return openers;

@@ -4,7 +4,14 @@
 #include "shell/frmUser.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
+#include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
 #include "settings/frmMapFieldSturcture.h"
 
@@ -113,12 +120,36 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
+         }},
         {"frmCodes",
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
         {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmMoney",
+         [] {
+             Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoney>(), nullptr);
+         }},
+        {"frmMoneyDetail",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
+                                                       Platform::form<frmMoneyDetail>()->Toolbar1);
+         }},
+        {"frmCompanyInfo",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
+        {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
+        {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
+        {"frmPreview",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
+                                                       Platform::form<frmPreview>()->Toolbar1);
+         }},
         {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
