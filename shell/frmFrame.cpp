@@ -10,6 +10,7 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "reports/frmReportRsyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -61,6 +62,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
+        {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
     };
     return openers;
 }

@@ -12,6 +12,7 @@
 #include "reports/frmPreview.h"
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
+#include "reports/frmReportRsyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -143,6 +144,7 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
+        {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
     };
     return windows;
 }
