@@ -76,6 +76,9 @@ public:
     // ---- Report builders: one declaration per line, the body in reports/frmPreview_<name>.cpp. ----
     // Personnel list print: `grid` is the list's grid, `widths` the twips widths of its shown columns.
     bool fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths);
+    // Monthly personnel report of StartDate..EndDate (titled CurrentYear, CurrentMonth). False only when the
+    // template cannot be opened; a failed count or list shows its message and leaves the sheet as far as it got.
+    bool fnPrintRsReport();
     // ---- End of report builders. ----
 
 protected:

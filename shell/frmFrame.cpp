@@ -12,6 +12,7 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportRsyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -65,6 +66,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
+        {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
     };
     return openers;
 }

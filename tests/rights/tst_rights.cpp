@@ -14,6 +14,7 @@
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
 #include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportRsyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -151,6 +152,7 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
         {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
     };
     return windows;
 }
