@@ -79,6 +79,16 @@ public:
     // Monthly personnel report of StartDate..EndDate (titled CurrentYear, CurrentMonth). False only when the
     // template cannot be opened; a failed count or list shows its message and leaves the sheet as far as it got.
     bool fnPrintRsReport();
+    // Yearly reports of the year CurrentYear: per-month salary and attendance of months A..B (person filter
+    // 0 all, 1 healthy, 2 disabled; content 0 both, 1 salary, 2 attendance), headcount changes, salary and
+    // attendance summary, insurance policies (filter Jkcj).
+    bool fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int intGzKq);
+    bool fnYdRsBdhz();
+    bool fnYdGzCqHzb();
+    bool fnCbQk();
+    // Staff roster of the departments chosen in the roster dialog, filtered as the dialog says.
+    struct HmcFilter { int jkcjPos = 0; int jkcj = 2; int scFscPos = 0; int rylx = 2; bool zcry = true; bool ylzry = false; QList<int> departments; };
+    bool fnPrintPeopleHmc(const HmcFilter& filter);
     // ---- End of report builders. ----
 
 protected:

@@ -13,6 +13,8 @@
 #include "settings/frmWarning.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "reports/frmReportRsyb.h"
+#include "reports/frmReportYearSelect.h"
+#include "reports/frmPeopleHmc.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -67,6 +69,8 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
         {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
+        {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
+        {"frmPeopleHmc", [](const ModuleRoute& r) { openModuleForm<frmPeopleHmc>(r); }},
     };
     return openers;
 }

@@ -15,6 +15,8 @@
 #include "salary/frmMoneyStruct.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "reports/frmReportRsyb.h"
+#include "reports/frmReportYearSelect.h"
+#include "reports/frmPeopleHmc.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -153,6 +155,8 @@ static const QList<GuardedWindow>& guardedWindows() {
          }},
         {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
         {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
+        {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
+        {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
     };
     return windows;
 }
