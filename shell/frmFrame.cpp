@@ -10,6 +10,9 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportView.h"
+#include "reports/frmFieldRelation.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -61,6 +64,9 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
+        {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
+        {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
+        {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
     };
     return openers;
 }
