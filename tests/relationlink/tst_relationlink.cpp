@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(
             msgs.messages()[0].text,
             QStringLiteral("fnFillCodeName:SQL=SELECT CODE_NAME,CODE_ID FROM CODES WHERE CODE_TYPE=8 AND "
-                           "CODE_ID<>0 AND NOSUCH=0"));
+                           "CODE_ID<>0 AND NOSUCH=0 ORDER BY CODE_ID"));
         QCOMPARE(msgs.messages()[0].icon, int(MsgExclamation));
         QCOMPARE(msgs.messages()[0].title, QStringLiteral("提示信息"));
         QCOMPARE(itemNames(c), loaded);
@@ -210,7 +210,7 @@ private slots:
         c.fnFillCodeName(cnn, 1);
         QVERIFY(msgs.lastText().startsWith(
             QStringLiteral("fnFillCodeName:SQL=SELECT CODE_NAME,CODE_ID FROM CODES WHERE CODE_TYPE=8 AND "
-                           "CODE_ID<>0\n错误原因：")));
+                           "CODE_ID<>0 ORDER BY CODE_ID\n错误原因：")));
         QCOMPARE(msgs.messages().last().icon, int(MsgInformation));
         QCOMPARE(itemNames(c), QStringList{""});
 
