@@ -35,11 +35,12 @@ frmFieldRelation::frmFieldRelation() {
     Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(Toolbar1, {
-                                     {"Save", "保存(&S)", "", "document-save", QStyle::SP_DialogSaveButton},
-                                     {"PreView", "预览(V)", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-                                     {"Exit", "退出(&E)", "", "application-exit", QStyle::SP_DialogCloseButton},
-                                 });
+    fnAddReportButtons(
+        Toolbar1, {
+                      {"Save", "保存(&S)", "", "document-save", QStyle::SP_DialogSaveButton},
+                      {"PreView", "预览(V)", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+                      {"Exit", "退出(&E)", "", "application-exit", QStyle::SP_DialogCloseButton},
+                  });
     Label4 = new QLabel(QStringLiteral("选择报表："), CoolBar1);
     Label4->setObjectName(QStringLiteral("Label4"));
     cmbRelationReport = new MirtComboRelation::cmbRelationLink(CoolBar1);
@@ -93,7 +94,8 @@ frmFieldRelation::frmFieldRelation() {
     connect(cmbRelationReport, &MirtComboRelation::cmbRelationLink::Change, this,
             [this] { cmbRelationReport_Change(); });
     connect(Cell1, &Platform::SheetView::CellClick, this, [this](int c, int r) { Cell1_CellClick(c, r); });
-    connect(Cell1, &Platform::SheetView::KeyDown, this, &frmFieldRelation::Cell1_KeyDown, Qt::DirectConnection);
+    connect(Cell1, &Platform::SheetView::KeyDown, this, &frmFieldRelation::Cell1_KeyDown,
+            Qt::DirectConnection);
     // A choice by keyboard or mouse, and a click on the chosen field again (to link another cell to it).
     connect(lstFieldMap, &QListWidget::currentRowChanged, this, [this] { lstFieldMap_Click(); });
     connect(lstFieldMap, &QListWidget::itemClicked, this, [this] { lstFieldMap_Click(); });
@@ -149,7 +151,8 @@ void frmFieldRelation::cmbRelationReport_Change() {
     QString stored = fnGetReportPath(id);
     if (stored.isEmpty()) {
         m_fileName.clear();
-        Platform::msgBox(QStringLiteral("报表（") + cmbRelationReport->TEXT() + QStringLiteral("）文件未设置"),
+        Platform::msgBox(QStringLiteral("报表（") + cmbRelationReport->TEXT() +
+                             QStringLiteral("）文件未设置"),
                          Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
         return;
     }
@@ -167,8 +170,8 @@ void frmFieldRelation::cmbRelationReport_Change() {
         rc = Cell1->SheetOpenFile(m_fileName);
     }
     if (rc != 1)
-        Platform::msgBox(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        Platform::msgBox(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
 }
 
 void frmFieldRelation::Cell1_CellClick(int col, int row) {
@@ -217,10 +220,11 @@ void frmFieldRelation::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("Save")) {
         const int rc = m_fileName.isEmpty() ? -1 : Cell1->SheetSaveFile(m_fileName);
         if (rc == 1)
-            Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+            Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                             kTitle);
         else
-            Platform::msgBox(QStringLiteral("保存报表失败！错误号:") + QString::number(rc), Platform::MsgOkOnly,
-                             Platform::MsgExclamation, kTitle);
+            Platform::msgBox(QStringLiteral("保存报表失败！错误号:") + QString::number(rc),
+                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
     } else if (strKey == QLatin1String("Exit")) {
         Platform::unloadForm(this);
     }

@@ -21,9 +21,9 @@ namespace MirtManage {
 
 namespace {
 struct FormType {
-    const char* folder;    // below the home's reportupload/
-    const char* templ;     // inside the home's relationreport/
-    const char* title;     // after the year (and month)
+    const char* folder; // below the home's reportupload/
+    const char* templ;  // inside the home's relationreport/
+    const char* title;  // after the year (and month)
 };
 // Indexed by the form type - 1.
 const FormType kTypes[] = {

@@ -23,7 +23,8 @@ const QString kTitle = QStringLiteral("提示信息");
 QString cellText(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     return v.toString();
 }
 } // namespace
@@ -37,13 +38,14 @@ frmReportUpload::frmReportUpload() {
     Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(Toolbar1, {
-                                     {"Export", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
-                                     {"Save", "保存", "", "document-save", QStyle::SP_DriveFDIcon},
-                                     {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-                                     {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
-                                     {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
-                                 });
+    fnAddReportButtons(
+        Toolbar1, {
+                      {"Export", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
+                      {"Save", "保存", "", "document-save", QStyle::SP_DriveFDIcon},
+                      {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+                      {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
+                      {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
+                  });
     auto* barLayout = new QHBoxLayout(CoolBar1);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(Toolbar1);
@@ -128,7 +130,8 @@ void frmReportUpload::fnSave() {
         Platform::msgBox(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
                          Platform::MsgExclamation, kTitle);
     else
-        Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                         kTitle);
 }
 
 void frmReportUpload::fnClickToolBar(const QString& strKey) {

@@ -31,9 +31,13 @@ public:
     static QString FileName() { return Platform::formState<frmReportUpload>().FileName; }
     static void setFileName(const QString& v) { Platform::formState<frmReportUpload>().FileName = v; }
     static QString TemplateFileName() { return Platform::formState<frmReportUpload>().TemplateFileName; }
-    static void setTemplateFileName(const QString& v) { Platform::formState<frmReportUpload>().TemplateFileName = v; }
+    static void setTemplateFileName(const QString& v) {
+        Platform::formState<frmReportUpload>().TemplateFileName = v;
+    }
     static QString CurrentModule() { return Platform::formState<frmReportUpload>().CurrentModule; }
-    static void setCurrentModule(const QString& v) { Platform::formState<frmReportUpload>().CurrentModule = v; }
+    static void setCurrentModule(const QString& v) {
+        Platform::formState<frmReportUpload>().CurrentModule = v;
+    }
     static int CurrentRow() { return Platform::formState<frmReportUpload>().CurrentRow; }
     static int CurrentCol() { return Platform::formState<frmReportUpload>().CurrentCol; }
 

@@ -34,14 +34,16 @@ frmReportView::frmReportView() {
     Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(Toolbar1, {
-                                     {"open", " 打开 ", "", "document-open", QStyle::SP_DialogOpenButton},
-                                     {"save", " 保存 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
-                                     {"excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-                                     {"printview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-                                     {"print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
-                                     {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
-                                 });
+    fnAddReportButtons(
+        Toolbar1,
+        {
+            {"open", " 打开 ", "", "document-open", QStyle::SP_DialogOpenButton},
+            {"save", " 保存 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
+            {"excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+            {"printview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+            {"print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
+            {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
+        });
     auto* barLayout = new QHBoxLayout(CoolBar1);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(Toolbar1);
@@ -114,8 +116,8 @@ void frmReportView::fnSaveReport() {
 }
 
 void frmReportView::fnExportExcel() {
-    const QString file =
-        fnAskSaveFile(this, QString(), QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"), QStringLiteral("xlsx"));
+    const QString file = fnAskSaveFile(this, QString(), QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"),
+                                       QStringLiteral("xlsx"));
     if (file.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int rc = rs_Cell->SheetExportXls(file);

@@ -15,7 +15,8 @@ void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& 
                        QString::fromUtf8(b.tip));
 }
 
-QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix) {
+QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,
+                      const QString& suffix) {
     QString path = Platform::getSaveFileName(parent, QString(), proposed, filter);
     if (path.isEmpty()) return QString();
     if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;

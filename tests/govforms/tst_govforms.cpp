@@ -89,7 +89,8 @@ void runForm(int type, const std::function<void(frmReportUpload*)>& inForm,
     });
     Platform::showModal(Platform::form<frmReportUpdateSelect>());
     QVERIFY(!Platform::isLoaded<frmReportUpdateSelect>());
-    QCOMPARE(driver.shown(), (QStringList{"MirtManage::frmReportUpdateSelect", "MirtManage::frmReportUpload"}));
+    QCOMPARE(driver.shown(),
+             (QStringList{"MirtManage::frmReportUpdateSelect", "MirtManage::frmReportUpload"}));
 }
 
 // A small form template: keys in lower and upper case, a key twice, keys in the margins, a key of another
@@ -141,15 +142,20 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("monthList");
-        QTest::newRow("1") << 1 << "reportupload/qyjbqk_sw/2004.cll" << "qyjbqk_sw.cll"
+        QTest::newRow("1") << 1 << "reportupload/qyjbqk_sw/2004.cll"
+                           << "qyjbqk_sw.cll"
                            << "2004年社会福利企业基本情况表(税务)" << false;
-        QTest::newRow("2") << 2 << "reportupload/qyjysszkb_sw/2004.cll" << "qyjysszkb_sw.cll"
+        QTest::newRow("2") << 2 << "reportupload/qyjysszkb_sw/2004.cll"
+                           << "qyjysszkb_sw.cll"
                            << "2004年社会福利企业经营税收状况表(税务)" << false;
-        QTest::newRow("3") << 3 << "reportupload/qylsfpb_sw/200412.cll" << "qylsfpb_sw.cll"
+        QTest::newRow("3") << 3 << "reportupload/qylsfpb_sw/200412.cll"
+                           << "qylsfpb_sw.cll"
                            << "2004年12月份社会福利企业利税分配表(税务)" << true;
-        QTest::newRow("4") << 4 << "reportupload/ydqyjbqk_mz/2004.cll" << "ydqyjbqk_mz.cll"
+        QTest::newRow("4") << 4 << "reportupload/ydqyjbqk_mz/2004.cll"
+                           << "ydqyjbqk_mz.cll"
                            << "2004年企业基本情况表(民政)" << false;
-        QTest::newRow("5") << 5 << "reportupload/jmssyqk_mz/2004.cll" << "jmssyqk_mz.cll"
+        QTest::newRow("5") << 5 << "reportupload/jmssyqk_mz/2004.cll"
+                           << "jmssyqk_mz.cll"
                            << "2004年减免税使用情况表" << false;
     }
     // Year 2004 and December chosen (the month enters only type 3), the company name filled.
@@ -194,7 +200,8 @@ private slots:
         const QString file = s.home.file(QStringLiteral("reportupload/qylsfpb_sw/20053.cll"));
         MsgBoxRecorder rec;
         runForm(3, [&](frmReportUpload* f) {
-            QCOMPARE(fileBytes(file), fileBytes(s.home.file(QStringLiteral("relationreport/qylsfpb_sw.cll"))));
+            QCOMPARE(fileBytes(file),
+                     fileBytes(s.home.file(QStringLiteral("relationreport/qylsfpb_sw.cll"))));
             const QPoint name = keyCell(f->Cell1->document(), QStringLiteral("COMPANYINFO.GSMC"));
             QCOMPARE(f->Cell1->SheetGetText(name.x(), name.y()), kCompany);
             QVERIFY(!f->Cell1->isLocked(name.x(), name.y()));
@@ -295,7 +302,8 @@ private slots:
             setrlimit(RLIMIT_FSIZE, &old);
             QCOMPARE(dialogs.requests().size(), 1);
             QCOMPARE(dialogs.requests().first().filter, QStringLiteral("报表文件(*.CLL) (*.cll)"));
-            QVERIFY(dialogs.requests().first().dir.endsWith(QStringLiteral("2005年社会福利企业基本情况表(税务)")));
+            QVERIFY(dialogs.requests().first().dir.endsWith(
+                QStringLiteral("2005年社会福利企业基本情况表(税务)")));
         });
         QCOMPARE(rec.count(), 2);
         QVERIFY(rec.messages().at(0).text.startsWith(QStringLiteral("保存报表失败！错误码=-")));
@@ -336,7 +344,8 @@ private slots:
         Platform::Recordset f = cnnMain.query(QStringLiteral("SELECT FIELDNAME,SHOWNAME FROM REPORTFIELD"));
         for (f.moveFirst(); !f.eof(); f.moveNext())
             captions.insert(f.value(0).toString(), f.value(1).toString());
-        Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT REPORTPATH FROM RELATIONREPORT ORDER BY ID"));
+        Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT REPORTPATH FROM RELATIONREPORT ORDER BY ID"));
         QCOMPARE(rs.recordCount(), 5);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString path = rs.value(0).toString();
@@ -349,13 +358,15 @@ private slots:
                     const QString key = d.SheetGetCellKey(c, r);
                     const QString at = path + QStringLiteral(" (%1,%2) ").arg(c).arg(r) + key;
                     if (key.isEmpty()) {
-                        if (d.cell(c, r).borders && d.SheetGetText(c, r).isEmpty() && !d.isLocked(c, r)) ++typed;
+                        if (d.cell(c, r).borders && d.SheetGetText(c, r).isEmpty() && !d.isLocked(c, r))
+                            ++typed;
                         continue;
                     }
                     QVERIFY2(captions.contains(key), qPrintable(at));
                     QVERIFY2(!seen.contains(key), qPrintable(at));
                     seen << key;
-                    QVERIFY2(r > 0 && c > 0 && r < d.SheetRowCount() && c < d.SheetColCount(), qPrintable(at));
+                    QVERIFY2(r > 0 && c > 0 && r < d.SheetRowCount() && c < d.SheetColCount(),
+                             qPrintable(at));
                     QVERIFY2(isLinked(d, c, r, key, captions.value(key)), qPrintable(at));
                 }
             QVERIFY2(seen.contains(QStringLiteral("COMPANYINFO.GSMC")), qPrintable(path));
@@ -370,14 +381,22 @@ private slots:
         QTest::addColumn<QString>("expected"); // cell (2,2) afterwards: key|text|red|locked, or "plain"
         // click X: click cell; field N: choose list row N; key K: Backspace/Delete; cursor: move the sheet's
         // cursor to (1,1) with the keyboard.
-        QTest::newRow("field on empty") << "click 2 2;field 0" << "COMPANYINFO.GSMC|[企业名称]|1|1";
-        QTest::newRow("relink") << "click 2 2;field 0;field 1" << "COMPANYINFO.DZ|[企业地址]|1|1";
-        QTest::newRow("backspace on linked") << "click 2 2;field 0;key 8" << "||0|0";
-        QTest::newRow("delete on linked") << "click 2 2;field 0;key 46" << "||0|0";
-        QTest::newRow("last clicked, not cursor") << "click 2 2;field 0;cursor;key 46" << "||0|0";
-        QTest::newRow("field after cursor moved") << "click 2 2;cursor;field 2" << "COMPANYINFO.FRDB|[法人代表]|1|1";
-        QTest::newRow("plain text cell") << "click 3 3;field 0" << "plain";
-        QTest::newRow("delete on plain") << "click 3 3;key 46" << "plain-deleted";
+        QTest::newRow("field on empty") << "click 2 2;field 0"
+                                        << "COMPANYINFO.GSMC|[企业名称]|1|1";
+        QTest::newRow("relink") << "click 2 2;field 0;field 1"
+                                << "COMPANYINFO.DZ|[企业地址]|1|1";
+        QTest::newRow("backspace on linked") << "click 2 2;field 0;key 8"
+                                             << "||0|0";
+        QTest::newRow("delete on linked") << "click 2 2;field 0;key 46"
+                                          << "||0|0";
+        QTest::newRow("last clicked, not cursor") << "click 2 2;field 0;cursor;key 46"
+                                                  << "||0|0";
+        QTest::newRow("field after cursor moved") << "click 2 2;cursor;field 2"
+                                                  << "COMPANYINFO.FRDB|[法人代表]|1|1";
+        QTest::newRow("plain text cell") << "click 3 3;field 0"
+                                         << "plain";
+        QTest::newRow("delete on plain") << "click 3 3;key 46"
+                                         << "plain-deleted";
     }
     void designerLinks() {
         QFETCH(QString, actions);
@@ -438,7 +457,8 @@ private slots:
         Session s(kind);
         prepare(s);
         exec(QStringLiteral("DELETE FROM RELATIONREPORT WHERE ID=2"));
-        exec(QStringLiteral("INSERT INTO RELATIONREPORT (ID,REPORTNAME,REPORTPATH,CANCELFLAG) VALUES (2,'二号',?,0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO RELATIONREPORT (ID,REPORTNAME,REPORTPATH,CANCELFLAG) VALUES (2,'二号',?,0)"),
              {QStringLiteral("relationreport/qyjysszkb_sw.cll")});
         exec(QStringLiteral("UPDATE RELATIONREPORT SET CANCELFLAG=1 WHERE ID=4"));
         frmFieldRelation* w = Platform::form<frmFieldRelation>();
@@ -471,13 +491,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("empty") << "" << "报表（企业基本情况表(税务)）文件未设置" << false;
-        QTest::newRow("leaving the folder") << "../x.cll" << "打开报表文件失败：失败号：-1" << false;
-        QTest::newRow("through the folder and out") << "relationreport/../x.cll" << "打开报表文件失败：失败号：-1"
-                                                    << false;
-        QTest::newRow("absolute") << "@/x.cll" << "打开报表文件失败：失败号：-1" << false;
-        QTest::newRow("backslashes") << "relationreport\\qyjbqk_sw.cll" << "" << true;
-        QTest::newRow("missing file") << "relationreport/none.cll" << "打开报表文件失败：失败号：-1" << true;
+        QTest::newRow("empty") << ""
+                               << "报表（企业基本情况表(税务)）文件未设置" << false;
+        QTest::newRow("leaving the folder") << "../x.cll"
+                                            << "打开报表文件失败：失败号：-1" << false;
+        QTest::newRow("through the folder and out") << "relationreport/../x.cll"
+                                                    << "打开报表文件失败：失败号：-1" << false;
+        QTest::newRow("absolute") << "@/x.cll"
+                                  << "打开报表文件失败：失败号：-1" << false;
+        QTest::newRow("backslashes") << "relationreport\\qyjbqk_sw.cll"
+                                     << "" << true;
+        QTest::newRow("missing file") << "relationreport/none.cll"
+                                      << "打开报表文件失败：失败号：-1" << true;
     }
     // A path outside the home's relationreport/ is never opened and "Save" then writes nothing there.
     void designerStoredPaths() {
@@ -532,7 +557,8 @@ private slots:
         runForm(
             1,
             [&](frmReportUpload* f) {
-                QCOMPARE(f->Cell1->SheetGetCellKey(cell.x(), cell.y()), QStringLiteral("COMPANYINFO.FSCRYBL"));
+                QCOMPARE(f->Cell1->SheetGetCellKey(cell.x(), cell.y()),
+                         QStringLiteral("COMPANYINFO.FSCRYBL"));
                 QCOMPARE(f->Cell1->SheetGetText(cell.x(), cell.y()), QStringLiteral("25"));
             },
             [](frmReportUpdateSelect* d) { d->cmbYear->setCurrentIndex(1); }); // 2004: from the new template
@@ -558,7 +584,8 @@ private slots:
         fnRegisterModule(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1);
         Platform::unloadForm<frmReportView>();
         for (const char* k : {"open", "save", "excel", "printview", "print", "Exit"})
-            if (allGranted || QByteArray(k) != "print") grant(3, QStringLiteral("frmReportView"), QString::fromLatin1(k));
+            if (allGranted || QByteArray(k) != "print")
+                grant(3, QStringLiteral("frmReportView"), QString::fromLatin1(k));
         intGroupId = 3;
         frmReportView* w = Platform::form<frmReportView>();
         activate(w);
