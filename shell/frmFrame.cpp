@@ -6,6 +6,7 @@
 #include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmPeople.h"
 #include "settings/frmMonthDate.h"
 #include "salary/frmMoney.h"
 #include "settings/frmCompanyInfo.h"
@@ -65,6 +66,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
+        {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
     };
     return openers;
 }

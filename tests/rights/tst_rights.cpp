@@ -10,6 +10,8 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "reports/frmPreview.h"
+#include "personnel/frmPeople.h"
+#include "shell/frmMain.h"
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
@@ -151,6 +153,7 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
         {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
     };
     return windows;
 }
