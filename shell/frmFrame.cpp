@@ -6,6 +6,7 @@
 #include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmPeople.h"
 #include "settings/frmMonthDate.h"
 #include "salary/frmMoney.h"
 #include "settings/frmCompanyInfo.h"
@@ -77,6 +78,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
         {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
         {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
+        {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
     };
     return openers;
 }
