@@ -79,6 +79,9 @@ public:
     // Monthly personnel report of StartDate..EndDate (titled CurrentYear, CurrentMonth). False only when the
     // template cannot be opened; a failed count or list shows its message and leaves the sheet as far as it got.
     bool fnPrintRsReport();
+    // Monthly situation report of StartDate..EndDate with the dialog's attendance and on-duty rates and
+    // tabulating department, as typed. False only when the template cannot be opened.
+    bool fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent, const QString& strZbbm);
     // ---- End of report builders. ----
 
 protected:

@@ -11,6 +11,7 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "reports/frmReportRsyb.h"
+#include "reports/frmReportQkyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -63,6 +64,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
+        {"frmReportQkyb", [](const ModuleRoute& r) { openModuleForm<frmReportQkyb>(r); }},
     };
     return openers;
 }

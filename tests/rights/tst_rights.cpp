@@ -13,6 +13,7 @@
 #include "shell/mdlRule.h"
 #include "salary/frmMoneyStruct.h"
 #include "reports/frmReportRsyb.h"
+#include "reports/frmReportQkyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -145,6 +146,7 @@ static const QList<GuardedWindow>& guardedWindows() {
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
         {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
+        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }
