@@ -19,6 +19,7 @@
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportView.h"
 #include "reports/frmFieldRelation.h"
+#include "reports/frmReportQkyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -79,6 +80,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
         {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
         {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
+        {"frmReportQkyb", [](const ModuleRoute& r) { openModuleForm<frmReportQkyb>(r); }},
     };
     return openers;
 }

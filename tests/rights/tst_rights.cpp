@@ -22,6 +22,7 @@
 #include "reports/frmReportRsyb.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
+#include "reports/frmReportQkyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -166,6 +167,7 @@ static const QList<GuardedWindow>& guardedWindows() {
         {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
         {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
         {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
+        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }
