@@ -76,6 +76,10 @@ public:
     // ---- Report builders: one declaration per line, the body in reports/frmPreview_<name>.cpp. ----
     // Personnel list print: `grid` is the list's grid, `widths` the twips widths of its shown columns.
     bool fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths);
+    // Salary and attendance table, payroll table: the open salary sheet's persons (its statement and filters),
+    // the month CurrentYear/CurrentMonth; fnGzStruct also sets CurrentModule.
+    bool fnFillGzKq();
+    bool fnGzStruct();
     // ---- End of report builders. ----
 
 protected:

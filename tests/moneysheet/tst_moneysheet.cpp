@@ -467,9 +467,8 @@ private slots:
         frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
         MsgBoxRecorder rec;
         ModalDriver none;
-        for (const char* key : {"Preview", "Print", "Table", "TablePrint", "TableStruct"})
-            d->fnClickToolBar(QLatin1String(key));
-        QCOMPARE(rec.count(), 5);
+        d->fnClickToolBar(QStringLiteral("TableStruct"));
+        QCOMPARE(rec.count(), 1);
         for (const Platform::MsgRecord& m : rec.messages()) {
             QCOMPARE(m.text, QStringLiteral("该功能尚未完成"));
             QCOMPARE(m.icon, int(Platform::MsgInformation));
