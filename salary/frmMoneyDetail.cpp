@@ -1,5 +1,6 @@
 #include "frmMoneyDetail.h"
 #include "frmMoney.h"
+#include "frmMoneyStruct.h"
 #include "frmMoneyTotal.h"
 #include "mdlGzkq.h"
 #include "reports/frmPreview.h"
@@ -351,8 +352,7 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
                strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint")) {
         fnPrintSheet(strButtonKey);
     } else if (strButtonKey == QLatin1String("TableStruct")) {
-        // The prints and the salary items come with their own windows.
-        Platform::msgBox(QStringLiteral("该功能尚未完成"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        Platform::showModal(Platform::form<frmMoneyStruct>());
     } else if (strButtonKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);
