@@ -92,6 +92,10 @@ public:
     // Monthly situation report of StartDate..EndDate with the dialog's attendance and on-duty rates and
     // tabulating department, as typed. False only when the template cannot be opened.
     bool fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent, const QString& strZbbm);
+    // Salary and attendance table, payroll table: the open salary sheet's persons (its statement and filters),
+    // the month CurrentYear/CurrentMonth; fnGzStruct also sets CurrentModule.
+    bool fnFillGzKq();
+    bool fnGzStruct();
     // ---- End of report builders. ----
 
 protected:
