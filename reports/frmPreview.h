@@ -82,6 +82,16 @@ public:
     // Monthly situation report of StartDate..EndDate with the dialog's attendance and on-duty rates and
     // tabulating department, as typed. False only when the template cannot be opened.
     bool fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent, const QString& strZbbm);
+    // Yearly reports of the year CurrentYear: per-month salary and attendance of months A..B (person filter
+    // 0 all, 1 healthy, 2 disabled; content 0 both, 1 salary, 2 attendance), headcount changes, salary and
+    // attendance summary, insurance policies (filter Jkcj).
+    bool fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int intGzKq);
+    bool fnYdRsBdhz();
+    bool fnYdGzCqHzb();
+    bool fnCbQk();
+    // Staff roster of the departments chosen in the roster dialog, filtered as the dialog says.
+    struct HmcFilter { int jkcjPos = 0; int jkcj = 2; int scFscPos = 0; int rylx = 2; bool zcry = true; bool ylzry = false; QList<int> departments; };
+    bool fnPrintPeopleHmc(const HmcFilter& filter);
     // ---- End of report builders. ----
 
 protected:

@@ -1,5 +1,6 @@
 #include "frmMoneyDetail.h"
 #include "frmMoney.h"
+#include "frmMoneyStruct.h"
 #include "frmMoneyTotal.h"
 #include "mdlGzkq.h"
 
@@ -347,10 +348,11 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
     } else if (strButtonKey == QLatin1String("Total")) {
         Platform::showModal(Platform::form<frmMoneyTotal>());
     } else if (strButtonKey == QLatin1String("Preview") || strButtonKey == QLatin1String("Print") ||
-               strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint") ||
-               strButtonKey == QLatin1String("TableStruct")) {
-        // The prints and the salary items come with their own windows.
+               strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint")) {
+        // The prints come with their own windows.
         Platform::msgBox(QStringLiteral("该功能尚未完成"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+    } else if (strButtonKey == QLatin1String("TableStruct")) {
+        Platform::showModal(Platform::form<frmMoneyStruct>());
     } else if (strButtonKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);

@@ -467,14 +467,18 @@ private slots:
         frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
         MsgBoxRecorder rec;
         ModalDriver none;
-        for (const char* key : {"Preview", "Print", "Table", "TablePrint", "TableStruct"})
+        for (const char* key : {"Preview", "Print", "Table", "TablePrint"})
             d->fnClickToolBar(QLatin1String(key));
-        QCOMPARE(rec.count(), 5);
+        QCOMPARE(rec.count(), 4);
         for (const Platform::MsgRecord& m : rec.messages()) {
             QCOMPARE(m.text, QStringLiteral("该功能尚未完成"));
             QCOMPARE(m.icon, int(Platform::MsgInformation));
         }
         QVERIFY(none.shown().isEmpty());
+        // The salary items list is built: "定义工资表项目" opens it.
+        d->fnClickToolBar(QStringLiteral("TableStruct"));
+        QCOMPARE(none.shown(), QStringList{QStringLiteral("MirtManage::frmMoneyStruct")});
+        QCOMPARE(rec.count(), 4);
         QVERIFY(d->Toolbar1->buttonMenu(QStringLiteral("Table")));
     }
 
