@@ -55,6 +55,8 @@ public:
     void fnExecuteModule(const QString& strKey);
 
     static const QList<ModuleRoute>& moduleRoutes();
+    // Whether the window named has been built (its key opens it instead of saying it is not done).
+    static bool isBuilt(const QString& window);
     // Replaces the opener of a window (tests put a recording fake here); an empty opener restores
     // the built one.
     static void setModuleOpener(const QString& window, ModuleOpener opener);

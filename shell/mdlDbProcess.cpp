@@ -91,9 +91,13 @@ int fnExecuteSql(const QString& strSql) {
 }
 
 qint32 fnGetMaxId(const QString& strTable, const QString& strField) {
+    return fnGetMaxId(cnnMain, strTable, strField);
+}
+
+qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField) {
     if (!Platform::isPlainName(strTable) || !Platform::isPlainName(strField, true))
         throw DbError(-1, QStringLiteral("表名或字段名无效：%1.%2").arg(strTable, strField));
-    Recordset rs = cnnMain.query(QStringLiteral("select MAX(") + strField +
+    Recordset rs = objConn.query(QStringLiteral("select MAX(") + strField +
                                  QStringLiteral(") as MaxId from ") + strTable);
     QVariant maxId = fnExchangeNull(rs.value(QStringLiteral("MaxId")), 0);
     rs.close();

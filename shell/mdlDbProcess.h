@@ -17,6 +17,8 @@ int fnExecuteSql(const QString& strSql);
 
 // The largest value of strField in strTable plus 1; 1 for an empty table. Throws Platform::DbError.
 qint32 fnGetMaxId(const QString& strTable, const QString& strField);
+// The same, read on objConn: inside a writing transaction the key is read where the row goes in.
+qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField);
 
 // Whether a row of strTable has strField equal to vntValue (and meets strCondition when given).
 // With blnQuote the value is written as a quoted text literal, otherwise it must be a number.

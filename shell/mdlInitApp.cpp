@@ -3,6 +3,8 @@
 #include "frmLogin.h"
 #include "frmMain.h"
 #include "frmUser.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeople.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
@@ -62,7 +64,9 @@ void fnExitSystem() {
     cnnMain.close();
     Platform::unloadForm<frmFrame>();
     Platform::unloadForm<frmLogin>();
+    Platform::unloadForm<frmCodes>();
     Platform::unloadForm<frmUser>();
+    Platform::unloadForm<frmPeople>();
     // Whatever is still open goes without its closing handlers (the main window's question among them).
     Platform::destroyAllForms();
     exiting = false;

@@ -78,7 +78,8 @@ int fnZeroToOne(int value) {
 
 QString fnBlankIfEmpty(const QString& text) {
     if (!text.isEmpty()) return text;
-    return intDbType == 0 ? QStringLiteral(" ") : QString();
+    // An empty text, not a null one: bound, a null string would store Null.
+    return intDbType == 0 ? QStringLiteral(" ") : QStringLiteral("");
 }
 
 } // namespace MirtManage

@@ -162,19 +162,7 @@ Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
         }
         rs.m_types << type;
     }
-    while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
-            QVariant v = q.value(i);
-            if (v.isNull()) continue; // Null is an invalid QVariant
-            if (isDate[i]) {
-                QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-                if (d.isValid()) v = d;
-            }
-            row[i] = v;
-        }
-        rs.m_rows << row;
-    }
+    rs.fetch(q, isDate);
     // Finish at once so a second connection can commit (SQLite).
     q.finish();
     rs.m_open = true;

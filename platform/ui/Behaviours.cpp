@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
@@ -22,7 +23,9 @@ protected:
             (key->modifiers() & ~Qt::KeypadModifier))
             return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(watched, &tab);
+        // A date editor takes Tab for its own sections: its window moves the focus on instead.
+        auto* date = qobject_cast<QDateTimeEdit*>(watched);
+        QCoreApplication::sendEvent(date ? static_cast<QObject*>(date->window()) : watched, &tab);
         return true;
     }
 };

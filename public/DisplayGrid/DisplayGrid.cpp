@@ -567,6 +567,7 @@ void DisplayGrid::ClearContent() {
     }
     m_model->rowsUpdated(m_model->fixedRows());
     scheduleMerge();
+    emit Cleared();
 }
 
 void DisplayGrid::InitHeader(const QString& strHeader) {
@@ -726,9 +727,17 @@ void DisplayGrid::DeleteRow(int lngRow) {
     m_model->removeGridRow(r);
     if (before <= MinRowsKept) m_model->appendRows(1);
     numberRows();
-    const int used = UsedRowsCount();
-    moveCurrent(used, m_col);
-    m_currentSelectRow = used;
+    m_currentSelectRow = UsedRowsCount();
+    // The row that moved up is current when it holds a record; otherwise no row is, so a later command
+    // never acts on a row the operator did not pick.
+    if (r < m_model->gridRows() && !m_model->text(r, m_model->fixedCols()).isEmpty()) {
+        moveCurrent(r, m_col);
+    } else {
+        m_row = 0;
+        const bool wasMoving = std::exchange(m_movingCurrent, true);
+        m_grid->selectionModel()->clear();
+        m_movingCurrent = wasMoving;
+    }
     scheduleMerge();
 }
 
@@ -878,7 +887,20 @@ bool DisplayGrid::eventFilter(QObject* watched, QEvent* event) {
             m_afterDblClick = false;
             break;
         }
-        if (onGrid) syncCurrentFromView(); // the press has moved the current cell
+        if (watched == m_grid->viewport()) {
+            syncCurrentFromView(); // the press has moved the current cell
+        } else {
+            // A header cell (the header row, or the row number) becomes the current cell itself, so
+            // that the click does not report the data cell that was current before.
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (onTop) {
+                const int section = top->logicalIndexAt(at);
+                if (section >= 0) moveCurrent(0, m_model->toGridCol(section));
+            } else {
+                const int section = m_grid->verticalHeader()->logicalIndexAt(at);
+                if (section >= 0) moveCurrent(m_model->toGridRow(section), 0);
+            }
+        }
         gridClicked();
         break;
     case QEvent::MouseButtonDblClick: {

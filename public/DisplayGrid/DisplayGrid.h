@@ -152,6 +152,7 @@ signals:
     void Scroll();
     void ScrollPage();
     void HeaderDbClick(int intColumn);
+    void Cleared(); // the data rows were emptied: ClearContent, and so every fill
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -23,6 +23,27 @@ private:
     }
 
 private slots:
+    // SQLite keeps dates as text: whatever is not a date stays as it was stored.
+    void sqliteDateColumns() {
+        TestSupport::ScratchDb db(DbSqlite);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()));
+        c.execute(QStringLiteral("CREATE TABLE D (ID INTEGER PRIMARY KEY, BORN DATE)"));
+        const QVariantList stored = {QStringLiteral("2004-03-05"), QStringLiteral("2004-02-29 10:20:30"),
+                                     QStringLiteral("2003-02-29"), QStringLiteral("soon"), QVariant(),
+                                     20040305,                     QStringLiteral("0999-01-02")};
+        for (int i = 0; i < stored.size(); ++i)
+            c.execute(QStringLiteral("INSERT INTO D VALUES (?, ?)"), {i, stored[i]});
+        Recordset rs = c.query(QStringLiteral("SELECT BORN FROM D ORDER BY ID"));
+        const QVariantList read = {QDate(2004, 3, 5), QDate(2004, 2, 29), QStringLiteral("2003-02-29"),
+                                   QStringLiteral("soon"), QVariant(), qlonglong(20040305), QDate(999, 1, 2)};
+        QCOMPARE(rs.recordCount(), read.size());
+        for (int i = 0; i < read.size(); ++i) {
+            const QVariant v = rs.valueAt(i, 0);
+            QVERIFY2(v.typeId() == read[i].typeId() && v == read[i], qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+    }
+
     void snapshot_data() { TestSupport::addEngineRows(); }
     void snapshot() {
         MIRT_FETCH_ENGINE(kind);

@@ -232,9 +232,14 @@ private slots:
         MsgBoxRecorder msgs;
         frmMain* main = form<frmMain>();
         const QList<QWidget*> before = loadedForms();
-        for (const char* key : {"dmsz", "rsxxgl", "xzcjry", "zglxtj"})
+        // Up to four keys whose windows are not built yet; none left once every window is.
+        QStringList keys;
+        for (const ModuleRoute& r : frmFrame::moduleRoutes())
+            if (!frmFrame::isBuilt(r.window) && keys.size() < 4) keys << r.key;
+        if (keys.isEmpty()) QSKIP("every window is built");
+        for (const QString& key : keys)
             panel()->fnExecuteModule(key);
-        QCOMPARE(msgs.count(), 4);
+        QCOMPARE(msgs.count(), keys.size());
         for (const MsgRecord& m : msgs.messages())
             QCOMPARE(m.text, QString("该功能尚未完成"));
         QVERIFY(main->CoolBar1()->isHidden());             // not even the personnel toolbar

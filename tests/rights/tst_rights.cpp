@@ -1,7 +1,28 @@
 #include "RightsFixture.h"
+#include "reports/frmTotalChart.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmUser.h"
+#include "settings/frmCodes.h"
+#include "personnel/frmPeopleModify.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
+#include "reports/frmPreview.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportUpload.h"
+#include "reports/frmReportView.h"
+#include "personnel/frmPeople.h"
+#include "shell/frmMain.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
+#include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportRsyb.h"
+#include "reports/frmReportYearSelect.h"
+#include "reports/frmPeopleHmc.h"
+#include "reports/frmReportQkyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -98,6 +119,55 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmUser>(),
                                                        Platform::form<frmUser>()->Toolbar1);
          }},
+        {"frmTotalChart",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmTotalChart>(),
+                                                       Platform::form<frmTotalChart>()->Toolbar1);
+         }},
+        {"frmMoneyStruct",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
+                                                       Platform::form<frmMoneyStruct>()->Toolbar1);
+         }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
+         }},
+        {"frmCodes",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
+                                                       Platform::form<frmCodes>()->Toolbar1);
+         }},
+        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmMoney",
+         [] {
+             Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoney>(), nullptr);
+         }},
+        {"frmMoneyDetail",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyDetail>(),
+                                                       Platform::form<frmMoneyDetail>()->Toolbar1);
+         }},
+        {"frmCompanyInfo",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
+        {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
+        {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
+        {"frmPreview",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
+                                                       Platform::form<frmPreview>()->Toolbar1);
+         }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
+        {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
+        {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
+        {"frmReportUpdateSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
+        {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
+        {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
+        {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
+        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }

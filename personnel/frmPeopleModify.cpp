@@ -1,0 +1,610 @@
+#include "personnel/frmPeopleModify.h"
+#include "personnel/HumanCard.h"
+#include "personnel/mdlPeopleSaveData.h"
+#include "personnel/mdlSearchData.h"
+
+#include "NumberText/NumericText.h"
+#include "RelationLink/cmbRelationLink.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "shell/mdlDbProcess.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+#include "shell/mdlRule.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/DateField.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+using MirtComboRelation::cmbRelationLink;
+using MirtNumberText::NumericText;
+using Platform::DateField;
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kInUse = QStringLiteral(" CANCELFLAG=0 ");
+
+// Lays a frame's controls out row by row, three captioned fields to a row; a field may take more places.
+class FieldGrid {
+public:
+    explicit FieldGrid(QFrame* frame) : m_grid(new QGridLayout(frame)) {
+        m_grid->setHorizontalSpacing(Platform::twips(100));
+        m_grid->setColumnStretch(1, 1);
+        m_grid->setColumnStretch(3, 1);
+        m_grid->setColumnStretch(5, 1);
+    }
+    void add(const char* caption, QWidget* field, int places = 1) {
+        if (m_place + places > 3) newRow();
+        auto* label = new QLabel(QString::fromUtf8(caption), field->parentWidget());
+        label->setBuddy(field);
+        m_grid->addWidget(label, m_row, m_place * 2, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(field, m_row, m_place * 2 + 1, 1, places * 2 - 1);
+        m_place += places;
+        if (m_place >= 3) newRow();
+    }
+    void finish() { m_grid->setRowStretch(m_row + 1, 1); }
+
+private:
+    void newRow() {
+        ++m_row;
+        m_place = 0;
+    }
+    QGridLayout* m_grid;
+    int m_row = 0;
+    int m_place = 0;
+};
+
+QLineEdit* textBox(QFrame* frame, const char* name, int limit) {
+    auto* box = new QLineEdit(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(limit);
+    return box;
+}
+
+// A large text box that takes at most `limit` characters, as the single-line boxes do.
+QPlainTextEdit* memoBox(QFrame* frame, const char* name, int limit) {
+    auto* box = new QPlainTextEdit(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setTabChangesFocus(true);
+    box->setMinimumHeight(Platform::twips(900));
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
+        const QString text = box->toPlainText();
+        if (text.size() <= limit) return;
+        QTextCursor cursor = box->textCursor();
+        const int at = qMin(cursor.position(), limit);
+        box->setPlainText(text.left(limit));
+        cursor = box->textCursor();
+        cursor.setPosition(at);
+        box->setTextCursor(cursor);
+    });
+    return box;
+}
+
+QComboBox* listBox(QFrame* frame, const char* name, const QStringList& items) {
+    auto* box = new QComboBox(frame);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    return box;
+}
+
+NumericText* numberBox(QFrame* frame, const char* name, int limit) {
+    auto* box = new NumericText(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(limit);
+    box->setIsFz(false);
+    // The text as typed: an age of "0" stays "0", a certificate keeps its leading zeros.
+    box->setContentStyle(MirtNumberText::txtNumber);
+    return box;
+}
+
+DateField* dateBox(QFrame* frame, const char* name) {
+    auto* box = new DateField(frame);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// A failure while the controls are set; its description follows "初始化人员信息错误，错误原因：".
+struct LoadError {
+    QString description;
+};
+
+void setListIndex(QComboBox* box, const QVariant& stored) {
+    const int index = fnExchangeNull(stored, 0).toInt();
+    if (index < 0 || index >= box->count()) throw LoadError{QStringLiteral("无效的属性值")};
+    box->setCurrentIndex(index);
+}
+
+QVariant dateValue(const DateField* field) {
+    const QDate d = field->value();
+    return d.isValid() ? QVariant(d) : QVariant(); // an empty field is saved as Null
+}
+
+QString memoText(const QPlainTextEdit* box) { return box->toPlainText(); }
+
+// Bound, a null string would store Null where the operator left the text empty.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+} // namespace
+
+frmPeopleModify::frmPeopleModify() {
+    setObjectName(QStringLiteral("frmPeopleModify"));
+    setWindowTitle(QStringLiteral("新增人员信息"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->addButton(QStringLiteral("New"), QStringLiteral("新增(&N)"), style()->standardIcon(QStyle::SP_FileIcon),
+                        QStringLiteral("新增"));
+    Toolbar1->addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"),
+                        style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存"));
+    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭(&C)"),
+                        style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"));
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    Tab1 = new QTabBar(this);
+    Tab1->setObjectName(QStringLiteral("Tab1"));
+    Tab1->setExpanding(false);
+    Tab1->setTabData(Tab1->addTab(QStringLiteral("基本信息")), QStringLiteral("BaseInfo"));
+    Tab1->setTabData(Tab1->addTab(QStringLiteral("其它信息")), QStringLiteral("OtherInfo"));
+    Tab1->setTabData(Tab1->addTab(QStringLiteral("残疾信息")), QStringLiteral("CjInfo"));
+
+    auto* page = new QFrame(this);
+    page->setFrameShape(QFrame::StyledPanel);
+    auto* pageLayout = new QGridLayout(page);
+    auto frame = [&](const char* name) {
+        auto* f = new QFrame(page);
+        f->setObjectName(QLatin1String(name));
+        pageLayout->addWidget(f, 0, 0);
+        return f;
+    };
+    frmBaseInfo = frame("frmBaseInfo");
+    frmOtherInfo = frame("frmOtherInfo");
+    frmCjInfo = frame("frmCjInfo");
+
+    auto code = [this](QFrame* f, const char* name, int type, int width = 2000) {
+        auto* c = new cmbRelationLink(f);
+        c->setObjectName(QLatin1String(name));
+        c->setSearchType(MirtComboRelation::SearchCodes);
+        c->setTableName(QStringLiteral("CODES"));
+        c->setFillFieldName(QStringLiteral("CODE_NAME"));
+        c->setHiddenFieldName(QStringLiteral("CODE_ID"));
+        c->setOrderFieldName(QStringLiteral("CODE_ID"));
+        c->setComboInput(false);
+        c->setComboWidth(width);
+        c->setTypeCode(type);
+        m_codes << c;
+        return c;
+    };
+
+    FieldGrid base(frmBaseInfo);
+    cmbJkcj = listBox(frmBaseInfo, "cmbJkcj", {QStringLiteral("是"), QStringLiteral("非")});
+    base.add("残疾人员", cmbJkcj);
+    txtXM = textBox(frmBaseInfo, "txtXM", 30);
+    base.add("姓    名", txtXM);
+    txtZGBM = textBox(frmBaseInfo, "txtZGBM", 20);
+    base.add("职工编码", txtZGBM);
+    cmbBm = code(frmBaseInfo, "cmbBm", 8);
+    base.add("部    门", cmbBm);
+    cmbGZ = code(frmBaseInfo, "cmbGZ", 11);
+    base.add("工    种", cmbGZ);
+    cmbRYLX = listBox(frmBaseInfo, "cmbRYLX", {QStringLiteral("生产人员"), QStringLiteral("非生产人员")});
+    base.add("人员类型", cmbRYLX);
+    cmbXB = listBox(frmBaseInfo, "cmbXB", {QStringLiteral("男"), QStringLiteral("女")});
+    base.add("性    别", cmbXB);
+    txtSFZH = new HumanCard(frmBaseInfo);
+    txtSFZH->setObjectName(QStringLiteral("txtSFZH"));
+    base.add("身份证号", txtSFZH, 2);
+    txtNL = numberBox(frmBaseInfo, "txtNL", 20);
+    base.add("年龄", txtNL);
+    dtCSRQ = dateBox(frmBaseInfo, "dtCSRQ");
+    base.add("出生日期", dtCSRQ);
+    cmbHYZK = code(frmBaseInfo, "cmbHYZK", 7);
+    base.add("婚姻状况", cmbHYZK);
+    cmbZZMM = code(frmBaseInfo, "cmbZZMM", 6);
+    base.add("政治面貌", cmbZZMM);
+    cmbMZ = code(frmBaseInfo, "cmbMZ", 1);
+    base.add("民    族", cmbMZ);
+    cmbSF = code(frmBaseInfo, "cmbSF", 4);
+    base.add("省    份", cmbSF);
+    cmbJG = code(frmBaseInfo, "cmbJG", 3);
+    base.add("籍    贯", cmbJG);
+    cmbZC = code(frmBaseInfo, "cmbZC", 10);
+    base.add("职    称", cmbZC);
+    cmbXL = code(frmBaseInfo, "cmbXL", 5);
+    base.add("学    历", cmbXL);
+    txtZY = textBox(frmBaseInfo, "txtZY", 20);
+    base.add("专    业", txtZY);
+    txtLXDH = textBox(frmBaseInfo, "txtLXDH", 30);
+    base.add("联系电话", txtLXDH);
+    cmbRYZT = code(frmBaseInfo, "cmbRYZT", 14);
+    base.add("人员状态", cmbRYZT);
+    txtBYXX = textBox(frmBaseInfo, "txtBYXX", 50);
+    base.add("毕业学校", txtBYXX, 3);
+    txtJTZZ = textBox(frmBaseInfo, "txtJTZZ", 50);
+    base.add("家庭地址", txtJTZZ, 3);
+    base.finish();
+
+    FieldGrid other(frmOtherInfo);
+    dtJCRQ = dateBox(frmOtherInfo, "dtJCRQ");
+    other.add("进厂时间", dtJCRQ);
+    dtSYKSRQ = dateBox(frmOtherInfo, "dtSYKSRQ");
+    other.add("试用开始时间", dtSYKSRQ);
+    dtSYJSRQ = dateBox(frmOtherInfo, "dtSYJSRQ");
+    other.add("试用结束时间", dtSYJSRQ);
+    dtHTKSRQ = dateBox(frmOtherInfo, "dtHTKSRQ");
+    other.add("合同开始时间", dtHTKSRQ);
+    dtHTJSRQ = dateBox(frmOtherInfo, "dtHTJSRQ");
+    other.add("合同结束时间", dtHTJSRQ);
+    txtPXF = numberBox(frmOtherInfo, "txtPXF", 10);
+    other.add("培   训   费", txtPXF);
+    txtYHZH = textBox(frmOtherInfo, "txtYHZH", 30);
+    other.add("银行帐号", txtYHZH);
+    txtGZJL = memoBox(frmOtherInfo, "txtGZJL", 255);
+    other.add("工作经历", txtGZJL, 3);
+    txtBZ = memoBox(frmOtherInfo, "txtBZ", 255);
+    other.add("备注", txtBZ, 3);
+    other.finish();
+
+    FieldGrid cj(frmCjInfo);
+    txtCJZH = numberBox(frmCjInfo, "txtCJZH", 30);
+    cj.add("残疾证号", txtCJZH);
+    txtSGZH = textBox(frmCjInfo, "txtSGZH", 30);
+    cj.add("上岗证号", txtSGZH);
+    txtCJQK = textBox(frmCjInfo, "txtCJQK", 20);
+    cj.add("残疾情况", txtCJQK);
+    txtCJCD = textBox(frmCjInfo, "txtCJCD", 20);
+    cj.add("残疾程度", txtCJCD);
+    txtCJYY = textBox(frmCjInfo, "txtCJYY", 20);
+    cj.add("残疾原因", txtCJYY);
+    cmbYGFS = code(frmCjInfo, "cmbYGFS", 9);
+    cj.add("用工方式", cmbYGFS);
+    cmbYGQX = code(frmCjInfo, "cmbYGQX", 15);
+    cj.add("用工期限", cmbYGQX);
+    dtHDRQ = dateBox(frmCjInfo, "dtHDRQ");
+    cj.add("核定日期", dtHDRQ);
+    txtBXJH = textBox(frmCjInfo, "txtBXJH", 30);
+    cj.add("保险金号", txtBXJH);
+    txtDJBH = textBox(frmCjInfo, "txtDJBH", 30);
+    cj.add("登记表编号", txtDJBH);
+    cmbSGZFZJG = code(frmCjInfo, "cmbSGZFZJG", 13, 2500);
+    cj.add("上岗证发证机关", cmbSGZFZJG);
+    dtSGZFZRQ = dateBox(frmCjInfo, "dtSGZFZRQ");
+    cj.add("上岗证发证日期", dtSGZFZRQ);
+    cmbCJZFZJG = code(frmCjInfo, "cmbCJZFZJG", 12, 2500);
+    cj.add("残疾证发证机关", cmbCJZFZJG);
+    dtCJZFZRQ = dateBox(frmCjInfo, "dtCJZFZRQ");
+    cj.add("残疾证发证日期", dtCJZFZRQ);
+    dtBXJCSRQ = dateBox(frmCjInfo, "dtBXJCSRQ");
+    cj.add("保险金初始日期", dtBXJCSRQ);
+    cj.finish();
+
+    auto* tabs = new QVBoxLayout;
+    tabs->setContentsMargins(Platform::twips(60), 0, Platform::twips(60), Platform::twips(60));
+    tabs->setSpacing(0);
+    tabs->addWidget(Tab1);
+    tabs->addWidget(page, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolBar1);
+    layout->addLayout(tabs, 1);
+    resize(Platform::twips(9585), Platform::twips(5610));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this, [this](const QString& key) { fnClickToolBar(key); });
+    connect(Tab1, &QTabBar::currentChanged, this, [this] { Tab1_Click(); });
+    connect(cmbJkcj, &QComboBox::currentIndexChanged, this, [this] { cmbJkcj_Click(); });
+    connect(txtSFZH, &HumanCard::EnterKey, this, [this] { fnCardFill(); });
+    connect(txtSFZH, &HumanCard::LostFocus, this, [this] { fnCardFill(); });
+}
+
+void frmPeopleModify::formLoad() {
+    m_fromBuffer = false;
+    Tab1_Click();
+}
+
+void frmPeopleModify::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmPeopleModify::fnClickToolBar(const QString& key) {
+    if (key == QLatin1String("New")) {
+        fnInitForm();
+    } else if (key == QLatin1String("Save")) {
+        fnSaveData();
+    } else if (key == QLatin1String("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmPeopleModify::selectTab(const QString& key) {
+    for (int i = 0; i < Tab1->count(); ++i)
+        if (Tab1->tabData(i).toString() == key) Tab1->setCurrentIndex(i);
+    Tab1_Click();
+}
+
+void frmPeopleModify::Tab1_Click() {
+    const QString key = Tab1->tabData(Tab1->currentIndex()).toString();
+    frmBaseInfo->setVisible(key == QLatin1String("BaseInfo"));
+    frmOtherInfo->setVisible(key == QLatin1String("OtherInfo"));
+    frmCjInfo->setVisible(key == QLatin1String("CjInfo"));
+}
+
+void frmPeopleModify::cmbJkcj_Click() {
+    if (cmbJkcj->currentIndex() == 0 && Tab1->count() < 3) {
+        Tab1->setTabData(Tab1->addTab(QStringLiteral("残疾信息")), QStringLiteral("CjInfo"));
+    } else if (cmbJkcj->currentIndex() != 0 && Tab1->count() == 3) {
+        Tab1->removeTab(2);
+    }
+}
+
+void frmPeopleModify::fnCardFill() {
+    txtNL->setText(QString::number(txtSFZH->fnGetAge()));
+    // A number whose date is no calendar date leaves the birth date as it is.
+    const QDate birth = QDate::fromString(txtSFZH->fnGetDate(), QStringLiteral("yyyy-MM-dd"));
+    if (birth.isValid()) dtCSRQ->setValue(birth);
+}
+
+void frmPeopleModify::fillCode(cmbRelationLink* combo, const QVariant& code, const QString& condition) {
+    combo->fnFillCodeName(cnnMain, code, condition, m_fromBuffer);
+    // From the loaded list a code it does not hold shows as nothing chosen, not as the previous choice.
+    if (m_fromBuffer && combo->HiddenValue().toInt() != code.toInt()) combo->SelectItem(0);
+}
+
+void frmPeopleModify::fnInitForm() {
+    setIsNew(true);
+    setPeopleId(0);
+    setWindowTitle(QStringLiteral("新增人员信息"));
+    const QDate today = Platform::today();
+
+    txtZGBM->clear();
+    txtXM->clear();
+    cmbXB->setCurrentIndex(0);
+    txtSFZH->fnInitCard();
+    dtCSRQ->setValue(today);
+    txtNL->setText(QStringLiteral("0"));
+    fillCode(cmbJG, 1, kInUse);
+    fillCode(cmbMZ, 1, kInUse);
+    fillCode(cmbSF, 1, kInUse);
+    txtBYXX->clear();
+    fillCode(cmbXL, 1, kInUse);
+    txtZY->clear();
+    fillCode(cmbZZMM, 1, kInUse);
+    fillCode(cmbHYZK, 1, kInUse);
+    cmbRYLX->setCurrentIndex(0);
+    cmbJkcj->setCurrentIndex(IsNewJk() ? 1 : 0);
+    cmbJkcj_Click();
+    fillCode(cmbBm, 1, kInUse);
+    fillCode(cmbGZ, 1, kInUse);
+    fillCode(cmbZC, 1, kInUse);
+
+    dtJCRQ->setValue(today);
+    txtJTZZ->clear();
+    txtLXDH->clear();
+    dtHTKSRQ->setValue(today);
+    dtHTJSRQ->setValue(today.addDays(365));
+    dtSYKSRQ->setValue(today);
+    dtSYJSRQ->setValue(today.addDays(90));
+    txtPXF->setText(QString());
+    txtYHZH->clear();
+    fillCode(cmbRYZT, 1, kInUse);
+    txtGZJL->clear();
+    txtBZ->clear();
+
+    txtCJQK->clear();
+    txtCJYY->clear();
+    txtCJZH->setText(QString());
+    txtSGZH->clear();
+    fillCode(cmbCJZFZJG, 1, kInUse);
+    dtCJZFZRQ->setValue(today);
+    txtCJCD->clear();
+    fillCode(cmbYGFS, 1, kInUse);
+    fillCode(cmbYGQX, 1, kInUse);
+    dtHDRQ->setValue(today);
+    fillCode(cmbSGZFZJG, 1, kInUse);
+    dtSGZFZRQ->setValue(today);
+    txtBXJH->clear();
+    dtBXJCSRQ->setValue(today);
+    txtDJBH->clear();
+
+    selectTab(QStringLiteral("BaseInfo"));
+    m_fromBuffer = true;
+}
+
+void frmPeopleModify::fnEditForm() {
+    setWindowTitle(QStringLiteral("编辑人员信息"));
+    setIsNew(false);
+    Platform::Recordset rs;
+    try {
+        rs = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
+    } catch (const Platform::DbError&) {
+        return;
+    }
+    if (rs.recordCount() == 0) {
+        Platform::msgBox(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         kTitle);
+        return;
+    }
+    auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
+    auto text = [&](const char* name) { return fnExchangeNull(col(name)).toString(); };
+    auto date = [&](DateField* field, const char* name) { field->setValue(col(name).toDate()); };
+    auto codeOr = [&](cmbRelationLink* combo, const char* name, int whenNull) {
+        fillCode(combo, fnExchangeNull(col(name), whenNull).toInt(), QString());
+    };
+    try {
+        txtZGBM->setText(text("ZGBM"));
+        if (col("XM").isNull()) throw LoadError{QStringLiteral("无效使用 Null")};
+        txtXM->setText(col("XM").toString());
+        setListIndex(cmbXB, col("XB"));
+        // The boxes are emptied first, so nothing of the previous person stays beside a shorter number.
+        for (QLineEdit* box : txtSFZH->txtCard)
+            box->clear();
+        txtSFZH->fnSetCard(text("SFZH"));
+        date(dtCSRQ, "CSRQ");
+        txtNL->setText(text("NL"));
+        codeOr(cmbJG, "JG", 0);
+        codeOr(cmbMZ, "MZ", 0);
+        codeOr(cmbSF, "SF", 0);
+        txtBYXX->setText(text("BYXX"));
+        codeOr(cmbXL, "XL", 0);
+        txtZY->setText(text("ZY"));
+        codeOr(cmbZZMM, "ZZMM", 0);
+        codeOr(cmbHYZK, "HYZK", 0);
+        setListIndex(cmbRYLX, col("RYLX"));
+        setListIndex(cmbJkcj, col("JKCJ"));
+        cmbJkcj_Click();
+        codeOr(cmbBm, "BM", 0);
+        codeOr(cmbGZ, "GZ", 0);
+        codeOr(cmbZC, "ZC", 0);
+        date(dtJCRQ, "JCRQ");
+        txtJTZZ->setText(text("JTZZ"));
+        txtLXDH->setText(text("LXDH"));
+        date(dtHTKSRQ, "HTKSRQ");
+        date(dtHTJSRQ, "HTJSRQ");
+        date(dtSYKSRQ, "SYKSRQ");
+        date(dtSYJSRQ, "SYJSRQ");
+        txtPXF->setText(col("PXF").isNull() ? QString() : Platform::numberText(col("PXF").toDouble()));
+        txtYHZH->setText(text("YHZH"));
+        codeOr(cmbRYZT, "RYZT", 0);
+        txtGZJL->setPlainText(text("GZJL"));
+        txtBZ->setPlainText(text("BZ"));
+        txtCJQK->setText(text("CJQK"));
+        txtCJYY->setText(text("CJYY"));
+        txtCJZH->setText(text("CJZH"));
+        txtSGZH->setText(text("SGZH"));
+        codeOr(cmbCJZFZJG, "CJZFZJG", 0);
+        date(dtCJZFZRQ, "CJZFZRQ");
+        txtCJCD->setText(text("CJCD"));
+        codeOr(cmbYGFS, "YGFS", 1);
+        codeOr(cmbYGQX, "YGQX", 1);
+        date(dtHDRQ, "HDRQ");
+        codeOr(cmbSGZFZJG, "SGZFZJG", 1);
+        date(dtSGZFZRQ, "SGZFZRQ");
+        txtBXJH->setText(text("BXJH"));
+        date(dtBXJCSRQ, "BXJCSRQ");
+        txtDJBH->setText(text("DJBBH"));
+    } catch (const LoadError& e) {
+        Platform::msgBox(QStringLiteral("初始化人员信息错误，错误原因：") + e.description, Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("初始化人员信息错误，错误原因：") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    }
+    selectTab(QStringLiteral("BaseInfo"));
+    m_fromBuffer = true;
+}
+
+QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
+    QString message;
+    auto fail = [&message](const QString& text) {
+        message += QStringLiteral("\r\n") + text;
+    };
+    // A number held by another person: the owner's name, or false when the lookup failed.
+    auto taken = [&](const char* column, const QString& value, const char* what) {
+        QString owner;
+        if (!fnFindNumberOwner(QLatin1String(column), value, PeopleId(), txtXM->text(), owner)) {
+            blnLookupFailed = true;
+            return false;
+        }
+        if (!owner.isEmpty())
+            fail(QString::fromUtf8(what) + QStringLiteral("已经存在，姓名为（") + owner + QStringLiteral("）"));
+        return true;
+    };
+    blnLookupFailed = false;
+    if (fnTrimBlanks(txtXM->text()).isEmpty()) message = QStringLiteral("姓名不能为空！");
+    if (txtNL->Text().isEmpty()) fail(QStringLiteral("年龄不能为空！"));
+    if (cmbBm->HiddenValue().toInt() == 0) fail(QStringLiteral("部门末选择！"));
+    if (cmbGZ->HiddenValue().toInt() == 0) fail(QStringLiteral("工种末选择！"));
+    if (txtSFZH->IsError())
+        fail(QStringLiteral("身份证号输入有误！"));
+    else if (!taken("SFZH", txtSFZH->fnGetCardValue(), "身份证号"))
+        return message;
+    if (cmbJkcj->currentIndex() == 0) {
+        if (fnTrimBlanks(txtCJQK->text()).isEmpty()) fail(QStringLiteral("残疾情况不能为空！"));
+        if (fnTrimBlanks(txtCJZH->Text()).isEmpty()) fail(QStringLiteral("残疾证号不能为空！"));
+        if (fnTrimBlanks(txtSGZH->text()).isEmpty()) fail(QStringLiteral("上岗证号不能为空！"));
+        if (!taken("CJZH", txtCJZH->Text(), "残疾证号")) return message;
+        if (!taken("SGZH", txtSGZH->text(), "上岗证号")) return message;
+    }
+    return message;
+}
+
+void frmPeopleModify::fnSaveData() {
+    bool lookupFailed = false;
+    const QString message = fnCheckData(lookupFailed);
+    if (lookupFailed) return; // the lookup has said why
+    if (!message.isEmpty()) {
+        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgCritical, kTitle);
+        return;
+    }
+    auto hidden = [](const cmbRelationLink* c) { return c->HiddenValue().toInt(); };
+    auto optional = [](const QString& text) { return fnBlankIfEmpty(text); };
+    const QString name = fnTrimBlanks(txtXM->text());
+    // Columns 2 to 47 in their order.
+    const QVariantList values = {
+        notNull(fnTrimBlanks(txtZGBM->text())), name, cmbXB->currentIndex(), txtSFZH->fnGetCardValue(), dateValue(dtCSRQ),
+        txtNL->Text(), hidden(cmbJG), hidden(cmbMZ), hidden(cmbSF), optional(txtBYXX->text()), hidden(cmbXL),
+        optional(txtZY->text()), hidden(cmbZZMM), hidden(cmbHYZK), cmbRYLX->currentIndex(), cmbJkcj->currentIndex(),
+        hidden(cmbBm), hidden(cmbGZ), hidden(cmbZC), dateValue(dtJCRQ), optional(txtJTZZ->text()),
+        optional(txtLXDH->text()), dateValue(dtHTKSRQ), dateValue(dtHTJSRQ), dateValue(dtSYKSRQ), dateValue(dtSYJSRQ),
+        Platform::leadingNumber(txtPXF->Text()), optional(txtYHZH->text()), hidden(cmbRYZT),
+        optional(memoText(txtGZJL)), optional(memoText(txtBZ)), optional(txtCJQK->text()), optional(txtCJYY->text()),
+        optional(txtCJZH->Text()), optional(txtSGZH->text()), hidden(cmbCJZFZJG), dateValue(dtCJZFZRQ),
+        optional(txtCJCD->text()), hidden(cmbYGFS), hidden(cmbYGQX), dateValue(dtHDRQ), hidden(cmbSGZFZJG),
+        dateValue(dtSGZFZRQ), optional(txtBXJH->text()), dateValue(dtBXJCSRQ), optional(txtDJBH->text())};
+    // Columns 2 to 47 of the 50.
+    static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
+    try {
+        Platform::Transaction trans(strConnection);
+        if (IsNew()) {
+            const qint32 id = fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+            QVariantList params = {id};
+            params += values;
+            params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
+            trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
+                              QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") + QStringLiteral(",?").repeated(columns.size() + 3) +
+                              QStringLiteral(")"),
+                          params);
+        } else {
+            QVariantList params = values;
+            params << PeopleId();
+            if (trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
+                                  QStringLiteral("=? WHERE ID=?"),
+                              params) != 1)
+                throw Platform::DbError(-1, QStringLiteral("人员信息未找到，可能已被删除！"));
+        }
+        trans.commit();
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("保存人员信息失败，失败原因：") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    }
+    if (IsNew()) {
+        Platform::msgBox(QStringLiteral("新增人员（") + name + QStringLiteral("）成功！"), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
+        fnInitForm();
+    } else {
+        Platform::msgBox(QStringLiteral("修改人员（") + name + QStringLiteral("）信息成功！"), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
+    }
+}
+
+} // namespace MirtManage

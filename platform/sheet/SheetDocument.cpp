@@ -1,0 +1,517 @@
+#include "sheet/SheetDocument.h"
+#include "sheet/SheetDocument_p.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+SheetData newSheet(const QString& name)
+{
+    SheetData s;
+    s.name = name;
+    return s;
+}
+
+bool rectLess(const QRect& a, const QRect& b)
+{
+    return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+}
+
+} // namespace
+
+void SheetData::sortMerges()
+{
+    std::sort(merges.begin(), merges.end(), rectLess);
+    maxMergeHeight = 0;
+    for (const QRect& m : merges)
+        maxMergeHeight = qMax(maxMergeHeight, m.height());
+}
+
+SheetDocumentData::SheetDocumentData()
+{
+    sheets.push_back(newSheet(QStringLiteral("Sheet1")));
+    switches = {{SheetDocument::SwitchHeadings, true}, {SheetDocument::SwitchGridLines, false}, {SheetDocument::SwitchSheetTabs, false}, {SheetDocument::SwitchResizable, false}};
+    numbers = {{SheetDocument::NumberSetting, 0}};
+    texts = {{SheetDocument::DocumentTexts, QStringList{QString(), QString(), QString()}}};
+}
+
+int SheetDocumentData::cellCount() const
+{
+    qsizetype n = 0;
+    for (const SheetData& s : sheets)
+        n += s.cells.size();
+    return int(n);
+}
+
+SheetFont normalisedFont(const SheetFont& font)
+{
+    SheetFont f = font;
+    if (!(f.pointSize > 0)) f.pointSize = 0; // also NaN
+    f.pointSize = qMin(f.pointSize, SheetDocument::MaxFontSize);
+    return f;
+}
+
+SheetCell normalisedCell(const SheetCell& cell)
+{
+    SheetCell c = cell;
+    c.textColor = c.textColor.isValid() ? QColor::fromRgb(c.textColor.rgb()) : QColor(0, 0, 0);
+    if (c.backColor.isValid()) c.backColor = QColor::fromRgb(c.backColor.rgb());
+    Qt::Alignment h = c.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    Qt::Alignment v = c.alignment & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter);
+    h = h & Qt::AlignHCenter ? Qt::AlignHCenter : h & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
+    v = v & Qt::AlignTop ? Qt::AlignTop : v & Qt::AlignBottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    c.alignment = h | v;
+    if (c.font) c.font = normalisedFont(*c.font);
+    c.borders &= SheetEdgeAll;
+    return c;
+}
+
+// ---- life cycle
+
+SheetDocument::SheetDocument() : d(new SheetDocumentData) {}
+SheetDocument::SheetDocument(const SheetDocument&) = default;
+SheetDocument::SheetDocument(SheetDocument&&) noexcept = default;
+SheetDocument& SheetDocument::operator=(const SheetDocument&) = default;
+SheetDocument& SheetDocument::operator=(SheetDocument&&) noexcept = default;
+SheetDocument::~SheetDocument() = default;
+
+void SheetDocument::clear() { d = new SheetDocumentData; }
+
+// ---- helpers on the current sheet
+
+namespace {
+
+const SheetData& cur(const QSharedDataPointer<SheetDocumentData>& d) { return d->sheets[size_t(d->current)]; }
+
+bool inside(const SheetData& s, int c, int r) { return c >= 0 && r >= 0 && c <= s.lastCol && r <= s.lastRow; }
+
+// Clips a rectangle given by two corners to the sheet; false when inverted or wholly outside.
+bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2)
+{
+    if (c1 > c2 || r1 > r2) return false;
+    c1 = qMax(c1, 0);
+    r1 = qMax(r1, 0);
+    c2 = qMin(c2, s.lastCol);
+    r2 = qMin(r2, s.lastRow);
+    return c1 <= c2 && r1 <= r2;
+}
+
+// Changes one cell; creates it only below the cell limit and drops it again when it became a default one.
+// False when the cell could not be created.
+template <class F> bool editCell(SheetDocumentData& d, int c, int r, F change)
+{
+    SheetData& s = d.sheets[size_t(d.current)];
+    if (!inside(s, c, r)) return true;
+    const quint64 k = sheetCellKey(c, r);
+    auto it = s.cells.find(k);
+    if (it == s.cells.end()) {
+        SheetCell cell;
+        change(cell);
+        cell = normalisedCell(cell);
+        if (cell == SheetCell()) return true;
+        if (d.cellCount() >= SheetDocument::MaxCells) return false;
+        s.cells.insert(k, cell);
+        return true;
+    }
+    change(*it);
+    *it = normalisedCell(*it);
+    if (*it == SheetCell()) s.cells.erase(it);
+    return true;
+}
+
+} // namespace
+
+// ---- sheets
+
+int SheetDocument::sheetCount() const { return int(d->sheets.size()); }
+int SheetDocument::currentSheet() const { return d->current; }
+
+void SheetDocument::SheetSelect(int index)
+{
+    if (index >= 0 && index < sheetCount() && index != d->current) d->current = index;
+}
+
+QString SheetDocument::sheetName(int index) const
+{
+    return index >= 0 && index < sheetCount() ? d->sheets[size_t(index)].name : QString();
+}
+
+void SheetDocument::setSheetName(int index, const QString& name)
+{
+    if (index >= 0 && index < sheetCount()) d->sheets[size_t(index)].name = name;
+}
+
+int SheetDocument::appendSheet(const QString& name)
+{
+    if (sheetCount() >= MaxSheets) return -1;
+    d->sheets.push_back(newSheet(name));
+    return sheetCount() - 1;
+}
+
+// ---- cells
+
+void SheetDocument::SheetSetText(int c, int r, const QString& text)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.text = text; });
+}
+
+QString SheetDocument::SheetGetText(int c, int r) const { return cell(c, r).text; }
+
+void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.key = key; });
+}
+
+QString SheetDocument::SheetGetCellKey(int c, int r) const { return cell(c, r).key; }
+
+void SheetDocument::SheetSetCellColor(int c, int r, const QColor& text, const QColor& back)
+{
+    if (inside(cur(d), c, r))
+        editCell(*d, c, r, [&](SheetCell& x) {
+            x.textColor = text;
+            x.backColor = back;
+        });
+}
+
+void SheetDocument::SheetSetCellLock(int c, int r, bool lock)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.lock = lock; });
+}
+
+Qt::Alignment SheetDocument::alignmentOfCode(int code)
+{
+    const Qt::Alignment h = code & 4 ? Qt::AlignHCenter : code & 2 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment v = code & 8 ? Qt::AlignTop : code & 16 ? Qt::AlignBottom : Qt::AlignVCenter;
+    return h | v;
+}
+
+void SheetDocument::SheetSetAlign(int c, int r, int code)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.alignment = alignmentOfCode(code); });
+}
+
+void SheetDocument::setCellWrap(int c, int r, bool wrap)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.wrap = wrap; });
+}
+
+void SheetDocument::setCellFont(int c, int r, const std::optional<SheetFont>& font)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.font = font; });
+}
+
+void SheetDocument::setCellBorders(int c, int r, int edges)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.borders = edges; });
+}
+
+void SheetDocument::setCell(int c, int r, const SheetCell& cell)
+{
+    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x = cell; });
+}
+
+SheetCell SheetDocument::cell(int c, int r) const
+{
+    const SheetData& s = cur(d);
+    if (!inside(s, c, r)) return SheetCell();
+    return s.cells.value(sheetCellKey(c, r));
+}
+
+SheetFont SheetDocument::cellFont(int c, int r) const
+{
+    const SheetData& s = cur(d);
+    SheetFont f = cell(c, r).font.value_or(s.font);
+    if (f.family.isEmpty()) f.family = s.font.family;
+    if (!(f.pointSize > 0)) f.pointSize = s.font.pointSize;
+    return f;
+}
+
+bool SheetDocument::isLocked(int c, int r) const { return cell(c, r).lock; }
+
+// ---- merges
+
+void SheetDocument::SheetMerge(int c1, int r1, int c2, int r2)
+{
+    if (!clipRect(cur(d), c1, r1, c2, r2)) return;
+    if (c1 == c2 && r1 == r2) return;
+    SheetData& s = d->sheets[size_t(d->current)];
+    const QRect m(QPoint(c1, r1), QPoint(c2, r2));
+    const auto before = s.merges.size();
+    std::erase_if(s.merges, [&](const QRect& x) { return x.intersects(m); });
+    if (s.merges.size() == before && s.merges.size() >= size_t(MaxCells)) return;
+    s.merges.insert(std::upper_bound(s.merges.begin(), s.merges.end(), m, rectLess), m);
+    if (s.merges.size() != before + 1)
+        s.sortMerges(); // some were removed: the tallest may have gone
+    else
+        s.maxMergeHeight = qMax(s.maxMergeHeight, m.height());
+}
+
+QList<QRect> SheetDocument::merges() const
+{
+    const SheetData& s = cur(d);
+    return QList<QRect>(s.merges.begin(), s.merges.end());
+}
+
+QRect SheetDocument::mergeAt(int c, int r) const
+{
+    const SheetData& s = cur(d);
+    if (!inside(s, c, r)) return QRect();
+    // Only merges starting at most maxMergeHeight - 1 rows above can reach this row.
+    const QRect probe(0, r - s.maxMergeHeight + 1, 1, 1);
+    for (auto it = std::lower_bound(s.merges.begin(), s.merges.end(), probe, rectLess);
+         it != s.merges.end() && it->top() <= r; ++it)
+        if (it->contains(c, r)) return *it;
+    return QRect(c, r, 1, 1);
+}
+
+// ---- edges
+
+void SheetDocument::SheetDrawBorders(int c1, int r1, int c2, int r2, int, int, int)
+{
+    if (!clipRect(cur(d), c1, r1, c2, r2)) return;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (!editCell(*d, c, r, [](SheetCell& x) { x.borders = SheetEdgeAll; })) return;
+}
+
+// ---- structure
+
+namespace {
+
+// Rows and columns are handled by one code path: `rows` picks the axis.
+struct Axis {
+    bool rows;
+    int& last(SheetData& s) const { return rows ? s.lastRow : s.lastCol; }
+    int max() const { return rows ? SheetDocument::MaxRow : SheetDocument::MaxCol; }
+    QMap<int, int>& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
+    int along(quint64 k) const { return rows ? sheetKeyRow(k) : sheetKeyCol(k); }
+    quint64 moved(quint64 k, int delta) const
+    {
+        return rows ? sheetCellKey(sheetKeyCol(k), sheetKeyRow(k) + delta)
+                    : sheetCellKey(sheetKeyCol(k) + delta, sheetKeyRow(k));
+    }
+    int lo(const QRect& m) const { return rows ? m.top() : m.left(); }
+    int hi(const QRect& m) const { return rows ? m.bottom() : m.right(); }
+    void setSpan(QRect& m, int a, int b) const
+    {
+        if (rows) {
+            m.setTop(a);
+            m.setBottom(b);
+        } else {
+            m.setLeft(a);
+            m.setRight(b);
+        }
+    }
+};
+
+void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
+{
+    SheetData& s = d.sheets[size_t(d.current)];
+    const int old = ax.last(s);
+    n = qMin(n, ax.max() - old);
+    if (n <= 0) return;
+    ax.last(s) = old + n;
+    if (ax.sizes(s).contains(old)) {
+        const int size = ax.sizes(s).value(old);
+        for (int i = old + 1; i <= old + n; ++i)
+            ax.sizes(s).insert(i, size);
+    }
+    // The last row's (column's) formats; a template's last row is its body row.
+    QList<std::pair<int, SheetCell>> formats;
+    auto takeFormat = [&](int across, const SheetCell& x) {
+        SheetCell f;
+        f.font = x.font;
+        f.alignment = x.alignment;
+        f.wrap = x.wrap;
+        if (!(f == SheetCell())) formats.append({across, f});
+    };
+    if (ax.rows) {
+        for (int c = 0; c <= s.lastCol; ++c) {
+            auto it = s.cells.constFind(sheetCellKey(c, old));
+            if (it != s.cells.cend()) takeFormat(c, *it);
+        }
+    } else {
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+            if (sheetKeyCol(it.key()) == old) takeFormat(sheetKeyRow(it.key()), *it);
+    }
+    for (int i = old + 1; i <= old + n; ++i)
+        for (const auto& [across, f] : formats) {
+            if (d.cellCount() >= SheetDocument::MaxCells) return;
+            s.cells.insert(ax.rows ? sheetCellKey(across, i) : sheetCellKey(i, across), f);
+        }
+}
+
+void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
+{
+    SheetData& s = d.sheets[size_t(d.current)];
+    const int old = ax.last(s);
+    if (first < 0 || first > old || n <= 0) return;
+    n = qMin(n, old - first + 1);
+    const int end = first + n - 1; // last deleted index
+
+    QHash<quint64, SheetCell> cells;
+    cells.reserve(s.cells.size());
+    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
+        const int i = ax.along(it.key());
+        if (i < first)
+            cells.insert(it.key(), *it);
+        else if (i > end)
+            cells.insert(ax.moved(it.key(), -n), *it);
+    }
+    s.cells = std::move(cells);
+
+    QMap<int, int> sizes;
+    for (auto it = ax.sizes(s).cbegin(); it != ax.sizes(s).cend(); ++it) {
+        if (it.key() < first)
+            sizes.insert(it.key(), *it);
+        else if (it.key() > end)
+            sizes.insert(it.key() - n, *it);
+    }
+    ax.sizes(s) = std::move(sizes);
+
+    std::vector<QRect> merges;
+    for (QRect m : s.merges) {
+        const int lo = ax.lo(m), hi = ax.hi(m);
+        if (hi < first) {
+            merges.push_back(m);
+        } else if (lo > end) {
+            ax.setSpan(m, lo - n, hi - n);
+            merges.push_back(m);
+        } else if (!(lo >= first && hi <= end)) { // crossing: shrinks by the deleted part
+            const int cut = qMin(hi, end) - first + 1; // deleted indexes up to its far end, also those before it
+            ax.setSpan(m, qMin(lo, first), hi - cut);
+            if (m.width() > 1 || m.height() > 1) merges.push_back(m);
+        }
+    }
+    s.merges = std::move(merges);
+    s.sortMerges();
+
+    ax.last(s) = qMax(0, old - n); // one row and column always remain
+}
+
+} // namespace
+
+void SheetDocument::SheetAppendRows(int n) { appendSpan(*d, Axis{true}, n); }
+void SheetDocument::SheetAppendCols(int n) { appendSpan(*d, Axis{false}, n); }
+void SheetDocument::SheetDeleteCols(int first, int n) { deleteSpan(*d, Axis{false}, first, n); }
+void SheetDocument::SheetDeleteRows(int first, int n) { deleteSpan(*d, Axis{true}, first, n); }
+
+int SheetDocument::SheetColCount() const { return cur(d).lastCol; }
+int SheetDocument::SheetRowCount() const { return cur(d).lastRow; }
+
+void SheetDocument::setSheetColCount(int last)
+{
+    last = qBound(0, last, MaxCol);
+    const int old = SheetColCount();
+    if (last > old) SheetAppendCols(last - old);
+    if (last < old) SheetDeleteCols(last + 1, old - last);
+}
+
+void SheetDocument::setSheetRowCount(int last)
+{
+    last = qBound(0, last, MaxRow);
+    const int old = SheetRowCount();
+    if (last > old) SheetAppendRows(last - old);
+    if (last < old) SheetDeleteRows(last + 1, old - last);
+}
+
+// ---- sizes
+
+void SheetDocument::SheetSetRowHeight(int r, int h)
+{
+    if (h < 0 || r < 0 || r > SheetRowCount()) return;
+    d->sheets[size_t(d->current)].rowHeights.insert(r, clippedSize(h));
+}
+
+void SheetDocument::SheetSetColWidth(int c, int w)
+{
+    if (w < 0 || c < 0 || c > SheetColCount()) return;
+    d->sheets[size_t(d->current)].colWidths.insert(c, clippedSize(w));
+}
+
+void SheetDocument::SheetSetDefaultRowHeight(int h)
+{
+    if (h < 0) return;
+    SheetData& s = d->sheets[size_t(d->current)];
+    s.rowHeight = clippedSize(h);
+    s.rowHeights.clear();
+}
+
+int SheetDocument::rowHeight(int r) const
+{
+    const SheetData& s = cur(d);
+    return r < 0 || r > s.lastRow ? 0 : s.rowHeights.value(r, s.rowHeight);
+}
+
+int SheetDocument::colWidth(int c) const
+{
+    const SheetData& s = cur(d);
+    return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
+}
+
+int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
+int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }
+
+void SheetDocument::setDefaultColWidth(int w)
+{
+    if (w >= 0) d->sheets[size_t(d->current)].colWidth = clippedSize(w);
+}
+
+SheetFont SheetDocument::defaultFont() const { return cur(d).font; }
+
+void SheetDocument::setDefaultFont(const SheetFont& font)
+{
+    SheetFont f = normalisedFont(font);
+    if (f.pointSize > 0) d->sheets[size_t(d->current)].font = f;
+}
+
+SheetPage SheetDocument::pageSetup() const { return cur(d).page; }
+
+void SheetDocument::setPageSetup(const SheetPage& page)
+{
+    SheetPage p = page;
+    auto sane = [](qreal v) { return v >= 0 && v <= 1000 ? v : 0; }; // millimetres; also drops NaN
+    p.margins = QMarginsF(sane(p.margins.left()), sane(p.margins.top()), sane(p.margins.right()),
+                          sane(p.margins.bottom()));
+    if (p.paper < 0 || p.paper > QPageSize::LastPageSize || p.paper == QPageSize::Custom) p.paper = QPageSize::A4;
+    d->sheets[size_t(d->current)].page = p;
+}
+
+// ---- settings
+
+void SheetDocument::SheetSetSwitch(int id, bool on)
+{
+    if (d->switches.count(id) && d->switches.at(id) != on) d->switches[id] = on;
+}
+
+bool SheetDocument::SheetSwitch(int id) const
+{
+    auto it = d->switches.find(id);
+    return it != d->switches.end() && it->second;
+}
+
+void SheetDocument::SheetSetNumber(int id, int value)
+{
+    if (d->numbers.count(id)) d->numbers[id] = value;
+}
+
+int SheetDocument::SheetNumber(int id) const
+{
+    auto it = d->numbers.find(id);
+    return it != d->numbers.end() ? it->second : 0;
+}
+
+void SheetDocument::SheetSetTexts(int id, const QString& t1, const QString& t2, const QString& t3)
+{
+    if (d->texts.count(id)) d->texts[id] = QStringList{t1, t2, t3};
+}
+
+QStringList SheetDocument::SheetTexts(int id) const
+{
+    auto it = d->texts.find(id);
+    return it != d->texts.end() ? it->second : QStringList{QString(), QString(), QString()};
+}
+
+} // namespace Platform

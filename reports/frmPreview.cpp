@@ -1,0 +1,172 @@
+#include "frmPreview.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "sheet/SheetView.h"
+#include "ui/Behaviours.h"
+#include "ui/FileDialogs.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+// The folder of the last accepted save, for the next proposal during this run.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+// A title as a file name: characters no file name may hold become "_".
+QString fileTitle(QString title) {
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
+        title.replace(c, QLatin1Char('_'));
+    return title;
+}
+} // namespace
+
+frmPreview::frmPreview() {
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("打印预览"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* key;
+        const char* caption;
+        const char* tip;
+        const char* theme; // the desktop's icon where it has one
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"Save", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
+        {"Excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+        {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+        {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
+        {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& b : buttons)
+        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
+                            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.icon)),
+                            QString::fromUtf8(b.tip));
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    Cell1 = new Platform::SheetView(this);
+    Cell1->setObjectName(QStringLiteral("Cell1"));
+
+    // The sheet sits a little below the bar and clear of the right and bottom edges.
+    auto* layout = new QVBoxLayout(this);
+    const int gap = Platform::twips(50);
+    layout->setContentsMargins(0, 0, gap, gap);
+    layout->setSpacing(gap);
+    layout->addWidget(CoolBar1);
+    layout->addWidget(Cell1, 1);
+    resize(Platform::twips(13500), Platform::twips(9000));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+}
+
+void frmPreview::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmPreview::fnClickToolBar(const QString& strKey) {
+    if (strKey == QLatin1String("Save")) {
+        fnSaveCll();
+    } else if (strKey == QLatin1String("Excel")) {
+        fnSaveExcel();
+    } else if (strKey == QLatin1String("Preview")) {
+        Cell1->SheetPreview(true);
+    } else if (strKey == QLatin1String("Print")) {
+        Cell1->SheetPrint(true);
+    } else if (strKey == QLatin1String("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmPreview::fnPrint() {
+    Cell1->SheetPrint(false);
+}
+
+void frmPreview::fnInitCell() {
+    Cell1->SheetSetSwitch(3, true);
+    Cell1->SheetSetSwitch(4, false);
+    Cell1->SheetSetSwitch(7, false);
+    Cell1->SheetSetSwitch(15, false);
+    Cell1->SheetSetNumber(153, 4);
+}
+
+int frmPreview::fnGetAlign(int intAlign) {
+    switch (intAlign) {
+    case 4:
+        return 36;
+    case 7:
+        return 34;
+    default:
+        return 33; // 1 (left) and anything unknown
+    }
+}
+
+bool frmPreview::fnOpenTemplate(const QString& name) {
+    const int rc = Cell1->SheetOpenFile(strAppPath + QStringLiteral("/report/") + name);
+    if (rc == 1) return true;
+    // A failed open has left the sheet empty: nothing stale can be shown or printed.
+    Platform::msgBox(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") +
+                         QString::number(rc),
+                     Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+    return false;
+}
+
+void frmPreview::fnSetCompany() {
+    Cell1->SheetSetTexts(171, strCompanyName, QString(), QString());
+}
+
+QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
+    QString folder = lastFolder();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = folder + QLatin1Char('/') + fileTitle(CurrentModule());
+    QString path = Platform::getSaveFileName(this, QString(), proposed, filter);
+    if (path.isEmpty()) return QString();
+    if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
+    lastFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void frmPreview::fnSaveCll() {
+    const QString path = fnAskFile(QStringLiteral("报表文件(*.CLL) (*.cll)"), QStringLiteral("cll"));
+    if (path.isEmpty()) return;
+    const int rc = Cell1->SheetSaveFile(path);
+    if (rc < 1)
+        Platform::msgBox(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+}
+
+void frmPreview::fnSaveExcel() {
+    const QString path = fnAskFile(QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"), QStringLiteral("xlsx"));
+    if (path.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int rc = Cell1->SheetExportXls(path);
+    QApplication::restoreOverrideCursor();
+    if (rc < 1)
+        Platform::msgBox(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+}
+
+} // namespace MirtManage

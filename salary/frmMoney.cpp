@@ -1,0 +1,215 @@
+#include "frmMoney.h"
+#include "frmMoneyDetail.h"
+#include "mdlGzkq.h"
+
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+#include "shell/mdlRule.h"
+
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+QDateEdit* datePicker(const char* name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+} // namespace
+
+frmMoney::frmMoney() {
+    setObjectName(QStringLiteral("frmMoney"));
+    setWindowTitle(QStringLiteral("工资考勤"));
+
+    Frame1 = new QGroupBox(QStringLiteral("请选择以下内容"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmbYear = new QComboBox(Frame1);
+    cmbYear->setObjectName(QStringLiteral("cmbYear"));
+    cmbMonth = new QComboBox(Frame1);
+    cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
+    for (int m = 1; m <= 12; ++m)
+        cmbMonth->addItem(QString::number(m) + QStringLiteral("月份"));
+    dtStartDate = datePicker("dtStartDate", Frame1);
+    dtEndDate = datePicker("dtEndDate", Frame1);
+    txtYcq = new QLineEdit(QStringLiteral("24"), Frame1);
+    txtYcq->setObjectName(QStringLiteral("txtYcq"));
+    txtYcq->setReadOnly(true);
+    UpDown1 = new QSpinBox(Frame1); // only its arrows show: the days are in txtYcq
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(1, 31);
+    UpDown1->setValue(24);
+    UpDown1->setFixedWidth(Platform::twips(300));
+    cmbJkcj = new QComboBox(Frame1);
+    cmbJkcj->setObjectName(QStringLiteral("cmbJkcj"));
+    cmbJkcj->addItems({QStringLiteral("所有人员"), QStringLiteral("残疾人员"), QStringLiteral("健康人员")});
+
+    auto* form = new QGridLayout(Frame1);
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), Frame1); };
+    form->addWidget(label("年    度"), 0, 0);
+    form->addWidget(cmbYear, 0, 1, 1, 3);
+    form->addWidget(label("会计期间"), 1, 0);
+    form->addWidget(cmbMonth, 1, 1, 1, 3);
+    form->addWidget(label("时间区间"), 2, 0);
+    form->addWidget(dtStartDate, 2, 1);
+    form->addWidget(label("到"), 2, 2);
+    form->addWidget(dtEndDate, 2, 3);
+    form->addWidget(label("本月应出勤天数"), 3, 0);
+    auto* days = new QHBoxLayout;
+    days->setSpacing(0);
+    days->addWidget(txtYcq);
+    days->addWidget(UpDown1);
+    form->addLayout(days, 3, 1, 1, 3);
+    form->addWidget(label("人员过滤"), 4, 0);
+    form->addWidget(cmbJkcj, 4, 1, 1, 3);
+
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    Timer1->setSingleShot(true);
+
+    Platform::setCancelButton(this, cmdCancel);
+    connect(cmbYear, &QComboBox::currentIndexChanged, this, [this] { cmbYear_Click(); });
+    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] { cmbMonth_Click(); });
+    connect(UpDown1, &QSpinBox::valueChanged, this,
+            [this](int value) { txtYcq->setText(QString::number(value)); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+}
+
+void frmMoney::formLoad() {
+    m_isLoad = true;
+    fnInitForm();
+    m_isLoad = false;
+}
+
+void frmMoney::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) {
+        Platform::unloadForm(this);
+        return;
+    }
+    // Made only once the operator may use the window: a refused operator writes nothing.
+    if (m_rowsPending) {
+        m_rowsPending = false;
+        fnInitGzkq(selectedYear());
+    }
+}
+
+void frmMoney::fnInitForm() {
+    const QDate today = Platform::today();
+    cmbYear->clear();
+    for (int year = today.year(); year >= intStartYear && year > 0; --year)
+        cmbYear->addItem(QString::number(year));
+    cmbYear->setCurrentIndex(0);
+    cmbMonth->setCurrentIndex(today.month() - 1);
+    txtYcq->setText(QStringLiteral("24"));
+    cmbJkcj->setCurrentIndex(0);
+    fnLoadMonthDate();
+    m_rowsPending = true;
+}
+
+int frmMoney::selectedYear() const {
+    return cmbYear->currentText().toInt();
+}
+
+void frmMoney::fnLoadMonthDate() {
+    const int year = selectedYear();
+    const int month = cmbMonth->currentIndex() + 1;
+    QString start, end;
+    int ycq = -1; // stays -1 when the month has no period
+    try {
+        fnGetMonthDate(year, month, start, end, ycq);
+    } catch (const Platform::DbError&) {
+        Platform::msgBox(QStringLiteral("取开始结束日期错误"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        return;
+    }
+    if (ycq < 0) {
+        // No period set for the month: the calendar month, and the operator is told.
+        const QDate first(year, month, 1);
+        dtStartDate->setDate(first);
+        dtEndDate->setDate(first.addMonths(1).addDays(-1));
+        Platform::msgBox(QStringLiteral("该月未设置会计期间，按自然月计算"), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
+    } else {
+        if (!start.isEmpty()) dtStartDate->setDate(QDate::fromString(start, QStringLiteral("yyyy-MM-dd")));
+        if (!end.isEmpty()) dtEndDate->setDate(QDate::fromString(end, QStringLiteral("yyyy-MM-dd")));
+    }
+    const int days = ycq >= 1 && ycq <= 31 ? ycq : 24;
+    UpDown1->setValue(days);
+    txtYcq->setText(QString::number(days));
+}
+
+void frmMoney::cmbYear_Click() {
+    if (m_isLoad) return;
+    fnLoadMonthDate();
+    fnInitGzkq(selectedYear());
+}
+
+void frmMoney::cmbMonth_Click() {
+    if (!m_isLoad) fnLoadMonthDate();
+}
+
+void frmMoney::cmdOK_Click() {
+    // Hiding ends the modal showing; the sheet opens from the timer, after it.
+    hide();
+    Timer1->start();
+}
+
+void frmMoney::Timer1_Timer() {
+    Timer1->stop();
+    frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
+    sheet->setCurrentYear(selectedYear());
+    sheet->setCurrentMonth(cmbMonth->currentIndex() + 1);
+    sheet->setStartDate(fnFormatDate(dtStartDate->date()));
+    sheet->setEndDate(fnFormatDate(dtEndDate->date()));
+    sheet->setRylx(cmbJkcj->currentIndex());
+    sheet->setYcq(txtYcq->text().toInt());
+    sheet->setYcqField(fnGzkqField(QStringLiteral("YCQ"), sheet->CurrentMonth()));
+    sheet->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), sheet->CurrentMonth()));
+    sheet->setYgzField(fnGzkqField(QStringLiteral("MONEY"), sheet->CurrentMonth()));
+    sheet->fnInitForm();
+    Platform::showMdiChild(sheet);
+}
+
+void frmMoney::cmdCancel_Click() {
+    fnRegisterModule(this, nullptr);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

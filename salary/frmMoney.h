@@ -1,0 +1,57 @@
+#pragma once
+// The salary month dialog: year, month, accounting period, required days and staff filter of the
+// salary sheet, which it opens (or refills) once its own modal showing has ended.
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace MirtManage {
+
+class frmMoney : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmMoney();
+
+    QGroupBox* Frame1;
+    QComboBox* cmbYear;
+    QComboBox* cmbMonth;
+    QDateEdit* dtStartDate;
+    QDateEdit* dtEndDate;
+    QLineEdit* txtYcq;
+    QSpinBox* UpDown1;
+    QComboBox* cmbJkcj;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QTimer* Timer1;
+
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+
+private:
+    void fnInitForm();
+    void fnLoadMonthDate();
+    int selectedYear() const;
+    void cmbYear_Click();
+    void cmbMonth_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void Timer1_Timer();
+
+    bool m_isLoad = false;
+    bool m_rowsPending = false; // the year's GZKQ rows wait for the first granted activation
+};
+
+} // namespace MirtManage

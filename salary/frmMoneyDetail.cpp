@@ -1,0 +1,398 @@
+#include "frmMoneyDetail.h"
+#include "frmMoney.h"
+#include "frmMoneyStruct.h"
+#include "frmMoneyTotal.h"
+#include "mdlGzkq.h"
+#include "reports/frmPreview.h"
+
+#include "shell/frmProcessBar.h"
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+#include "shell/mdlRule.h"
+
+#include "Dataspy/DataSpy.h"
+#include "DisplayGrid/CellEditor.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "RelationLink/cmbRelationLink.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+constexpr int kFirstEditCol = 6;
+constexpr int kLastEditCol = 8;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString numberCell(const QVariant& v) {
+    return v.isNull() ? QString() : Platform::amountText(v.toDouble());
+}
+} // namespace
+
+frmMoneyDetail::frmMoneyDetail() {
+    setObjectName(QStringLiteral("frmMoneyDetail"));
+    setWindowTitle(QStringLiteral("工资录入"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->addButton(QStringLiteral("Preview"), QStringLiteral("预览"),
+                        style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    Toolbar1->addButton(QStringLiteral("Print"), QStringLiteral("打印"),
+                        style()->standardIcon(QStyle::SP_DialogSaveButton));
+    Toolbar1->addSeparatorButton();
+    Toolbar1->addButton(QStringLiteral("Copy"), QStringLiteral("复制"),
+                        style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    Toolbar1->addButton(QStringLiteral("Table"), QStringLiteral("表格"),
+                        style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TableStruct"), QStringLiteral("定义工资表项目"));
+    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TablePrint"), QStringLiteral("打印工资表"));
+    Toolbar1->addButton(QStringLiteral("Total"), QStringLiteral("统计"),
+                        style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    Toolbar1->addSeparatorButton();
+    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"),
+                        style()->standardIcon(QStyle::SP_DialogCloseButton));
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    Frame1 = new QGroupBox(QStringLiteral("人员过滤"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmbBm = new MirtComboRelation::cmbRelationLink(Frame1);
+    cmbBm->setObjectName(QStringLiteral("cmbBm"));
+    cmbBm->setSearchType(MirtComboRelation::SearchCodes);
+    cmbBm->setTypeCode(8);
+    cmbBm->setComboWidth(2400);
+    cmbJkcj = new QComboBox(Frame1);
+    cmbJkcj->setObjectName(QStringLiteral("cmbJkcj"));
+    cmbJkcj->addItems({QStringLiteral("所有人员"), QStringLiteral("残疾人员"), QStringLiteral("健康人员")});
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), Frame1);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    auto* filters = new QHBoxLayout(Frame1);
+    filters->addWidget(new QLabel(QStringLiteral("部门"), Frame1));
+    filters->addWidget(cmbBm);
+    filters->addSpacing(Platform::twips(300));
+    filters->addWidget(new QLabel(QStringLiteral("人员"), Frame1));
+    cmbJkcj->setMinimumWidth(Platform::twips(1800));
+    filters->addWidget(cmbJkcj);
+    filters->addSpacing(Platform::twips(300));
+    filters->addWidget(cmdOK);
+    filters->addStretch(1);
+
+    lblYear = new QLabel(this);
+    lblYear->setObjectName(QStringLiteral("lblYear"));
+    lblDateRange = new QLabel(this);
+    lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
+    lbl_rs = new QLabel(QStringLiteral("共0人"), this);
+    lbl_rs->setObjectName(QStringLiteral("lbl_rs"));
+    auto* info = new QHBoxLayout;
+    info->addWidget(lblYear);
+    info->addSpacing(Platform::twips(600));
+    info->addWidget(lblDateRange);
+    info->addStretch(1);
+    info->addWidget(lbl_rs);
+
+    grid_Money = new MirtDisplayGrid::DisplayGrid(this);
+    grid_Money->setObjectName(QStringLiteral("grid_Money"));
+    grid_Money->setBufferPage(false);
+    grid_Money->setSelectMode(MirtDisplayGrid::DisplayGrid::Free);
+    grid_Money->setCouldSort(false);
+    grid_Money->setCols(8);
+    grid_Money->setRows(2);
+
+    txtValue = new MirtNumberText::NumericText(this);
+    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue->setAppearance(MirtNumberText::txtFlat);
+    txtValue->setContentStyle(MirtNumberText::txtNumber);
+    txtValue->setIsFz(false);
+    m_editor = new MirtDisplayGrid::CellEditor(grid_Money, txtValue);
+    m_editor->setArrowKeysToHost(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolBar1);
+    layout->addWidget(Frame1);
+    layout->addLayout(info);
+    layout->addWidget(grid_Money, 1);
+    resize(Platform::twips(11400), Platform::twips(7000));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { fnFillGrid(); });
+    connect(grid_Money, &MirtDisplayGrid::DisplayGrid::Click, this, [this] { grid_Money_Click(); });
+    connect(m_editor, &MirtDisplayGrid::CellEditor::arrowKey, this, [this](int key) { txtValue_KeyDown(key); });
+    connect(txtValue, &MirtNumberText::NumericText::Change, this, [this] { txtValue_Change(); });
+}
+
+void frmMoneyDetail::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmMoneyDetail::formUnload() {
+    Platform::unloadForm<frmMoney>();
+}
+
+int frmMoneyDetail::departmentValue() const {
+    return int(cmbBm->HiddenValue().toDouble());
+}
+
+QString frmMoneyDetail::departmentText() const {
+    return cmbBm->TEXT();
+}
+
+void frmMoneyDetail::fnInitForm() {
+    m_isLoad = true;
+    cmbJkcj->setCurrentIndex(m_rylx >= 0 && m_rylx <= 2 ? m_rylx : 0);
+    cmbBm->fnFillCodeName(cnnMain, 0, QStringLiteral(" CANCELFLAG=0 "), false, QStringLiteral("所有部门"));
+    lblYear->setText(QStringLiteral("所属日期： ") + QString::number(m_currentYear) + QStringLiteral("年") +
+                     QString::number(m_currentMonth) + QStringLiteral("月"));
+    lblDateRange->setText(QStringLiteral(" 会计期间：") + m_startDate + QStringLiteral(" 到 ") + m_endDate);
+    grid_Money->InitHeader(QStringLiteral("部门,健康残疾,姓名,性别,应出勤天数,实际出勤天数,月工资(元)"));
+    const int widths[] = {600, 0, 2100, 1200, 1200, 600, 1300, 1300, 1300};
+    for (int c = 0; c < 9; ++c)
+        if (c != 1) grid_Money->SetColWidth(c, widths[c]);
+    fnFillGrid();
+    m_isLoad = false;
+}
+
+// The month's period, for the statement text: dates rebuilt from the properties, so only a date reaches it.
+QString frmMoneyDetail::periodCondition() const {
+    return QStringLiteral(" AND YXX=0 AND JCRQ<") + fnSqlStr(fnFormatDate(Platform::parseDate(m_endDate))) +
+           QStringLiteral(" AND LCRQ> ") + fnSqlStr(fnFormatDate(Platform::parseDate(m_startDate))) +
+           QStringLiteral(" AND MONEYYEAR=") + QString::number(m_currentYear);
+}
+
+void frmMoneyDetail::fnFillGrid() {
+    if (!fnIsGzkqField(m_ycqField) || !fnIsGzkqField(m_sjcqField) || !fnIsGzkqField(m_ygzField)) {
+        Platform::msgBox(QStringLiteral("工资内容显示错误!"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        return;
+    }
+    std::optional<WaitCursor> wait(std::in_place);
+    QString filter = periodCondition();
+    if (cmbJkcj->currentIndex() > 0) filter += QStringLiteral(" AND JKCJ=") + QString::number(cmbJkcj->currentIndex() - 1);
+    if (departmentValue() != 0) filter += QStringLiteral(" AND BM=") + QString::number(departmentValue());
+    const QString statement = QStringLiteral("SELECT PEOPLEID,JKCJ,BM,XM,XB,YHZH,") + m_ycqField +
+                              QLatin1Char(',') + m_sjcqField + QLatin1Char(',') + m_ygzField +
+                              QStringLiteral(" FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID") + filter +
+                              QStringLiteral(" ORDER BY BM,PEOPLEID,JKCJ");
+    Platform::Recordset rs;
+    try {
+        rs = cnnMain.query(statement);
+    } catch (const Platform::DbError& e) {
+        wait.reset();
+        Platform::msgBox(QStringLiteral("工资内容显示错误!") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    }
+    const int n = rs.recordCount();
+    frmProcessBar* bar = nullptr;
+    if (n > 100) {
+        bar = Platform::form<frmProcessBar>();
+        bar->show();
+        bar->fnInitProcessBar(n);
+    }
+    m_sql = statement;
+    lbl_rs->setText(QStringLiteral("共") + QString::number(n) + QStringLiteral("人"));
+
+    // The cells as shown; days not set yet take the month's required days.
+    const QString ycqText = QString::number(m_ycq);
+    QVector<QVector<QVariant>> cells;
+    cells.reserve(n);
+    bool ycqMissing = false, sjcqMissing = false;
+    // The bar moves in steps of about a hundredth: drawing it for every row would cost more than the fill.
+    const int step = qMax(1, n / 100);
+    int row = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QVariant bm = rs.value(2);
+        const QVariant jkcj = rs.value(1);
+        const QVariant xb = rs.value(4);
+        const QVariant ycq = rs.value(6);
+        const QVariant sjcq = rs.value(7);
+        const bool noYcq = ycq.isNull() || ycq.toDouble() == 0;
+        ycqMissing |= noYcq;
+        sjcqMissing |= sjcq.isNull();
+        cells.append({rs.value(0).toString(), colBM.value(QString::number(bm.isNull() ? 0 : bm.toInt())),
+                      jkcj.isNull() ? QString() : colJKCJ.value(QString::number(jkcj.toInt())),
+                      rs.value(3).toString(), xb.isNull() ? QString() : colXB.value(QString::number(xb.toInt())),
+                      noYcq ? ycqText : numberCell(ycq), sjcq.isNull() ? ycqText : numberCell(sjcq),
+                      numberCell(rs.value(8))});
+        if (bar && ++row % step == 0) bar->fnSetProcessBar(step);
+    }
+
+    bool defaultsFailed = false;
+    if (ycqMissing || sjcqMissing) {
+        // All the month's defaults, for the listed rows, or none of them.
+        try {
+            Platform::Transaction t(strConnection);
+            const QString listed =
+                QStringLiteral(" AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE MIRTPEOPLE.ID=GZKQ.PEOPLEID") + filter +
+                QLatin1Char(')');
+            if (ycqMissing)
+                t.execute(QStringLiteral("UPDATE GZKQ SET ") + m_ycqField + QStringLiteral("=? WHERE (") +
+                              m_ycqField + QStringLiteral(" IS NULL OR ") + m_ycqField + QStringLiteral("=0)") +
+                              listed,
+                          {double(m_ycq)});
+            if (sjcqMissing)
+                t.execute(QStringLiteral("UPDATE GZKQ SET ") + m_sjcqField + QStringLiteral("=? WHERE ") +
+                              m_sjcqField + QStringLiteral(" IS NULL") + listed,
+                          {double(m_ycq)});
+            t.commit();
+        } catch (const Platform::DbError&) {
+            defaultsFailed = true;
+        }
+    }
+
+    grid_Money->hide();
+    grid_Money->ClearContent();
+    grid_Money->setRows(n + 1);
+    grid_Money->setDefaultRowHeight(grid_Money->DefaultRowHeight());
+    const QStringList names{"PEOPLEID", "BM", "JKCJ", "XM", "XB", "YCQ", "SJCQ", "MONEY"};
+    MirtDataSpy::DataSpy spy;
+    Platform::Recordset shown =
+        Platform::Recordset::fromRows(names, QVector<QMetaType::Type>(names.size(), QMetaType::QString), cells);
+    spy.SetMainRecordSet(shown);
+    spy.GetRecordSet();
+    grid_Money->FillContent(spy, QStringLiteral("PEOPLEID"));
+    grid_Money->show();
+    if (bar) {
+        bar->fnEndProcessBar();
+        Platform::unloadForm(bar);
+    }
+    wait.reset();
+    if (defaultsFailed)
+        Platform::msgBox(QStringLiteral("保存数据失败！"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+}
+
+// --- the in-cell editor ---
+
+void frmMoneyDetail::grid_Money_Click() {
+    const int col = grid_Money->col();
+    if (col < kFirstEditCol) return;
+    lngEditRow = grid_Money->Row();
+    intEditCol = col;
+    fnPlaceEditor();
+}
+
+void frmMoneyDetail::fnPlaceEditor() {
+    if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
+    m_editor->place(lngEditRow, intEditCol);
+    m_isChanged = false;
+    txtValue->setText(grid_Money->getCellText(lngEditRow, intEditCol));
+    m_isChanged = true;
+    txtValue->SetFocus();
+}
+
+void frmMoneyDetail::txtValue_KeyDown(int key) {
+    const int lastRow = grid_Money->Rows() - 1;
+    if (key == Qt::Key_Down && lngEditRow < lastRow)
+        ++lngEditRow;
+    else if (key == Qt::Key_Up && lngEditRow > 1)
+        --lngEditRow;
+    else if (key == Qt::Key_Left && intEditCol > kFirstEditCol)
+        --intEditCol;
+    else if (key == Qt::Key_Right && intEditCol < kLastEditCol)
+        ++intEditCol;
+    else
+        return;
+    fnPlaceEditor();
+}
+
+void frmMoneyDetail::txtValue_Change() {
+    if (!m_isChanged || !m_editor->isPlaced()) return;
+    const qint32 person = grid_Money->getCellText(lngEditRow, 1).trimmed().toInt();
+    if (person == 0) return;
+    // A text that reads as a number is written, 0 included; an empty text or a lone point is not.
+    const QString text = txtValue->txtNumeric()->text().trimmed();
+    if (text.isEmpty() || text == QLatin1String(".")) return;
+    const double value = Platform::roundHalfEven(Platform::leadingNumber(text), 2);
+    grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
+    const QString field = intEditCol == 6 ? m_ycqField : intEditCol == 7 ? m_sjcqField : m_ygzField;
+    fnSaveGzkq(field, value, m_currentYear, person);
+}
+
+// --- commands ---
+
+void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
+    if (strButtonKey == QLatin1String("Copy")) {
+        if (m_currentMonth == 1) {
+            Platform::msgBox(QStringLiteral("1月份的工资不能复制！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                             kTitle);
+            return;
+        }
+        if (Platform::msgBox(QStringLiteral("确定要复制上个月的工资到本月吗？"), Platform::MsgYesNo,
+                             Platform::MsgQuestion, kTitle) == Platform::MsgYes)
+            fnCopyLastMonth();
+    } else if (strButtonKey == QLatin1String("Total")) {
+        Platform::showModal(Platform::form<frmMoneyTotal>());
+    } else if (strButtonKey == QLatin1String("Preview") || strButtonKey == QLatin1String("Print") ||
+               strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint")) {
+        fnPrintSheet(strButtonKey);
+    } else if (strButtonKey == QLatin1String("TableStruct")) {
+        Platform::showModal(Platform::form<frmMoneyStruct>());
+    } else if (strButtonKey == QLatin1String("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+// The two prints of the month: the preview window is shown only when its builder made the sheet, and
+// "Print" prints nothing after a failed build.
+void frmMoneyDetail::fnPrintSheet(const QString& strButtonKey) {
+    frmPreview::setCurrentYear(QString::number(m_currentYear));
+    frmPreview::setCurrentMonth(QString::number(m_currentMonth));
+    frmPreview* preview = Platform::form<frmPreview>();
+    if (strButtonKey == QLatin1String("Preview")) {
+        if (preview->fnFillGzKq()) Platform::showModal(preview);
+    } else if (strButtonKey == QLatin1String("Print")) {
+        if (preview->fnFillGzKq()) preview->fnPrint();
+    } else if (preview->fnGzStruct()) {
+        Platform::showModal(preview);
+    }
+}
+
+void frmMoneyDetail::fnCopyLastMonth() {
+    const QString previous = fnGzkqField(QStringLiteral("MONEY"), m_currentMonth - 1);
+    if (previous.isEmpty() || !fnIsGzkqField(m_ygzField)) return;
+    std::optional<WaitCursor> wait(std::in_place);
+    // One statement over every valid record of the period, whatever the filters: all or nothing.
+    try {
+        cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + m_ygzField + QStringLiteral("=COALESCE(") + previous +
+                            QStringLiteral(",0) WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE "
+                                           "MIRTPEOPLE.ID=GZKQ.PEOPLEID AND YXX=0 AND JCRQ<? AND LCRQ>?)"),
+                        {m_currentYear, Platform::parseDate(m_endDate), Platform::parseDate(m_startDate)});
+    } catch (const Platform::DbError& e) {
+        wait.reset();
+        Platform::msgBox(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return;
+    }
+    wait.reset();
+    Platform::msgBox(QStringLiteral("复制上月工资完成!"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+    fnFillGrid();
+}
+
+} // namespace MirtManage

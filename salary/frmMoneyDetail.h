@@ -1,0 +1,111 @@
+#pragma once
+// The salary and attendance sheet of one month: every valid person record of the month's accounting
+// period with its required days, actual days and salary, the last three edited in place and written
+// at once. The month statistics and the salary prints read its members while it is open.
+#include "ui/Forms.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace Platform {
+class KeyedToolBar;
+}
+namespace MirtDisplayGrid {
+class CellEditor;
+class DisplayGrid;
+} // namespace MirtDisplayGrid
+namespace MirtComboRelation {
+class cmbRelationLink;
+}
+namespace MirtNumberText {
+class NumericText;
+}
+
+namespace MirtManage {
+
+class frmMoneyDetail : public QWidget, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmMoneyDetail();
+
+    QWidget* CoolBar1;
+    Platform::KeyedToolBar* Toolbar1;
+    QGroupBox* Frame1;
+    MirtComboRelation::cmbRelationLink* cmbBm;
+    QComboBox* cmbJkcj;
+    QPushButton* cmdOK;
+    QLabel* lblYear;
+    QLabel* lblDateRange;
+    QLabel* lbl_rs;
+    MirtDisplayGrid::DisplayGrid* grid_Money;
+    MirtNumberText::NumericText* txtValue;
+
+    // Set by the salary month dialog before fnInitForm.
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+    int CurrentYear() const { return m_currentYear; }
+    void setCurrentYear(int value) { m_currentYear = value; }
+    int CurrentMonth() const { return m_currentMonth; }
+    void setCurrentMonth(int value) { m_currentMonth = value; }
+    QString StartDate() const { return m_startDate; } // yyyy-MM-dd
+    void setStartDate(const QString& value) { m_startDate = value; }
+    QString EndDate() const { return m_endDate; }
+    void setEndDate(const QString& value) { m_endDate = value; }
+    int Rylx() const { return m_rylx; } // 0 all, 1 disabled, 2 healthy
+    void setRylx(int value) { m_rylx = value; }
+    int Ycq() const { return m_ycq; }
+    void setYcq(int value) { m_ycq = value; }
+    // The month's GZKQ columns, as fnGzkqField makes them; any other name fills nothing.
+    QString YcqField() const { return m_ycqField; }
+    void setYcqField(const QString& value) { m_ycqField = value; }
+    QString SjcqField() const { return m_sjcqField; }
+    void setSjcqField(const QString& value) { m_sjcqField = value; }
+    QString YgzField() const { return m_ygzField; }
+    void setYgzField(const QString& value) { m_ygzField = value; }
+    bool IsChanged() const { return m_isChanged; }
+
+    // The complete statement of the last fill; every value in it is the program's own, so the prints
+    // run it again as it stands.
+    QString sql() const { return m_sql; }
+    // The department filter: its code (0 all) and its shown text.
+    int departmentValue() const;
+    QString departmentText() const;
+
+    void fnInitForm();
+    void fnCopyLastMonth();
+    void fnClickToolBar(const QString& strButtonKey);
+    MirtDisplayGrid::CellEditor* cellEditor() const { return m_editor; }
+
+protected:
+    void formActivate() override;
+    void formUnload() override;
+
+private:
+    void fnFillGrid();
+    void fnPrintSheet(const QString& strButtonKey);
+    QString periodCondition() const;
+    void fnPlaceEditor();
+    void grid_Money_Click();
+    void txtValue_KeyDown(int key);
+    void txtValue_Change();
+
+    MirtDisplayGrid::CellEditor* m_editor;
+    bool m_isLoad = false;
+    bool m_isChanged = false;
+    int m_currentYear = 0;
+    int m_currentMonth = 0;
+    QString m_startDate, m_endDate;
+    int m_rylx = 0;
+    int m_ycq = 24;
+    QString m_ycqField, m_sjcqField, m_ygzField;
+    QString m_sql;
+    int lngEditRow = 0;
+    int intEditCol = 0;
+};
+
+} // namespace MirtManage

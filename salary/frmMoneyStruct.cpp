@@ -1,0 +1,198 @@
+#include "frmMoneyStruct.h"
+#include "frmMoneyStructDetail.h"
+#include "frmMoneyStructSort.h"
+
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kListSql = QStringLiteral("SELECT * FROM GZ_STRUCT WHERE STATE='1' ORDER BY SORT_ID");
+
+int numberOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+void say(const QString& text, int icon) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
+}
+} // namespace
+
+frmMoneyStruct::frmMoneyStruct() {
+    setObjectName(QStringLiteral("frmMoneyStruct"));
+    setWindowTitle(QStringLiteral("工资项目定义"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* key;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"New", " 新增 ", QStyle::SP_FileIcon},
+        {"Edit", " 修改 ", QStyle::SP_FileDialogContentsView},
+        {"Deleted", " 删除 ", QStyle::SP_TrashIcon},
+        {"Sort", "排序", QStyle::SP_ArrowDown},
+        {"Exit", " 退出 ", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& b : buttons)
+        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
+                            style()->standardIcon(b.icon));
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    gridContent = new MirtDisplayGrid::DisplayGrid(this);
+    gridContent->setObjectName(QStringLiteral("gridContent"));
+    gridContent->setFont(QFont(QStringLiteral("宋体")));
+    gridContent->setCouldSort(false);
+    gridContent->setBufferPage(false);
+    gridContent->setCols(3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolBar1);
+    layout->addWidget(gridContent, 1);
+    resize(Platform::twips(5200), Platform::twips(5600));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+    connect(gridContent, &MirtDisplayGrid::DisplayGrid::DblClick, this,
+            [this](const QString&) { fnClickToolBar(QStringLiteral("Edit")); });
+}
+
+void frmMoneyStruct::formLoad() {
+    fnInitForm();
+}
+
+void frmMoneyStruct::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmMoneyStruct::fnInitForm() {
+    gridContent->ColAlignment(2, 1);
+    gridContent->ColAlignment(3, 1);
+    gridContent->InitHeader(QStringLiteral("工资项名称,宽度"));
+    gridContent->SetColWidth(0, 600);
+    gridContent->SetColWidth(2, 2500);
+    gridContent->SetColWidth(3, 1000);
+    fnFillContent();
+}
+
+void frmMoneyStruct::fnFillContent() {
+    try {
+        Platform::Recordset rs = cnnMain.query(kListSql);
+        gridContent->ClearContent();
+        gridContent->setVisible(false);
+        gridContent->setRows(rs.recordCount() + 1);
+        int r = 1;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++r) {
+            gridContent->SetCellText(r, 0, QString::number(r));
+            gridContent->SetCellText(r, 1, rs.value(QStringLiteral("ID")).toString());
+            gridContent->SetCellText(r, 2, rs.value(QStringLiteral("S_NAME")).toString(), 1);
+            gridContent->SetCellText(r, 3, rs.value(QStringLiteral("COL_WIDTH")).toString(), 1);
+        }
+        gridContent->setVisible(true);
+    } catch (const Platform::DbError& e) {
+        gridContent->setVisible(true);
+        say(QStringLiteral("显示工资结构表错误") + e.description() + kListSql, Platform::MsgExclamation);
+    }
+}
+
+void frmMoneyStruct::fnClickToolBar(const QString& strKey) {
+    const auto needItem = [this] {
+        if (!gridContent->Key().isEmpty()) return true;
+        say(QStringLiteral("请先选择工资项目！"), Platform::MsgInformation);
+        return false;
+    };
+    if (strKey == QStringLiteral("New")) {
+        frmMoneyStructDetail::setIsNew(true);
+        frmMoneyStructDetail::setStructId(0);
+        frmMoneyStructDetail* d = Platform::form<frmMoneyStructDetail>();
+        d->fnInitFrom();
+        Platform::showModal(d);
+    } else if (strKey == QStringLiteral("Edit")) {
+        if (!needItem()) return;
+        const int row = gridContent->Row();
+        frmMoneyStructDetail::setIsNew(false);
+        frmMoneyStructDetail::setStructId(numberOf(gridContent->Key()));
+        frmMoneyStructDetail::setStructName(gridContent->getCellText(row, 2));
+        frmMoneyStructDetail::setColWidth(numberOf(gridContent->getCellText(row, 3)));
+        frmMoneyStructDetail* d = Platform::form<frmMoneyStructDetail>();
+        d->fnInitFrom();
+        Platform::showModal(d);
+    } else if (strKey == QStringLiteral("Deleted")) {
+        if (!needItem()) return;
+        const QString name = gridContent->getCellText(gridContent->Row(), 2);
+        bool reported = false;
+        if (!fnCanChange(numberOf(gridContent->Key()), name, reported)) {
+            if (!reported)
+                say(QStringLiteral("工资项（") + name + QStringLiteral("）不能删除！"),
+                    Platform::MsgInformation);
+            return;
+        }
+        if (Platform::msgBox(QStringLiteral("确定要删除工资项（") + name + QStringLiteral("）吗？"),
+                             Platform::MsgYesNo, Platform::MsgQuestion, kTitle) == Platform::MsgYes)
+            fnDeleteStruct();
+    } else if (strKey == QStringLiteral("Sort")) {
+        Platform::showModal(Platform::form<frmMoneyStructSort>());
+        fnFillContent();
+    } else if (strKey == QStringLiteral("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmMoneyStruct::fnDeleteStruct() {
+    const int id = numberOf(gridContent->Key());
+    try {
+        cnnMain.execute(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=?"), {id});
+    } catch (const Platform::DbError& e) {
+        say(QStringLiteral("删除记录失败！") + e.description() +
+                QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id),
+            Platform::MsgExclamation);
+        return;
+    }
+    gridContent->DeleteRow();
+}
+
+bool frmMoneyStruct::fnCanChange(int intId, const QString& strName, bool& blnReported) {
+    blnReported = false;
+    try {
+        Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT IS_CHANGE FROM GZ_STRUCT WHERE ID=?"), {intId});
+        if (rs.recordCount() == 0) {
+            // Deleted by another running copy meanwhile: say so and show what is there now.
+            blnReported = true;
+            say(QStringLiteral("工资项（") + strName + QStringLiteral("）已不存在！"),
+                Platform::MsgInformation);
+            fnFillContent();
+            return false;
+        }
+        return numberOf(rs.value(0).toString()) != 1;
+    } catch (const Platform::DbError& e) {
+        blnReported = true;
+        say(QStringLiteral("删除记录失败！") + e.description(), Platform::MsgExclamation);
+        return false;
+    }
+}
+
+} // namespace MirtManage

@@ -1,0 +1,149 @@
+#include "frmMoneyStructDetail.h"
+#include "frmMoneyStruct.h"
+
+#include "personnel/mdlSearchData.h"
+#include "shell/mdlDefineValue.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+constexpr int kMaxItems = 30;
+
+void say(const QString& text) {
+    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+}
+} // namespace
+
+frmMoneyStructDetail::frmMoneyStructDetail() {
+    setObjectName(QStringLiteral("frmMoneyStructDetail"));
+    setWindowTitle(QStringLiteral("工资项修改"));
+
+    Label2 = new QLabel(QStringLiteral("名        称"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    Label1 = new QLabel(QStringLiteral("宽        度"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtWidth = new QLineEdit(this);
+    txtWidth->setObjectName(QStringLiteral("txtWidth"));
+    txtWidth->setReadOnly(true);
+    // The spinner only steps: its value is shown in the box beside it, which the operator cannot type in.
+    UpDown1 = new QSpinBox(this);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(1, 20);
+    UpDown1->setSingleStep(1);
+    UpDown1->setFixedWidth(Platform::twips(255) + 4);
+    if (auto* own = UpDown1->findChild<QLineEdit*>()) {
+        own->setReadOnly(true);
+        own->setFocusPolicy(Qt::NoFocus);
+    }
+
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label2, 0, 0);
+    fields->addWidget(txtName, 0, 1, 1, 2);
+    fields->addWidget(Label1, 1, 0);
+    auto* width = new QHBoxLayout;
+    width->setSpacing(0);
+    width->addWidget(txtWidth);
+    width->addWidget(UpDown1);
+    width->addStretch();
+    fields->addLayout(width, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    txtWidth->setFixedWidth(Platform::twips(1000));
+    setMinimumWidth(Platform::twips(4200));
+
+    Platform::setCancelButton(this, cmdCancel);
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtWidth->setText(QString::number(v)); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveStruct(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
+}
+
+void frmMoneyStructDetail::fnInitFrom() {
+    if (IsNew()) {
+        txtName->clear();
+        UpDown1->setValue(3);
+    } else {
+        txtName->setText(StructName());
+        UpDown1->setValue(ColWidth());
+    }
+    // A value equal to the spinner's present one raises no change; the box shows it all the same.
+    txtWidth->setText(QString::number(UpDown1->value()));
+}
+
+void frmMoneyStructDetail::fnSaveStruct() {
+    const QString typed = txtName->text();
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) {
+        say(QStringLiteral("工资项名称不能为空！"));
+        return;
+    }
+    const int width = txtWidth->text().toInt();
+    QString sql;
+    try {
+        if (IsNew()) {
+            if (fnGetGzStructCount() >= kMaxItems) {
+                say(QStringLiteral("工资结构表记录不能超出30项！"));
+                return;
+            }
+            // The new number is taken where it is inserted, so two copies cannot both take it.
+            Platform::Transaction t(strConnection);
+            const int id = t.query(QStringLiteral("SELECT MAX(ID) FROM GZ_STRUCT")).value(0).toInt() + 1;
+            sql = QStringLiteral("INSERT INTO GZ_STRUCT(ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
+                                 "VALUES (?,?,?,?,1,'2','1')");
+            t.execute(sql, {id, name, width, id});
+            t.commit();
+            setStructId(id);
+        } else {
+            sql = QStringLiteral("UPDATE GZ_STRUCT SET S_NAME=?,COL_WIDTH=? WHERE ID=?");
+            if (cnnMain.execute(sql, {name, width, StructId()}) == 0)
+                throw Platform::DbError(-1, QStringLiteral("工资项已不存在。"));
+        }
+    } catch (const Platform::DbError& e) {
+        say(QStringLiteral("保存数据失败！") + e.description() + sql);
+        return;
+    }
+
+    // The list shows the name as typed, cell by cell, so a comma in it stays in its column.
+    if (frmMoneyStruct* list = Platform::loadedForm<frmMoneyStruct>()) {
+        MirtDisplayGrid::DisplayGrid* grid = list->gridContent;
+        int row = 0;
+        if (IsNew())
+            row = grid->InsertRow(QString(), QString::number(StructId()));
+        else
+            row = grid->CurrentSelectRow();
+        if (row >= grid->FixRows() && row < grid->Rows()) {
+            grid->SetCellText(row, 2, typed, 1);
+            grid->SetCellText(row, 3, txtWidth->text(), 1);
+        }
+    }
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

@@ -1,0 +1,52 @@
+#pragma once
+// Adds a salary item or changes the name and width of one. The list sets the properties and calls
+// fnInitFrom before showing it; a save writes the row into the list's grid and closes the dialog.
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace MirtManage {
+
+class frmMoneyStructDetail : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmMoneyStructDetail();
+
+    struct State {
+        bool IsNew = true;
+        int StructId = 0;
+        QString StructName;
+        int ColWidth = 0;
+    };
+    static bool IsNew() { return Platform::formState<frmMoneyStructDetail>().IsNew; }
+    static void setIsNew(bool v) { Platform::formState<frmMoneyStructDetail>().IsNew = v; }
+    static int StructId() { return Platform::formState<frmMoneyStructDetail>().StructId; }
+    static void setStructId(int v) { Platform::formState<frmMoneyStructDetail>().StructId = v; }
+    static QString StructName() { return Platform::formState<frmMoneyStructDetail>().StructName; }
+    static void setStructName(const QString& v) {
+        Platform::formState<frmMoneyStructDetail>().StructName = v;
+    }
+    static int ColWidth() { return Platform::formState<frmMoneyStructDetail>().ColWidth; }
+    static void setColWidth(int v) { Platform::formState<frmMoneyStructDetail>().ColWidth = v; }
+
+    QLabel* Label2;
+    QLineEdit* txtName;
+    QLabel* Label1;
+    QLineEdit* txtWidth;
+    QSpinBox* UpDown1;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    void fnInitFrom();
+
+private:
+    void fnSaveStruct();
+};
+
+} // namespace MirtManage

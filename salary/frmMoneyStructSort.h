@@ -1,0 +1,51 @@
+#pragma once
+// Puts the user salary items into print order: the operator moves an item up or down, OK numbers
+// them 3, 4, 5 ... as shown (the built-in items keep theirs).
+#include "ui/Forms.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVector>
+
+class QListWidget;
+class QPushButton;
+
+namespace Platform {
+class Transaction;
+}
+
+namespace MirtManage {
+
+class frmMoneyStructSort : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmMoneyStructSort();
+
+    QListWidget* list_struct;
+    QPushButton* bt_up;
+    QPushButton* bt_down;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+protected:
+    void formLoad() override;
+
+private:
+    int fnGetStructCount();
+    void fnLoadStruct();
+    void fnFillList();
+    void fnUpdateSortId(Platform::Transaction& t, int intId, int intSortId);
+    void bt_up_Click();
+    void bt_down_Click();
+    void cmdOK_Click();
+    void moveSelected(int intStep);
+
+    // The listed items in list order: each name keeps its item's ID, so the order is written by ID.
+    QStringList m_names;
+    QVector<int> m_ids;
+    int m_count = 0;
+    int m_position = 0;
+};
+
+} // namespace MirtManage

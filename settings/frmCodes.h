@@ -1,0 +1,65 @@
+#pragma once
+// The code tables: code types on the left, the items of the selected type on the right, in use or
+// cancelled. Items are added and edited through frmCodesDetails; every unload rebuilds the code-name maps.
+#include "ui/Forms.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QGroupBox;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Platform {
+class KeyedToolBar;
+}
+namespace MirtDisplayGrid {
+class DisplayGrid;
+}
+
+namespace MirtManage {
+
+class frmCodes : public QWidget, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmCodes();
+
+    QWidget* CoolBar1;
+    Platform::KeyedToolBar* Toolbar1;
+    QGroupBox* Frame1;
+    QTreeWidget* lvwCodeSort;
+    QGroupBox* Frame2;
+    QTabBar* Tab1;
+    MirtDisplayGrid::DisplayGrid* gridCode;
+
+    // Puts one saved item into the grid: 0 and 1 CODE_ID, then CODE_NAME, PY_CODE, WB_CODE, OTHER_CODE.
+    // Adding appends a row, editing rewrites the current row (by strEditMode).
+    void fnRefreshCode(const QStringList& strValues);
+
+    // The key of a type list item ("key_" + type); the item of a key; the selected type's item.
+    static QString itemKey(const QTreeWidgetItem* item);
+    QTreeWidgetItem* typeItem(const QString& strKey) const;
+    QTreeWidgetItem* selectedType() const;
+    // The key of the selected tab: "strUsed" or "strDeleted".
+    QString tabKey() const;
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+    void formUnload() override;
+
+private:
+    void fnInitCodeGrid();
+    void fnLoadCodeTypes();
+    void fnLoadCodes(int intType);
+    void fnLoadSelected();
+    static int fnGetCodeType(const QString& strKey);
+    void fnSetCancelFlag(int intCode, int intType, int intFlag);
+    void fnClickToolBar(const QString& strButtonKey);
+    void fnFilter(int intType);
+    void gridCode_DblClick(const QString& strKey);
+};
+
+} // namespace MirtManage

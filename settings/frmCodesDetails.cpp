@@ -1,0 +1,309 @@
+#include "settings/frmCodesDetails.h"
+#include "settings/frmCodes.h"
+
+#include "shell/mdlDefineValue.h"
+
+#include "Encode/MirtEncode.h"
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kAddMode = QStringLiteral("新增");
+const QString kEditMode = QStringLiteral("编辑");
+constexpr int kNameLimit = 40;
+constexpr int kCodeLimit = 10;
+
+// The first `limit` characters of the trimmed text when it is longer, else a null text. Counted in
+// characters, so a cut never splits one.
+QString cutText(const QString& text, int limit) {
+    const QList<uint> chars = text.trimmed().toUcs4();
+    if (chars.size() <= limit) return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
+}
+
+int numberOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+void say(const QString& text, int icon, const QString& title = kTitle) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
+}
+} // namespace
+
+frmCodesDetails::frmCodesDetails() {
+    setObjectName(QStringLiteral("frmCodesDetails"));
+    setWindowTitle(QStringLiteral("代码"));
+
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto box = [this](const char* name) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    Label1 = label("Label1", "代码类别:");
+    txtCodeType = box("txtCodeType");
+    txtCodeType->setEnabled(false);
+    Label2 = label("Label2", "代码名称:");
+    txtCodeName = box("txtCodeName");
+    Label3 = label("Label3", "拼 音 码:");
+    txtPYCode = box("txtPYCode");
+    Label4 = label("Label4", "五 笔 码:");
+    txtWBCode = box("txtWBCode");
+    Label5 = label("Label5", "其 他 码:");
+    txtOtherCode = box("txtOtherCode");
+    txtCodeID = box("txtCodeID");
+    txtCodeID->setVisible(false);
+
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtCodeType},
+                                                   {Label2, txtCodeName},
+                                                   {Label3, txtPYCode},
+                                                   {Label4, txtWBCode},
+                                                   {Label5, txtOtherCode}};
+    int r = 0;
+    for (const auto& [l, b] : rows) {
+        fields->addWidget(l, r, 0);
+        fields->addWidget(b, r++, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setMinimumWidth(Platform::twips(4800));
+
+    setTabOrder(txtCodeName, txtPYCode);
+    setTabOrder(txtPYCode, txtWBCode);
+    setTabOrder(txtWBCode, txtOtherCode);
+    setTabOrder(txtOtherCode, cmdCancel);
+    setTabOrder(cmdCancel, cmdOK);
+    Platform::setCancelButton(this, cmdCancel);
+
+    const std::pair<QLineEdit*, int> limits[] = {{txtCodeName, kNameLimit},
+                                                 {txtPYCode, kCodeLimit},
+                                                 {txtWBCode, kCodeLimit},
+                                                 {txtOtherCode, kCodeLimit}};
+    for (const auto& [b, limit] : limits) {
+        b->installEventFilter(this);
+        connect(b, &QLineEdit::textChanged, this, [this, b = b, limit = limit] { fieldChanged(b, limit); });
+    }
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
+}
+
+void frmCodesDetails::formLoad() {
+    m_isLoad = true;
+    fnLoadCode();
+    m_isLoad = false;
+    txtCodeName->setFocus();
+}
+
+// Typed and pasted text alike: any change marks the dialog modified, a text too long is cut.
+void frmCodesDetails::fieldChanged(QLineEdit* box, int limit) {
+    blnModified = true;
+    const QString cut = cutText(box->text(), limit);
+    if (cut.isNull()) return;
+    Platform::msgBox(QStringLiteral("长度超出!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
+                     QStringLiteral("提示信息:"));
+    box->setText(cut);
+}
+
+bool frmCodesDetails::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
+    if (watched == txtCodeName)
+        nameEntered();
+    else if (watched == txtPYCode)
+        txtWBCode->setFocus();
+    else if (watched == txtWBCode)
+        txtOtherCode->setFocus();
+    else if (watched == txtOtherCode)
+        cmdOK->setFocus(); // the focus only: Enter does not save
+    else
+        return QDialog::eventFilter(watched, event);
+    return true;
+}
+
+// Each Enter in the name proposes both codes anew, over whatever was typed in them.
+void frmCodesDetails::nameEntered() {
+    const QString name = txtCodeName->text().trimmed();
+    if (name.isEmpty()) {
+        txtPYCode->setFocus();
+        return;
+    }
+    try {
+        const MirtEncode::MirtEncode encoder(cnnMain);
+        txtPYCode->setText(encoder.Encode(name, QStringLiteral("PY")));
+        txtWBCode->setText(encoder.Encode(name, QStringLiteral("WB")));
+    } catch (const Platform::DbError&) {
+        // no proposal; the codes stay as they are
+    }
+    txtOtherCode->setFocus();
+}
+
+void frmCodesDetails::fnLoadCode() {
+    if (strEditMode == kAddMode) {
+        setWindowTitle(QStringLiteral("新增代码"));
+        txtCodeType->setText(strEditName);
+        for (QLineEdit* b : {txtCodeName, txtPYCode, txtWBCode, txtOtherCode})
+            b->clear();
+    } else if (strEditMode == kEditMode) {
+        try {
+            Platform::Recordset rs = cnnMain.query(
+                QStringLiteral(
+                    "SELECT CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE FROM CODES WHERE CODE_ID <> 0 "
+                    "AND CODE_TYPE=? AND CODE_ID = ?"),
+                {numberOf(strEditKey), numberOf(strEditId)});
+            if (rs.recordCount() == 0) {
+                say(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
+            } else {
+                setWindowTitle(QStringLiteral("编辑代码"));
+                txtCodeType->setText(strEditName);
+                txtCodeID->setText(QString::number(rs.value(0).toLongLong()));
+                txtCodeName->setText(rs.value(1).toString());
+                txtPYCode->setText(rs.value(2).toString());
+                txtWBCode->setText(rs.value(3).toString());
+                txtOtherCode->setText(rs.value(4).toString());
+            }
+        } catch (const Platform::DbError&) {
+            say(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
+        }
+    }
+    blnModified = false;
+}
+
+bool frmCodesDetails::fnSaveCode() {
+    const bool adding = strEditMode == kAddMode;
+    if (!adding && strEditMode != kEditMode) return false;
+    // Stored as the check and the returned row see them: trimmed.
+    const QString name = txtCodeName->text().trimmed();
+    const QString py = txtPYCode->text().trimmed();
+    const QString wb = txtWBCode->text().trimmed();
+    const QString other = txtOtherCode->text().trimmed();
+    const int type = numberOf(strEditKey);
+
+    if (adding) {
+        // The heading row and cancelled items count too. A check that cannot run stops the save.
+        int found = 0;
+        try {
+            found =
+                cnnMain
+                    .query(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE = ? AND CODE_NAME = ?"),
+                           {type, name})
+                    .value(0)
+                    .toInt();
+        } catch (const Platform::DbError&) {
+            say(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
+            return false;
+        }
+        if (found > 0) {
+            say(QStringLiteral("该代码名称已存在！"), Platform::MsgInformation, QStringLiteral("提示信息："));
+            txtCodeName->setFocus();
+            return false;
+        }
+    }
+    if (name.isEmpty()) {
+        say(QStringLiteral("代码名称不能为空！"), Platform::MsgInformation);
+        txtCodeName->setFocus();
+        return false;
+    }
+
+    bool saved = false;
+    try {
+        if (adding) {
+            // The number is read where the row is written, so two running copies cannot both take it.
+            Platform::Transaction t(strConnection);
+            const QVariant max =
+                t.query(QStringLiteral("SELECT MAX(CODE_ID) AS MAXCODEID FROM CODES WHERE CODE_TYPE=?"),
+                        {type})
+                    .value(0);
+            const qint64 id = max.isNull() ? 1 : max.toLongLong() + 1;
+            t.execute(
+                QStringLiteral("INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE,"
+                               "CANCELFLAG) VALUES (?,?,?,?,?,?,0)"),
+                {type, id, name, py, wb, other});
+            t.commit();
+            txtCodeID->setText(QString::number(id));
+            saved = true;
+        } else {
+            // An item gone meanwhile changes no row: no success.
+            saved = cnnMain.execute(
+                        QStringLiteral("UPDATE CODES SET CODE_NAME=?,PY_CODE=?,WB_CODE=?,OTHER_CODE=? "
+                                       "WHERE CODE_TYPE=? AND CODE_ID=?"),
+                        {name, py, wb, other, type, numberOf(strEditId)}) > 0;
+        }
+    } catch (const Platform::DbError&) {
+        saved = false;
+    }
+    if (!saved) {
+        say(QStringLiteral("数据保存失败，请重新保存！"), Platform::MsgExclamation,
+            QStringLiteral("系统提示"));
+        return false;
+    }
+
+    blnDataChanged = true;
+    blnModified = false;
+    fnReturnRow();
+    if (adding) {
+        if (frmCodes* list = Platform::loadedForm<frmCodes>()) list->fnRefreshCode(strEditValues);
+        blnDataChanged = false;
+        m_isLoad = true;
+        fnLoadCode();
+        m_isLoad = false;
+        txtCodeName->setFocus();
+    }
+    return true;
+}
+
+void frmCodesDetails::fnReturnRow() {
+    const QString id = txtCodeID->text().trimmed();
+    strEditValues = {id,
+                     id,
+                     txtCodeName->text().trimmed(),
+                     txtPYCode->text().trimmed(),
+                     txtWBCode->text().trimmed(),
+                     txtOtherCode->text().trimmed()};
+}
+
+void frmCodesDetails::cmdOK_Click() {
+    if (fnSaveCode() && strEditMode == kEditMode) Platform::unloadForm(this);
+}
+
+bool frmCodesDetails::formQueryUnload(Platform::UnloadReason) {
+    if (!blnModified) return true;
+    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo,
+                         Platform::MsgQuestion, QStringLiteral("提示信息:")) != Platform::MsgYes)
+        return true;
+    // A refused or failed save keeps the dialog and its input.
+    return fnSaveCode();
+}
+
+} // namespace MirtManage

@@ -1,0 +1,57 @@
+#pragma once
+// Adds or edits one code item. Mode, type and item come from the edit-dialog hand-over values; a saved
+// item goes back through strEditValues. Adding stays open for the next item and appends each saved item
+// to frmCodes' grid itself.
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace MirtManage {
+
+class frmCodesDetails : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmCodesDetails();
+
+    QLabel* Label1;
+    QLineEdit* txtCodeType;
+    QLabel* Label2;
+    QLineEdit* txtCodeName;
+    QLabel* Label3;
+    QLineEdit* txtPYCode;
+    QLabel* Label4;
+    QLineEdit* txtWBCode;
+    QLabel* Label5;
+    QLineEdit* txtOtherCode;
+    QLineEdit* txtCodeID;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+    // Whether an entry field changed since the dialog filled itself or last saved.
+    bool isModified() const { return blnModified; }
+
+protected:
+    void formLoad() override;
+    bool formQueryUnload(Platform::UnloadReason reason) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fnLoadCode();
+    bool fnSaveCode();
+    void fnReturnRow();
+    void fieldChanged(QLineEdit* box, int limit);
+    void nameEntered();
+    void cmdOK_Click();
+
+    bool m_isLoad = false;
+    bool blnModified = false;
+};
+
+} // namespace MirtManage

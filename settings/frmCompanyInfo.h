@@ -1,0 +1,47 @@
+#pragma once
+// The enterprise's master data: the text and date columns of the one COMPANYINFO row.
+#include "ui/Forms.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLineEdit;
+class QPushButton;
+
+namespace Platform {
+class DateField;
+}
+
+namespace MirtManage {
+
+class frmCompanyInfo : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmCompanyInfo();
+
+    QLineEdit *txtGSMC, *txtDZ, *txtFRDB, *txtQYXZ, *txtZBDW;
+    Platform::DateField* dtZCRQ;
+    QLineEdit *txtDH, *txtCZ, *txtYB, *txtFLZSH, *txtNSRSBH, *txtGSDJZH, *txtSWDJZH, *txtQYBM, *txtCQZDMJ,
+        *txtJZMJ;
+    Platform::DateField* dtJCNY;
+    QLineEdit *txtZCZJ, *txtBZ;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    // The 19 fields in their tab (and Enter) order.
+    const QList<QWidget*>& fields() const { return m_fields; }
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+
+private:
+    void fnLoadCompanyInfo();
+    void fnSaveCompanyInfo();
+    void cmdCancel_Click();
+
+    QList<QWidget*> m_fields;
+};
+
+} // namespace MirtManage

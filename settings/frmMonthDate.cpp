@@ -1,0 +1,218 @@
+#include "frmMonthDate.h"
+
+#include "shell/mdlDbProcess.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+
+#include "Dataspy/DataSpy.h"
+#include "DisplayGrid/CellEditor.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+void inform(const QString& text) {
+    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+}
+} // namespace
+
+frmMonthDate::frmMonthDate() {
+    setObjectName(QStringLiteral("frmMonthDate"));
+    setWindowTitle(QStringLiteral("日期月份设置"));
+
+    Frame2 = new QGroupBox(QStringLiteral("年度选择"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Label1 = new QLabel(QStringLiteral("年度"), Frame2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txt_year = new QLineEdit(Frame2);
+    txt_year->setObjectName(QStringLiteral("txt_year"));
+    txt_year->setMaxLength(4);
+    txt_year->setFixedWidth(Platform::twips(900));
+    UpDown1 = new QSpinBox(Frame2); // only its arrows show: the year is in txt_year
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setFixedWidth(Platform::twips(300));
+    UpDown1->setRange(0, 9999);
+    bt_ok = new QPushButton(QStringLiteral("确定(&O)"), Frame2);
+    bt_ok->setObjectName(QStringLiteral("bt_ok"));
+    bt_ok->setAutoDefault(false);
+    auto* yearRow = new QHBoxLayout(Frame2);
+    yearRow->addWidget(Label1);
+    yearRow->addWidget(txt_year);
+    yearRow->addWidget(UpDown1);
+    yearRow->addStretch();
+    yearRow->addWidget(bt_ok);
+
+    Frame1 = new QGroupBox(QStringLiteral("月份设置"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    gridMonth = new MirtDisplayGrid::DisplayGrid(Frame1);
+    gridMonth->setObjectName(QStringLiteral("gridMonth"));
+    gridMonth->setBufferPage(false);
+    gridMonth->setSelectMode(MirtDisplayGrid::DisplayGrid::Free);
+    gridMonth->setCouldSort(false);
+    gridMonth->setCols(3);
+    gridMonth->setRows(13);
+    auto* gridBox = new QVBoxLayout(Frame1);
+    gridBox->addWidget(gridMonth);
+
+    // On the window itself, over the frame, like the grid's cells it stands on.
+    dtDate = new QDateEdit(this);
+    dtDate->setObjectName(QStringLiteral("dtDate"));
+    dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtDate->setCalendarPopup(true);
+    m_editor = new MirtDisplayGrid::CellEditor(gridMonth, dtDate);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame1, 1);
+    resize(Platform::twips(5100), Platform::twips(6200));
+
+    connect(bt_ok, &QPushButton::clicked, this, [this] { bt_ok_Click(); });
+    connect(txt_year, &QLineEdit::textChanged, this, [this] { txt_year_Change(); });
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1_Change(); });
+    connect(gridMonth, &MirtDisplayGrid::DisplayGrid::Click, this, [this] { gridMonth_Click(); });
+    connect(dtDate, &QDateEdit::dateChanged, this, [this] { dtDate_Change(); });
+}
+
+void frmMonthDate::formLoad() {
+    m_isLoad = true;
+    fnInitYear();
+    m_isLoad = false;
+}
+
+void frmMonthDate::fnInitYear() {
+    const int thisYear = Platform::today().year();
+    UpDown1->setRange(qMin(intStartYear, thisYear), thisYear);
+    UpDown1->setValue(thisYear);
+    txt_year->setText(QString::number(thisYear));
+    bt_ok_Click();
+}
+
+// The typed year, when the box holds a whole four-digit year that can be chosen; else 0, so the
+// keystrokes on the way to a year neither query nor create anything.
+int frmMonthDate::typedYear() const {
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    const QString text = txt_year->text();
+    if (!fourDigits.match(text).hasMatch()) return 0;
+    const int year = text.toInt();
+    return year >= intStartYear && year <= Platform::today().year() ? year : 0;
+}
+
+void frmMonthDate::bt_ok_Click() {
+    const int year = typedYear();
+    if (year == 0) return;
+    qint64 months = 0;
+    try {
+        months = cnnMain.query(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=?"), {year})
+                     .value(0)
+                     .toLongLong();
+    } catch (const Platform::DbError&) {
+        return;
+    }
+    if (months == 0)
+        inform(fnCreateYearMonths(QString::number(year)) == 0 ? QStringLiteral("新增年度成功！")
+                                                               : QStringLiteral("新增年度失败！"));
+    fnFillMonthGrid(year);
+}
+
+void frmMonthDate::txt_year_Change() {
+    if (!m_isLoad) bt_ok_Click();
+}
+
+void frmMonthDate::UpDown1_Change() {
+    if (!m_isLoad) txt_year->setText(QString::number(UpDown1->value()));
+}
+
+void frmMonthDate::fnFillMonthGrid(int intYear) {
+    m_year = intYear;
+    gridMonth->InitHeader(QStringLiteral("开始日期,结束日期"));
+    gridMonth->SetCellText(0, 0, QStringLiteral("月份"));
+    gridMonth->SetColWidth(0, 600);
+    // Wide enough for the date editor with its drop-down button over the cell.
+    gridMonth->SetColWidth(2, 1700);
+    gridMonth->SetColWidth(3, 1700);
+    gridMonth->ClearContent(); // hides the date editor too
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT YF,KSRQ,JSRQ FROM MONTHDATE WHERE YD=? ORDER BY YF"), {intYear});
+        if (rs.recordCount() == 0) return;
+        MirtDataSpy::DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        gridMonth->FillContent(spy, QStringLiteral("YF"));
+    } catch (const Platform::DbError&) {
+        // the grid stays cleared
+    }
+}
+
+// The month a grid row stands for: its key YF, or the row number on a row without one.
+int frmMonthDate::monthOfRow(int row) const {
+    bool ok = false;
+    const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
+    return ok ? month : row;
+}
+
+void frmMonthDate::gridMonth_Click() {
+    m_row = gridMonth->Row();
+    m_col = gridMonth->col();
+    fnClickMonth();
+}
+
+void frmMonthDate::fnClickMonth() {
+    // Only a date cell below the header; elsewhere the editor stays where and as it was.
+    if (m_col <= 1 || m_row <= 0 || m_year == 0) return;
+    m_isLoad = true;
+    try {
+        m_editor->place(m_row, m_col);
+        QDate date = Platform::parseDate(gridMonth->getCellText(m_row, m_col));
+        // An empty cell starts from the first day of its month in the shown year; nothing is written
+        // until the date changes.
+        if (!date.isValid()) date = QDate(m_year, qBound(1, monthOfRow(m_row), 12), 1);
+        dtDate->setDate(date);
+    } catch (const Platform::DbError&) {
+        m_editor->hide();
+    }
+    m_isLoad = false;
+    if (m_editor->isPlaced()) dtDate->setFocus();
+}
+
+void frmMonthDate::dtDate_Change() {
+    if (m_isLoad || !m_editor->isPlaced()) return;
+    // The cell the editor stands over, in the year the grid shows, by the row's month key.
+    const int row = m_editor->row();
+    const int col = m_editor->col();
+    const QString text = fnFormatDate(dtDate->date());
+    gridMonth->SetCellText(row, col, text, 4);
+    const QString column = col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ");
+    int changed = 0;
+    bool ok = false;
+    const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
+    if (ok) {
+        try {
+            changed = cnnMain.execute(QStringLiteral("UPDATE MONTHDATE SET ") + column +
+                                          QStringLiteral("=? WHERE YD=? AND YF=?"),
+                                      {dtDate->date(), m_year, month});
+        } catch (const Platform::DbError&) {
+            changed = 0;
+        }
+    }
+    if (changed == 0) inform(QStringLiteral("设置日期失败！"));
+}
+
+} // namespace MirtManage

@@ -1,0 +1,125 @@
+#include "settings/frmRetireAge.h"
+#include "settings/mdlCompanyInfo.h"
+
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const char* const kColumns[] = {"ZCMANTXAGE", "ZCWOMANTXAGE", "CJMANTXAGE", "CJWOMANTXAGE"};
+constexpr int kNullAge = 40;
+} // namespace
+
+frmRetireAge::frmRetireAge() {
+    setObjectName(QStringLiteral("frmRetireAge"));
+    setWindowTitle(QStringLiteral("退休年龄设置"));
+
+    Frame1 = new QGroupBox(QStringLiteral("职工退休年龄设置"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(Frame1);
+    grid->setHorizontalSpacing(Platform::twips(200));
+    // Healthy staff on the left, disabled staff on the right.
+    auto addAge = [&](int r, int side, const char* caption, const char* name) {
+        auto* box = new QLineEdit(Frame1);
+        box->setObjectName(QStringLiteral("txt_") + QLatin1String(name));
+        auto* up = new QSpinBox(Frame1); // only its arrows show: the age is in the box
+        up->setObjectName(QStringLiteral("up_") + QLatin1String(name));
+        up->setFixedWidth(Platform::twips(300));
+        up->setRange(40, 80);
+        up->setValue(40);
+        fnLinkStepper(up, box);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), Frame1), r, side * 3);
+        grid->addWidget(box, r, side * 3 + 1);
+        grid->addWidget(up, r, side * 3 + 2);
+        return std::pair{box, up};
+    };
+    std::tie(txt_man_age, up_man_age) = addAge(0, 0, "健康男职工退休年龄：", "man_age");
+    std::tie(txt_woman_age, up_woman_age) = addAge(1, 0, "健康女职工退休年龄：", "woman_age");
+    std::tie(txt_cjr_man_age, up_cjr_man_age) = addAge(0, 1, "残疾男职工退休年龄：", "cjr_man_age");
+    std::tie(txt_cjr_woman_age, up_cjr_woman_age) = addAge(1, 1, "残疾女职工退休年龄：", "cjr_woman_age");
+
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    Platform::setCancelButton(this, cmdCancel);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveRetireAge(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmRetireAge::formLoad() {
+    fnLoadRetireAge();
+}
+
+void frmRetireAge::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmRetireAge::fnLoadRetireAge() {
+    QVariant ages[4];
+    try {
+        const Platform::Recordset rs = fnOpenCompanyInfo();
+        if (rs.recordCount() > 0)
+            for (int i = 0; i < 4; ++i)
+                ages[i] = rs.value(QLatin1String(kColumns[i]));
+    } catch (const Platform::DbError&) {
+        // shown as Null
+    }
+    fnShowStepped(txt_man_age, up_man_age, ages[0], kNullAge);
+    fnShowStepped(txt_woman_age, up_woman_age, ages[1], kNullAge);
+    fnShowStepped(txt_cjr_man_age, up_cjr_man_age, ages[2], kNullAge);
+    fnShowStepped(txt_cjr_woman_age, up_cjr_woman_age, ages[3], kNullAge);
+}
+
+void frmRetireAge::fnSaveRetireAge() {
+    bool saved = false;
+    try {
+        // All four in one statement; one row, no WHERE; a row missing updates nothing and is no success.
+        saved =
+            cnnMain.execute(QStringLiteral("UPDATE COMPANYINFO SET ZCMANTXAGE=?,ZCWOMANTXAGE=?,CJMANTXAGE=?,"
+                                           "CJWOMANTXAGE=?"),
+                            {fnSteppedValue(txt_man_age), fnSteppedValue(txt_woman_age),
+                             fnSteppedValue(txt_cjr_man_age), fnSteppedValue(txt_cjr_woman_age)}) > 0;
+    } catch (const Platform::DbError&) {
+        saved = false;
+    }
+    if (!saved) {
+        Platform::msgBox(QStringLiteral("保存退休年龄设置失败!"), Platform::MsgOkOnly,
+                         Platform::MsgInformation, QStringLiteral("错误提示"));
+        return;
+    }
+    Platform::msgBox(QStringLiteral("保存退休年龄设置成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
+                     QStringLiteral("提示信息"));
+    Platform::unloadForm(this);
+}
+
+void frmRetireAge::cmdCancel_Click() {
+    fnRegisterModule(this, nullptr);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

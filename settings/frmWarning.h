@@ -1,0 +1,37 @@
+#pragma once
+// The warning line: the non-production ceiling and the disabled share, saved to COMPANYINFO and put in
+// force at once (intFscRybl, intCjRybl).
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace MirtManage {
+
+class frmWarning : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmWarning();
+
+    QLineEdit* txt_fsc;
+    QSpinBox* up_fsc;
+    QLineEdit* txt_cj;
+    QSpinBox* Up_cj;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+
+private:
+    void fnLoadWarning();
+    void fnSaveWarning();
+    void cmdCancel_Click();
+};
+
+} // namespace MirtManage

@@ -1,0 +1,25 @@
+#pragma once
+// The one COMPANYINFO row that the company, warning-line and retirement-age dialogs edit, and the numeric
+// boxes of the latter two: a read-only box beside an unbound stepper.
+#include "data/Recordset.h"
+
+#include <QVariant>
+
+class QLineEdit;
+class QSpinBox;
+
+namespace MirtManage {
+
+// COMPANYINFO read whole; when it has no row, row 1 is made and the table read again. Throws
+// Platform::DbError (the dialogs then open with their defaults, and a later save changes no row and says so).
+Platform::Recordset fnOpenCompanyInfo();
+
+// Each change of the stepper writes its value into the box, which takes no typing.
+void fnLinkStepper(QSpinBox* up, QLineEdit* box);
+// Shows a stored value in the box (nullValue when Null), as stored even outside the stepper's bounds; the
+// stepper takes the box's leading number, held at its nearest bound, without writing the box.
+void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int nullValue);
+// The box's leading number as a whole number (0 when it has none): what a save writes.
+int fnSteppedValue(const QLineEdit* box);
+
+} // namespace MirtManage

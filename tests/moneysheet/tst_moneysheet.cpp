@@ -1,0 +1,524 @@
+#include "../rights/RightsFixture.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
+#include "salary/frmMoneyTotal.h"
+#include "salary/mdlGzkq.h"
+#include "shell/frmFrame.h"
+#include "shell/mdlCodesMap.h"
+
+#include "DisplayGrid/CellEditor.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "RelationLink/cmbRelationLink.h"
+#include "ui/Clock.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using MirtDisplayGrid::DisplayGrid;
+using Platform::ModalDriver;
+using Platform::MsgBoxRecorder;
+
+namespace {
+
+const QDate kStart(2008, 2, 26), kEnd(2008, 3, 25); // the period of March 2008
+
+struct FixedToday {
+    FixedToday() { Platform::setFixedNow(QDateTime(QDate(2008, 3, 15), QTime(9, 0))); }
+    ~FixedToday() { Platform::setFixedNow(QDateTime()); }
+};
+
+void setMarch(const QVariant& ycq = 22) {
+    exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2008,3,?,?,?)"), {kStart, kEnd, ycq});
+}
+
+void addPerson(int id, int jkcj, int bm, const QDate& in, const QDate& out, int yxx = 0) {
+    exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,?,?,?,?,?,?,1)"),
+         {id, QStringLiteral("人%1").arg(id), id % 2, jkcj, bm, in, out, yxx});
+}
+
+// Two departments, and six records around the March period: 1, 2 and 6 are listed, 3 enters on the
+// period's end, 4 leaves on its start, 5 is deleted.
+void addStaff() {
+    exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID>0"));
+    exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,1,'办公室',0)"));
+    exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,2,'车间',0)"));
+    fnSetCodesMap();
+    const QDate early(2000, 1, 1), never(2999, 12, 12);
+    addPerson(1, 1, 1, early, never);
+    addPerson(2, 0, 2, early, never);
+    addPerson(3, 1, 1, kEnd, never);
+    addPerson(4, 0, 1, early, kStart);
+    addPerson(5, 0, 1, early, never, 1);
+    addPerson(6, 1, 1, early, QDate(2008, 3, 1));
+    fnInitGzkq(2008);
+}
+
+void setGzkq(int id, const QString& assignments, const QVariantList& values = {}) {
+    QVariantList params = values;
+    params << id;
+    exec(QStringLiteral("UPDATE GZKQ SET ") + assignments + QStringLiteral(" WHERE MONEYYEAR=2008 AND PEOPLEID=?"),
+         params);
+}
+
+QStringList stored(const QString& columns) {
+    return rows(QStringLiteral("SELECT PEOPLEID,") + columns + QStringLiteral(" FROM GZKQ WHERE MONEYYEAR=2008"));
+}
+
+// The sheet as the dialog hands it over for March 2008.
+frmMoneyDetail* openSheet(int rylx = 0) {
+    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
+    d->setCurrentYear(2008);
+    d->setCurrentMonth(3);
+    d->setStartDate(QStringLiteral("2008-02-26"));
+    d->setEndDate(QStringLiteral("2008-03-25"));
+    d->setRylx(rylx);
+    d->setYcq(22);
+    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+    d->fnInitForm();
+    return d;
+}
+
+// "key|department|health|name|sex|required|actual|salary" per grid row with a key.
+QStringList gridRows(DisplayGrid* g) {
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r) {
+        if (g->getCellText(r, 1).isEmpty()) continue;
+        QStringList cells;
+        for (int c = 1; c <= 8; ++c)
+            cells << g->getCellText(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList keys(DisplayGrid* g) {
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        if (!g->getCellText(r, 1).isEmpty()) out << g->getCellText(r, 1);
+    return out;
+}
+
+void clickCell(DisplayGrid* g, int r, int c) {
+    auto* v = g->findChild<QTableView*>(QStringLiteral("grid"));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r - 1, c - 1)).center());
+}
+
+void failUpdatesOf(int kind, int person) {
+    if (kind == Platform::DbSqlite) {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON GZKQ WHEN NEW.PEOPLEID=%1 "
+                            "BEGIN SELECT RAISE(ABORT,'refused'); END")
+                 .arg(person));
+    } else {
+        exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.PEOPLEID=%1 THEN "
+                            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                 .arg(person));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON GZKQ FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    }
+}
+
+QString labelText(QWidget* w, const char* name) {
+    return w->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class tst_moneysheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::usePrivateSettings(); }
+
+    // --- the month dialog ---
+
+    void dialogTakesTheMonthsPeriod_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("monthRow"); // 0 no row, 1 a row, 2 the table cannot be read
+        QTest::addColumn<QVariant>("ycq");
+        QTest::addColumn<QString>("shownDays");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("message");
+        const QDate first(2008, 3, 1), last(2008, 3, 31);
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            auto row = [&](const char* name, int monthRow, const QVariant& ycq, const char* days, QDate s, QDate en,
+                           const QString& message) {
+                QTest::addRow("%s %s", e, name) << kind << monthRow << ycq << QString::fromLatin1(days) << s << en
+                                                << message;
+            };
+            row("22 days", 1, 22, "22", kStart, kEnd, QString());
+            row("0 days", 1, 0, "24", kStart, kEnd, QString());
+            row("null days", 1, QVariant(QMetaType::fromType<int>()), "24", kStart, kEnd, QString());
+            row("32 days", 1, 32, "24", kStart, kEnd, QString());
+            row("no period", 0, QVariant(), "24", first, last, QStringLiteral("该月未设置会计期间，按自然月计算"));
+            row("failing query", 2, QVariant(), "24", QDate(), QDate(), QStringLiteral("取开始结束日期错误"));
+        }
+    }
+    void dialogTakesTheMonthsPeriod() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(int, monthRow);
+        QFETCH(QVariant, ycq);
+        QFETCH(QString, shownDays);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QString, message);
+        Session s(kind);
+        FixedToday today;
+        intStartYear = 2006;
+        if (monthRow == 1) setMarch(ycq);
+        if (monthRow == 2) exec(QStringLiteral("ALTER TABLE MONTHDATE RENAME TO MONTHDATE_OLD"));
+        MsgBoxRecorder rec;
+        frmMoney* w = Platform::form<frmMoney>();
+        QCOMPARE(w->cmbYear->count(), 3);
+        QCOMPARE(w->cmbYear->currentText(), QStringLiteral("2008"));
+        QCOMPARE(w->cmbMonth->currentText(), QStringLiteral("3月份"));
+        QCOMPARE(w->txtYcq->text(), shownDays);
+        QCOMPARE(w->UpDown1->value(), shownDays.toInt());
+        if (start.isValid()) {
+            QCOMPARE(w->dtStartDate->date(), start);
+            QCOMPARE(w->dtEndDate->date(), end);
+        }
+        QCOMPARE(rec.lastText(), message);
+        QCOMPARE(rec.count(), message.isEmpty() ? 0 : 1);
+    }
+
+    void rowsAreMadeOnlyForAGrantedOperator_data() { TestSupport::addEngineRows(); }
+    void rowsAreMadeOnlyForAGrantedOperator() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        FixedToday today;
+        intStartYear = 2006;
+        setMarch();
+        addPerson(1, 1, 1, QDate(2000, 1, 1), QDate(2999, 12, 12));
+        addGroup3(); // no grant for the dialog
+        MsgBoxRecorder rec;
+        intGroupId = 3;
+        {
+            ModalDriver driver;
+            Platform::showModal(Platform::form<frmMoney>());
+        }
+        QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ")), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        intGroupId = 2;
+        rec.clear();
+        ModalDriver driver([&](QWidget* win) {
+            auto* w = qobject_cast<frmMoney*>(win);
+            QCOMPARE(stored(QStringLiteral("MONEYYEAR")), QStringList{"1|2008"});
+            w->cmbMonth->setCurrentIndex(4); // a month: no rows
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ")), 1);
+            w->cmbYear->setCurrentIndex(1); // a year: its rows
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE MONEYYEAR=2007")), 1);
+            ModalDriver::click(w, QStringLiteral("cmdCancel"));
+        });
+        Platform::showModal(Platform::form<frmMoney>());
+        QVERIFY(!Platform::isLoaded<frmMoney>());
+        QCOMPARE(rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmMoney'")),
+                 (QStringList{"cmdCancel", "cmdOK"}));
+    }
+
+    void okOpensOneSheetAndGzglComesBack_data() { TestSupport::addEngineRows(); }
+    void okOpensOneSheetAndGzglComesBack() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        FixedToday today;
+        intStartYear = 2006;
+        setMarch();
+        addStaff();
+        QMdiArea area;
+        Platform::setMdiArea(&area);
+        area.show();
+        MsgBoxRecorder rec;
+        frmFrame* panel = Platform::form<frmFrame>();
+        {
+            ModalDriver driver([](QWidget* w) {
+                QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+                QVERIFY(!w->isVisible());
+                QVERIFY(!Platform::isLoaded<frmMoneyDetail>()); // not before the dialog's showing has ended
+            });
+            panel->fnExecuteModule(QStringLiteral("gzgl"));
+        }
+        QTRY_VERIFY(Platform::isLoaded<frmMoneyDetail>());
+        frmMoneyDetail* d = Platform::loadedForm<frmMoneyDetail>();
+        QCOMPARE(d->YcqField(), QStringLiteral("YCQ3"));
+        QCOMPARE(d->SjcqField(), QStringLiteral("SJCQ3"));
+        QCOMPARE(d->YgzField(), QStringLiteral("MONEY3"));
+        QCOMPARE(d->StartDate(), QStringLiteral("2008-02-26"));
+        QCOMPARE(d->EndDate(), QStringLiteral("2008-03-25"));
+        QCOMPARE(d->Ycq(), 22);
+        QCOMPARE(d->lblYear->text(), QStringLiteral("所属日期： 2008年3月"));
+        QCOMPARE(d->lblDateRange->text(), QStringLiteral(" 会计期间：2008-02-26 到 2008-03-25"));
+        QCOMPARE(d->lbl_rs->text(), QStringLiteral("共3人"));
+        QVERIFY(Platform::isLoaded<frmMoney>());
+        QCOMPARE(area.subWindowList().size(), 1);
+
+        // Again: the same dialog with its choices; OK refills the open sheet.
+        {
+            ModalDriver driver([](QWidget* win) {
+                auto* w = qobject_cast<frmMoney*>(win);
+                QCOMPARE(w->cmbMonth->currentIndex(), 2);
+                w->cmbJkcj->setCurrentIndex(2); // healthy staff
+                QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+            });
+            panel->fnExecuteModule(QStringLiteral("gzgl"));
+        }
+        QTRY_COMPARE(d->lbl_rs->text(), QStringLiteral("共2人"));
+        QCOMPARE(Platform::loadedForm<frmMoneyDetail>(), d);
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(d->cmbJkcj->currentIndex(), 2);
+
+        // Leaving the sheet unloads the dialog.
+        d->fnClickToolBar(QStringLiteral("Exit"));
+        QVERIFY(!Platform::isLoaded<frmMoneyDetail>());
+        QVERIFY(!Platform::isLoaded<frmMoney>());
+        QCOMPARE(rec.count(), 0);
+        Platform::setMdiArea(nullptr);
+    }
+
+    // --- the sheet ---
+
+    void fillListsThePeriodAndWritesDefaultsOnce_data() { TestSupport::addEngineRows(); }
+    void fillListsThePeriodAndWritesDefaultsOnce() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addStaff();
+        setGzkq(2, QStringLiteral("YCQ3=0,SJCQ3=0"));
+        setGzkq(6, QStringLiteral("YCQ3=20,SJCQ3=18.5,MONEY3=1234.5"));
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        QCOMPARE(gridRows(d->grid_Money), (QStringList{"1|办公室|健康|人1|女|22|22|", "6|办公室|健康|人6|男|20|18.5|1234.5",
+                                                       "2|车间|残疾|人2|男|22|0|"}));
+        QCOMPARE(d->lbl_rs->text(), QStringLiteral("共3人"));
+        QCOMPARE(stored(QStringLiteral("YCQ3,SJCQ3,MONEY3")),
+                 (QStringList{"1|22|22|", "2|22|0|", "3|||", "4|||", "5|||", "6|20|18.5|1234.5"}));
+        QVERIFY(d->sql().contains(QStringLiteral("YHZH,YCQ3,SJCQ3,MONEY3 FROM GZKQ,MIRTPEOPLE")));
+        QCOMPARE(rec.count(), 0);
+
+        // A second opening has nothing to write: an update would now fail and say so.
+        failUpdatesOf(kind, 1);
+        openSheet();
+        QCOMPARE(rec.count(), 0);
+
+        // Filters act on the grid once OK is pressed.
+        d->cmbJkcj->setCurrentIndex(1);
+        QCOMPARE(keys(d->grid_Money).size(), 3);
+        d->cmdOK->click();
+        QCOMPARE(keys(d->grid_Money), QStringList{"2"});
+        d->cmbJkcj->setCurrentIndex(2);
+        d->cmdOK->click();
+        QCOMPARE(keys(d->grid_Money), (QStringList{"1", "6"}));
+        d->cmbJkcj->setCurrentIndex(0);
+        d->cmbBm->SelectItem(2); // 车间
+        d->cmdOK->click();
+        QCOMPARE(keys(d->grid_Money), QStringList{"2"});
+        QCOMPARE(d->departmentValue(), 2);
+        QCOMPARE(d->departmentText(), QStringLiteral("车间"));
+        QVERIFY(d->sql().endsWith(QStringLiteral(" AND BM=2 ORDER BY BM,PEOPLEID,JKCJ")));
+        // The statement stands on its own: the prints run it again as it is.
+        QCOMPARE(cnnMain.query(d->sql()).recordCount(), 1);
+
+        // A code the maps do not hold leaves its cell empty and the fill goes on.
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET BM=9,JKCJ=7 WHERE ID=1"));
+        d->cmbBm->SelectItem(0);
+        d->cmdOK->click();
+        QCOMPARE(gridRows(d->grid_Money).first(), QStringLiteral("6|办公室|健康|人6|男|20|18.5|1234.5"));
+        QCOMPARE(gridRows(d->grid_Money).last(), QStringLiteral("1|||人1|女|22|22|"));
+        QCOMPARE(rec.count(), 0);
+    }
+
+    void defaultsAreAllOrNothing_data() { TestSupport::addEngineRows(); }
+    void defaultsAreAllOrNothing() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addStaff();
+        failUpdatesOf(kind, 2); // the third row listed
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！"));
+        QCOMPARE(stored(QStringLiteral("YCQ3,SJCQ3")),
+                 (QStringList{"1||", "2||", "3||", "4||", "5||", "6||"}));
+        QCOMPARE(keys(d->grid_Money).size(), 3);
+    }
+
+    void editorWritesEachNewValue_data() { TestSupport::addEngineRows(); }
+    void editorWritesEachNewValue() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addStaff();
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(!d->txtValue->isVisible()); // until a first click on an editable cell
+        clickCell(d->grid_Money, 1, 5);
+        QVERIFY(!d->txtValue->isVisible());
+        clickCell(d->grid_Money, 1, 8);
+        QVERIFY(d->txtValue->isVisible());
+        QLineEdit* box = d->txtValue->txtNumeric();
+        const auto money1 = [] { return rows(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1 AND MONEYYEAR=2008")); };
+
+        struct Step {
+            const char* typed; // after clearing the box; "" clears only
+            const char* stored;
+            const char* shown;
+        };
+        const Step steps[] = {
+            {"2", "2", "2"},       {"25", "25", "25"}, {"", "25", "25"},        {".", "25", "25"},
+            {"0", "0", "0"},       {"0.", "0", "0"},   {"1234567.891", "1234567.89", "1234567.89"},
+            {"12345678", "12345678", "12345678"},
+        };
+        for (const Step& st : steps) {
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            if (*st.typed) QTest::keyClicks(box, QString::fromLatin1(st.typed));
+            QCOMPARE(money1(), QStringList{QString::fromLatin1(st.stored)});
+            QCOMPARE(d->grid_Money->getCellText(1, 8), QString::fromLatin1(st.shown));
+        }
+        QCOMPARE(rec.count(), 0);
+
+        // "2" then "25": one write per keystroke, the first being 2.
+        failUpdatesOf(kind, 1);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QStringLiteral("25"));
+        QCOMPARE(rec.count(), 2); // each keystroke tried its own write
+        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！"));
+        rec.clear();
+
+        // Arrows: rows 1..3, columns 6..8.
+        using K = Qt::Key;
+        struct Move {
+            K key;
+            int row, col;
+        };
+        const Move moves[] = {{Qt::Key_Up, 1, 8},   {Qt::Key_Right, 1, 8}, {Qt::Key_Down, 2, 8}, {Qt::Key_Down, 3, 8},
+                              {Qt::Key_Down, 3, 8}, {Qt::Key_Left, 3, 7},  {Qt::Key_Left, 3, 6}, {Qt::Key_Left, 3, 6},
+                              {Qt::Key_Up, 2, 6}};
+        for (const Move& m : moves) {
+            QTest::keyClick(box, m.key);
+            QCOMPARE(d->cellEditor()->row(), m.row);
+            QCOMPARE(d->cellEditor()->col(), m.col);
+            QCOMPARE(box->text(), d->grid_Money->getCellText(m.row, m.col));
+        }
+        QCOMPARE(rec.count(), 0); // moving writes nothing
+        // Row 2 is person 6: its required days.
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("21.5"));
+        QCOMPARE(rows(QStringLiteral("SELECT YCQ3 FROM GZKQ WHERE PEOPLEID=6")), QStringList{"21.5"});
+    }
+
+    void copyTakesThePreviousMonth_data() { TestSupport::addEngineRows(); }
+    void copyTakesThePreviousMonth() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addStaff();
+        setGzkq(1, QStringLiteral("MONEY2=1000,MONEY3=7"));
+        setGzkq(5, QStringLiteral("MONEY2=700"));
+        setGzkq(6, QStringLiteral("MONEY2=500.25"));
+        setGzkq(3, QStringLiteral("MONEY2=300"));
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet(2); // healthy staff only: the copy does not care
+        rec.clear();
+        const QStringList before = stored(QStringLiteral("MONEY3"));
+
+        failUpdatesOf(kind, 6);
+        d->fnClickToolBar(QStringLiteral("Copy"));
+        QCOMPARE(rec.messages().first().text, QStringLiteral("确定要复制上个月的工资到本月吗？"));
+        QCOMPARE(rec.messages().first().icon, int(Platform::MsgQuestion));
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("复制上月工资失败!")));
+        QCOMPARE(stored(QStringLiteral("MONEY3")), before);
+
+        exec(kind == Platform::DbSqlite ? QStringLiteral("DROP TRIGGER refuse")
+                                        : QStringLiteral("DROP TRIGGER refuse ON GZKQ"));
+        rec.clear();
+        rec.answer(Platform::MsgNo);
+        d->fnClickToolBar(QStringLiteral("Copy"));
+        QCOMPARE(stored(QStringLiteral("MONEY3")), before);
+        d->fnClickToolBar(QStringLiteral("Copy"));
+        QCOMPARE(rec.lastText(), QStringLiteral("复制上月工资完成!"));
+        QCOMPARE(stored(QStringLiteral("MONEY3")), (QStringList{"1|1000", "2|0", "3|", "4|", "5|", "6|500.25"}));
+        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("1000"));
+
+        rec.clear();
+        d->setCurrentMonth(1);
+        d->fnClickToolBar(QStringLiteral("Copy"));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("1月份的工资不能复制！"));
+    }
+
+    // The prints are tested with their builders; the salary items list opens from "定义工资表项目".
+    void tableStructOpensTheItemsList() {
+        Session s(Platform::DbSqlite);
+        frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
+        MsgBoxRecorder rec;
+        ModalDriver none;
+        d->fnClickToolBar(QStringLiteral("TableStruct"));
+        QCOMPARE(none.shown(), QStringList{QStringLiteral("MirtManage::frmMoneyStruct")});
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(d->Toolbar1->buttonMenu(QStringLiteral("Table")));
+    }
+
+    // --- the statistics ---
+
+    void statisticsCountThePeriod_data() { TestSupport::addEngineRows(); }
+    void statisticsCountThePeriod() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addStaff(); // listed: 1 and 6 healthy, 2 disabled
+        for (int id = 11; id <= 29; ++id)
+            addPerson(id, 0, 1, QDate(2000, 1, 1), QDate(2999, 12, 12));
+        fnInitGzkq(2008);
+        exec(QStringLiteral("UPDATE GZKQ SET SJCQ3=22,MONEY3=100.5 WHERE PEOPLEID>10 OR PEOPLEID=2"));
+        setGzkq(1, QStringLiteral("SJCQ3=20.5,MONEY3=1000"));
+        setGzkq(6, QStringLiteral("SJCQ3=21,MONEY3=2000.25"));
+        for (int id : {3, 4, 5}) // outside the period or deleted
+            setGzkq(id, QStringLiteral("SJCQ3=99,MONEY3=99"));
+        frmMoneyDetail* d = openSheet(2); // the healthy staff filter does not count here
+        d->setYcq(24);
+        d->cmbBm->SelectItem(1);
+        d->cmdOK->click();
+
+        const auto labels = [&] {
+            QStringList out;
+            ModalDriver driver([&](QWidget* w) {
+                for (const char* name : {"lbl_month", "lbl_rs", "lbl_jkcqtotal", "lbl_cjcqtotal", "lbl_jkgztotal",
+                                         "lbl_cjgztotal", "lbl_cql"})
+                    out << labelText(w, name);
+                QVERIFY(ModalDriver::click(w, QStringLiteral("cmdCancel")));
+            });
+            d->fnClickToolBar(QStringLiteral("Total"));
+            return out;
+        };
+        QCOMPARE(labels(), (QStringList{"2008年3月份统计结果", "共有健康人员2人，残疾人员20人", "健康人员出勤总数：41.5天",
+                                        "残疾人员出勤总数：440天", "健康人员工资总数：3000.25元",
+                                        "残疾人员工资总数：2010元", "出          勤          率：91.67%"}));
+        QVERIFY(!Platform::isLoaded<frmMoneyTotal>());
+
+        // No disabled staff, and a month whose columns are all NULL.
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=1 WHERE JKCJ=0"));
+        d->setSjcqField(QStringLiteral("SJCQ4"));
+        d->setYgzField(QStringLiteral("MONEY4"));
+        QCOMPARE(labels().mid(1), (QStringList{"共有健康人员2人，残疾人员0人", "健康人员出勤总数：0天",
+                                               "残疾人员出勤总数：0天", "健康人员工资总数：0元", "残疾人员工资总数：0元",
+                                               "出          勤          率：0%"}));
+    }
+};
+
+QTEST_MAIN(tst_moneysheet)
+#include "tst_moneysheet.moc"

@@ -1,0 +1,346 @@
+#include "../rights/RightsFixture.h"
+#include "reports/frmPreview.h"
+#include "shell/mdlDefineValue.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "sheet/SheetPrint.h"
+#include "sheet/SheetView.h"
+#include "ui/FileDialogs.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using Platform::ModalDriver;
+using Platform::MsgBoxRecorder;
+using Platform::SheetPrintRecord;
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kCompany = QStringLiteral("福利示范厂");
+
+// The session's home gets the delivered report folder.
+void installTemplates(Session& s) {
+    QDir().mkpath(s.home.file(QStringLiteral("report")));
+    QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/print.cll"),
+                        s.home.file(QStringLiteral("report/print.cll"))));
+    strCompanyName = kCompany;
+}
+
+// The list as the personnel window would hand it over: 3 shown fields (grid columns 2..4), 2 rows.
+struct PeopleGrid {
+    MirtDisplayGrid::DisplayGrid grid;
+    QStringList widths{QStringLiteral("1500"), QStringLiteral("宽"), QStringLiteral("900")};
+    explicit PeopleGrid(int dataRows = 2) {
+        grid.setCols(4);
+        grid.setRows(dataRows + 1);
+        grid.InitHeader(QStringLiteral("姓名,性别,部门"));
+        if (dataRows < 2) return;
+        grid.SetCellText(1, 2, QStringLiteral("张三"), 1);
+        grid.SetCellText(1, 3, QStringLiteral("男"), 4);
+        grid.SetCellText(1, 4, QStringLiteral("办公室"), 7);
+        grid.SetCellText(2, 2, QStringLiteral("李四"), 2); // an unknown code prints left
+        grid.SetCellText(2, 3, QString(), 4);
+        grid.SetCellText(2, 4, QStringLiteral("车间"), 7);
+    }
+};
+
+QByteArray saved(const Platform::SheetDocument& doc) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.cll"));
+    if (doc.SheetSaveFile(path) != 1) return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<SheetPrintRecord::Kind> kinds(const Platform::SheetPrintRecorder& rec) {
+    QList<SheetPrintRecord::Kind> out;
+    for (const SheetPrintRecord& r : rec.records())
+        out << r.kind;
+    return out;
+}
+} // namespace
+
+class tst_preview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Platform::formState<frmPreview>() = {}; }
+
+    void peopleInfoGivesTheExactSheet() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        QVERIFY(!w->isVisible());
+        const Platform::SheetDocument& d = w->Cell1->document();
+
+        // Number column, three fields and the empty framed column past the grid.
+        QCOMPARE(d.SheetColCount(), 4);
+        QCOMPARE(d.SheetRowCount(), 5);
+        QCOMPARE(d.SheetGetText(0, 1), QStringLiteral("人员信息查询打印"));
+        QCOMPARE(d.cell(0, 1).alignment, Platform::SheetDocument::alignmentOfCode(36));
+        QCOMPARE(d.merges(), QList<QRect>{QRect(0, 1, 4, 1)});
+
+        const QStringList expected[] = {
+            {"序号/33", "姓名/36", "性别/36", "部门/36", "/36"},
+            {"1/36", "张三/33", "男/36", "办公室/34", "/33"},
+            {"2/36", "李四/33", "/36", "车间/34", "/33"},
+        };
+        for (int r = 3; r <= 5; ++r)
+            for (int c = 0; c <= 4; ++c) {
+                const QStringList want = expected[r - 3].at(c).split(QLatin1Char('/'));
+                const QString at = QStringLiteral("(%1,%2)").arg(c).arg(r);
+                QVERIFY2(d.SheetGetText(c, r) == want[0], qPrintable(at + d.SheetGetText(c, r)));
+                QVERIFY2(d.cell(c, r).alignment == Platform::SheetDocument::alignmentOfCode(want[1].toInt()),
+                         qPrintable(at));
+            }
+        for (int r = 0; r <= 5; ++r) {
+            QCOMPARE(d.rowHeight(r), 26);
+            for (int c = 0; c <= 4; ++c)
+                QVERIFY2(d.cell(c, r).borders == (r >= 3 ? int(Platform::SheetEdgeAll) : 0),
+                         qPrintable(QStringLiteral("(%1,%2)").arg(c).arg(r)));
+        }
+        // 1500 twips print 130 wide; a width that is no number and the column past the list keep theirs.
+        QCOMPARE(d.colWidth(0), 50);
+        QCOMPARE(d.colWidth(1), 130);
+        QCOMPARE(d.colWidth(2), d.defaultColWidth());
+        QCOMPARE(d.colWidth(3), 90);
+        QCOMPARE(d.colWidth(4), d.defaultColWidth());
+
+        // Display state and company, the template's page kept.
+        QVERIFY(d.SheetSwitch(3) && d.SheetSwitch(4) && !d.SheetSwitch(7) && !d.SheetSwitch(15));
+        QCOMPARE(d.SheetNumber(153), 4);
+        QCOMPARE(d.SheetTexts(171), (QStringList{kCompany, QString(), QString()}));
+        QCOMPARE(d.pageSetup().orientation, QPageLayout::Landscape);
+        QVERIFY(d.pageSetup().fitToWidth);
+    }
+
+    // The emptiest list: the grid keeps one empty row under its header, which prints numbered and framed.
+    void headerOnlyGrid() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g(0);
+        QCOMPARE(g.grid.Rows(), 2);
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, {}));
+        const Platform::SheetDocument& d = w->Cell1->document();
+        QCOMPARE(d.SheetColCount(), 4);
+        QCOMPARE(d.SheetRowCount(), 4);
+        QCOMPARE(d.SheetGetText(3, 3), QStringLiteral("部门"));
+        QCOMPARE(d.SheetGetText(0, 4), QStringLiteral("1"));
+        for (int c = 1; c <= 4; ++c)
+            QVERIFY(d.SheetGetText(c, 4).isEmpty());
+        QCOMPARE(d.cell(4, 4).borders, int(Platform::SheetEdgeAll));
+        QCOMPARE(d.cell(4, 2).borders, 0);
+        // No widths handed over: every field column keeps the default.
+        QCOMPARE(d.colWidth(1), d.defaultColWidth());
+    }
+
+    // The template is reopened and emptied each time: whatever the sheet held before makes no difference.
+    void rebuildGivesTheSameDocument() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        const QByteArray first = saved(w->Cell1->document());
+        QVERIFY(!first.isEmpty());
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        QCOMPARE(saved(w->Cell1->document()), first);
+
+        // Another report in between: a larger template with merges, texts and sizes of its own.
+        {
+            QFile other(s.home.file(QStringLiteral("report/other.cll")));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(R"({"format":"mirt-sheet","version":1,"switches":{"4":false,"7":true},
+"sheets":[{"lastCol":12,"lastRow":40,"colWidths":{"1":300},"rowHeights":{"2":80},
+"merges":[[0,0,12,2]],"cells":[{"c":3,"r":5,"text":"旧","h":"right","borders":"LTRB"}]}]})");
+        }
+        QVERIFY(w->fnOpenTemplate(QStringLiteral("other.cll")));
+        w->Cell1->SheetSetText(1, 3, QStringLiteral("残留"));
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        QCOMPARE(saved(w->Cell1->document()), first);
+    }
+
+    void badTemplate_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << QByteArray() << -1;
+        QTest::newRow("broken") << QByteArray("{\"format\":\"other\"}") << -3;
+    }
+    // A template that cannot be opened: the message, an empty sheet (never the last report), false.
+    void badTemplate() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+
+        const QString path = s.home.file(QStringLiteral("report/print.cll"));
+        QVERIFY(QFile::remove(path));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        MsgBoxRecorder rec;
+        QVERIFY(!w->fnPrintPeopleInfo(g.grid, g.widths));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板print.cll失败！错误码=%1").arg(code));
+        QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
+        QCOMPARE(rec.messages().at(0).title, kTitle);
+        const Platform::SheetDocument& d = w->Cell1->document();
+        QCOMPARE(d.SheetColCount(), 0);
+        QCOMPARE(d.SheetRowCount(), 0);
+        QVERIFY(d.merges().isEmpty());
+        QCOMPARE(saved(d), saved(Platform::SheetDocument()));
+    }
+
+    // Toolbar preview and print ask, fnPrint prints at once; keys are exact; the close box records nothing,
+    // "Exit" records the window.
+    void toolbarAndClosing() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        QTemporaryDir out;
+        Platform::SheetPrintRecorder printed(out.path());
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        const QByteArray sheet = saved(w->Cell1->document());
+
+        exec(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_CODE='frmPreview'"));
+        ModalDriver close([&](QWidget* shown) {
+            QVERIFY(ModalDriver::click(shown, QStringLiteral("Preview")));
+            QVERIFY(ModalDriver::click(shown, QStringLiteral("Print")));
+            emit w->Toolbar1->buttonClicked(QStringLiteral("exit"));
+            emit w->Toolbar1->buttonClicked(QStringLiteral("print"));
+            QVERIFY(Platform::isLoaded<frmPreview>());
+            shown->close();
+        });
+        Platform::showModal(w);
+        QVERIFY(!Platform::isLoaded<frmPreview>());
+        QCOMPARE(kinds(printed),
+                 (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Preview, SheetPrintRecord::Dialog}));
+        QVERIFY(printed.records().at(0).pages >= 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmPreview'")), 0);
+
+        // A salary print: built and printed at once, the window never shown.
+        w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        w->fnPrint();
+        QCOMPARE(printed.records().last().kind, SheetPrintRecord::Direct);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(saved(w->Cell1->document()), sheet);
+
+        ModalDriver leave([](QWidget* shown) { QVERIFY(ModalDriver::click(shown, QStringLiteral("Exit"))); });
+        Platform::showModal(w);
+        QVERIFY(!Platform::isLoaded<frmPreview>());
+        QCOMPARE(rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmPreview'")),
+                 (QStringList{"Excel", "Preview", "Print", "Save"}));
+    }
+
+    void listCommandsWithoutGrant_data() { TestSupport::addEngineRows(); }
+    // The list's direct print and preview run no rights check; its "PriviewEdit" meets the refusal.
+    void listCommandsWithoutGrant() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        addGroup3();
+        intGroupId = 3;
+        PeopleGrid g;
+        QTemporaryDir out;
+        Platform::SheetPrintRecorder printed(out.path());
+        MsgBoxRecorder rec;
+        ModalDriver driver([](QWidget*) {});
+
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Print"
+        w->Cell1->SheetPrint(true);
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Preview"
+        w->Cell1->SheetPreview(true);
+        QCOMPARE(kinds(printed),
+                 (QList<SheetPrintRecord::Kind>{SheetPrintRecord::Dialog, SheetPrintRecord::Preview}));
+        QVERIFY(!printed.records().at(0).pdf.isEmpty());
+        QVERIFY(driver.shown().isEmpty());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(rec.count(), 0);
+
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "PriviewEdit"
+        Platform::showModal(w);
+        QVERIFY(!Platform::isLoaded<frmPreview>());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
+    }
+
+    // Save and export: the proposal, cancel, the added extension, reopening, failures; the title outlives
+    // the window.
+    void saveAndExport() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        QTemporaryDir out;
+        MsgBoxRecorder rec;
+        frmPreview::setCurrentModule(QStringLiteral("2005/3月:人事\"报表\""));
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        Platform::FileDialogScript files;
+        auto click = [&](const QString& key) { emit w->Toolbar1->buttonClicked(key); };
+        click(QStringLiteral("Save")); // cancelled
+        QCOMPARE(files.requests().size(), 1);
+        QVERIFY(files.requests().at(0).save);
+        QCOMPARE(files.requests().at(0).filter, QStringLiteral("报表文件(*.CLL) (*.cll)"));
+        QCOMPARE(files.requests().at(0).dir,
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                     QStringLiteral("/2005_3月_人事_报表_"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+
+        files.answer(out.filePath(QStringLiteral("月报")));
+        click(QStringLiteral("Save"));
+        const QString cll = out.filePath(QStringLiteral("月报.cll"));
+        QVERIFY(QFile::exists(cll));
+        Platform::SheetDocument back;
+        QCOMPARE(back.SheetOpenFile(cll), 1);
+        QCOMPARE(saved(back), saved(w->Cell1->document()));
+
+        // Unloaded and loaded again: the same title, now in the folder chosen last.
+        Platform::unloadForm<frmPreview>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        files.answer(out.filePath(QStringLiteral("表.XLSX")));
+        click(QStringLiteral("Excel"));
+        QCOMPARE(files.requests().last().filter, QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"));
+        QCOMPARE(files.requests().last().dir, out.path() + QStringLiteral("/2005_3月_人事_报表_"));
+        QVERIFY(fileBytes(out.filePath(QStringLiteral("表.XLSX"))).startsWith("PK"));
+        QCOMPARE(rec.count(), 0); // no success message
+
+        // Folders that cannot be written: the message with the code, nothing else.
+        files.answer(QStringLiteral("/nonexistent-folder/月报"));
+        click(QStringLiteral("Save"));
+        QCOMPARE(rec.lastText(), QStringLiteral("保存报表文件失败！错误码=-1"));
+        files.answer(QStringLiteral("/nonexistent-folder/月报"));
+        click(QStringLiteral("Excel"));
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("导出EXCEL文件失败！错误码=-")));
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.messages().at(1).icon, int(Platform::MsgExclamation));
+        QCOMPARE(rec.messages().at(1).title, kTitle);
+    }
+};
+
+QTEST_MAIN(tst_preview)
+#include "tst_preview.moc"
