@@ -604,6 +604,38 @@ private slots:
         QCOMPARE(column(g, 2, 3), QStringList({"p1", "p2", "p3"}));
     }
 
+    // TopRow brings a row to the top; every scroll of the grid, by TopRow or by the operator, raises Scroll.
+    // The font reaches the cells.
+    void scrollTopRowAndFont() {
+        View v = people(60);
+        DisplayGrid g;
+        showGrid(g);
+        fillAll(g, v.read());
+        QTableView* view = viewOf(g);
+        QSignalSpy scroll(&g, &DisplayGrid::Scroll);
+        auto topText = [&] { return view->model()->index(view->rowAt(0), 1).data().toString(); };
+        QCOMPARE(topText(), QStringLiteral("p1"));
+        g.TopRow(30);
+        QCOMPARE(topText(), QStringLiteral("p30"));
+        QVERIFY(scroll.count() >= 1);
+        scroll.clear();
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum); // the operator's scroll
+        QCOMPARE(topText(), QStringLiteral("p1"));
+        QVERIFY(scroll.count() >= 1);
+        scroll.clear();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        QCOMPARE(scroll.count() >= 1, view->horizontalScrollBar()->maximum() > 0);
+
+        QFont font = g.Font();
+        font.setPointSize(font.pointSize() + 6);
+        font.setBold(true);
+        g.setFont(font);
+        QCOMPARE(g.Font(), font);
+        QCOMPARE(view->font().pointSize(), font.pointSize());
+        QVERIFY(view->font().bold());
+        QVERIFY(view->fontMetrics().height() > QFontMetrics(QApplication::font()).height());
+    }
+
     void cellGeometry() {
         DisplayGrid g;
         g.setBufferPage(false);
