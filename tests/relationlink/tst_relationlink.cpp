@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(
             msgs.messages()[0].text.section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("fnFillCodeName:SQL=SELECT CODE_NAME,CODE_ID FROM CODES WHERE CODE_TYPE=8 AND "
-                           "CODE_ID<>0 AND NOSUCH=0"));
+                           "CODE_ID<>0 AND NOSUCH=0 ORDER BY CODE_ID"));
         QVERIFY(msgs.messages()[0].text.contains(QStringLiteral("\n"))); // with the database's reason
         QCOMPARE(msgs.messages()[0].icon, int(MsgExclamation));
         QCOMPARE(msgs.messages()[0].title, QStringLiteral("提示信息"));
@@ -242,7 +242,7 @@ private slots:
         c.fnFillCodeName(cnn, 1);
         QVERIFY(msgs.lastText().startsWith(
             QStringLiteral("fnFillCodeName:SQL=SELECT CODE_NAME,CODE_ID FROM CODES WHERE CODE_TYPE=8 AND "
-                           "CODE_ID<>0\n错误原因：")));
+                           "CODE_ID<>0 ORDER BY CODE_ID\n错误原因：")));
         QCOMPARE(msgs.messages().last().icon, int(MsgInformation));
         QCOMPARE(itemNames(c), QStringList{""});
 
