@@ -1,5 +1,10 @@
 #include "personnel/frmPeople.h"
 #include "personnel/frmDateTotal.h"
+#include "personnel/frmExchangeJKCJ.h"
+#include "personnel/frmExchangeRylx.h"
+#include "personnel/frmRetire.h"
+#include "personnel/frmTurn.h"
+#include "personnel/frmTurnInfo.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "personnel/mdlRatio.h"
@@ -232,6 +237,21 @@ QString frmPeople::fnTabKey() const {
 
 void frmPeople::fnRemoveCurrentRow() {
     GridDetail->DeleteRow();
+}
+
+void frmPeople::fnShowTransfer(int intBm, int intGz) {
+    // The person stays on the tab: the row shows the new department and work type where they are shown.
+    const int row = GridDetail->Row();
+    if (row < 1 || GridDetail->Key().isEmpty()) return;
+    for (int i = 0; i + 1 < m_showFields.size(); ++i) {
+        const QString& field = m_showFields[i][0];
+        if (field != QLatin1String("BM") && field != QLatin1String("GZ")) continue;
+        const int code = field == QLatin1String("BM") ? intBm : intGz;
+        const CodesMap& map = field == QLatin1String("BM") ? colBM : colGZ;
+        GridDetail->SetCellText(row, i + 2, map.value(QString::number(code)),
+                                GridDetail->GetCellAlligment(i + 2, row));
+    }
+    GridDetail->setRow(row);
 }
 
 QString frmPeople::fnNodeKey() const {
@@ -484,14 +504,27 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
     } else if (key == QLatin1String("Retire")) {
         if (!selected) return inform(QStringLiteral("请先选择人员信息"));
         if (tab == kDeleted) return inform(QStringLiteral("删除人员不能离职！"));
-        inform(QStringLiteral("该功能尚未完成"));
+        frmRetire::setPeopleId(id);
+        frmRetire::setPeopleName(name);
+        frmRetire* dialog = Platform::form<frmRetire>();
+        if (tab == kUsed)
+            dialog->fnIintNew();
+        else
+            dialog->fnInitEdit();
+        Platform::showModal(dialog);
     } else if (key == QLatin1String("Turn")) {
         if (!selected) return inform(QStringLiteral("转换前请先选择人员！"));
         if (tab != kUsed) return inform(QStringLiteral("只有在职人员才能进行人员调动！"));
-        inform(QStringLiteral("该功能尚未完成"));
+        frmTurn::setPeopleId(id);
+        frmTurn::setPeopleName(name);
+        frmTurn* dialog = Platform::form<frmTurn>();
+        dialog->fnIintForm();
+        Platform::showModal(dialog);
     } else if (key == QLatin1String("TurnInfo")) {
         if (!selected) return inform(QStringLiteral("请先选择人员！"));
-        inform(QStringLiteral("该功能尚未完成"));
+        frmTurnInfo::setPeopleId(id);
+        Platform::unloadForm<frmTurnInfo>(); // it fills as it loads
+        Platform::showModal(Platform::form<frmTurnInfo>());
     } else if (key == QLatin1String("Exchange_JKCJ") || key == QLatin1String("Exchange_SCFSC")) {
         const bool health = key == QLatin1String("Exchange_JKCJ");
         if (!selected) return inform(QStringLiteral("转换前请先选择人员！"));
@@ -500,7 +533,21 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         if (flag == -1)
             return inform(health ? QStringLiteral("取健康残疾信息失败！") : QStringLiteral("取人员类型失败！"),
                           Platform::MsgExclamation);
-        inform(QStringLiteral("该功能尚未完成"));
+        if (health) {
+            frmExchangeJKCJ::setExchangeKey(flag != 0 ? QStringLiteral("JKTOCJ") : QStringLiteral("CJTOJK"));
+            frmExchangeJKCJ::setPeopleId(id);
+            frmExchangeJKCJ::setPeopleName(name);
+            frmExchangeJKCJ* dialog = Platform::form<frmExchangeJKCJ>();
+            dialog->fnInitForm();
+            Platform::showModal(dialog);
+        } else {
+            frmExchangeRylx::setExchangeKey(flag == 0 ? QStringLiteral("SCTOFSC") : QStringLiteral("FSCTOSC"));
+            frmExchangeRylx::setPeopleId(id);
+            frmExchangeRylx::setPeopleName(name);
+            frmExchangeRylx* dialog = Platform::form<frmExchangeRylx>();
+            dialog->fnInitForm();
+            Platform::showModal(dialog);
+        }
     } else if (key == QLatin1String("HTTotal") || key == QLatin1String("SYTotal") ||
                key == QLatin1String("TXTotal") || key == QLatin1String("LZTotal")) {
         static const QStringList totals = {QStringLiteral("HTTotal"), QStringLiteral("SYTotal"),

@@ -63,6 +63,8 @@ public:
     QString fnTabKey() const;
     // The current person has left the shown tab: the row goes, the next person (or nobody) is current.
     void fnRemoveCurrentRow();
+    // The current person was transferred: the row shows the new department and work type.
+    void fnShowTransfer(int intBm, int intGz);
 
     QGroupBox* frmDepartment;
     QTreeWidget* tvwCompany;

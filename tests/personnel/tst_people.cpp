@@ -2,6 +2,13 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "Filter/frmFilter.h"
 #include "personnel/frmDateTotal.h"
+#include "personnel/frmExchangeJKCJ.h"
+#include "personnel/frmExchangeRylx.h"
+#include "personnel/frmRetire.h"
+#include "personnel/frmTurn.h"
+#include "personnel/frmTurnInfo.h"
+#include "NumberText/NumericText.h"
+#include "RelationLink/cmbRelationLink.h"
 #include "personnel/frmPeople.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/mdlRatio.h"
@@ -19,7 +26,9 @@
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +377,13 @@ private slots:
         row("Retrive", "strDeleted", 0, "请先选择人员信息");
         row("Retire", "strUsed", 0, "请先选择人员信息");
         row("Retire", "strDeleted", 6, "删除人员不能离职！");
+        row("Retire", "strUsed", 1, "frmRetire new");
+        row("Retire", "strTx", 5, "frmRetire edit");
+        row("Turn", "strUsed", 2, "frmTurn 李四");
+        row("TurnInfo", "strDeleted", 7, "frmTurnInfo 7");
+        row("Exchange", "strUsed", 2, "frmExchangeJKCJ CJTOJK 李四");
+        row("Exchange_JKCJ", "strUsed", 1, "frmExchangeJKCJ JKTOCJ 张三");
+        row("Exchange_SCFSC", "strUsed", 3, "frmExchangeRylx SCTOFSC 王五");
         row("Turn", "strUsed", 0, "转换前请先选择人员！");
         row("Turn", "strLz", 4, "只有在职人员才能进行人员调动！");
         row("TurnInfo", "strUsed", 0, "请先选择人员！");
@@ -422,6 +438,13 @@ private slots:
                             : QStringLiteral(" edit %1").arg(frmPeopleModify::PeopleId());
             if (auto* total = qobject_cast<frmDateTotal*>(window))
                 what += QStringLiteral(" %1 ").arg(frmDateTotal::TOTALTYPE()) + total->windowTitle();
+            if (qobject_cast<frmRetire*>(window)) what += frmRetire::IsNew() ? " new" : " edit";
+            if (qobject_cast<frmTurn*>(window)) what += QLatin1Char(' ') + frmTurn::PeopleName();
+            if (qobject_cast<frmTurnInfo*>(window)) what += QStringLiteral(" %1").arg(frmTurnInfo::PeopleId());
+            if (qobject_cast<frmExchangeJKCJ*>(window))
+                what += QLatin1Char(' ') + frmExchangeJKCJ::ExchangeKey() + QLatin1Char(' ') + frmExchangeJKCJ::PeopleName();
+            if (qobject_cast<frmExchangeRylx*>(window))
+                what += QLatin1Char(' ') + frmExchangeRylx::ExchangeKey() + QLatin1Char(' ') + frmExchangeRylx::PeopleName();
             if (auto* preview = qobject_cast<frmPreview*>(window))
                 what += QLatin1Char(' ') + preview->Cell1->document().SheetGetText(0, 1);
             seen << what;
@@ -660,6 +683,348 @@ private slots:
         clickNode(w, "RootKey_");
         selectTab(w, "strUsed");
         QCOMPARE(ids(w), QStringList({"1", "2", "3"}));
+    }
+
+    // --- the dialogs the list opens ---
+
+    // Leaving dates: today and the entry date pass, tomorrow and the day before entry do not, no entry date
+    // skips that check.
+    void leavingDates_data() {
+        QTest::addColumn<QDate>("entry");
+        QTest::addColumn<QDate>("left");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("today") << QDate(2001, 2, 1) << kToday << "人员（人员1）离职成功！";
+        QTest::newRow("tomorrow") << QDate(2001, 2, 1) << kToday.addDays(1) << "离职日期不能大于当前日期！";
+        QTest::newRow("entry date") << QDate(2003, 5, 6) << QDate(2003, 5, 6) << "人员（人员1）离职成功！";
+        QTest::newRow("day before entry") << QDate(2003, 5, 6) << QDate(2003, 5, 5) << "离职日期不能小于进厂日期！";
+        QTest::newRow("no entry date") << QDate() << QDate(1990, 1, 1) << "人员（人员1）离职成功！";
+    }
+    void leavingDates() {
+        QFETCH(QDate, entry);
+        QFETCH(QDate, left);
+        QFETCH(QString, message);
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        addPerson(1, {{"JCRQ", entry.isValid() ? QVariant(entry) : QVariant()}});
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        bool stayed = false;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmRetire*>(window);
+            QCOMPARE(d->dtLzDate->date(), kToday);
+            d->dtLzDate->setDate(left);
+            msgs.clear();
+            d->cmdOK->click();
+            stayed = Platform::isLoaded<frmRetire>();
+        });
+        w->fnClickToolBar(QStringLiteral("Retire"));
+        QCOMPARE(msgs.lastText(), message);
+        const bool ok = message.endsWith(QStringLiteral("离职成功！"));
+        QCOMPARE(stayed, !ok);
+        QCOMPARE(readPerson(1)["RYZT"], ok ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(ids(w), ok ? QStringList() : QStringList({"1"}));
+    }
+
+    // Which rows go: tab × tick, with the status written; the reason trimmed and stored as typed.
+    void leavingRows_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("retired");
+        QTest::addColumn<bool>("removed");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* engine = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s in service, retired", engine) << kind << "strUsed" << true << true;
+            QTest::addRow("%s in service, left", engine) << kind << "strUsed" << false << true;
+            QTest::addRow("%s left, now retired", engine) << kind << "strLz" << true << true;
+            QTest::addRow("%s left, still left", engine) << kind << "strLz" << false << false;
+            QTest::addRow("%s retired, now left", engine) << kind << "strTx" << false << true;
+            QTest::addRow("%s retired, still retired", engine) << kind << "strTx" << true << false;
+        }
+    }
+    void leavingRows() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QString, tab);
+        QFETCH(bool, retired);
+        QFETCH(bool, removed);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        const int status = tab == "strUsed" ? 1 : tab == "strLz" ? 2 : 3;
+        for (int id = 1; id <= 3; ++id)
+            addPerson(id, {{"RYZT", status}, {"LZYY", QVariant()}, {"LCRQ", QVariant()}});
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectTab(w, tab);
+        selectPerson(w, 2);
+        const QString reason = QStringLiteral("  '; DROP TABLE MIRTPEOPLE; -- O'Brien  ");
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmRetire*>(window);
+            QCOMPARE(frmRetire::IsNew(), tab == "strUsed");
+            QCOMPARE(d->txtName->text(), QStringLiteral("人员2"));
+            QCOMPARE(d->txtLzCause->text(), QString()); // a Null reason and date show empty and today
+            QCOMPARE(d->dtLzDate->date(), kToday);
+            d->txtLzCause->setText(reason);
+            d->chkTx->setChecked(retired);
+            d->cmdOK->click();
+        });
+        w->fnClickToolBar(QStringLiteral("Retire"));
+        QCOMPARE(msgs.lastText(), tab == "strUsed" ? QStringLiteral("人员（人员2）离职成功！")
+                                                   : QStringLiteral("人员（人员2）修改离职信息成功！"));
+        QCOMPARE(msgs.messages().last().icon, int(Platform::MsgInformation));
+        const QVariantMap row = readPerson(2);
+        QCOMPARE(row["RYZT"], retired ? QStringLiteral("3") : QStringLiteral("2"));
+        QCOMPARE(row["LZYY"], QStringLiteral("'; DROP TABLE MIRTPEOPLE; -- O'Brien"));
+        QCOMPARE(row["LCRQ"], kToday.toString(Qt::ISODate));
+        QCOMPARE(ids(w), removed ? QStringList({"1", "3"}) : QStringList({"1", "2", "3"}));
+        if (removed) QCOMPARE(w->GridDetail->Key(), QStringLiteral("3"));
+        QCOMPARE(readPerson(1)["RYZT"], QString::number(status));
+    }
+
+    // A person who vanished: "离职操作失败！" and the dialog stays with its input.
+    void leavingVanished() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        addPerson(1);
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        QString kept;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmRetire*>(window);
+            exec("DELETE FROM MIRTPEOPLE");
+            d->txtLzCause->setText(QStringLiteral("搬家"));
+            d->cmdOK->click();
+            QVERIFY(Platform::isLoaded<frmRetire>());
+            kept = d->txtLzCause->text();
+            d->cmdCancel->click();
+        });
+        w->fnClickToolBar(QStringLiteral("Retire"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("离职操作失败！"));
+        QCOMPARE(kept, QStringLiteral("搬家"));
+        QCOMPARE(ids(w), QStringList({"1"}));
+    }
+
+    // Healthy to disabled: the checks in order; the person's own and same-name rows pass, another name's
+    // deleted row is refused with its name. Disabled to healthy checks nothing.
+    void healthConversion_data() { TestSupport::addEngineRows(); }
+    void healthConversion() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addPerson(1, {{"XM", "王五"}, {"CJZH", "0077"}});
+        addPerson(2, {{"XM", "王五"}, {"YXX", 1}, {"CJZH", "0088"}});
+        addPerson(3, {{"XM", "赵六"}, {"YXX", 1}, {"CJZH", "0099"}});
+        addPerson(4, {{"XM", "钱七"}, {"JKCJ", 0}});
+        addPerson(5, {{"XM", "孙八"}});
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        QStringList seen;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmExchangeJKCJ*>(window);
+            QVERIFY(d->frmJKtoCJ->isVisible());
+            QVERIFY(!d->frmCJtoJK->isVisible());
+            QCOMPARE(d->lblJKtoCJ->text(), QStringLiteral("王五"));
+            const QList<std::pair<QString, QString>> tries = {
+                {"  ", "0099"}, {"肢体", " "}, {"肢体", "0099"}, {"肢体", "0088"}};
+            for (const auto& [cjqk, cjzh] : tries) {
+                d->txtCJQK->setText(cjqk);
+                d->txtCJZH->setText(cjzh);
+                msgs.clear();
+                d->cmdOK->click();
+                seen << msgs.lastText();
+            }
+        });
+        w->fnClickToolBar(QStringLiteral("Exchange"));
+        QCOMPARE(seen, QStringList({"残疾情况不能为空", "残疾证号不能为空", "残疾证号已经存在，姓名为（赵六）",
+                                    "人员转换成功！"}));
+        QCOMPARE(ids(w), QStringList({"4", "5"}));
+        QCOMPARE(w->GridDetail->Key(), QStringLiteral("4"));
+        QCOMPARE(count("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五' AND JKCJ=0 AND CJZH='0088' AND YXX=0"), 1);
+
+        // Disabled to healthy: the other frame, no field checked.
+        seen.clear();
+        ModalDriver back([&](QWidget* window) {
+            auto* d = qobject_cast<frmExchangeJKCJ*>(window);
+            QVERIFY(d->frmCJtoJK->isVisible());
+            QVERIFY(!d->frmJKtoCJ->isVisible());
+            d->cmdOK->click();
+            seen << msgs.lastText();
+        });
+        w->fnClickToolBar(QStringLiteral("Exchange_JKCJ"));
+        QCOMPARE(seen, QStringList({"人员转换成功！"}));
+        QCOMPARE(ids(w), QStringList({"5"}));
+    }
+
+    // Staff type: success takes the row away (the last one: nobody current); a person converted meanwhile
+    // through another connection fails and nothing is written.
+    void typeConversion_data() { TestSupport::addEngineRows(); }
+    void typeConversion() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addPerson(1);
+        addPerson(2, {{"RYLX", 1}});
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 2);
+        QString tip;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmExchangeRylx*>(window);
+            tip = d->lblTip->text();
+            d->cmdOK->click();
+        });
+        w->fnClickToolBar(QStringLiteral("Exchange_SCFSC"));
+        QCOMPARE(tip, QStringLiteral("将此非生产人员转换成生产人员吗？"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员转换成功！"));
+        QCOMPARE(ids(w), QStringList({"1"}));
+        QCOMPARE(w->GridDetail->Key(), QString());
+
+        selectPerson(w, 1);
+        bool stayed = false;
+        ModalDriver meanwhile([&](QWidget* window) {
+            auto* d = qobject_cast<frmExchangeRylx*>(window);
+            {
+                Platform::Connection other;
+                other.open(strConnection);
+                other.execute(QStringLiteral("UPDATE MIRTPEOPLE SET RYZT=2 WHERE ID=1"));
+            }
+            const QStringList before = snapshot();
+            d->cmdOK->click();
+            stayed = Platform::isLoaded<frmExchangeRylx>();
+            QCOMPARE(snapshot(), before);
+            d->cmdCancel->click();
+        });
+        w->fnClickToolBar(QStringLiteral("Exchange_SCFSC"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员状态失败！"));
+        QVERIFY(stayed);
+        QCOMPARE(ids(w), QStringList({"1"}));
+    }
+
+    // Transfer: the question first, the missing work type alone, "No", a forced failure, then success with
+    // the row updated in place and the history written.
+    void transfer_data() { TestSupport::addEngineRows(); }
+    void transfer() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addPerson(1, {{"BM", 1}, {"GZ", 1}, {"XM", "王五"}});
+        addPerson(2, {{"BM", 1}, {"GZ", 1}});
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        const int bmCol = sortIndex(w, "BM") + 2, gzCol = sortIndex(w, "GZ") + 2;
+        QCOMPARE(w->GridDetail->getCellText(1, bmCol), QStringLiteral("厂部办公室"));
+        QStringList seen;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmTurn*>(window);
+            QCOMPARE(frmTurn::SourceBm(), 1);
+            QCOMPARE(d->cmbBm->HiddenValue().toInt(), 0);
+            // Nothing chosen: the question with an empty department, then the department message.
+            msgs.clear();
+            d->cmdOK->click();
+            seen << msgs.messages().first().text << msgs.lastText();
+            d->cmbBm->SelectItem(3); // 二车间? the third item after the blank one
+            const int bm = d->cmbBm->HiddenValue().toInt();
+            QVERIFY(bm != 0);
+            msgs.clear();
+            d->cmdOK->click();
+            seen << msgs.lastText();
+            d->cmbGZ->SelectItem(2);
+            msgs.clear();
+            msgs.answer(Platform::MsgNo);
+            QStringList before = snapshot();
+            d->cmdOK->click();
+            QCOMPARE(msgs.count(), 1);
+            QCOMPARE(snapshot(), before);
+            refuse(kind, QStringLiteral("INSERT"), QStringLiteral("PEOPLETURN"));
+            msgs.clear();
+            d->cmdOK->click();
+            seen << msgs.lastText();
+            QCOMPARE(snapshot(), before);
+            QVERIFY(Platform::isLoaded<frmTurn>());
+            unrefuse(kind, QStringLiteral("PEOPLETURN"));
+            d->cmdOK->click();
+            seen << msgs.lastText();
+        });
+        w->fnClickToolBar(QStringLiteral("Turn"));
+        QCOMPARE(seen.mid(0, 2), QStringList({"确定要将（王五）调动到（）吗？", "部门不能为空！\r\n工种不能为空！"}));
+        QCOMPARE(seen.mid(2), QStringList({"\r\n工种不能为空！", "人员调动失败！", "人员调动成功！"}));
+        const QVariantMap row = readPerson(1);
+        QCOMPARE(ids(w), QStringList({"1", "2"}));
+        QCOMPARE(w->GridDetail->Key(), QStringLiteral("1"));
+        QCOMPARE(w->GridDetail->getCellText(1, bmCol), colBM.value(row["BM"].toString()));
+        QCOMPARE(w->GridDetail->getCellText(1, gzCol), colGZ.value(row["GZ"].toString()));
+        QVERIFY(row["BM"].toString() != QStringLiteral("1"));
+        QCOMPARE(RightsFixture::rows("SELECT PEOPLE_ID,DEPARTMENT_ID,WORK_ID,CANCELFLAG FROM PEOPLETURN"),
+                 QStringList({"1|1|1|0"}));
+    }
+
+    // History: this person's valid entries in date order; deleting one cancels only that entry.
+    void transferHistory_data() { TestSupport::addEngineRows(); }
+    void transferHistory() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addPerson(1);
+        addPerson(2);
+        auto turn = [](int id, int person, int bm, int gz, QDate date, int cancelled) {
+            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES (?,?,?,?,?,?)",
+                 {id, person, bm, gz, date, cancelled});
+        };
+        turn(1, 1, 2, 1, QDate(2003, 5, 1), 0);
+        turn(2, 1, 3, 2, QDate(2002, 1, 1), 0);
+        turn(3, 1, 4, 3, QDate(2002, 6, 1), 1);
+        turn(4, 2, 1, 1, QDate(2001, 1, 1), 0);
+        turn(5, 1, 99, 2, QDate(2004, 1, 1), 0);
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        QStringList listed;
+        ModalDriver driver([&](QWidget* window) {
+            auto* d = qobject_cast<frmTurnInfo*>(window);
+            QCOMPARE(d->Grid->Rows(), 10);
+            for (int r = 1; r <= 4; ++r) {
+                QStringList cells;
+                for (int c = 0; c <= 5; ++c)
+                    cells << d->Grid->getCellText(r, c);
+                listed << cells.join('|');
+            }
+            d->Grid->setRow(2);
+            msgs.answer(Platform::MsgYes);
+            d->cmdDelete->click();
+            QCOMPARE(msgs.lastText(), QStringLiteral("确定要删除人员（人员1）的信息吗？"));
+            QCOMPARE(d->Grid->getCellText(2, 1), QStringLiteral("5"));
+            d->Grid->setRow(4);
+            msgs.clear();
+            d->cmdDelete->click();
+            QCOMPARE(msgs.lastText(), QStringLiteral("请先选择记录！"));
+            d->cmdCancel->click();
+        });
+        w->fnClickToolBar(QStringLiteral("TurnInfo"));
+        QCOMPARE(listed, QStringList({"1|2|人员1|一车间|技工|2002-01-01", "2|1|人员1|财务科|普工|2003-05-01",
+                                      "3|5|人员1||技工|2004-01-01", "|||||"}));
+        QCOMPARE(RightsFixture::rows("SELECT ID,CANCELFLAG FROM PEOPLETURN"),
+                 QStringList({"1|1", "2|0", "3|1", "4|0", "5|0"}));
+    }
+
+    void historySizes() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        addPerson(1);
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        selectPerson(w, 1);
+        QList<int> rows;
+        ModalDriver driver([&](QWidget* window) { rows << qobject_cast<frmTurnInfo*>(window)->Grid->Rows(); });
+        msgs.clear();
+        w->fnClickToolBar(QStringLiteral("TurnInfo"));
+        for (int id = 1; id <= 12; ++id)
+            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES (?,1,1,1,?,0)",
+                 {id, QDate(2000, 1, id)});
+        w->fnClickToolBar(QStringLiteral("TurnInfo"));
+        QCOMPARE(rows, QList<int>({10, 13}));
+        QCOMPARE(msgs.count(), 0);
     }
 
     // From the control panel: the toolbar, the reminder, the tree, the tabs and the rows; Exit hides it.
