@@ -228,6 +228,7 @@ CREATE TABLE GZ_STRUCT (
     STATE VARCHAR(10)
 )
 ;
+-- One policy per person record and year; a policy number is unique over all years.
 CREATE TABLE BXQK (
     ID INTEGER NOT NULL PRIMARY KEY,
     RY_ID INTEGER,
@@ -236,7 +237,9 @@ CREATE TABLE BXQK (
     CB_DATE DATE,
     CB_YEAR INTEGER,
     CB_JE DOUBLE PRECISION,
-    CB_COMPANY INTEGER
+    CB_COMPANY INTEGER,
+    UNIQUE (RY_ID, CB_YEAR),
+    UNIQUE (BD_BH)
 )
 ;
 CREATE TABLE RELATIONREPORT (

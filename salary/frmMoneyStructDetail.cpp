@@ -1,6 +1,7 @@
 #include "frmMoneyStructDetail.h"
 #include "frmMoneyStruct.h"
 
+#include "personnel/mdlSearchData.h"
 #include "shell/mdlDefineValue.h"
 
 #include "DisplayGrid/DisplayGrid.h"
@@ -24,14 +25,6 @@ constexpr int kMaxItems = 30;
 
 void say(const QString& text) {
     Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
-}
-
-// The number of active salary items, built-in ones included. Kept here until the personnel data
-// module's count lands; the two read the same rows.
-int fnActiveStructCount() {
-    return cnnMain.query(QStringLiteral("SELECT COUNT(ID) AS ROWS1 FROM GZ_STRUCT WHERE STATE='1'"))
-        .value(0)
-        .toInt();
 }
 } // namespace
 
@@ -115,7 +108,7 @@ void frmMoneyStructDetail::fnSaveStruct() {
     QString sql;
     try {
         if (IsNew()) {
-            if (fnActiveStructCount() >= kMaxItems) {
+            if (fnGetGzStructCount() >= kMaxItems) {
                 say(QStringLiteral("工资结构表记录不能超出30项！"));
                 return;
             }

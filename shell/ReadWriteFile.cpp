@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 namespace MirtManage {
 
@@ -12,9 +11,22 @@ void ReadWriteFile::ReadFromIni(const QString& path, const QString& key, QString
     if (!QFileInfo(path).isFile()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
+    // Line by line, each line at most kLongestLine bytes: a huge or damaged file is never held whole.
+    constexpr qint64 kLongestLine = 64 * 1024;
+    bool first = true;
+    while (!file.atEnd()) {
+        QByteArray raw = file.readLine(kLongestLine);
+        if (first && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3); // a byte-order mark
+        first = false;
+        if (raw.isEmpty() && file.error() != QFileDevice::NoError) return;
+        if (raw.size() >= kLongestLine - 1 && !raw.endsWith('\n')) {
+            // No setting is this long: skip the rest of the line.
+            while (!file.atEnd() && !file.readLine(kLongestLine).endsWith('\n')) {
+            }
+            continue;
+        }
+        if (raw.endsWith('\n')) raw.chop(1);
+        const QString line = QString::fromUtf8(raw);
         if (!line.contains(key)) continue;
         qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) {

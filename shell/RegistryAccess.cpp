@@ -94,15 +94,21 @@ QString RegistryAccess::ReadValue(const QString& strKeyPath, const QString& strV
     return settings.value(settingKey(strKeyPath, strValueName)).toString();
 }
 
-void RegistryAccess::WriteValue(const QString& strKeyPath, const QString& strValueName,
+bool RegistryAccess::WriteValue(const QString& strKeyPath, const QString& strValueName,
                                 const QString& strValue, const QString& strProtectKey) {
     if (!strProtectKey.isEmpty()) {
         CredentialStore* s = store();
-        if (s) s->write(strProtectKey + QLatin1Char('/') + strValueName, strValue);
-        return;
+        return s && s->write(strProtectKey + QLatin1Char('/') + strValueName, strValue);
     }
     QSettings settings(kOrganisation, kApplication);
     settings.setValue(settingKey(strKeyPath, strValueName), strValue);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void RegistryAccess::RemoveValue(const QString& strKeyPath, const QString& strValueName) {
+    QSettings settings(kOrganisation, kApplication);
+    settings.remove(settingKey(strKeyPath, strValueName));
     settings.sync();
 }
 

@@ -27,8 +27,10 @@ public:
 
     QString ReadValue(const QString& strKeyPath, const QString& strValueName,
                       const QString& strProtectKey = QString());
-    void WriteValue(const QString& strKeyPath, const QString& strValueName, const QString& strValue,
+    // True when the value was stored; a protected value without a credential store is not.
+    bool WriteValue(const QString& strKeyPath, const QString& strValueName, const QString& strValue,
                     const QString& strProtectKey = QString());
+    void RemoveValue(const QString& strKeyPath, const QString& strValueName); // a plain value
 
     // Tests put a store of their own (or none) in place of the desktop's.
     void setCredentialStore(std::unique_ptr<CredentialStore> store);

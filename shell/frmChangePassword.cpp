@@ -113,17 +113,19 @@ bool frmChangePassword::fnSavePassword() {
     // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
     const QString hash = Platform::hashPassword(txtNewPassword->text().trimmed());
     bool saved = false;
+    QString reason;
     if (!hash.isEmpty()) {
         try {
             saved = cnnMain.execute(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=?"),
                                     {hash, intUserId}) == 1;
-        } catch (const Platform::DbError&) {
+        } catch (const Platform::DbError& e) {
             saved = false;
+            reason = e.description();
         }
     }
     if (!saved)
-        Platform::msgBox(QStringLiteral("修改密码失败！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         kTitle);
+        Platform::msgBox(Platform::withReason(QStringLiteral("修改密码失败！"), reason), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
     return saved;
 }
 
@@ -134,10 +136,10 @@ void frmChangePassword::cmdOk_Click() {
             cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=?"), {intUserId});
         if (rs.recordCount() == 0) throw Platform::DbError(-1, QString());
         stored = rs.value(QStringLiteral("USER_PASS")).toString();
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         // Without the stored password nothing can be checked or changed.
-        Platform::msgBox(QStringLiteral("修改密码失败！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         kTitle);
+        Platform::msgBox(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()),
+                         Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
         return;
     }
     const QString message = fnCheckData(stored);

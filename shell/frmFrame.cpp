@@ -3,6 +3,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
+#include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
 #include "settings/frmMonthDate.h"
@@ -13,6 +14,7 @@
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportView.h"
 #include "reports/frmFieldRelation.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -52,6 +54,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmChangePassword", [](const ModuleRoute& r) { openModuleForm<frmChangePassword>(r); }},
         {"frmRight", [](const ModuleRoute& r) { openModuleForm<frmRight>(r); }},
         {"frmUser", [](const ModuleRoute& r) { openModuleForm<frmUser>(r); }},
+        {"frmBxqk", [](const ModuleRoute& r) { openModuleForm<frmBxqk>(r); }},
         {"frmTotalChart",
          [](const ModuleRoute& r) {
              frmTotalChart::setTotalTypeChart(r.property("TotalTypeChart").toInt());
@@ -67,6 +70,7 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
         {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
         {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
+        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
     };
     return openers;
 }

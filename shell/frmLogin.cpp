@@ -184,15 +184,20 @@ void frmLogin::setLoginEnabled(bool enabled) {
 }
 
 void frmLogin::fnLinkDb() {
-    if (fnOpenConnection()) {
+    QString reason;
+    if (fnOpenConnection(&reason)) {
         setLoginEnabled(true);
         cmdLink->setText(kOptions);
         setHeightTwips(CollapsedHeight);
         m_selectDb = false;
-        fnSaveDbSetting();
+        const bool kept = fnSaveDbSetting();
         cmdLink->setVisible(false);
+        // The panel is gone: what is typed next is the operator's code.
+        txtUseCode->setFocus();
+        if (!kept && intDbType != 0)
+            info(QStringLiteral("数据库密码没有保存：本机没有可用的密码保管处，下次连接时请重新输入密码。"));
     } else {
-        info(QStringLiteral("连接数据库失败!"));
+        info(Platform::withReason(QStringLiteral("连接数据库失败!"), reason));
         setLoginEnabled(false);
         cmdLink->setText(kConnect);
         setHeightTwips(ExpandedHeight);
@@ -245,9 +250,19 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+// A lookup that could not read the operators is a database fault, not an unknown code or a wrong password.
+bool frmLogin::reportDbError() {
+    if (m_dbError.isEmpty()) return false;
+    Platform::msgBox(Platform::withReason(QStringLiteral("读取操作员数据失败！"), m_dbError), Platform::MsgOkOnly,
+                     Platform::MsgCritical, QStringLiteral("提示信息"));
+    return true;
+}
+
 void frmLogin::txtUseCode_Enter() {
     QString name = fnGetUserName(txtUseCode->text().trimmed());
-    if (!name.isEmpty()) {
+    if (reportDbError()) {
+        txtUseCode->setFocus();
+    } else if (!name.isEmpty()) {
         txUserName->setText(name);
         txtPassword->setFocus();
     } else {
@@ -259,19 +274,23 @@ void frmLogin::txtUseCode_Enter() {
 void frmLogin::txtPassword_Enter() {
     if (fnCheckPassword(strUserCode, txtPassword->text()))
         fnEnterSystem();
-    else
+    else if (!reportDbError())
         info(QStringLiteral("密码输入有误！"));
 }
 
 void frmLogin::cmdOK_Click() {
-    if (!m_hasGetUserName) fnGetUserName(txtUseCode->text());
+    if (!m_hasGetUserName) {
+        fnGetUserName(txtUseCode->text());
+        if (reportDbError()) return;
+    }
     if (fnCheckPassword(strUserCode, txtPassword->text()))
         fnEnterSystem();
-    else
+    else if (!reportDbError())
         info(QStringLiteral("密码输入有误！"));
 }
 
 QString frmLogin::fnGetUserName(const QString& strCode) {
+    m_dbError.clear();
     try {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral(
@@ -292,7 +311,8 @@ QString frmLogin::fnGetUserName(const QString& strCode) {
                 return strUserName;
             }
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
+        m_dbError = e.description();
     }
     strUserCode.clear();
     intUserId = 0;
@@ -304,6 +324,7 @@ QString frmLogin::fnGetUserName(const QString& strCode) {
 bool frmLogin::fnCheckPassword(const QString& strCode, const QString& strPass) {
     // The code and the password are trimmed like every text literal; the typed password is checked
     // against the stored hash, and the operator who logs in is the one of that very row.
+    m_dbError.clear();
     try {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral(
@@ -319,7 +340,8 @@ bool frmLogin::fnCheckPassword(const QString& strCode, const QString& strPass) {
             intGroupId = rs.value(QStringLiteral("GROUP_ID")).toInt();
             return true;
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
+        m_dbError = e.description();
     }
     return false;
 }

@@ -51,6 +51,8 @@ private:
 
     bool m_selectDb = false;
     bool m_hasGetUserName = false;
+    QString m_dbError; // the database's reason when the last lookup or check could not read USERS
+    bool reportDbError();
 
     QLabel* Image2;
     QLabel* Image1;

@@ -161,8 +161,8 @@ void frmUser::fnFillGroup() {
             lvwUserGroup->setCurrentItem(first);
             fnFillUser(fnGetGroupId(itemKey(first)));
         }
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("显示操作员组错误！"), Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()), Platform::MsgExclamation);
     }
 }
 
@@ -333,8 +333,8 @@ void frmUser::fnDeleteUser(int intId) {
     }
     try {
         cnnMain.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=?"), {intId});
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("删除用户失败！"), Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()), Platform::MsgExclamation);
         return;
     }
     inform(QStringLiteral("删除用户成功！"), Platform::MsgInformation, QStringLiteral("系统提示"));

@@ -166,8 +166,8 @@ void frmUserDetail::fnInitForm() {
                 txtPassAgain->clear();
                 txtgroup->setText(strEditName);
             }
-        } catch (const Platform::DbError&) {
-            say(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
+        } catch (const Platform::DbError& e) {
+            say(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()), Platform::MsgExclamation);
         }
     }
     m_filling = false;
@@ -209,7 +209,7 @@ bool frmUserDetail::fnSaveData() {
     QString hash;
     if (!keepPassword) hash = Platform::hashPassword(txtUserPass->text().trimmed());
 
-    QString done;
+    QString done, reason;
     try {
         if (!keepPassword && hash.isEmpty()) throw Platform::DbError(-1, QString());
         if (strEditMode == kAddMode) {
@@ -233,11 +233,12 @@ bool frmUserDetail::fnSaveData() {
             if (rows > 0)
                 done = QStringLiteral("编辑用户成功！"); // an operator deleted meanwhile is no success
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         done.clear();
+        reason = e.description(); // two clients adding at once: the number already taken
     }
     if (done.isEmpty()) {
-        say(QStringLiteral("保存数据失败！"), Platform::MsgExclamation);
+        say(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
         return false;
     }
     say(done, Platform::MsgInformation);

@@ -133,9 +133,9 @@ void frmUserGroup::fnInitForm() {
                 txtGroup->setText(strEditName);
                 txtDescribe->setPlainText(rs.value(QStringLiteral("GROUP_DECS")).toString());
             }
-        } catch (const Platform::DbError&) {
-            Platform::msgBox(QStringLiteral("修改记录错误！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                             kTitle);
+        } catch (const Platform::DbError& e) {
+            Platform::msgBox(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()),
+                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
         }
     }
     m_filling = false;
@@ -154,7 +154,7 @@ bool frmUserGroup::fnSaveData() {
                          kTitle);
         return false;
     }
-    QString done;
+    QString done, reason;
     try {
         if (strEditMode == kAddMode) {
             const qint32 id = fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
@@ -172,12 +172,13 @@ bool frmUserGroup::fnSaveData() {
                 {describe, name, numberOf(strEditKey)});
             if (rows > 0) done = QStringLiteral("编辑组成功！"); // a group deleted meanwhile is no success
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         done.clear();
+        reason = e.description(); // two clients adding at once: the number already taken
     }
     if (done.isEmpty()) {
-        Platform::msgBox(QStringLiteral("保存数据失败！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kTitle);
+        Platform::msgBox(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
         return false;
     }
     Platform::msgBox(done, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);

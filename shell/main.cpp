@@ -31,12 +31,14 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(MirtManage::fnPanelPicture(QStringLiteral("rsxxgl"), 0, 32)));
 
-    const QString home = MirtManage::fnResolveHome(QApplication::arguments());
-    QString error;
-    if (!MirtManage::fnPrepareHome(home, deliveredDir(), &error)) {
+    QString error, warning;
+    const QString home = MirtManage::fnResolveHome(QApplication::arguments(), &error);
+    if (home.isEmpty() || !MirtManage::fnPrepareHome(home, deliveredDir(), &error, &warning)) {
         Platform::msgBox(error, Platform::MsgOkOnly, Platform::MsgCritical, QStringLiteral("错误提示"));
         return 1;
     }
+    if (!warning.isEmpty())
+        Platform::msgBox(warning, Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("错误提示"));
     MirtManage::strAppPath = home;
 
     const int result = MirtManage::Main() ? QApplication::exec() : 0; // no login: the program ends

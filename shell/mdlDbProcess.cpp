@@ -1,5 +1,6 @@
 #include "shell/mdlDbProcess.h"
 #include "data/DbError.h"
+#include "data/SqlNames.h"
 #include "data/Values.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
@@ -94,6 +95,8 @@ qint32 fnGetMaxId(const QString& strTable, const QString& strField) {
 }
 
 qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField) {
+    if (!Platform::isPlainName(strTable) || !Platform::isPlainName(strField, true))
+        throw DbError(-1, QStringLiteral("表名或字段名无效：%1.%2").arg(strTable, strField));
     Recordset rs = objConn.query(QStringLiteral("select MAX(") + strField +
                                  QStringLiteral(") as MaxId from ") + strTable);
     QVariant maxId = fnExchangeNull(rs.value(QStringLiteral("MaxId")), 0);
@@ -111,34 +114,40 @@ bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QSt
                     const QString& strCondition, Platform::Connection* objConn, bool blnQuote) {
     Q_UNUSED(objConn);
     const QString condition = strCondition.isEmpty() ? QStringLiteral("1 = 1") : strCondition;
-    QString value;
+    QString value, reason;
     bool result = false;
     bool failed = false;
-    if (blnQuote) {
+    if (!Platform::isPlainName(strTable) || !Platform::isPlainName(strField, true)) {
+        failed = true;
+        reason = QStringLiteral("表名或字段名无效：%1.%2").arg(strTable, strField);
+    } else if (blnQuote) {
         value = fnSqlStr(vntValue.toString());
     } else if (!numberLiteral(vntValue, value)) {
         failed = true;
     }
     if (!failed) {
-        Recordset rs;
+        // The condition is the caller's whole text; the data layer runs it as one statement only.
         const QString sql = QStringLiteral("SELECT ") + strField + QStringLiteral(" FROM ") + strTable +
                             QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") + strField +
                             QStringLiteral("=") + value;
-        if (fnGetRecordset(sql, rs) == 0)
-            result = rs.recordCount() >= 1;
-        else
+        try {
+            result = cnnMain.query(sql).recordCount() >= 1;
+        } catch (const DbError& e) {
             failed = true;
+            reason = e.description();
+        }
     }
     if (failed) {
-        Platform::msgBox(QStringLiteral("查询内容错误！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("查询内容错误！"), reason), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
         return false;
     }
     return result;
 }
 
 int fnCreateYearMonths(const QString& strYear) {
-    static const QRegularExpression fourDigits(QStringLiteral("^[1-9][0-9]{3}$"));
+    // Exactly four digits: "$" alone would also match before a final line break ("2030\n").
+    static const QRegularExpression fourDigits(QStringLiteral("\\A[1-9][0-9]{3}\\z"));
     if (!fourDigits.match(strYear).hasMatch()) return kNothingCreated;
     const int year = strYear.toInt();
 

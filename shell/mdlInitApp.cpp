@@ -98,22 +98,46 @@ void fnReadCompanyInfo() {
     }
 }
 
-QString fnResolveHome(const QStringList& arguments) {
-    int at = arguments.indexOf(QStringLiteral("--home"));
-    if (at >= 0 && at + 1 < arguments.size()) return QDir(arguments.at(at + 1)).absolutePath();
-    for (const QString& a : arguments)
-        if (a.startsWith(QStringLiteral("--home="))) return QDir(a.mid(7)).absolutePath();
+QString fnResolveHome(const QStringList& arguments, QString* error) {
+    QString given;
+    bool asked = false;
+    const int at = int(arguments.indexOf(QStringLiteral("--home")));
+    if (at >= 0) {
+        asked = true;
+        given = arguments.value(at + 1);
+    } else {
+        for (const QString& a : arguments)
+            if (a.startsWith(QStringLiteral("--home="))) {
+                asked = true;
+                given = a.mid(7);
+            }
+    }
+    if (asked) {
+        // An empty folder name would make the current folder the home.
+        if (given.trimmed().isEmpty()) {
+            if (error) *error = QStringLiteral("参数 --home 需要一个程序目录，例如 --home /home/user/mirt");
+            return QString();
+        }
+        return QDir(given).absolutePath();
+    }
     QString env = qEnvironmentVariable("MIRT_HOME");
     if (!env.isEmpty()) return QDir(env).absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error) {
+bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error, QString* warning) {
     QDir dir(home);
     if (!dir.mkpath(QStringLiteral("."))) {
         if (error) *error = QStringLiteral("无法创建程序目录：%1").arg(home);
         return false;
     }
+    // A home filled before holds mdb/. Its database gone means lost data: a fresh copy would hide the loss
+    // and bring back the first operator with an empty password.
+    const QString database = QStringLiteral("mdb/mirtmanage.db");
+    const bool databaseLost = dir.exists(QStringLiteral("mdb")) && !QFileInfo::exists(dir.filePath(database));
+    if (databaseLost && warning)
+        *warning = QStringLiteral("程序目录中的数据库文件不见了：%1\n请从备份恢复该文件；程序不会用空白数据库代替它。")
+                       .arg(QDir::toNativeSeparators(dir.filePath(database)));
     QDirIterator it(deliveredDir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -125,6 +149,7 @@ bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* er
             continue;
         }
         if (QFile::exists(dst)) continue; // never overwrite what the home already holds
+        if (databaseLost && rel == database) continue;
         dir.mkpath(QFileInfo(rel).path());
         if (!QFile::copy(src, dst)) {
             if (error) *error = QStringLiteral("无法复制文件：%1").arg(dst);

@@ -24,9 +24,13 @@ void fnSetEndProgram(std::function<void()> endProgram);
 bool fnExiting();
 
 // The application home: --home DIR, else MIRT_HOME, else the standard application data folder.
-QString fnResolveHome(const QStringList& arguments);
+// An empty result with `error` set: "--home" was given without a folder.
+QString fnResolveHome(const QStringList& arguments, QString* error = nullptr);
 // Fills a new home from the delivered files without overwriting anything already there.
 // Returns false (with a reason) when the home cannot be made.
-bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error = nullptr);
+// A home that was filled before (it has mdb/) but lost its database is not filled again: `warning`
+// says so, and the program goes on (a server connection still works; the local one reports the file).
+bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error = nullptr,
+                   QString* warning = nullptr);
 
 } // namespace MirtManage

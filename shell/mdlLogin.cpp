@@ -21,16 +21,23 @@ void fnLoadDbSetting() {
     strServerName = reg.ReadValue(strRegistryPath, QStringLiteral("ServerName"));
     strDbName = reg.ReadValue(strRegistryPath, QStringLiteral("DbName"));
     strDbUserName = reg.ReadValue(strRegistryPath, QStringLiteral("DbUserName"));
-    strDbPassword = reg.ReadValue(strRegistryPath, QStringLiteral("DbPassword"), fnProtectKey());
+    // Only the credential store holds the password; without a protect key there is none.
+    const QString key = fnProtectKey();
+    strDbPassword = key.isEmpty() ? QString() : reg.ReadValue(strRegistryPath, QStringLiteral("DbPassword"), key);
 }
 
-void fnSaveDbSetting() {
+bool fnSaveDbSetting() {
     RegistryAccess& reg = objRegistry();
     reg.WriteValue(strRegistryPath, QStringLiteral("DbType"), QString::number(intDbType));
     reg.WriteValue(strRegistryPath, QStringLiteral("ServerName"), strServerName);
     reg.WriteValue(strRegistryPath, QStringLiteral("DbName"), strDbName);
     reg.WriteValue(strRegistryPath, QStringLiteral("DbUserName"), strDbUserName);
-    reg.WriteValue(strRegistryPath, QStringLiteral("DbPassword"), strDbPassword, fnProtectKey());
+    // A clear copy left by an older settings file goes whatever happens next.
+    reg.RemoveValue(strRegistryPath, QStringLiteral("DbPassword"));
+    const QString key = fnProtectKey();
+    const bool kept =
+        !key.isEmpty() && reg.WriteValue(strRegistryPath, QStringLiteral("DbPassword"), strDbPassword, key);
+    return kept || strDbPassword.isEmpty();
 }
 
 Platform::ConnectionInfo fnGetConnectString() {
@@ -49,13 +56,14 @@ Platform::ConnectionInfo fnGetConnectString() {
     return info;
 }
 
-bool fnOpenConnection() {
+bool fnOpenConnection(QString* reason) {
     try {
         strConnection = fnGetConnectString();
         if (cnnMain.isOpen()) cnnMain.close();
         cnnMain.open(strConnection);
         fnInitApp();
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
+        if (reason) *reason = e.description();
         return false;
     }
     fnSetCodesMap();

@@ -138,10 +138,10 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
                 {moduleId, name, f.type, f.code, f.caption, f.tag});
         cnnMain.commit();
         return true;
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         if (began) cnnMain.rollback();
-        Platform::msgBox(QStringLiteral("数据保存失败，请检验数据并重试"), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("系统提示"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
 }

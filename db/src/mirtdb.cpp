@@ -1,5 +1,6 @@
 // mirtdb: builds the delivered database.
-//   mirtdb create PATH                                   the SQLite file (the build runs this)
+//   mirtdb create [--force] PATH                         the SQLite file (the build runs this); an existing
+//                                                        file is replaced only with --force
 //   mirtdb init --host H --port P --db D --user U        the same schema and rows on an empty PostgreSQL
 //   database
 // The server password comes from PGPASSWORD or a prompt, never from the command line.
@@ -33,7 +34,7 @@ int fail(const QString& message) {
 int usage(const QString& problem = {}) {
     if (!problem.isEmpty()) std::fprintf(stderr, "mirtdb: %s\n", problem.toLocal8Bit().constData());
     std::fprintf(stderr,
-                 "usage: mirtdb create PATH\n"
+                 "usage: mirtdb create [--force] PATH\n"
                  "       mirtdb init [--host HOST] [--port PORT] --db DATABASE --user USER\n"
                  "The PostgreSQL password is read from PGPASSWORD, or asked for when it is not set.\n");
     return 2;
@@ -44,9 +45,12 @@ void removeSqliteFiles(const QString& path) {
         QFile::remove(path + QLatin1String(suffix));
 }
 
-int create(const QString& target) {
+int create(const QString& target, bool force) {
     const QFileInfo info(target);
     if (info.fileName().isEmpty()) return usage(QStringLiteral("create needs the path of the database file"));
+    // An existing file may hold an enterprise's data: it is replaced only when asked for.
+    if (info.exists() && !force)
+        return fail(QStringLiteral("%1 exists; nothing was changed (use --force to replace it)").arg(target));
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
 
@@ -187,8 +191,9 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
     if (command == QLatin1String("create")) {
+        const bool force = args.removeAll(QStringLiteral("--force")) > 0;
         if (args.size() != 1) return usage(QStringLiteral("create takes exactly one path"));
-        return create(args.first());
+        return create(args.first(), force);
     }
     if (command == QLatin1String("init")) return init(args);
     if (command == QLatin1String("-h") || command == QLatin1String("--help")) {

@@ -11,12 +11,17 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+
+#include <libpq-fe.h>
 
 namespace Platform {
 
 
 namespace {
 QAtomicInt connectionCounter;
+
+constexpr int kStatementLimitMs = 30 * 60 * 1000;
 
 QString nextName() { return QStringLiteral("mirt-%1").arg(connectionCounter.fetchAndAddRelaxed(1)); }
 
@@ -29,7 +34,50 @@ void bindAll(QSqlQuery& q, const QVariantList& params, int kind) {
     }
 }
 
+// Qt's own rewrite of "?" into PostgreSQL's "$1", "$2" ...: outside quotes only.
+QString numberedPlaceholders(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar closing;
+    int count = 0;
+    for (const QChar ch : sql) {
+        if (!closing.isNull()) {
+            if (ch == closing) closing = QChar();
+            out += ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++count);
+        } else {
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) closing = ch;
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// PostgreSQL runs every statement of a text sent without bound values, and Qt's prepare sends
+// "PREPARE ... AS <text>" the same way, so a text holding ";" is first parsed by the server through the
+// protocol's own prepare, which refuses a second statement and runs nothing. No ";", no second statement.
+void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound) {
+    if (!sql.contains(QLatin1Char(';'))) return;
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle type is named after libpq's struct.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(-1, QStringLiteral("一次只能执行一条 SQL 语句"));
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    const QByteArray text = (bound ? numberedPlaceholders(sql) : sql).toUtf8();
+    PGresult* result = PQprepare(conn, "", text.constData(), 0, nullptr);
+    const bool refused = PQresultStatus(result) != PGRES_COMMAND_OK &&
+                         qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), "42601") == 0;
+    const QString reason = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    PQclear(result);
+    // Other failures (an unknown table, a parameter type the server cannot guess) are left to the run itself.
+    if (refused)
+        throw DbError(-1, reason.isEmpty() ? QStringLiteral("一次只能执行一条 SQL 语句") : reason);
+}
+
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
+    if (kind == DbPostgres) requireOneStatement(db, sql, !params.isEmpty());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool ok;
@@ -114,19 +162,7 @@ Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
         }
         rs.m_types << type;
     }
-    while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
-            QVariant v = q.value(i);
-            if (v.isNull()) continue; // Null is an invalid QVariant
-            if (isDate[i]) {
-                QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-                if (d.isValid()) v = d;
-            }
-            row[i] = v;
-        }
-        rs.m_rows << row;
-    }
+    rs.fetch(q, isDate);
     // Finish at once so a second connection can commit (SQLite).
     q.finish();
     rs.m_open = true;
@@ -141,17 +177,39 @@ Connection::Connection() : d(std::make_shared<ConnectionState>()) {}
 Connection::~Connection() { close(); }
 
 void Connection::open(const ConnectionInfo& info) {
+    try {
+        openWith(info, false);
+    } catch (const DbError&) {
+        // A folder we may not write cannot hold the index SQLite needs to read a file in WAL mode: the file is
+        // then read as it stands.
+        if (info.kind != DbSqlite || !d || !d->readOnly) throw;
+        openWith(info, true);
+    }
+}
+
+void Connection::openWith(const ConnectionInfo& info, bool immutable) {
     close();
     d = std::make_shared<ConnectionState>();
     d->info = info;
     d->name = nextName();
     QSqlDatabase db;
     if (info.kind == DbSqlite) {
-        if (info.filePath.isEmpty() || !QFileInfo(info.filePath).isFile())
+        const QFileInfo file(info.filePath);
+        if (info.filePath.isEmpty() || !file.isFile())
             throw DbError(-1, QStringLiteral("数据库文件不存在：%1").arg(info.filePath));
+        // A file or folder we may not write is opened for reading only, so it can still be looked up in.
+        d->readOnly = !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
-        db.setDatabaseName(info.filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, info.busyTimeoutMs));
+        if (d->readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (immutable) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+        } else {
+            db.setDatabaseName(info.filePath);
+        }
+        db.setConnectOptions(options);
     } else if (info.kind == DbPostgres) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name);
         db.setHostName(info.host());
@@ -172,13 +230,19 @@ void Connection::open(const ConnectionInfo& info) {
     d->open = true;
     try {
         if (info.kind == DbSqlite) {
-            d->run(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            if (!d->readOnly) d->run(QStringLiteral("PRAGMA journal_mode=WAL"), {});
             d->run(QStringLiteral("PRAGMA foreign_keys=ON"), {});
+            d->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}); // an unreadable file fails here
         } else {
             d->run(QStringLiteral("SET standard_conforming_strings = on"), {});
             d->run(QStringLiteral("SET client_min_messages = warning"), {});
+            // A row locked by another client fails within the wait SQLite allows, not after it is released;
+            // the statement limit lies far above any report's run.
+            d->run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, info.busyTimeoutMs)), {});
+            d->run(QStringLiteral("SET statement_timeout = %1").arg(kStatementLimitMs), {});
         }
     } catch (...) {
+        db = QSqlDatabase(); // no handle may outlive the removal of the connection
         close();
         throw;
     }
@@ -197,6 +261,8 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const { return d && d->open; }
+
+bool Connection::isReadOnly() const { return d && d->readOnly; }
 
 const ConnectionInfo& Connection::info() const { return d->info; }
 

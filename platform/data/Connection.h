@@ -20,6 +20,8 @@ struct PLATFORM_EXPORT ConnectionInfo {
     QString user;      // kind 1
     QString password;  // kind 1; never logged or shown
     int connectTimeout = 15;
+    // How long a statement waits for a lock another client holds before it fails as busy, on both engines.
+    int busyTimeoutMs = 10000;
 
     bool operator==(const ConnectionInfo&) const = default;
     QString host() const;
@@ -38,6 +40,7 @@ public:
     void open(const ConnectionInfo& info); // throws DbError
     void close();
     bool isOpen() const;
+    bool isReadOnly() const; // a SQLite file that could only be opened for reading
     const ConnectionInfo& info() const;
     int kind() const { return info().kind; }
 
@@ -52,6 +55,7 @@ public:
     QSqlDatabase database() const;
 
 private:
+    void openWith(const ConnectionInfo& info, bool immutable);
     friend class Recordset;
     std::shared_ptr<ConnectionState> d;
 };

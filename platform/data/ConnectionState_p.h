@@ -11,6 +11,7 @@ struct ConnectionState {
     ConnectionInfo info;
     bool open = false;
     bool inTransaction = false;
+    bool readOnly = false; // SQLite file or folder not writable: opened for reading only
     // SQLite keeps dates as text; the declared column kind tells which columns are dates, and which
     // numeric columns the driver would otherwise report as text (DOUBLE PRECISION, BIGINT, DECIMAL).
     QHash<QString, QHash<QString, QMetaType::Type>> sqliteColumnTypes;

@@ -10,10 +10,15 @@ namespace Platform {
 // that callers put behind their own "失败原因：" texts.
 class PLATFORM_EXPORT DbError : public std::exception {
 public:
+    // The number of every "database busy" failure on both engines: a lock held by another client
+    // outlasted the wait (SQLite's busy timeout, PostgreSQL's lock_timeout or statement_timeout).
+    static constexpr int Busy = 3260;
+
     DbError(int number, QString description);
     static DbError fromSql(const QSqlError& error);
 
     int number() const { return m_number; }
+    bool isBusy() const { return m_number == Busy; }
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 

@@ -4,6 +4,7 @@
 #include "ConnectionState_p.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace Platform {
 
@@ -57,6 +58,27 @@ QVariant Recordset::valueAt(int row, int index) const {
 }
 
 namespace {
+// A date text as the date it stands for; anything else stays as it is. The plain yyyy-MM-dd form is
+// read digit by digit: the general parser costs more than the rest of the fetch.
+QVariant sqliteDate(QVariant v) {
+    if (v.typeId() == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        auto digit = [&](int i) { return s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); };
+        if (s.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s[4] == QLatin1Char('-') &&
+            digit(5) && digit(6) && s[7] == QLatin1Char('-') && digit(8) && digit(9)) {
+            auto number = [&](int from, int count) {
+                int n = 0;
+                for (int i = from; i < from + count; ++i) n = n * 10 + (s[i].unicode() - '0');
+                return n;
+            };
+            const QDate d(number(0, 4), number(5, 2), number(8, 2));
+            if (d.isValid()) return d;
+        }
+    }
+    const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? QVariant(d) : v;
+}
+
 struct Term {
     int field;
     QString op;
@@ -85,6 +107,20 @@ bool compare(const QVariant& left, const QString& op, const QVariant& right) {
     return c >= 0;
 }
 } // namespace
+
+void Recordset::fetch(QSqlQuery& q, const QVector<bool>& dateColumns) {
+    const int columns = int(dateColumns.size());
+    if (q.size() > 0) m_rows.reserve(q.size()); // known on PostgreSQL
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) {
+            QVariant v = q.value(i);
+            if (v.isNull()) continue; // Null is an invalid QVariant
+            row[i] = dateColumns[i] ? sqliteDate(std::move(v)) : std::move(v);
+        }
+        m_rows.append(std::move(row));
+    }
+}
 
 void Recordset::setFilter(const QString& expression) {
     m_filterText = expression.trimmed();
@@ -127,6 +163,7 @@ void Recordset::setFilter(std::function<bool(const Recordset&, int)> predicate) 
 
 void Recordset::applyFilter() {
     m_view.clear();
+    m_view.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         if (!m_filter || m_filter(*this, i)) m_view << i;
     m_pos = 0;

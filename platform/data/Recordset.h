@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
+
 namespace Platform {
 
 class Connection;
@@ -66,6 +68,8 @@ private:
     friend struct ConnectionState;
     void applyFilter();
     int rowIndex() const;
+    // Reads every row of an executed query; dateColumns are SQLite's date texts.
+    void fetch(QSqlQuery& query, const QVector<bool>& dateColumns);
 
     bool m_open = false;
     QStringList m_names;

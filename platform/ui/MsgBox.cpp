@@ -1,6 +1,7 @@
 #include "MsgBox.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,6 +72,26 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
         if (result == c.button) return c.answer;
     // Closed with Esc or the close box: the dismissing answer of the set.
     return buttons == MsgYesNo ? MsgNo : (buttons == MsgOkOnly ? MsgOk : MsgCancel);
+}
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    if (activeRecorder) {
+        activeRecorder->m_inputs << MsgRecord{prompt, MsgOkCancel, MsgNoIcon, title};
+        QStringList& answers = activeRecorder->m_inputAnswers;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+QString withReason(const QString& text, const QString& reason) {
+    const QString why = reason.trimmed();
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
 } // namespace Platform

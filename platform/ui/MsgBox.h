@@ -2,6 +2,7 @@
 #include "platform_export.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Platform {
@@ -15,6 +16,14 @@ enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore
 PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int icon = MsgNoIcon,
                            const QString& title = QString());
 
+// Asks for one line of text: the prompt above a box holding defaultText, OK and Cancel. Returns the text
+// as typed on OK, an empty text on Cancel.
+PLATFORM_EXPORT QString inputBox(const QString& prompt, const QString& title = QString(),
+                                 const QString& defaultText = QString());
+
+// A failure message with the database's reason on a second line, where there is one.
+PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason);
+
 struct MsgRecord {
     QString text;
     int buttons;
@@ -24,6 +33,8 @@ struct MsgRecord {
 
 // For tests: while alive, message boxes are recorded instead of shown; each one takes the next
 // scripted answer, or the default answer of its buttons (OK, or Yes for questions) when none is left.
+// Input boxes are recorded apart (prompt as text, title; buttons MsgOkCancel) and take the next scripted
+// text; with none left they answer as Cancel does, with an empty text.
 class PLATFORM_EXPORT MsgBoxRecorder {
 public:
     MsgBoxRecorder();
@@ -32,6 +43,8 @@ public:
     MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
 
     void answer(int next) { m_answers << next; }
+    void answerInput(const QString& text) { m_inputAnswers << text; }
+    const QList<MsgRecord>& inputs() const { return m_inputs; }
     const QList<MsgRecord>& messages() const { return m_messages; }
     QString lastText() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
     int count() const { return int(m_messages.size()); }
@@ -39,9 +52,12 @@ public:
 
 private:
     friend int msgBox(const QString&, int, int, const QString&);
+    friend QString inputBox(const QString&, const QString&, const QString&);
     int take(const MsgRecord& record);
     QList<MsgRecord> m_messages;
     QList<int> m_answers;
+    QList<MsgRecord> m_inputs;
+    QStringList m_inputAnswers;
     MsgBoxRecorder* m_previous;
 };
 

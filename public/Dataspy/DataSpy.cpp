@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace MirtDataSpy {
@@ -19,6 +21,53 @@ constexpr int adVarChar = 200;
 
 QString lookupKey(const QString& text) {
     return text.toCaseFolded();
+}
+
+// yyyy-MM-dd without the general date formatter, which costs far more than the digits.
+QString dateText(const QDate& date) {
+    int y, m, d;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1000 || y > 9999) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),  char16_t(u'0' + y % 10),
+                               u'-',                          char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),       u'-',
+                               char16_t(u'0' + d / 10),       char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+// Codes, flags and counts repeat in every row: their texts are made once and shared.
+QString integerText(qlonglong value) {
+    constexpr int Shared = 1024;
+    static const QVector<QString> texts = [] {
+        QVector<QString> t(Shared);
+        for (int i = 0; i < Shared; ++i) t[i] = QString::number(i);
+        return t;
+    }();
+    return value >= 0 && value < Shared ? texts[int(value)] : QString::number(value);
+}
+
+// A double rounded to 15 significant digits, then written in its shortest form. A number whose shortest
+// form has 15 digits or fewer is already that rounding (a double holds more than 15 digits), so only the
+// longer ones, and those near the ends of the range, take the rounding route.
+QString doubleText(double value) {
+    const double magnitude = std::fabs(value);
+    if (std::isfinite(value) && magnitude > 1e-290 && magnitude < 1e290) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value);
+        int digits = 0;
+        bool leading = true;
+        for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) {
+            if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
+            leading = false;
+            ++digits;
+        }
+        if (digits <= 15) {
+            if (value == 0 || std::find(buf, res.ptr, 'e') != res.ptr) return Platform::numberText(value);
+            return QString::fromLatin1(buf, int(res.ptr - buf)); // what numberText writes for it
+        }
+    }
+    return Platform::numberText(QString::number(value, 'g', 15).toDouble());
 }
 } // namespace
 
@@ -64,7 +113,7 @@ QString DataSpy::cellText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return dateText(value.toDate());
     case QMetaType::QDateTime: {
         QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -75,11 +124,14 @@ QString DataSpy::cellText(const QVariant& value) {
     // Doubles to 15 significant digits and singles to 7, as much as each holds reliably: a sum such as
     // 0.1 + 0.2 reads 0.3, not the binary rest of it.
     case QMetaType::Double:
-        return Platform::numberText(QString::number(value.toDouble(), 'g', 15).toDouble());
+        return doubleText(value.toDouble());
     case QMetaType::Float:
         return Platform::numberText(QString::number(value.toFloat(), 'g', 7).toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return integerText(value.toLongLong());
     default:
         return value.toString();
     }
@@ -93,10 +145,10 @@ void DataSpy::GetRecordSet() {
     if (!m_main) throw Platform::DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
     Platform::Recordset& rs = *m_main;
 
-    // Which relation replaces each field (-1: none). A second read rebuilds the lists.
-    QVector<int> relationOf;
+    // Which relation replaces each field. A second read rebuilds the lists.
     m_names.clear();
     m_types.clear();
+    m_lookupOf.clear();
     for (int i = 0; i < rs.fieldCount(); ++i) {
         int found = -1;
         for (int k = 0; k < m_relations.size(); ++k) {
@@ -105,7 +157,8 @@ void DataSpy::GetRecordSet() {
                 break;
             }
         }
-        relationOf << found;
+        // A one-to-more column keeps its own value: it has no single display text.
+        m_lookupOf << (found >= 0 && m_relations[found].enumRelation == OneToOne ? found : -1);
         if (found < 0) {
             m_names << rs.fieldName(i);
             m_types << adoType(rs.fieldType(i));
@@ -116,26 +169,15 @@ void DataSpy::GetRecordSet() {
     }
     m_fieldCount = rs.fieldCount();
 
-    m_rows.clear();
+    // The rows are shared with the recordset, not copied; texts are made when a cell is read.
+    m_data = Platform::Recordset();
     m_recordCount = 0;
-    while (!rs.eof()) {
-        QStringList row;
-        row.reserve(m_fieldCount);
-        for (int i = 0; i < m_fieldCount; ++i) {
-            QVariant value = rs.value(i);
-            int k = relationOf[i];
-            if (k < 0 || m_relations[k].enumRelation != OneToOne) {
-                // A one-to-more column keeps its own value: it has no single display text.
-                row << cellText(value);
-            } else if (value.isNull()) {
-                row << QString();
-            } else {
-                row << m_lookups[k].value(lookupKey(cellText(value)));
-            }
-        }
-        m_rows << row;
-        ++m_recordCount;
-        rs.moveNext();
+    if (!rs.eof()) {
+        if (rs.bof() && m_fieldCount > 0) (void)rs.value(0); // before the first row: fails as a read does
+        m_data = rs;
+        m_first = rs.position();
+        m_recordCount = rs.recordCount() - m_first;
+        rs.moveTo(rs.recordCount());
     }
 
     if (m_recordCount > 0) {
@@ -183,8 +225,12 @@ void DataSpy::SetRelationField(RecordsetRelation& udfRelation) {
 }
 
 QString DataSpy::cell(int row, int col) const {
-    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_rows[row].size()) indexError();
-    return m_rows[row][col];
+    if (row < 0 || row >= m_recordCount || col < 0 || col >= m_fieldCount) indexError();
+    const QVariant value = m_data.valueAt(m_first + row, col);
+    const int k = m_lookupOf[col];
+    if (k < 0) return cellText(value);
+    if (value.isNull()) return QString();
+    return m_lookups[k].value(lookupKey(cellText(value)));
 }
 
 QString DataSpy::Fields(const QVariant& intIndex) const {

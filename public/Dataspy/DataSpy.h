@@ -1,6 +1,7 @@
 #pragma once
-// An in-memory, read-only view of one recordset: every cell read once as text, served by row and
-// column, with a cursor of its own. Code columns can be shown as display texts of a second recordset.
+// An in-memory, read-only view of one recordset, served as cell texts by row and column, with a cursor
+// of its own. It keeps a snapshot of the rows (shared with the recordset, not copied) and turns a value
+// into its text when the cell is read. Code columns can be shown as display texts of a second recordset.
 #include "dataspy_export.h"
 
 #include "data/Recordset.h"
@@ -67,7 +68,9 @@ private:
     Platform::Recordset* m_main = nullptr;
     QStringList m_names;
     QVector<int> m_types;
-    QVector<QStringList> m_rows;
+    Platform::Recordset m_data; // the rows read: from position m_first of its visible rows on
+    int m_first = 0;
+    QVector<int> m_lookupOf; // per field: the one-to-one relation that replaces it, or -1
     QVector<RecordsetRelation> m_relations;
     QVector<QHash<QString, QString>> m_lookups; // case-folded key -> display text
     int m_recordCount = 0;

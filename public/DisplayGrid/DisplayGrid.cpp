@@ -879,7 +879,20 @@ bool DisplayGrid::eventFilter(QObject* watched, QEvent* event) {
             m_afterDblClick = false;
             break;
         }
-        if (onGrid) syncCurrentFromView(); // the press has moved the current cell
+        if (watched == m_grid->viewport()) {
+            syncCurrentFromView(); // the press has moved the current cell
+        } else {
+            // A header cell (the header row, or the row number) becomes the current cell itself, so
+            // that the click does not report the data cell that was current before.
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (onTop) {
+                const int section = top->logicalIndexAt(at);
+                if (section >= 0) moveCurrent(0, m_model->toGridCol(section));
+            } else {
+                const int section = m_grid->verticalHeader()->logicalIndexAt(at);
+                if (section >= 0) moveCurrent(m_model->toGridRow(section), 0);
+            }
+        }
         gridClicked();
         break;
     case QEvent::MouseButtonDblClick: {

@@ -49,7 +49,7 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent), m_nextSeq(0
 
 GridRow GridModel::blankRow(qint64 seq) const {
     GridRow row;
-    row.cells.resize(m_cols);
+    row.cells = QVector<GridCell>(m_cols); // exactly the columns: resize() would reserve room to grow
     row.seq = seq;
     return row;
 }

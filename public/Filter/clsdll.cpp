@@ -3,6 +3,7 @@
 #include "mdlFilter.h"
 
 #include "data/DbError.h"
+#include "data/SqlNames.h"
 #include "ui/MsgBox.h"
 
 #include <QApplication>
@@ -14,6 +15,20 @@ namespace {
 // An empty text is an empty list, as the dialog's callers expect of an empty field list.
 QStringList splitList(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+// The names of a field entry go into statements: the column, and for a related table its table, name and
+// key columns. Returns the first entry that is not made of plain names.
+QString badFieldEntry(const QStringList& specs) {
+    for (const QString& spec : specs) {
+        QStringList names{g_fnGetRealFieldName(spec)};
+        if (g_fnIsRelaTable(spec) && !g_fnIsFromCODES(spec))
+            names << g_fnGetRelaTableValue(spec, 0) << g_fnGetRelaTableValue(spec, 1)
+                  << g_fnGetRelaTableValue(spec, 2);
+        for (const QString& name : names)
+            if (!Platform::isPlainName(name.trimmed(), true)) return spec;
+    }
+    return QString();
 }
 
 void showFailure(const QString& description, const QString& message) {
@@ -39,6 +54,8 @@ void clsdll::InitFilter(const QString& strFieldName, const QString& strFieldCapt
     const QStringList types = splitList(strFieldType);
     if (captions.size() != specs.size() || specs.size() != types.size())
         message = QStringLiteral("初始化值的个数不对应！\r\n");
+    else if (message.isEmpty() && !badFieldEntry(specs).isEmpty())
+        message = QStringLiteral("字段名无效：%1\r\n").arg(badFieldEntry(specs));
     if (!message.isEmpty()) {
         showFailure(QString(), message);
         return;

@@ -1,8 +1,7 @@
 #include "cmbFatherLink.h"
 
+#include "data/SqlNames.h"
 #include "ui/MsgBox.h"
-
-#include <QRegularExpression>
 
 namespace MirtFilter {
 
@@ -12,9 +11,8 @@ void cmbFatherLink::fnFillCodeName(const QString& strTableName, const QString& s
                                    const QString& strFieldHiddenName, const QString& strFieldOrder,
                                    const QString& strInitCode, const QString& strCondition) {
     // The names come from a field entry; only plain names are joined into the statement.
-    static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
     for (const QString* part : {&strTableName, &strFieldFillName, &strFieldHiddenName, &strFieldOrder}) {
-        if (!name.match(*part).hasMatch()) {
+        if (!Platform::isPlainName(*part)) {
             Platform::msgBox(QStringLiteral("填充代码表错误！"), Platform::MsgOkOnly,
                              Platform::MsgExclamation, QStringLiteral("提示信息"));
             return;

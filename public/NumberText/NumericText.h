@@ -11,10 +11,10 @@ class QLineEdit;
 namespace MirtNumberText {
 Q_NAMESPACE_EXPORT(NUMBERTEXT_EXPORT)
 
-enum TxtAppearance { txtFlat = 0, txt3D = 1 };
+enum TxtAppearance : int { txtFlat = 0, txt3D = 1 };
 Q_ENUM_NS(TxtAppearance)
 
-enum TxtContentStyle { txtInteger = 0, txtNumber = 1, txtMoney = 2 };
+enum TxtContentStyle : int { txtInteger = 0, txtNumber = 1, txtMoney = 2 };
 Q_ENUM_NS(TxtContentStyle)
 
 class NumericBox;

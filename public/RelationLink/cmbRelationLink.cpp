@@ -3,6 +3,7 @@
 #include "Dataspy/DataSpy.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/SqlNames.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Keys.h"
@@ -62,6 +63,13 @@ double numberOf(const QVariant& v) {
 // A comma-separated setting; an empty text has no entries.
 QStringList entries(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+// Table and column names are joined into the statements: only plain names get there.
+void requirePlainNames(const QStringList& names) {
+    for (const QString& name : names)
+        if (!Platform::isPlainName(name.trimmed(), true))
+            throw Platform::DbError(-1, QStringLiteral("表名或字段名无效：%1").arg(name));
 }
 
 } // namespace
@@ -246,6 +254,7 @@ void cmbRelationLink::selectIndex(int index) {
 // ---- filling
 
 QString cmbRelationLink::fillStatement() const {
+    requirePlainNames({m_fillFieldName, m_hiddenFieldName, m_tableName});
     QString sql = QStringLiteral("SELECT ") + m_fillFieldName + QLatin1Char(',') + m_hiddenFieldName +
                   QStringLiteral(" FROM ") + m_tableName;
     if (m_searchType == SearchCodes) {
@@ -255,7 +264,10 @@ QString cmbRelationLink::fillStatement() const {
     } else if (!m_condition.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + m_condition;
     }
-    if (!m_orderFieldName.isEmpty()) sql += QStringLiteral(" ORDER BY ") + m_orderFieldName;
+    if (!m_orderFieldName.isEmpty()) {
+        requirePlainNames({m_orderFieldName});
+        sql += QStringLiteral(" ORDER BY ") + m_orderFieldName;
+    }
     return sql;
 }
 
@@ -268,14 +280,14 @@ void cmbRelationLink::fnFillCodeName(const Platform::Connection& objDataConn, co
     }
     m_conn = &objDataConn;
     m_condition = strCondition;
-    const QString sql = fillStatement();
-
+    QString sql;
     Platform::Recordset rs;
     try {
-        rs = m_conn->query(sql);
-    } catch (const Platform::DbError&) {
-        Platform::msgBox(QStringLiteral("fnFillCodeName:SQL=") + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        sql = fillStatement();
+        rs = m_conn->query(sql); // the condition is the caller's whole text, run as one statement only
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(Platform::withReason(QStringLiteral("fnFillCodeName:SQL=") + sql, e.description()),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
         return;
     }
 
@@ -359,6 +371,7 @@ void cmbRelationLink::fnSetListView() {
 }
 
 cmbRelationLink::Statement cmbRelationLink::searchStatement(const QString& text) const {
+    requirePlainNames(QStringList{m_fillFieldName, m_searchField, m_tableName} + entries(m_listField.trimmed()));
     const QString extra = m_listField.trimmed().isEmpty() ? QString() : QLatin1Char(',') + m_listField;
     QString head = QStringLiteral("SELECT ") + m_fillFieldName + QLatin1Char(',') + m_searchField + extra +
                    QStringLiteral(" FROM ") + m_tableName + QStringLiteral(" WHERE ");
@@ -390,14 +403,17 @@ cmbRelationLink::Statement cmbRelationLink::searchStatement(const QString& text)
 }
 
 void cmbRelationLink::fnSearchCode(const QString& text) {
-    const Statement st = searchStatement(text);
-    const QString message = QStringLiteral("fnSearchCode:SQL=") + st.shown;
+    Statement st;
+    QString message = QStringLiteral("fnSearchCode:SQL=");
     Platform::Recordset rs;
     try {
+        st = searchStatement(text);
+        message += st.shown;
         if (!m_conn) throw Platform::DbError(91, QStringLiteral("数据库连接未打开"));
         rs = m_conn->query(st.sql, st.params);
-    } catch (const Platform::DbError&) {
-        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(Platform::withReason(message, e.description()), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
         return;
     }
 

@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/SqlNames.h"
 #include "data/Values.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Platform;
@@ -19,6 +23,27 @@ private:
     }
 
 private slots:
+    // SQLite keeps dates as text: whatever is not a date stays as it was stored.
+    void sqliteDateColumns() {
+        TestSupport::ScratchDb db(DbSqlite);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()));
+        c.execute(QStringLiteral("CREATE TABLE D (ID INTEGER PRIMARY KEY, BORN DATE)"));
+        const QVariantList stored = {QStringLiteral("2004-03-05"), QStringLiteral("2004-02-29 10:20:30"),
+                                     QStringLiteral("2003-02-29"), QStringLiteral("soon"), QVariant(),
+                                     20040305,                     QStringLiteral("0999-01-02")};
+        for (int i = 0; i < stored.size(); ++i)
+            c.execute(QStringLiteral("INSERT INTO D VALUES (?, ?)"), {i, stored[i]});
+        Recordset rs = c.query(QStringLiteral("SELECT BORN FROM D ORDER BY ID"));
+        const QVariantList read = {QDate(2004, 3, 5), QDate(2004, 2, 29), QStringLiteral("2003-02-29"),
+                                   QStringLiteral("soon"), QVariant(), qlonglong(20040305), QDate(999, 1, 2)};
+        QCOMPARE(rs.recordCount(), read.size());
+        for (int i = 0; i < read.size(); ++i) {
+            const QVariant v = rs.valueAt(i, 0);
+            QVERIFY2(v.typeId() == read[i].typeId() && v == read[i], qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+    }
+
     void snapshot_data() { TestSupport::addEngineRows(); }
     void snapshot() {
         MIRT_FETCH_ENGINE(kind);
@@ -172,6 +197,137 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, text);
         QCOMPARE(amountText(value, decimals), text);
+    }
+    // A second statement after the first is refused whole on both engines, with or without bound
+    // values, and nothing of it runs.
+    void oneStatementPerCall_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("bound");
+        const QStringList stacked = {
+            QStringLiteral("SELECT * FROM T WHERE 1=1; DELETE FROM T"),
+            QStringLiteral("SELECT * FROM T WHERE 1=1; DELETE FROM T; SELECT * FROM T"),
+            QStringLiteral("DELETE FROM T WHERE ID = 99;DELETE FROM T"),
+            QStringLiteral("SELECT ';' FROM T; DELETE FROM T --"),
+            QStringLiteral("SELECT 1 /* ; */ ; DELETE FROM T"),
+            QStringLiteral("SELECT E'\\'';' ; DELETE FROM T; --'"),
+            QStringLiteral("SELECT $$'$$; DELETE FROM T; --'"),
+        };
+        for (int kind : {DbSqlite, DbPostgres})
+            for (int i = 0; i < stacked.size(); ++i) {
+                const char* engine = kind == DbSqlite ? "sqlite" : "postgres";
+                QTest::addRow("%s %d", engine, i) << kind << stacked[i] << false;
+                QTest::addRow("%s %d bound", engine, i) << kind << stacked[i] << true;
+            }
+    }
+    void oneStatementPerCall() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QString, sql);
+        QFETCH(bool, bound);
+        TestSupport::ScratchDb db(kind);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()); makeTable(c));
+        const QString run = bound ? sql + QStringLiteral(" AND 1=?") : sql;
+        const QVariantList params = bound ? QVariantList{1} : QVariantList{};
+        QVERIFY_THROWS_EXCEPTION(DbError, c.query(run, params));
+        try {
+            c.execute(run, params);
+            QFAIL("a second statement was accepted");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.description().contains(QLatin1String("not an error")), qPrintable(e.description()));
+        }
+        QCOMPARE(c.query(QStringLiteral("SELECT * FROM T")).recordCount(), 3);
+    }
+
+    // A row another client holds gives the busy failure within the wait, the same way on both engines.
+    void busyLock_data() { TestSupport::addEngineRows(); }
+    void busyLock() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::ScratchDb db(kind);
+        ConnectionInfo info = db.info();
+        info.busyTimeoutMs = 500;
+        Connection shared;
+        MIRT_NOTHROW(shared.open(info); makeTable(shared));
+        Transaction other(info);
+        other.execute(QStringLiteral("UPDATE T SET NAME = 'held' WHERE ID = 1"));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            shared.execute(QStringLiteral("UPDATE T SET NAME = 'mine' WHERE ID = 1"));
+            QFAIL("a locked row was written");
+        } catch (const DbError& e) {
+            QVERIFY2(e.isBusy(), qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+            QVERIFY(e.description().contains(QStringLiteral("数据库忙")));
+        }
+        QVERIFY2(clock.elapsed() < 8000, "waited for the lock far beyond its timeout");
+        other.rollback();
+        MIRT_NOTHROW(shared.execute(QStringLiteral("UPDATE T SET NAME = 'mine' WHERE ID = 1")));
+    }
+
+    // A database file or folder that may not be written opens for reading; a write then fails with the
+    // engine's reason. Root passes file modes, so the test makes the file immutable instead.
+    void readOnlyFile_data() {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false << false;
+        QTest::newRow("file in WAL mode") << true << false;
+        QTest::newRow("folder, WAL mode") << true << true;
+    }
+    void readOnlyFile() {
+        QFETCH(bool, wal);
+        QFETCH(bool, folder);
+        TestSupport::ScratchDb db(DbSqlite);
+        {
+            Connection maker;
+            MIRT_NOTHROW(maker.open(db.info()); makeTable(maker));
+            if (!wal) maker.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        const QString file = db.info().filePath;
+        const QString target = folder ? QFileInfo(file).absolutePath() : file;
+        auto chattr = [&](const char* flag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QLatin1String(flag), target}) == 0;
+        };
+        if (!chattr("+i")) QSKIP("chattr is not available here");
+        auto undo = qScopeGuard([&] { chattr("-i"); });
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()));
+        QVERIFY(c.isReadOnly());
+        QCOMPARE(c.query(QStringLiteral("SELECT * FROM T")).recordCount(), 3);
+        try {
+            c.execute(QStringLiteral("DELETE FROM T"));
+            QFAIL("wrote a read-only database");
+        } catch (const DbError& e) {
+            QVERIFY2(e.description().contains(QLatin1String("readonly")), qPrintable(e.description()));
+        }
+    }
+
+    void plainNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("qualified");
+        QTest::newRow("column") << "USER_ID" << true << true;
+        QTest::newRow("lower, digits") << "col_2" << true << true;
+        QTest::newRow("underscore first") << "_x" << true << true;
+        QTest::newRow("table.column") << "USERS.GROUP_ID" << false << true;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("digit first") << "2X" << false << false;
+        QTest::newRow("blank around") << " XM" << false << false;
+        QTest::newRow("two dots") << "a.b.c" << false << false;
+        QTest::newRow("dot at end") << "USERS." << false << false;
+        QTest::newRow("stacked") << "ID; DELETE FROM GRIGHT" << false << false;
+        QTest::newRow("comment") << "ID--" << false << false;
+        QTest::newRow("quote") << "\"ID\"" << false << false;
+        QTest::newRow("function") << "MAX(ID)" << false << false;
+        QTest::newRow("non-ASCII letter") << QStringLiteral("姓名") << false << false;
+        QTest::newRow("full-width letter") << QStringLiteral("\uFF21") << false << false;
+        QTest::newRow("too long") << QString(64, QLatin1Char('a')) << false << false;
+    }
+    void plainNames() {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QFETCH(bool, qualified);
+        QCOMPARE(isPlainName(text), plain);
+        QCOMPARE(isPlainName(text, true), qualified);
     }
 };
 

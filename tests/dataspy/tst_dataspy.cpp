@@ -293,6 +293,50 @@ private slots:
         }
     }
 
+    // What was read stays as it was read, whatever the recordset does afterwards.
+    void readRowsOutliveTheRecordset() {
+        Recordset rs = people();
+        DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        rs.moveFirst();
+        rs.setFilter(QStringLiteral("ID = 2"));
+        QCOMPARE(spy.RecordCount(), 3);
+        QCOMPARE(spy.GetFields(0, 1), QStringLiteral("张三"));
+        rs.close();
+        const DataSpy copy = spy;
+        QCOMPARE(copy.GetFields(2, 1), QStringLiteral("王五"));
+        QCOMPARE(copy.GetFields(2, 2), QString());
+    }
+
+    // Texts of the common kinds, including the edges of the quick ways they are written.
+    void valueTexts() {
+        const QVector<QPair<QVariant, QString>> cases = {
+            {123456789012345.6, QStringLiteral("123456789012346")},
+            {123456789012345.0, QStringLiteral("123456789012345")},
+            {1000000000000000.25, QStringLiteral("1000000000000000")},
+            {2.5e-7, QStringLiteral("0.00000025")},
+            {-1234.5, QStringLiteral("-1234.5")},
+            {-0.0, QStringLiteral("0")},
+            {0, QStringLiteral("0")},
+            {1023, QStringLiteral("1023")},
+            {1024, QStringLiteral("1024")},
+            {-1, QStringLiteral("-1")},
+            {qlonglong(9007199254740993), QStringLiteral("9007199254740993")},
+            {QDate(2004, 2, 29), QStringLiteral("2004-02-29")},
+            {QDate(9999, 12, 31), QStringLiteral("9999-12-31")},
+            {QDate(), QString()},
+        };
+        QVector<QVector<QVariant>> rows;
+        for (const auto& c : cases) rows << QVector<QVariant>{c.first};
+        Recordset rs = Recordset::fromRows({QStringLiteral("V")}, {QMetaType::UnknownType}, rows);
+        DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        for (int r = 0; r < cases.size(); ++r)
+            QCOMPARE(spy.GetFields(r, 0), cases[r].second);
+    }
+
     void fieldTypesFromTheEngines_data() { TestSupport::addEngineRows(); }
     void fieldTypesFromTheEngines() {
         MIRT_FETCH_ENGINE(kind);

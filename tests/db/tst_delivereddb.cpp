@@ -407,7 +407,16 @@ private slots:
         TestSupport::DeliveredDb db(kind);
         Connection c;
         MIRT_NOTHROW(c.open(db.info()));
+        // Two policies of one person in two years.
+        MIRT_NOTHROW(for (int year : {2005, 2006}) c.execute(
+            QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                           "VALUES(?,1,?,1,?,?,500,1)"),
+            {year - 2004, QStringLiteral("B-%1").arg(year), QDate(year, 3, 1), year}));
         const QStringList refused = {
+            QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                           "VALUES(3,1,'B-3',1,'2005-05-01',2005,500,1)"),
+            QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                           "VALUES(3,2,'B-2005',1,'2005-05-01',2005,500,1)"),
             QStringLiteral(
                 "INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE,CANCELFLAG) "
                 "VALUES (14,1,'x','','','',0)"),
@@ -491,7 +500,16 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("not a database");
         }
+        // An existing file is left alone unless --force is given.
         Run r = runMirtdb({QStringLiteral("create"), target});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("--force")), qPrintable(r.err));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("not a database"));
+        }
+        r = runMirtdb({QStringLiteral("create"), QStringLiteral("--force"), target});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QFile::Permissions mode = QFile::permissions(target);
         QVERIFY(mode.testFlags(QFile::ReadOwner | QFile::WriteOwner));
@@ -508,7 +526,7 @@ private slots:
         // A target that cannot be replaced: a clear message, and no temporary file left behind.
         const QString blocked = dir.filePath(QStringLiteral("blocked"));
         QDir().mkpath(blocked + QStringLiteral("/inside"));
-        r = runMirtdb({QStringLiteral("create"), blocked});
+        r = runMirtdb({QStringLiteral("create"), QStringLiteral("--force"), blocked});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QLatin1String("cannot move")), qPrintable(r.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());

@@ -150,6 +150,14 @@ private slots:
         QCOMPARE(fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID")), 42);
         QVERIFY_THROWS_EXCEPTION(Platform::DbError,
                                  fnGetMaxId(QStringLiteral("NOSUCH"), QStringLiteral("ID")));
+        // Names that are not plain never reach the statement.
+        for (const auto& [table, field] : std::initializer_list<std::pair<QString, QString>>{
+                 {QStringLiteral("USERGROUP; DELETE FROM USERGROUP"), QStringLiteral("GROUP_ID")},
+                 {QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID) FROM USERGROUP; DELETE FROM USERGROUP; --")},
+                 {QStringLiteral("USERGROUP WHERE 1=0"), QStringLiteral("GROUP_ID")},
+                 {QStringLiteral("USERGROUP"), QStringLiteral("1")}})
+            QVERIFY_THROWS_EXCEPTION(Platform::DbError, fnGetMaxId(table, field));
+        QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM USERGROUP")), 2);
         MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO USERGROUP VALUES (2147483647)")));
         QVERIFY_THROWS_EXCEPTION(Platform::DbError,
                                  fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID")));
@@ -190,16 +198,35 @@ private slots:
             {"statement smuggled in", QStringLiteral("1; DELETE FROM CODES"), false, codes},
             {"empty", QString(), false, codes},
             {"missing table", QStringLiteral("车间"), true, QStringLiteral("NOSUCH")},
+            {"table with a statement", QStringLiteral("车间"), true, QStringLiteral("CODES; DELETE FROM CODES")},
+            {"table with a condition", QStringLiteral("车间"), true, QStringLiteral("CODES WHERE 1=1 OR 1")},
         };
         for (const Case& c : failures) {
             msgs.clear();
             QVERIFY2(!fnIsValueExist(c.quote ? name : id, c.value, c.table, QString(), nullptr, c.quote),
                      c.what);
             QCOMPARE(msgs.count(), 1);
-            QCOMPARE(msgs.messages()[0].text, QStringLiteral("查询内容错误！"));
+            // The text, then the reason on a second line where the database gave one.
+            QCOMPARE(msgs.messages()[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("查询内容错误！"));
             QCOMPARE(msgs.messages()[0].icon, int(Platform::MsgExclamation));
             QCOMPARE(msgs.messages()[0].buttons, int(Platform::MsgOkOnly));
             QCOMPARE(msgs.messages()[0].title, QStringLiteral("提示信息"));
+        }
+        // A field or a condition that carries a second statement is refused whole, on both engines.
+        struct Smuggled {
+            QString field;
+            QString condition;
+        };
+        const Smuggled smuggled[] = {
+            {QStringLiteral("CODE_NAME FROM CODES; DELETE FROM CODES; SELECT CODE_NAME"), QString()},
+            {name, QStringLiteral("1=1; DELETE FROM CODES; SELECT CODE_NAME FROM CODES WHERE 1=1")},
+            {name, QStringLiteral("1=1; DELETE FROM CODES --")},
+            {name, QStringLiteral("1=1 /* x */; DELETE FROM CODES; SELECT CODE_NAME FROM CODES WHERE ';'=';'")},
+        };
+        for (const Smuggled& s : smuggled) {
+            msgs.clear();
+            QVERIFY(!fnIsValueExist(s.field, QStringLiteral("车间"), codes, s.condition));
+            QCOMPARE(msgs.count(), 1);
         }
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM CODES")), 2);
     }
@@ -236,7 +263,8 @@ private slots:
 
         for (const QString& bad :
              {QStringLiteral("04"), QStringLiteral("20050"), QString(), QStringLiteral(" 2005"),
-              QStringLiteral("2005 OR 1=1"), QStringLiteral("2005,24); DELETE FROM MONTHDATE; --")})
+              QStringLiteral("2005 OR 1=1"), QStringLiteral("2005,24); DELETE FROM MONTHDATE; --"),
+              QStringLiteral("2030\n")})
             QVERIFY2(fnCreateYearMonths(bad) != 0, qPrintable(bad));
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE")), 24);
 

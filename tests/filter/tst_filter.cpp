@@ -323,6 +323,23 @@ private slots:
                                                   << ""
                                                   << ""
                                                   << "\r\n初始化值的个数不对应！\r\n";
+        // Every name of an entry goes into a statement: only plain names are taken.
+        QTest::newRow("field with a statement") << "XM; DELETE FROM FT; --"
+                                                << "姓名"
+                                                << "0"
+                                                << "\r\n字段名无效：XM; DELETE FROM FT; --\r\n";
+        QTest::newRow("field with a condition") << "XM,1=1 OR NL"
+                                                << "姓名,年龄"
+                                                << "0,1"
+                                                << "\r\n字段名无效：1=1 OR NL\r\n";
+        QTest::newRow("related table") << "BM[DEPT WHERE 1=1;|NAME|ID]"
+                                       << "部门"
+                                       << "1"
+                                       << "\r\n字段名无效：BM[DEPT WHERE 1=1;|NAME|ID]\r\n";
+        QTest::newRow("related key") << "BM[DEPT|NAME|ID);DROP TABLE FT]"
+                                     << "部门"
+                                     << "1"
+                                     << "\r\n字段名无效：BM[DEPT|NAME|ID);DROP TABLE FT]\r\n";
     }
     void initFilterChecks() {
         QFETCH(QString, specs);

@@ -81,7 +81,9 @@ private slots:
         QFile::rename(m_home->databasePath(), m_home->databasePath() + QStringLiteral(".away"));
         Platform::MsgBoxRecorder rec;
         frmLogin* w = load();
-        QCOMPARE(rec.lastText(), QStringLiteral("连接数据库失败!"));
+        // The message keeps its text; the reason follows on a second line.
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("连接数据库失败!\n")), qPrintable(rec.lastText()));
+        QVERIFY(rec.lastText().contains(QStringLiteral("mirtmanage.db")));
         QVERIFY(w->SelectDb());
         QVERIFY(!child<QLineEdit>(w, "txtUseCode")->isEnabled());
         QVERIFY(!child<QLineEdit>(w, "txtPassword")->isEnabled());
@@ -102,6 +104,7 @@ private slots:
         QCOMPARE(w->focusWidget(), link);
         enter(link);
         QCOMPARE(rec.count(), 1);
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "txtUseCode")); // not a hidden panel box
         QVERIFY(!w->SelectDb());
         QVERIFY(link->isHidden());
         QVERIFY(child<QLineEdit>(w, "txtUseCode")->isEnabled());
@@ -129,8 +132,13 @@ private slots:
         child<QPushButton>(w, "cmdLink")->click();
         QCOMPARE(rec.count(), 2); // a wrong password fails again
         child<QLineEdit>(w, "txtDbPassword")->setText(pg.info().password);
+        // No credential store: the password is not kept, and the operator is told so once.
+        objRegistry().setCredentialStore(nullptr);
         child<QPushButton>(w, "cmdLink")->click();
-        QCOMPARE(rec.count(), 2);
+        objRegistry().setCredentialStore(std::make_unique<MemoryStore>());
+        QCOMPARE(rec.count(), 3);
+        QVERIFY(rec.lastText().contains(QStringLiteral("数据库密码没有保存")));
+        QVERIFY(!QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople")).contains(QStringLiteral("DbPassword")));
         QCOMPARE(strConnection.kind, 1);
         QCOMPARE(QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
                      .value(QStringLiteral("DbType"))
@@ -172,6 +180,37 @@ private slots:
         QCOMPARE(strUserName, QStringLiteral("系统管理员"));
         QVERIFY(w->isHidden());
         QVERIFY(Platform::isLoaded<frmMain>());
+    }
+
+    // An operators table that cannot be read is a database fault, not an unknown code or a wrong password.
+    void damagedUsersTable_data() { TestSupport::addEngineRows(); }
+    void damagedUsersTable() {
+        MIRT_FETCH_ENGINE(kind);
+        std::unique_ptr<TestSupport::DeliveredDb> pg;
+        if (kind == Platform::DbPostgres) {
+            pg = std::make_unique<TestSupport::DeliveredDb>(kind);
+            QSettings s(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"));
+            s.setValue(QStringLiteral("DbType"), QStringLiteral("1"));
+            s.setValue(QStringLiteral("ServerName"), pg->info().server);
+            s.setValue(QStringLiteral("DbName"), pg->info().database);
+            s.setValue(QStringLiteral("DbUserName"), pg->info().user);
+            objRegistry().WriteValue(QString(), QStringLiteral("DbPassword"), pg->info().password, fnProtectKey());
+        }
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(cnnMain.kind(), kind);
+        cnnMain.execute(QStringLiteral("DROP TABLE USERS"));
+        cnnMain.execute(QStringLiteral("CREATE TABLE USERS (USER_CODE VARCHAR(20))"));
+        auto* code = child<QLineEdit>(w, "txtUseCode");
+        code->setText(QStringLiteral("admin"));
+        enter(code);
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")), qPrintable(rec.lastText()));
+        rec.clear();
+        child<QPushButton>(w, "cmdOK")->click();
+        QCOMPARE(rec.count(), 1);
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")), qPrintable(rec.lastText()));
+        QVERIFY(!Platform::isLoaded<frmMain>());
     }
 
     void buttonLooksUpUntrimmed() {

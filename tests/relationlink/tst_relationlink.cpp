@@ -190,9 +190,10 @@ private slots:
         c.fnFillCodeName(cnn, 1, QStringLiteral("NOSUCH=0"));
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(
-            msgs.messages()[0].text,
+            msgs.messages()[0].text.section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("fnFillCodeName:SQL=SELECT CODE_NAME,CODE_ID FROM CODES WHERE CODE_TYPE=8 AND "
                            "CODE_ID<>0 AND NOSUCH=0 ORDER BY CODE_ID"));
+        QVERIFY(msgs.messages()[0].text.contains(QStringLiteral("\n"))); // with the database's reason
         QCOMPARE(msgs.messages()[0].icon, int(MsgExclamation));
         QCOMPARE(msgs.messages()[0].title, QStringLiteral("提示信息"));
         QCOMPARE(itemNames(c), loaded);
@@ -203,7 +204,46 @@ private slots:
         other.setFillFieldName(QStringLiteral("REPORTNAME"));
         other.setHiddenFieldName(QStringLiteral("ID"));
         other.fnFillCodeName(cnn);
-        QCOMPARE(msgs.lastText(), QStringLiteral("fnFillCodeName:SQL=SELECT REPORTNAME,ID FROM NO_TABLE"));
+        QCOMPARE(msgs.lastText().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("fnFillCodeName:SQL=SELECT REPORTNAME,ID FROM NO_TABLE"));
+
+        // Names that are not plain, and conditions carrying a second statement, are refused whole: the fill
+        // and the search each report it, and the table keeps its rows.
+        const qint64 before = cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong();
+        struct Hostile {
+            const char* what;
+            QString table, fill, condition;
+        };
+        const Hostile hostile[] = {
+            {"table", QStringLiteral("CODES; DELETE FROM CODES"), QStringLiteral("CODE_NAME"), QString()},
+            {"fill field", QStringLiteral("CODES"), QStringLiteral("CODE_NAME FROM CODES; DELETE FROM CODES; --"),
+             QString()},
+            {"condition", QStringLiteral("CODES"), QStringLiteral("CODE_NAME"),
+             QStringLiteral("1=1; DELETE FROM CODES; SELECT CODE_NAME, CODE_ID FROM CODES WHERE 1=1")},
+        };
+        for (const Hostile& h : hostile) {
+            Host host;
+            cmbRelationLink& bad = *host.combo;
+            bad.setSearchType(MirtComboRelation::SearchFatherCodes);
+            bad.setTableName(h.table);
+            bad.setFillFieldName(h.fill);
+            bad.setHiddenFieldName(QStringLiteral("CODE_ID"));
+            bad.setSearchField(h.fill);
+            msgs.clear();
+            bad.fnFillCodeName(cnn, 1, h.condition);
+            QVERIFY2(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")), h.what);
+            retype(bad, QStringLiteral("c"));
+            QVERIFY2(msgs.count() == 2 && msgs.lastText().startsWith(QStringLiteral("fnSearchCode:SQL=")), h.what);
+        }
+        cmbRelationLink badOrder;
+        badOrder.setTableName(QStringLiteral("CODES"));
+        badOrder.setFillFieldName(QStringLiteral("CODE_NAME"));
+        badOrder.setHiddenFieldName(QStringLiteral("CODE_ID"));
+        badOrder.setOrderFieldName(QStringLiteral("CODE_ID; DELETE FROM CODES"));
+        msgs.clear();
+        badOrder.fnFillCodeName(cnn, 1);
+        QVERIFY(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")));
+        QCOMPARE(cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong(), before);
 
         // A filter entry that is not a code: the reason is shown, the blank item is all that was loaded.
         c.setModalityFilter(QStringLiteral("1,x"));

@@ -14,7 +14,9 @@
 #include "reports/frmReportUpload.h"
 #include "reports/frmReportView.h"
 #include "shell/mdlRule.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -121,6 +123,11 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMoneyStruct>(),
                                                        Platform::form<frmMoneyStruct>()->Toolbar1);
          }},
+        {"frmBxqk",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmBxqk>(),
+                                                       Platform::form<frmBxqk>()->Toolbar1);
+         }},
         {"frmCodes",
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
@@ -149,6 +156,7 @@ static const QList<GuardedWindow>& guardedWindows() {
         {"frmReportUpdateSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
         {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
         {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
     };
     return windows;
 }
@@ -302,7 +310,7 @@ private slots:
                  0);
         QCOMPARE(rec.count(), 2);
         for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text, QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("数据保存失败，请检验数据并重试"));
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }

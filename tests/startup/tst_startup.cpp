@@ -76,6 +76,9 @@ private slots:
         QTest::newRow("tight, blank after") << QByteArray("DateRange=2001 \n") << 2001;
         QTest::newRow("this year") << QByteArray("DateRange=2026\n") << 2026;
         QTest::newRow("lower-case key") << QByteArray("daterange=1995\n") << 2000;
+        // A huge damaged line is passed over, not held whole; the setting after it still counts.
+        QTest::newRow("huge line first") << QByteArray(8 * 1024 * 1024, 'x') + "\nDateRange=1995\n" << 1995;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "DateRange=1995\n") << 1995;
     }
     void startYear() {
         QFETCH(QByteArray, ini);
@@ -215,17 +218,33 @@ private slots:
         QCOMPARE(pg.database, QStringLiteral("hr'db")); // a ';' or quote stays part of its value
         QCOMPARE(pg.password, QStringLiteral("s3cret;'x"));
 
-        QSettings settings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"));
-        settings.sync();
-        QFile file(settings.fileName());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!file.readAll().contains("s3cret")); // never in clear
+        const QString settingsFile = QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople")).fileName();
+        auto settingsText = [&] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(!settingsText().contains("s3cret")); // never in clear
 
-        // Without a credential store the password is simply not kept.
-        objRegistry().setCredentialStore(std::make_unique<MemoryStore>(nullptr));
-        fnSaveDbSetting();
-        fnLoadDbSetting();
-        QCOMPARE(strDbPassword, QString());
+        // Without a credential store, or with an empty protect key, the password is not kept at all; a clear
+        // copy an older settings file held goes too.
+        for (int round = 0; round < 2; ++round) {
+            {
+                QSettings settings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"));
+                settings.setValue(QStringLiteral("DbPassword"), QStringLiteral("old-s3cret"));
+                if (round == 0)
+                    objRegistry().setCredentialStore(std::make_unique<MemoryStore>(nullptr));
+                else
+                    settings.setValue(QStringLiteral("Security/ProtectKey"), QString());
+            }
+            objRegistry().setCredentialStore(std::make_unique<MemoryStore>(round == 0 ? nullptr : &m_secrets));
+            strDbPassword = QStringLiteral("s3cret;'x");
+            QVERIFY(!fnSaveDbSetting());
+            QVERIFY2(!settingsText().contains("s3cret"), settingsText().constData());
+            fnLoadDbSetting();
+            QCOMPARE(strDbPassword, QString());
+        }
+        strDbPassword.clear();
+        QVERIFY(fnSaveDbSetting()); // nothing to keep is no failure
 
         intDbType = 2;
         QVERIFY(!fnOpenConnection());
@@ -267,7 +286,23 @@ private slots:
         for (const char* sub : {"relationreport", "reportupload"})
             QVERIFY(QDir(home).exists(QLatin1String(sub)));
 
+        // A home filled before that lost its database is reported, not filled with a fresh one.
+        QVERIFY(QFile::remove(home + QStringLiteral("/mdb/mirtmanage.db")));
+        QFile::remove(home + QStringLiteral("/report/a.cll"));
+        QString error, warning;
+        QVERIFY(fnPrepareHome(home, delivered.path(), &error, &warning));
+        QVERIFY2(warning.contains(QStringLiteral("mirtmanage.db")), qPrintable(warning));
+        QVERIFY(!QFile::exists(home + QStringLiteral("/mdb/mirtmanage.db")));
+        QVERIFY(QFile::exists(home + QStringLiteral("/report/a.cll"))); // the rest is still filled
+
         QCOMPARE(fnResolveHome({QStringLiteral("prog"), QStringLiteral("--home"), home}), home);
+        for (const QStringList& args : {QStringList{QStringLiteral("prog"), QStringLiteral("--home"), QString()},
+                                        QStringList{QStringLiteral("prog"), QStringLiteral("--home=")},
+                                        QStringList{QStringLiteral("prog"), QStringLiteral("--home")}}) {
+            error.clear();
+            QCOMPARE(fnResolveHome(args, &error), QString());
+            QVERIFY(error.contains(QStringLiteral("--home")));
+        }
         qputenv("MIRT_HOME", home.toUtf8());
         QCOMPARE(fnResolveHome({QStringLiteral("prog")}), home);
         qunsetenv("MIRT_HOME");

@@ -1,0 +1,215 @@
+#include "frmBxqk.h"
+#include "frmBxqkDetail.h"
+
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "Filter/clsdll.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kHeader =
+    QStringLiteral("姓名,部门,保单编号,参保总类,参保日期,参保金额,保险公司,人员类型,人员状态");
+
+void say(const QString& text, int icon) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
+}
+
+// The name of a code; a Null code or one its map does not hold stops the fill.
+QString codeName(const CodesMap& map, const QVariant& code) {
+    const QString key = code.isNull() ? QString() : QString::number(code.toLongLong());
+    const auto it = map.constFind(key);
+    if (code.isNull() || it == map.constEnd())
+        throw Platform::DbError(5, QStringLiteral("无效的过程调用或参数"));
+    return *it;
+}
+
+QString dateText(const QVariant& value) {
+    return value.isNull() ? QString() : value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+frmBxqk::frmBxqk() {
+    setObjectName(QStringLiteral("frmBxqk"));
+    setWindowTitle(QStringLiteral("保险情况"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* key;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"strNew", "编辑", QStyle::SP_FileIcon},
+        {"strEdit", "修改 ", QStyle::SP_FileDialogContentsView},
+        {"strDelete", "删除 ", QStyle::SP_TrashIcon},
+        {"strSearch", "查询", QStyle::SP_FileDialogContentsView},
+        {"strTotal", "统计", QStyle::SP_FileDialogListView},
+        {"s_printview", "预览", QStyle::SP_FileDialogInfoView},
+        {"s_print", "打印", QStyle::SP_DriveFDIcon},
+        {"Exit", "关闭", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& b : buttons)
+        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
+                            style()->standardIcon(b.icon));
+    Toolbar1->addMenuEntry(QStringLiteral("s_printview"), QStringLiteral("s_printviewedit"),
+                           QStringLiteral("预览打印"));
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    Grid_Bxqk = new MirtDisplayGrid::DisplayGrid(this);
+    Grid_Bxqk->setObjectName(QStringLiteral("Grid_Bxqk"));
+    Grid_Bxqk->setFont(QFont(QStringLiteral("宋体")));
+    Grid_Bxqk->setBufferPage(false);
+    Grid_Bxqk->setCols(10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolBar1);
+    layout->addWidget(Grid_Bxqk, 1);
+    resize(Platform::twips(13500), Platform::twips(7800));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+}
+
+void frmBxqk::formLoad() {
+    fnInitGrid();
+}
+
+void frmBxqk::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmBxqk::fnInitGrid() {
+    Grid_Bxqk->InitHeader(kHeader);
+    const int widths[][2] = {{0, 800},  {2, 1000}, {3, 1200}, {4, 1500}, {5, 1800},
+                             {6, 1000}, {7, 800},  {8, 2500}, {9, 1000}, {10, 1000}};
+    for (const auto& w : widths)
+        Grid_Bxqk->SetColWidth(w[0], w[1]);
+    fnFillGrid(QString());
+}
+
+void frmBxqk::fnFillGrid(const QString& strCondition) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ FROM "
+                                 "BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID");
+    QVariantList params;
+    if (strCondition.isEmpty()) {
+        sql += QStringLiteral(" AND CB_YEAR=?");
+        params << Platform::today().year();
+    } else {
+        // In parentheses: a condition joined by OR would otherwise undo the join.
+        sql += QStringLiteral(" AND (") + strCondition + QLatin1Char(')');
+    }
+    Grid_Bxqk->setVisible(false);
+    Grid_Bxqk->ClearContent();
+    try {
+        Platform::Recordset rs = cnnMain.query(sql, params);
+        Grid_Bxqk->setRows(rs.recordCount() < 25 ? 25 : rs.recordCount() + 1);
+        Grid_Bxqk->setDefaultRowHeight(350);
+        int r = 1;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++r) {
+            const QStringList cells{
+                QString::number(r),
+                rs.value(0).toString(),
+                rs.value(QStringLiteral("XM")).toString(),
+                codeName(colBM, rs.value(QStringLiteral("BM"))),
+                rs.value(QStringLiteral("BD_BH")).toString(),
+                codeName(colCBZL, rs.value(QStringLiteral("CB_ZL"))),
+                dateText(rs.value(QStringLiteral("CB_DATE"))),
+                rs.value(QStringLiteral("CB_JE")).isNull()
+                    ? QString()
+                    : Platform::amountText(rs.value(QStringLiteral("CB_JE")).toDouble()),
+                codeName(colBXGS, rs.value(QStringLiteral("CB_COMPANY"))),
+                codeName(colRYLX, rs.value(QStringLiteral("RYLX"))),
+                codeName(colJKCJ, rs.value(QStringLiteral("JKCJ"))),
+            };
+            for (int c = 0; c < cells.size(); ++c)
+                Grid_Bxqk->SetCellText(r, c, cells.at(c));
+        }
+    } catch (const Platform::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        Grid_Bxqk->setVisible(true);
+        say(QStringLiteral("显示保险单信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        return;
+    }
+    Grid_Bxqk->setVisible(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmBxqk::fnClickToolBar(const QString& strKey) {
+    if (strKey == QStringLiteral("strNew")) {
+        const QString answer =
+            Platform::inputBox(QStringLiteral("请要输入保险单的年份"), QStringLiteral("年份输入"), QString());
+        const double year = Platform::roundHalfEven(Platform::leadingNumber(answer));
+        if (year == 0) return;
+        const int thisYear = Platform::today().year();
+        if (year < intStartYear || year > thisYear) {
+            say(QStringLiteral("输入年份区间为%1到%2").arg(intStartYear).arg(thisYear),
+                Platform::MsgInformation);
+            return;
+        }
+        frmBxqkDetail::setCurrentYear(int(year));
+        Platform::showModal(Platform::form<frmBxqkDetail>());
+        fnFillGrid(QString());
+    } else if (strKey == QStringLiteral("strDelete")) {
+        const QString key = Grid_Bxqk->Key();
+        if (key.isEmpty()) {
+            say(QStringLiteral("请先选择保险单!"), Platform::MsgInformation);
+            return;
+        }
+        fnDeletePolicy(int(Platform::leadingNumber(key)));
+    } else if (strKey == QStringLiteral("strSearch")) {
+        fnSearch();
+    } else if (strKey == QStringLiteral("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+void frmBxqk::fnDeletePolicy(int lngId) {
+    const QString name = Grid_Bxqk->getCellText(Grid_Bxqk->Row(), 2);
+    if (Platform::msgBox(QStringLiteral("确定要删除姓名为(") + name + QStringLiteral(")的保险单吗?"),
+                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
+        return;
+    try {
+        cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId});
+    } catch (const Platform::DbError&) {
+        say(QStringLiteral("删除保单失败!"), Platform::MsgInformation);
+        return;
+    }
+    Grid_Bxqk->DeleteRow();
+}
+
+void frmBxqk::fnSearch() {
+    MirtFilter::clsdll filter;
+    filter.InitFilter(
+        QStringLiteral("XM,BM[CODES|8],BD_BH,CB_ZL[CODES|16],CB_DATE,CB_JE,CB_COMPANY[CODES|17]"),
+        QStringLiteral("姓名,部门,保单编号,参保总类,参保日期,参保金额,保险公司"),
+        QStringLiteral("0,1,0,1,2,1,1"), cnnMain);
+    Grid_Bxqk->InitHeader(kHeader);
+    fnFillGrid(filter.GetData());
+}
+
+} // namespace MirtManage

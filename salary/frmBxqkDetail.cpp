@@ -1,0 +1,301 @@
+#include "frmBxqkDetail.h"
+
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+
+#include "RelationLink/cmbRelationLink.h"
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kBreak = QStringLiteral("\r\n");
+constexpr int IdRole = Qt::UserRole;
+
+void inform(const QString& text) {
+    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+}
+
+MirtComboRelation::cmbRelationLink* codeCombo(const char* name, int typeCode, QWidget* parent) {
+    auto* combo = new MirtComboRelation::cmbRelationLink(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setSearchType(MirtComboRelation::SearchCodes);
+    combo->setTypeCode(typeCode);
+    return combo;
+}
+
+QLabel* label(const char* name, const char* text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+// Blanks after a name so that the health status lines up for names of two to four characters.
+QString padding(const QString& name) {
+    switch (name.toUcs4().size()) {
+    case 2:
+        return QString(6, QLatin1Char(' '));
+    case 3:
+        return QString(4, QLatin1Char(' '));
+    case 4:
+        return QString(2, QLatin1Char(' '));
+    default:
+        return QString();
+    }
+}
+
+int hiddenCode(const MirtComboRelation::cmbRelationLink* combo) {
+    return int(combo->HiddenValue().toDouble());
+}
+} // namespace
+
+frmBxqkDetail::frmBxqkDetail() {
+    setObjectName(QStringLiteral("frmBxqkDetail"));
+
+    Frame2 = new QGroupBox(QStringLiteral("人员选择"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    cmbDepartment = codeCombo("cmbDepartment", 8, Frame2);
+    cmbDepartment->setComboWidth(2200);
+    lstPeople = new QListWidget(Frame2);
+    lstPeople->setObjectName(QStringLiteral("lstPeople"));
+    auto* left = new QVBoxLayout(Frame2);
+    left->addWidget(cmbDepartment);
+    left->addWidget(lstPeople, 1);
+
+    addnew = new QGroupBox(QStringLiteral("新增"), this);
+    addnew->setObjectName(QStringLiteral("addnew"));
+    Label4 = label("Label4", "保单编号", addnew);
+    txtBdbh = new QLineEdit(addnew);
+    txtBdbh->setObjectName(QStringLiteral("txtBdbh"));
+    txtBdbh->setMaxLength(30);
+    Label1 = label("Label1", "险种名称", addnew);
+    cmbCbZl = codeCombo("cmbCbZl", 16, addnew);
+    cmbCbZl->setComboWidth(2200);
+    Label2 = label("Label2", "参保日期", addnew);
+    dt_cbDate = new QDateEdit(addnew);
+    dt_cbDate->setObjectName(QStringLiteral("dt_cbDate"));
+    dt_cbDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dt_cbDate->setCalendarPopup(true);
+    Label3 = label("Label3", "参保金额", addnew);
+    txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
+    txtCbje->setObjectName(QStringLiteral("txtCbje"));
+    txtCbje->setMaxLength(4);
+    Label6 = label("Label6", "元", addnew);
+    Label5 = label("Label5", "保险公司", addnew);
+    cmbBxgs = codeCombo("cmbBxgs", 17, addnew);
+    cmbBxgs->setComboWidth(2600);
+
+    auto* fields = new QGridLayout(addnew);
+    fields->addWidget(Label4, 0, 0);
+    fields->addWidget(txtBdbh, 0, 1, 1, 2);
+    fields->addWidget(Label1, 1, 0);
+    fields->addWidget(cmbCbZl, 1, 1, 1, 2);
+    fields->addWidget(Label2, 2, 0);
+    fields->addWidget(dt_cbDate, 2, 1, 1, 2);
+    fields->addWidget(Label3, 3, 0);
+    fields->addWidget(txtCbje, 3, 1);
+    fields->addWidget(Label6, 3, 2);
+    fields->addWidget(Label5, 4, 0);
+    fields->addWidget(cmbBxgs, 4, 1, 1, 2);
+    fields->setRowStretch(5, 1);
+
+    cmbSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    cmbSave->setObjectName(QStringLiteral("cmbSave"));
+    cmdExit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmbSave->setAutoDefault(false);
+    cmdExit->setAutoDefault(false);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(Frame2, 1);
+    body->addWidget(addnew, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmbSave);
+    buttons->addWidget(cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    resize(Platform::twips(8400), Platform::twips(5400));
+
+    Platform::setCancelButton(this, cmdExit);
+    connect(cmbDepartment, &MirtComboRelation::cmbRelationLink::Change, this,
+            [this] { fnFillPeople(hiddenCode(cmbDepartment)); });
+    connect(lstPeople, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) fnLoadPolicy(lstPeople->item(row)->data(IdRole).toInt());
+    });
+    connect(cmbSave, &QPushButton::clicked, this, [this] { cmbSave_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
+}
+
+void frmBxqkDetail::formLoad() {
+    fnInitForm();
+}
+
+void frmBxqkDetail::loadFailed(const QString& description) {
+    inform(QStringLiteral("读取保险单信息错误，错误原因：") + description);
+}
+
+void frmBxqkDetail::fnInitForm() {
+    const int year = CurrentYear();
+    cmbDepartment->fnFillCodeName(cnnMain, 0, QStringLiteral("CANCELFLAG=0"), false,
+                                  QStringLiteral("全部人员"));
+    for (auto* combo : {cmbCbZl, cmbBxgs}) {
+        combo->fnFillCodeName(cnnMain, 0, QStringLiteral("CANCELFLAG=0"));
+        if (combo->ListCount() > 0) combo->SelectItem(0);
+    }
+    // Today's month and day in the policy year; 29 February falls back to the 28th in other years.
+    const QDate today = Platform::today();
+    const QDate first(year, today.month(), 1);
+    dt_cbDate->setDate(first.isValid() ? QDate(year, today.month(), qMin(today.day(), first.daysInMonth()))
+                                       : today);
+    setWindowTitle(QStringLiteral("保险情况,年度(%1)").arg(year));
+    setIsNew(true);
+}
+
+void frmBxqkDetail::fnFillPeople(int intDepartment) {
+    lstPeople->clear();
+    QString sql = QStringLiteral("SELECT ID,XM,JKCJ FROM MIRTPEOPLE WHERE YXX=0 ");
+    QVariantList params;
+    if (intDepartment != 0) {
+        sql += QStringLiteral(" AND BM=?");
+        params << intDepartment;
+    }
+    sql += QStringLiteral(" ORDER BY BM");
+    try {
+        Platform::Recordset rs = cnnMain.query(sql, params);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString name = rs.value(QStringLiteral("XM")).toString();
+            const QVariant health = rs.value(QStringLiteral("JKCJ"));
+            auto* item = new QListWidgetItem(
+                name + padding(name) +
+                colJKCJ.value(health.isNull() ? QString() : QString::number(health.toInt())));
+            item->setData(IdRole, rs.value(QStringLiteral("ID")).toInt());
+            lstPeople->addItem(item);
+        }
+    } catch (const Platform::DbError& e) {
+        loadFailed(e.description());
+    }
+}
+
+void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT * FROM BXQK WHERE RY_ID=? AND CB_YEAR=?"), {lngPeopleId, CurrentYear()});
+        if (rs.recordCount() == 0) {
+            // Kind, insurer, date and amount stay as they are, for the next person's policy.
+            txtBdbh->clear();
+            setPreBxdh(QString());
+            txtBdbh->setFocus();
+            setIsNew(true);
+            return;
+        }
+        const QString number = rs.value(QStringLiteral("BD_BH")).toString();
+        txtBdbh->setText(number);
+        // A stored amount longer than the box takes is shown whole, so saving does not cut it.
+        const QString amount = Platform::amountText(rs.value(QStringLiteral("CB_JE")).toDouble());
+        txtCbje->setMaxLength(qMax(4, int(amount.size())));
+        txtCbje->setText(amount);
+        cmbCbZl->fnFillCodeName(cnnMain, rs.value(QStringLiteral("CB_ZL")), QString(), true);
+        cmbBxgs->fnFillCodeName(cnnMain, rs.value(QStringLiteral("CB_COMPANY")), QString(), true);
+        dt_cbDate->setDate(rs.value(QStringLiteral("CB_DATE")).toDate());
+        setCurrentId(rs.value(QStringLiteral("ID")).toInt());
+        setPreBxdh(number);
+        setIsNew(false);
+    } catch (const Platform::DbError& e) {
+        loadFailed(e.description());
+    }
+}
+
+QString frmBxqkDetail::fnCheckData(bool& blnStop) {
+    blnStop = false;
+    QString text;
+    if (!lstPeople->currentItem() || !lstPeople->currentItem()->isSelected())
+        text += QStringLiteral("请先选择人员！") + kBreak;
+    const QString number = txtBdbh->text().trimmed();
+    if (number.isEmpty()) text += QStringLiteral("保单编号不能为空！") + kBreak;
+    if (hiddenCode(cmbCbZl) == 0) text += QStringLiteral("参保种类不能为空！") + kBreak;
+    if (hiddenCode(cmbBxgs) == 0) text += QStringLiteral("保险公司不能为空！") + kBreak;
+    if (Platform::leadingNumber(txtCbje->text()) < 1)
+        text += QStringLiteral("参保金额不能小于1元！") + kBreak;
+    if (dt_cbDate->date().year() != CurrentYear()) text += QStringLiteral("参保日期输入有误！");
+    // The number is unique over all years and persons; an existing policy may keep its own.
+    try {
+        const Platform::Recordset rs =
+            IsNew() ? cnnMain.query(QStringLiteral("SELECT BD_BH FROM BXQK WHERE BD_BH=?"), {number})
+                    : cnnMain.query(QStringLiteral("SELECT BD_BH FROM BXQK WHERE BD_BH<>? AND BD_BH=?"),
+                                    {PreBxdh().trimmed(), number});
+        if (rs.recordCount() > 0) text += QStringLiteral("保险单号已经存在！");
+    } catch (const Platform::DbError&) {
+        Platform::msgBox(QStringLiteral("查询内容错误！"), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         kTitle);
+        blnStop = true;
+    }
+    return text;
+}
+
+void frmBxqkDetail::cmbSave_Click() {
+    bool stop = false;
+    const QString text = fnCheckData(stop);
+    if (!text.isEmpty()) {
+        inform(text);
+        return;
+    }
+    if (!stop) fnSaveData();
+}
+
+void frmBxqkDetail::fnSaveData() {
+    const QString number = txtBdbh->text().trimmed();
+    const int kind = hiddenCode(cmbCbZl);
+    const int insurer = hiddenCode(cmbBxgs);
+    const QDate date = dt_cbDate->date();
+    const double amount = Platform::leadingNumber(txtCbje->text());
+    const int year = CurrentYear();
+    try {
+        if (IsNew()) {
+            QListWidgetItem* person = lstPeople->currentItem();
+            const int peopleId = person ? person->data(IdRole).toInt() : 0;
+            // The new number is taken where the policy is inserted.
+            Platform::Transaction t(strConnection);
+            const qint32 id = t.query(QStringLiteral("SELECT MAX(ID) FROM BXQK")).value(0).toInt() + 1;
+            t.execute(
+                QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                               "VALUES(?,?,?,?,?,?,?,?)"),
+                {id, peopleId, number, kind, date, year, amount, insurer});
+            t.commit();
+            // From now on the dialog holds the new policy: saving again changes it.
+            setIsNew(false);
+            setCurrentId(id);
+            setPreBxdh(number);
+            inform(QStringLiteral("新增保单成功!"));
+        } else {
+            const int changed = cnnMain.execute(
+                QStringLiteral(
+                    "UPDATE BXQK SET  BD_BH=?,CB_ZL =?,CB_DATE =?,CB_JE =?,CB_COMPANY =? WHERE ID=?"),
+                {number, kind, date, amount, insurer, CurrentId()});
+            if (changed == 0) throw Platform::DbError(-1, QStringLiteral("保险单已不存在。"));
+            setPreBxdh(number);
+            inform(QStringLiteral("修改保单成功!"));
+        }
+    } catch (const Platform::DbError& e) {
+        inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
+               QString::number(e.number()));
+    }
+}
+
+} // namespace MirtManage

@@ -1,0 +1,76 @@
+#pragma once
+// Records the insurance policies of one year: pick a department and a person, the dialog loads the
+// person's policy of the year or prepares a new one, and Save checks and writes it. It stays open for
+// the next person.
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace MirtComboRelation {
+class cmbRelationLink;
+}
+
+namespace MirtManage {
+
+class frmBxqkDetail : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmBxqkDetail();
+
+    struct State {
+        int CurrentYear = 0;
+        bool IsNew = true;
+        qint32 CurrentId = 0;
+        QString PreBxdh;
+    };
+    static int CurrentYear() { return Platform::formState<frmBxqkDetail>().CurrentYear; }
+    static void setCurrentYear(int v) { Platform::formState<frmBxqkDetail>().CurrentYear = v; }
+    static bool IsNew() { return Platform::formState<frmBxqkDetail>().IsNew; }
+    static void setIsNew(bool v) { Platform::formState<frmBxqkDetail>().IsNew = v; }
+    static qint32 CurrentId() { return Platform::formState<frmBxqkDetail>().CurrentId; }
+    static void setCurrentId(qint32 v) { Platform::formState<frmBxqkDetail>().CurrentId = v; }
+    static QString PreBxdh() { return Platform::formState<frmBxqkDetail>().PreBxdh; }
+    static void setPreBxdh(const QString& v) { Platform::formState<frmBxqkDetail>().PreBxdh = v; }
+
+    QGroupBox* Frame2;
+    MirtComboRelation::cmbRelationLink* cmbDepartment;
+    QListWidget* lstPeople;
+    QGroupBox* addnew;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLineEdit* txtBdbh;
+    MirtComboRelation::cmbRelationLink* cmbCbZl;
+    QDateEdit* dt_cbDate;
+    QLineEdit* txtCbje;
+    MirtComboRelation::cmbRelationLink* cmbBxgs;
+    QPushButton* cmbSave;
+    QPushButton* cmdExit;
+
+protected:
+    void formLoad() override;
+
+private:
+    void fnInitForm();
+    void fnFillPeople(int intDepartment);
+    void fnLoadPolicy(qint32 lngPeopleId);
+    // The failed checks, one message; empty when the input is valid. blnStop is set when the number
+    // could not be checked (its message is shown already).
+    QString fnCheckData(bool& blnStop);
+    void fnSaveData();
+    void cmbSave_Click();
+    void loadFailed(const QString& description);
+};
+
+} // namespace MirtManage

@@ -1,0 +1,357 @@
+#include "frmMapFieldSturcture.h"
+#include "frmMapFieldSort.h"
+
+#include "shell/mdlDbProcess.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "Dataspy/DataSpy.h"
+#include "DisplayGrid/CellEditor.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+
+// Shown fields first, each group by SORTID; nulls placed alike on both engines (an empty flag with the
+// hidden ones, an empty position first).
+const QString kFillOrder = QStringLiteral(" ORDER BY ISSHOW IS NULL,ISSHOW DESC,SORTID IS NOT NULL,SORTID");
+
+enum Column { colCaption = 2, colShow = 3, colAlign = 4, colWidth = 5 };
+
+QString showText(const QString& value) {
+    return value.trimmed() == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+QString alignText(const QString& value) {
+    const QString v = value.trimmed();
+    if (v == QLatin1String("1")) return QStringLiteral("左对齐");
+    if (v == QLatin1String("4")) return QStringLiteral("距中对齐");
+    return QStringLiteral("右对齐");
+}
+
+// The classic key code of an arrow key, else 0.
+int arrowCode(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: return 0;
+    }
+}
+} // namespace
+
+frmMapFieldSturcture::frmMapFieldSturcture() {
+    setObjectName(QStringLiteral("frmMapFieldSturcture"));
+    setWindowTitle(QStringLiteral("显示内容设置"));
+
+    Label1 = new QLabel(QStringLiteral("选择设置内容"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cmbContent = new QComboBox(this);
+    cmbContent->setObjectName(QStringLiteral("cmbContent"));
+    cmbContent->addItem(QStringLiteral("人员信息内容"), 1);
+    cmbContent->addItem(QStringLiteral("花名册内容"), 2);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(cmbContent);
+    top->addStretch();
+
+    gridContent = new MirtDisplayGrid::DisplayGrid(this);
+    gridContent->setObjectName(QStringLiteral("gridContent"));
+    gridContent->setBufferPage(false);
+    gridContent->setSelectMode(MirtDisplayGrid::DisplayGrid::Free);
+    gridContent->setCouldSort(false);
+    gridContent->setCols(colWidth);
+
+    cmdSort = new QPushButton(QStringLiteral("排序(&O)"), this);
+    cmdSort->setObjectName(QStringLiteral("cmdSort"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdSort->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSort);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(gridContent, 1);
+    layout->addLayout(buttons);
+    resize(Platform::twips(7600), Platform::twips(6600));
+
+    // The editors stand on the window itself, over the grid's cells; each starts hidden.
+    txtCaption = new QLineEdit(this);
+    txtCaption->setObjectName(QStringLiteral("txtCaption"));
+    chkPicture = new QFrame(this);
+    chkPicture->setObjectName(QStringLiteral("chkPicture"));
+    chkPicture->setAutoFillBackground(true);
+    chkShow = new QCheckBox(QStringLiteral("显示"), chkPicture);
+    chkShow->setObjectName(QStringLiteral("chkShow"));
+    cmdAllignment = new QComboBox(this);
+    cmdAllignment->setObjectName(QStringLiteral("cmdAllignment"));
+    cmdAllignment->addItem(QStringLiteral("左对齐"), 1);
+    cmdAllignment->addItem(QStringLiteral("距中对齐"), 4);
+    cmdAllignment->addItem(QStringLiteral("右对齐"), 7);
+    txtWidth = new MirtNumberText::NumericText(this);
+    txtWidth->setObjectName(QStringLiteral("txtWidth"));
+    txtWidth->setAppearance(MirtNumberText::txtFlat);
+    txtWidth->setContentStyle(MirtNumberText::txtInteger);
+    txtWidth->setIsFz(false);
+    m_captionEditor = new MirtDisplayGrid::CellEditor(gridContent, txtCaption);
+    m_showEditor = new MirtDisplayGrid::CellEditor(gridContent, chkPicture);
+    m_alignEditor = new MirtDisplayGrid::CellEditor(gridContent, cmdAllignment);
+    m_widthEditor = new MirtDisplayGrid::CellEditor(gridContent, txtWidth);
+    txtCaption->installEventFilter(this);
+
+    Platform::setCancelButton(this, cmdCancel);
+
+    connect(cmbContent, &QComboBox::currentIndexChanged, this, [this] { cmbContent_Click(); });
+    connect(gridContent, &MirtDisplayGrid::DisplayGrid::ItemClick, this, [this] { gridContent_ItemClick(); });
+    connect(txtCaption, &QLineEdit::textChanged, this, [this] { txtCaption_Change(); });
+    connect(chkShow, &QCheckBox::toggled, this, [this] { chkShow_Click(); });
+    connect(cmdAllignment, &QComboBox::currentIndexChanged, this, [this] { cmdAllignment_Click(); });
+    connect(txtWidth, &MirtNumberText::NumericText::Change, this, [this] { txtWidth_Change(); });
+    connect(txtWidth, &MirtNumberText::NumericText::KeyDown, this, [this](int& code, int&) {
+        if (fnEditorKeyDown(code)) code = 0;
+    });
+    connect(cmdSort, &QPushButton::clicked, this, [this] { cmdSort_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmMapFieldSturcture::formLoad() {
+    fnInitForm();
+}
+
+void frmMapFieldSturcture::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+bool frmMapFieldSturcture::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtCaption && event->type() == QEvent::KeyPress) {
+        const int code = arrowCode(static_cast<QKeyEvent*>(event)->key());
+        if (code != 0 && fnEditorKeyDown(code)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget* frmMapFieldSturcture::openEditor() const {
+    for (auto* e : {m_captionEditor, m_showEditor, m_alignEditor, m_widthEditor})
+        if (e->isPlaced()) return e->editor();
+    return nullptr;
+}
+
+void frmMapFieldSturcture::fnInitForm() {
+    m_isChanged = true;
+    cmbContent->setCurrentIndex(0);
+    gridContent->InitHeader(QStringLiteral("名称,显示,对齐方式,宽度"));
+    gridContent->SetColWidth(0, 600);
+    gridContent->SetColWidth(colCaption, 2400);
+    gridContent->SetColWidth(colShow, 1000);
+    gridContent->SetColWidth(colAlign, 1400);
+    gridContent->SetColWidth(colWidth, 1400);
+    fnFillGrid();
+    m_isChanged = false;
+}
+
+void frmMapFieldSturcture::fnFillGrid() {
+    fnHideEditors();
+    gridContent->ClearContent();
+    Platform::Recordset rs;
+    if (fnGetRecordset(QStringLiteral("SELECT ID,CHNAME,ISSHOW,ALLIGNMENT,WIDTH FROM MAPFIELD WHERE INTTYPE=") +
+                           QString::number(cmbContent->currentData().toInt()) +
+                           kFillOrder,
+                       rs) != 0 ||
+        rs.recordCount() == 0)
+        return;
+    try {
+        MirtDataSpy::DataSpy spy;
+        spy.SetMainRecordSet(rs);
+        spy.GetRecordSet();
+        gridContent->FillContent(spy, QStringLiteral("ID"));
+        for (int r = 1; r < gridContent->Rows(); ++r) {
+            gridContent->SetCellText(r, colShow, showText(gridContent->getCellText(r, colShow)));
+            gridContent->SetCellText(r, colAlign, alignText(gridContent->getCellText(r, colAlign)));
+        }
+        gridContent->TopRow(1);
+        gridContent->setRows(rs.recordCount() + 1);
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("初始化窗体错误！错误原因：") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
+    }
+}
+
+void frmMapFieldSturcture::fnHideEditors() {
+    for (auto* e : {m_captionEditor, m_showEditor, m_alignEditor, m_widthEditor})
+        e->hide();
+}
+
+void frmMapFieldSturcture::cmbContent_Click() {
+    if (m_isChanged) return;
+    fnHideEditors();
+    fnFillGrid();
+}
+
+void frmMapFieldSturcture::gridContent_ItemClick() {
+    m_isChanged = true;
+    m_row = gridContent->Row();
+    m_col = gridContent->col();
+    fnEditCell();
+    m_isChanged = false;
+}
+
+void frmMapFieldSturcture::fnEditCell() {
+    if (m_col < colCaption || m_row < 1) return;
+    fnHideEditors();
+    try {
+        const QString text = gridContent->getCellText(m_row, m_col);
+        switch (m_col) {
+        case colCaption:
+            m_captionEditor->place(m_row, m_col);
+            txtCaption->setText(text);
+            txtCaption->setFocus();
+            break;
+        case colShow:
+            m_showEditor->place(m_row, m_col);
+            chkShow->setGeometry(chkPicture->contentsRect());
+            chkShow->setChecked(text == QStringLiteral("是"));
+            chkShow->setFocus();
+            break;
+        case colAlign:
+            m_alignEditor->place(m_row, m_col);
+            cmdAllignment->resize(cmdAllignment->width(), cmdAllignment->sizeHint().height());
+            cmdAllignment->setCurrentIndex(text == QStringLiteral("左对齐")     ? 0
+                                           : text == QStringLiteral("距中对齐") ? 1
+                                                                                 : 2);
+            cmdAllignment->setFocus();
+            break;
+        case colWidth:
+            m_widthEditor->place(m_row, m_col);
+            txtWidth->setText(text);
+            txtWidth->SetFocus();
+            break;
+        default:
+            break;
+        }
+    } catch (const Platform::DbError&) {
+        fnHideEditors(); // a cell outside the grid
+    }
+}
+
+// One column of the edited row; every value is bound, the key too.
+void frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
+    QString column;
+    QVariant value;
+    switch (intField) {
+    case 1:
+        column = QStringLiteral("CHNAME");
+        value = vntValue.trimmed();
+        break;
+    case 2:
+        column = QStringLiteral("ISSHOW");
+        value = vntValue.toInt() != 0 ? 1 : 0;
+        break;
+    case 3:
+        column = QStringLiteral("ALLIGNMENT");
+        value = vntValue.toInt();
+        break;
+    case 4: {
+        column = QStringLiteral("WIDTH");
+        bool ok = false;
+        const int width = vntValue.trimmed().toInt(&ok);
+        if (!ok) return; // an empty box, or a width beyond an integer: nothing to write yet
+        value = width;
+        break;
+    }
+    default:
+        return;
+    }
+    try {
+        cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column + QStringLiteral("=? WHERE ID=?"),
+                        {value, gridContent->getCellText(m_row, 1).trimmed().toLongLong()});
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()), Platform::MsgOkOnly,
+                         Platform::MsgInformation, kTitle);
+    }
+}
+
+void frmMapFieldSturcture::txtCaption_Change() {
+    if (m_isChanged) return;
+    fnSaveCell(txtCaption->text(), 1);
+    gridContent->SetCellText(m_row, m_col, txtCaption->text(), 1);
+}
+
+void frmMapFieldSturcture::chkShow_Click() {
+    if (m_isChanged) return;
+    fnSaveCell(chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), 2);
+    gridContent->SetCellText(m_row, m_col, chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), 4);
+}
+
+void frmMapFieldSturcture::cmdAllignment_Click() {
+    if (m_isChanged || cmdAllignment->currentIndex() < 0) return;
+    fnSaveCell(QString::number(cmdAllignment->currentData().toInt()), 3);
+    gridContent->SetCellText(m_row, m_col, cmdAllignment->currentText(), 4);
+}
+
+void frmMapFieldSturcture::txtWidth_Change() {
+    if (m_isChanged) return;
+    fnSaveCell(txtWidth->Text(), 4);
+    gridContent->SetCellText(m_row, m_col, txtWidth->Text(), 1);
+}
+
+bool frmMapFieldSturcture::fnEditorKeyDown(int intKeyCode) {
+    int row = m_row;
+    int col = m_col;
+    switch (intKeyCode) {
+    case 40:
+        if (row < gridContent->Rows() - 1) ++row;
+        break;
+    case 38:
+        if (row > 1) --row;
+        break;
+    case 37:
+        if (col >= 3) --col;
+        break;
+    case 39:
+        if (col < gridContent->Cols()) ++col; // Cols() is the last column's number
+        break;
+    default:
+        return false;
+    }
+    if (row == m_row && col == m_col) return false;
+    m_isChanged = true;
+    m_row = row;
+    m_col = col;
+    fnEditCell();
+    m_isChanged = false;
+    return true;
+}
+
+void frmMapFieldSturcture::cmdSort_Click() {
+    m_isSort = false;
+    Platform::showModal(Platform::form<frmMapFieldSort>());
+    if (m_isSort) fnFillGrid();
+}
+
+void frmMapFieldSturcture::cmdCancel_Click() {
+    fnRegisterModule(this, nullptr);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

@@ -1,0 +1,85 @@
+#pragma once
+// Which personnel columns the personnel list (set 1) and the printed staff roster (set 2) show, under which
+// caption, alignment and width. Edited in place: an editor over the clicked cell writes every change at once.
+#include "ui/Forms.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace MirtDisplayGrid {
+class CellEditor;
+class DisplayGrid;
+} // namespace MirtDisplayGrid
+namespace MirtNumberText {
+class NumericText;
+}
+
+namespace MirtManage {
+
+class frmMapFieldSturcture : public QDialog, public Platform::FormBase {
+    Q_OBJECT
+
+public:
+    frmMapFieldSturcture();
+
+    QLabel* Label1;
+    QComboBox* cmbContent; // item data: the INTTYPE of the field set
+    MirtDisplayGrid::DisplayGrid* gridContent;
+    QLineEdit* txtCaption;
+    QFrame* chkPicture;
+    QCheckBox* chkShow;
+    QComboBox* cmdAllignment;
+    MirtNumberText::NumericText* txtWidth;
+    QPushButton* cmdSort;
+    QPushButton* cmdCancel;
+
+    // True while the window fills the grid or places an editor: the editors' change handlers stay quiet.
+    bool IsChanged() const { return m_isChanged; }
+    void setIsChanged(bool value) { m_isChanged = value; }
+    // Set by the sort dialog after it saved a new order.
+    bool IsSort() const { return m_isSort; }
+    void setIsSort(bool value) { m_isSort = value; }
+
+    // The editor over a cell, when one is shown.
+    QWidget* openEditor() const;
+    int editedRow() const { return m_row; }
+    int editedCol() const { return m_col; }
+
+protected:
+    void formLoad() override;
+    void formActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fnInitForm();
+    void fnFillGrid();
+    void fnSaveCell(const QString& vntValue, int intField);
+    void fnEditCell();
+    void fnHideEditors();
+    bool fnEditorKeyDown(int intKeyCode); // true when it moved to another cell
+    void cmbContent_Click();
+    void gridContent_ItemClick();
+    void txtCaption_Change();
+    void chkShow_Click();
+    void cmdAllignment_Click();
+    void txtWidth_Change();
+    void cmdSort_Click();
+    void cmdCancel_Click();
+
+    MirtDisplayGrid::CellEditor* m_captionEditor;
+    MirtDisplayGrid::CellEditor* m_showEditor;
+    MirtDisplayGrid::CellEditor* m_alignEditor;
+    MirtDisplayGrid::CellEditor* m_widthEditor;
+    bool m_isChanged = false;
+    bool m_isSort = false;
+    int m_row = 0; // the edited cell
+    int m_col = 0;
+};
+
+} // namespace MirtManage

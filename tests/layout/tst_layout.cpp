@@ -1,0 +1,451 @@
+#include "../salary/SalaryFixture.h"
+#include "settings/frmMapFieldSort.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "shell/frmFrame.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "ui/MsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using MirtDisplayGrid::DisplayGrid;
+using Platform::MsgBoxRecorder;
+
+namespace {
+
+// Field set 1 replaced by six fields covering the flag and alignment values; set 2 stays as delivered.
+//   ID CHNAME ISSHOW ALLIGNMENT WIDTH SORTID
+void useSmallSet() {
+    exec(QStringLiteral("DELETE FROM MAPFIELD WHERE INTTYPE=1"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO MAPFIELD (ID,INTTYPE,FIELDNAME,CHNAME,ISSHOW,ALLIGNMENT,WIDTH,SORTID,TYPECODE) "
+        "VALUES (?,1,?,?,?,?,?,?,0)");
+    const QVariant null;
+    exec(insert, {1, "XM", "A", 1, 1, 1000, 30});
+    exec(insert, {2, "XB", "B", 1, 4, 1200, 10});
+    exec(insert, {3, "NL", "C", 0, 7, 900, 1});
+    exec(insert, {4, "BM", "D", 1, 0, 800, 20});
+    exec(insert, {5, "GZ", "E", null, null, null, 2});
+    exec(insert, {6, "ZC", "F", 1, null, 1500, 40});
+}
+
+// Every later update of MAPFIELD, in order: "ID:CHNAME:ISSHOW:ALLIGNMENT:WIDTH".
+void logUpdates() {
+    if (cnnMain.kind() == Platform::DbSqlite) {
+        exec(QStringLiteral("CREATE TABLE MAPLOG (N INTEGER PRIMARY KEY, V VARCHAR(300))"));
+        exec(QStringLiteral("CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD BEGIN INSERT INTO MAPLOG (V) VALUES "
+                            "(NEW.ID||':'||IFNULL(NEW.CHNAME,'')||':'||IFNULL(NEW.ISSHOW,'')||':'||"
+                            "IFNULL(NEW.ALLIGNMENT,'')||':'||IFNULL(NEW.WIDTH,'')); END"));
+    } else {
+        exec(QStringLiteral("CREATE TABLE MAPLOG (N SERIAL PRIMARY KEY, V VARCHAR(300))"));
+        exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION maplog() RETURNS trigger AS $$ BEGIN INSERT INTO MAPLOG (V) VALUES "
+            "(NEW.ID||':'||COALESCE(NEW.CHNAME,'')||':'||COALESCE(NEW.ISSHOW::text,'')||':'||"
+            "COALESCE(NEW.ALLIGNMENT::text,'')||':'||COALESCE(NEW.WIDTH::text,'')); RETURN NEW; END $$ "
+            "LANGUAGE plpgsql"));
+        exec(QStringLiteral("CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD FOR EACH ROW EXECUTE FUNCTION maplog()"));
+    }
+}
+
+QStringList logged() {
+    Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT V FROM MAPLOG ORDER BY N"));
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out << rs.value(0).toString();
+    return out;
+}
+
+QStringList sortIds() {
+    return rows(QStringLiteral("SELECT ID,SORTID FROM MAPFIELD WHERE INTTYPE=1"));
+}
+
+// "CHNAME|shown|alignment|WIDTH" for each grid row, in grid order.
+QStringList gridRows(DisplayGrid* g) {
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        out << QStringList{g->getCellText(r, 2), g->getCellText(r, 3), g->getCellText(r, 4), g->getCellText(r, 5)}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+QTableView* view(DisplayGrid* g) {
+    return g->findChild<QTableView*>(QStringLiteral("grid"));
+}
+
+void clickCell(DisplayGrid* g, int r, int c) {
+    QTableView* v = view(g);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r - 1, c - 1)).center());
+}
+
+frmMapFieldSturcture* openShown() {
+    auto* w = Platform::form<frmMapFieldSturcture>();
+    w->show();
+    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+}
+
+QLineEdit* widthBox(frmMapFieldSturcture* w) {
+    return w->txtWidth->findChild<QLineEdit*>();
+}
+
+// Where the open editor stands: "objectName row,col", or "none".
+QString editorAt(frmMapFieldSturcture* w) {
+    QWidget* e = w->openEditor();
+    return e ? QStringLiteral("%1 %2,%3").arg(e->objectName()).arg(w->editedRow()).arg(w->editedCol())
+             : QStringLiteral("none");
+}
+
+} // namespace
+
+class tst_layout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::usePrivateSettings(); }
+
+    void opensEveryDeliveredFieldFromTheDispatcher_data() { TestSupport::addEngineRows(); }
+    void opensEveryDeliveredFieldFromTheDispatcher() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        MsgBoxRecorder rec;
+        Platform::ModalDriver driver;
+        Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("xsnlsz"));
+        QCOMPARE(driver.shown().size(), 1);
+        QVERIFY(driver.shown().first().endsWith(QStringLiteral("frmMapFieldSturcture")));
+        QCOMPARE(rec.count(), 0);
+        auto* w = Platform::form<frmMapFieldSturcture>();
+        QCOMPARE(w->cmbContent->currentText(), QStringLiteral("人员信息内容"));
+        const int fields = count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE INTTYPE=1"));
+        QVERIFY(fields > 20); // more than one page of the grid
+        QCOMPARE(w->gridContent->Rows(), fields + 1);
+        QVERIFY(!w->gridContent->getCellText(fields, 1).isEmpty()); // the last row is drawn, key and all
+    }
+
+    void fillOrdersAndReadsTheValues_data() { TestSupport::addEngineRows(); }
+    void fillOrdersAndReadsTheValues() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        logUpdates();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        QCOMPARE(gridRows(w->gridContent), (QStringList{"B|是|距中对齐|1200", "D|是|右对齐|800", "A|是|左对齐|1000",
+                                                        "F|是|右对齐|1500", "C|否|右对齐|900", "E|否|右对齐|"}));
+
+        // Each editor opens on its cell's value; placing them writes nothing.
+        clickCell(w->gridContent, 2, 2);
+        QCOMPARE(editorAt(w), QStringLiteral("txtCaption 2,2"));
+        QCOMPARE(w->txtCaption->text(), QStringLiteral("D"));
+        QVERIFY(w->txtCaption->hasFocus());
+        clickCell(w->gridContent, 5, 3);
+        QCOMPARE(editorAt(w), QStringLiteral("chkPicture 5,3"));
+        QVERIFY(!w->chkShow->isChecked());
+        clickCell(w->gridContent, 2, 4);
+        QCOMPARE(editorAt(w), QStringLiteral("cmdAllignment 2,4"));
+        QCOMPARE(w->cmdAllignment->currentText(), QStringLiteral("右对齐")); // ALLIGNMENT 0
+        clickCell(w->gridContent, 1, 4);
+        QCOMPARE(w->cmdAllignment->currentText(), QStringLiteral("距中对齐"));
+        clickCell(w->gridContent, 3, 5);
+        QCOMPARE(editorAt(w), QStringLiteral("txtWidth 3,5"));
+        QCOMPARE(w->txtWidth->Text(), QStringLiteral("1000"));
+        QVERIFY(logged().isEmpty());
+
+        // The other set hides the editor and shows its own fields.
+        w->cmbContent->setCurrentIndex(1);
+        QCOMPARE(editorAt(w), QStringLiteral("none"));
+        QCOMPARE(w->gridContent->Rows() - 1, count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE INTTYPE=2")));
+        QCOMPARE(w->gridContent->getCellText(1, 2),
+                 rows(QStringLiteral("SELECT CHNAME FROM MAPFIELD WHERE INTTYPE=2 AND SORTID=(SELECT MIN(SORTID) "
+                                     "FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1) AND ISSHOW=1"))
+                     .value(0));
+        QVERIFY(logged().isEmpty());
+    }
+
+    void editorsWriteTheirOwnColumn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("writes"); // the updates, in order
+        QTest::addColumn<QString>("cell");       // the cell afterwards
+        QTest::addColumn<QString>("refilled");   // the same field's cell after a refill
+        const QString hostile = QStringLiteral("O'Brien \\ '; DELETE FROM MAPFIELD; --");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            auto row = [&](const char* name, int col, const QString& input, const QStringList& writes,
+                           const QString& cell, const QString& refilled) {
+                QTest::addRow("%s %s", e, name) << kind << col << input << writes << cell << refilled;
+            };
+            // Row 1 is B: ID 2, shown, centred, 1200.
+            row("caption typed", 2, "AB", {"2:A:1:4:1200", "2:AB:1:4:1200"}, "AB", "AB");
+            row("caption trimmed", 2, " X ", {"2:X:1:4:1200"}, " X ", "X");
+            row("caption hostile", 2, hostile, {"2:" + hostile + ":1:4:1200"}, hostile, hostile);
+            row("flag", 3, "click", {"2:B:0:4:1200"}, "否", "否"); // B stays in place until the refill...
+            row("left", 4, "0", {"2:B:1:1:1200"}, "左对齐", "左对齐");
+            row("right", 4, "2", {"2:B:1:7:1200"}, "右对齐", "右对齐");
+            row("width", 5, "2500", {"2:B:1:4:2500"}, "2500", "2500");
+            row("width empty", 5, "", {}, "", "1200");
+            row("width too large", 5, "99999999999", {}, "99999999999", "1200");
+        }
+    }
+    void editorsWriteTheirOwnColumn() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(int, col);
+        QFETCH(QString, input);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, cell);
+        QFETCH(QString, refilled);
+        Session s(kind);
+        useSmallSet();
+        logUpdates();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        MsgBoxRecorder rec;
+        clickCell(w->gridContent, 1, col);
+        QVERIFY(w->openEditor());
+        if (col == 2) {
+            w->txtCaption->selectAll(); // the first keystroke replaces the caption
+            if (input == QLatin1String("AB"))
+                QTest::keyClicks(w->txtCaption, input);
+            else
+                w->txtCaption->insert(input);
+        } else if (col == 3) {
+            QTest::mouseClick(w->chkShow, Qt::LeftButton);
+        } else if (col == 4) {
+            w->cmdAllignment->setCurrentIndex(input.toInt());
+        } else {
+            w->txtWidth->setText(input);
+        }
+        QCOMPARE(logged(), writes);
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(w->gridContent->getCellText(1, col), cell);
+        // Refilling shows what was stored; a field whose flag changed moves only now.
+        w->cmbContent->setCurrentIndex(1);
+        w->cmbContent->setCurrentIndex(0);
+        const int row = col == 3 ? 5 : 1;
+        QCOMPARE(w->gridContent->getCellText(row, 1), QStringLiteral("2"));
+        QCOMPARE(w->gridContent->getCellText(row, col), refilled);
+    }
+
+    void failedWriteKeepsTheCell_data() { TestSupport::addEngineRows(); }
+    void failedWriteKeepsTheCell() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        SalaryFixture::refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"));
+        MsgBoxRecorder rec;
+        clickCell(w->gridContent, 1, 5);
+        w->txtWidth->setText(QStringLiteral("700"));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("修改数据失败!错误号:")));
+        QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("700"));
+        QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
+    }
+
+    void arrowsMoveTheCaptionAndWidthBoxes_data() { TestSupport::addEngineRows(); }
+    void arrowsMoveTheCaptionAndWidthBoxes() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        logUpdates();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        struct Case {
+            int row, col;
+            Qt::Key key;
+            const char* after;
+        };
+        const Case cases[] = {
+            {6, 5, Qt::Key_Down, "txtWidth 6,5"},     // the last row
+            {6, 5, Qt::Key_Right, "txtWidth 6,5"},    // the last column
+            {3, 5, Qt::Key_Down, "txtWidth 4,5"},
+            {3, 5, Qt::Key_Up, "txtWidth 2,5"},
+            {3, 5, Qt::Key_Left, "cmdAllignment 3,4"},
+            {1, 2, Qt::Key_Up, "txtCaption 1,2"},     // the first row
+            {1, 2, Qt::Key_Right, "chkPicture 1,3"},  // the flag editor of the same row
+            {1, 2, Qt::Key_Down, "txtCaption 2,2"},
+            {4, 2, Qt::Key_Left, "txtCaption 4,2"},   // moves the caret instead
+        };
+        for (const Case& c : cases) {
+            clickCell(w->gridContent, c.row, c.col);
+            QWidget* box = c.col == 2 ? static_cast<QWidget*>(w->txtCaption) : widthBox(w);
+            if (c.col == 2) w->txtCaption->setCursorPosition(1);
+            QTest::keyClick(box, c.key);
+            QCOMPARE(editorAt(w), QString::fromLatin1(c.after));
+            if (c.col == 2 && c.key == Qt::Key_Left) QCOMPARE(w->txtCaption->cursorPosition(), 0);
+        }
+        // The flag and alignment editors leave the arrows to themselves.
+        clickCell(w->gridContent, 2, 4);
+        QTest::keyClick(w->cmdAllignment, Qt::Key_Right);
+        QCOMPARE(editorAt(w), QStringLiteral("cmdAllignment 2,4"));
+        QVERIFY(logged().isEmpty());
+    }
+
+    void clicksOutsideTheDataOpenNoEditor_data() { TestSupport::addEngineRows(); }
+    void clicksOutsideTheDataOpenNoEditor() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        QTableView* v = view(w->gridContent);
+        // The row number.
+        QTest::mouseClick(v->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(v->verticalHeader()->width() / 2, v->rowViewportPosition(1) + 3));
+        QCOMPARE(editorAt(w), QStringLiteral("none"));
+        // The header row.
+        QTest::mouseClick(v->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(v->columnViewportPosition(1) + 5, v->horizontalHeader()->height() / 2));
+        QCOMPARE(editorAt(w), QStringLiteral("none"));
+        // The key column, hidden from the mouse: a click there as the grid would report it.
+        w->gridContent->setRow(2);
+        w->gridContent->setCol(1);
+        emit w->gridContent->ItemClick(w->gridContent->Key());
+        QCOMPARE(editorAt(w), QStringLiteral("none"));
+    }
+
+    // --- the order ---
+
+    void sortRenumbersTheShownFields_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("script"); // list clicks ("row 2") and buttons
+        QTest::addColumn<QStringList>("expected"); // ID|SORTID
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            // The list opens as B, D, A, F.
+            QTest::addRow("%s up", e) << kind << QStringList{"row 2", "bt_up"}
+                                      << QStringList{"1|2", "2|1", "3|1", "4|3", "5|2", "6|4"};
+            QTest::addRow("%s down at once", e) << kind << QStringList{"bt_down"}
+                                                << QStringList{"1|3", "2|2", "3|1", "4|1", "5|2", "6|4"};
+            QTest::addRow("%s no move", e) << kind << QStringList{}
+                                           << QStringList{"1|3", "2|1", "3|1", "4|2", "5|2", "6|4"};
+            QTest::addRow("%s up at the top", e) << kind << QStringList{"bt_up", "row 3", "bt_down"}
+                                                 << QStringList{"1|3", "2|1", "3|1", "4|2", "5|2", "6|4"};
+        }
+    }
+    void sortRenumbersTheShownFields() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, expected);
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        clickCell(w->gridContent, 1, 2);
+        QStringList shown;
+        Platform::ModalDriver driver([&](QWidget* dlg) {
+            auto* sort = qobject_cast<frmMapFieldSort*>(dlg);
+            for (int i = 0; i < sort->list_struct->count(); ++i)
+                shown << sort->list_struct->item(i)->text();
+            for (const QString& step : script) {
+                if (step.startsWith(QLatin1String("row ")))
+                    sort->list_struct->setCurrentRow(step.mid(4).toInt());
+                else
+                    QVERIFY(Platform::ModalDriver::click(sort, step));
+            }
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdOk")));
+            QVERIFY(!Platform::isLoaded<frmMapFieldSort>());
+        });
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdSort")));
+        QCOMPARE(shown, (QStringList{"B", "D", "A", "F"}));
+        QCOMPARE(sortIds(), expected); // the hidden C (3) and E (5) keep theirs
+        QVERIFY(w->IsSort());
+        QCOMPARE(editorAt(w), QStringLiteral("none")); // refilled
+        QStringList inGrid;
+        for (int r = 1; r <= 4; ++r)
+            inGrid << w->gridContent->getCellText(r, 2);
+        QStringList bySortId;
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT CHNAME FROM MAPFIELD WHERE INTTYPE=1 AND ISSHOW=1 ORDER BY SORTID"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            bySortId << rs.value(0).toString();
+        QCOMPARE(inGrid, bySortId);
+    }
+
+    void failedSortChangesNothing_data() { TestSupport::addEngineRows(); }
+    void failedSortChangesNothing() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        const QStringList before = sortIds();
+        SalaryFixture::refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"), QStringLiteral("NEW.ID=1"));
+        clickCell(w->gridContent, 1, 2);
+        MsgBoxRecorder rec;
+        QStringList after;
+        Platform::ModalDriver driver([&](QWidget* dlg) {
+            auto* sort = qobject_cast<frmMapFieldSort*>(dlg);
+            sort->list_struct->setCurrentRow(2); // A, written second after the move
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("bt_up")));
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdOk")));
+            QVERIFY(Platform::isLoaded<frmMapFieldSort>()); // stays open with its order
+            for (int i = 0; i < sort->list_struct->count(); ++i)
+                after << sort->list_struct->item(i)->text();
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdCancel")));
+        });
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdSort")));
+        QCOMPARE(after, (QStringList{"B", "A", "D", "F"}));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("保存设置失败，失败原因：")));
+        QCOMPARE(rec.messages().first().icon, int(Platform::MsgInformation));
+        QCOMPARE(sortIds(), before);
+        QVERIFY(!w->IsSort());
+        QCOMPARE(editorAt(w), QStringLiteral("txtCaption 1,2")); // no refill
+    }
+
+    void emptySetClosesWithoutWriting_data() { TestSupport::addEngineRows(); }
+    void emptySetClosesWithoutWriting() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        useSmallSet();
+        exec(QStringLiteral("UPDATE MAPFIELD SET ISSHOW=0 WHERE INTTYPE=1"));
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        logUpdates();
+        int listed = -1;
+        Platform::ModalDriver driver([&](QWidget* dlg) {
+            auto* sort = qobject_cast<frmMapFieldSort*>(dlg);
+            listed = sort->list_struct->count();
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("bt_down")));
+            QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdOk")));
+            QVERIFY(!Platform::isLoaded<frmMapFieldSort>());
+        });
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdSort")));
+        QCOMPARE(listed, 0);
+        QVERIFY(logged().isEmpty());
+        QVERIFY(!w->IsSort());
+    }
+
+    // --- rights ---
+
+    void cancelRegistersTheCloseBoxDoesNot_data() { TestSupport::addEngineRows(); }
+    void cancelRegistersTheCloseBoxDoesNot() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        exec(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'"));
+        auto* w = Platform::form<frmMapFieldSturcture>();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")), 0);
+        w = Platform::form<frmMapFieldSturcture>();
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdCancel")));
+        QVERIFY(!Platform::isLoaded<frmMapFieldSturcture>());
+        QCOMPARE(rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")),
+                 (QStringList{"cmdCancel", "cmdSort"}));
+    }
+};
+
+QTEST_MAIN(tst_layout)
+#include "tst_layout.moc"
