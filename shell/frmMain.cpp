@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "shell/frmAbout.h"
+#include "personnel/frmPeople.h"
 #include "shell/frmFrame.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPictures.h"
@@ -25,8 +26,13 @@
 namespace MirtManage {
 
 namespace {
+// The personnel toolbar's keys go to the personnel list while it is loaded, and nowhere otherwise.
+void toPeopleList(const QString& key) {
+    if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnClickToolBar(key);
+}
+
 std::function<void(const QString&)>& toolbarHandler() {
-    static std::function<void(const QString&)> handler;
+    static std::function<void(const QString&)> handler = toPeopleList;
     return handler;
 }
 
@@ -264,7 +270,7 @@ void frmMain::fnOpenHelp(const QString& strFile) {
 }
 
 void frmMain::setToolbarHandler(std::function<void(const QString&)> handler) {
-    toolbarHandler() = std::move(handler);
+    toolbarHandler() = handler ? std::move(handler) : std::function<void(const QString&)>(toPeopleList);
 }
 
 void frmMain::setExitHandler(std::function<void()> handler) {

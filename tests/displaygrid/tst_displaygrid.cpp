@@ -392,7 +392,13 @@ private slots:
         QCOMPARE(g.getCellText(44, 1), QStringLiteral("45"));
         QCOMPARE(g.getCellText(44, 0), QStringLiteral("44"));
         QCOMPARE(g.CurrentSelectRow(), 44);
-        QCOMPARE(g.Row(), 44);
+        // The record that moved up is current, not the last one.
+        QCOMPARE(g.Row(), 10);
+        QCOMPARE(g.Key(), QStringLiteral("11"));
+        g.setRow(44);
+        g.DeleteRow();
+        QCOMPARE(g.Row(), 0); // the blank row that moved up holds nobody
+        QCOMPARE(g.Key(), QString());
         g.DeleteRow(1);
         QCOMPARE(g.getCellText(1, 1), QStringLiteral("2"));
 
@@ -400,6 +406,7 @@ private slots:
         View three = people(3);
         fillAll(small, three.read());
         small.DeleteRow(2);
+        QCOMPARE(small.Key(), QStringLiteral("3"));
         QCOMPARE(small.Rows(), 20);
         QCOMPARE(column(small, 1, 3), QStringList({"1", "3", ""}));
         QCOMPARE(small.getCellText(19, 0), QStringLiteral("19"));

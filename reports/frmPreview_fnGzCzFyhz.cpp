@@ -1,0 +1,134 @@
+#include "frmPreview.h"
+#include "mdlTotalExportReport.h"
+#include "salary/mdlGzkq.h"
+#include "shell/mdlDefineValue.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "sheet/SheetView.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+
+namespace MirtManage {
+
+namespace {
+// "" for 0, else the value with at most two decimals.
+QString zeroToEmpty(double value) {
+    return value == 0 ? QString() : Platform::amountText(value);
+}
+
+double monthValue(const Platform::Recordset& rs, const char* stem, int month) {
+    const QVariant v = rs.value(fnGzkqField(QLatin1String(stem), month));
+    return v.isNull() ? 0 : v.toDouble();
+}
+} // namespace
+
+bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int intGzKq) {
+    struct Busy {
+        Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Busy() { QApplication::restoreOverrideCursor(); }
+    } busy;
+
+    const int a = intMinMonth;
+    const int b = intMaxMonth;
+    const int n = b - a + 1;
+    const int g = intGzKq;
+    if (!fnOpenTemplate(QStringLiteral("gzczfyhz.cll"))) return false;
+    fnInitCell();
+    Cell1->SheetSetSwitch(4, false);
+    fnSetCompany();
+
+    const QString strYear = CurrentYear();
+    static const char* const suffixes[3][3] = {
+        {"月 职工出勤及工资分月汇总表", "月 职工工资分月汇总表", "月 职工出勤分月汇总表"},
+        {"月 健康职工出勤及工资分月汇总表", "月 健康职工工资分月汇总表", "月 健康职工出勤分月汇总表"},
+        {"月 残疾职工出勤及工资分月汇总表", "月 残疾职工工资分月汇总表", "月 残疾职工出勤分月汇总表"},
+    };
+    const int f = intJkcj >= 0 && intJkcj <= 2 ? intJkcj : 0;
+    const int gi = g >= 0 && g <= 2 ? g : 0;
+    Cell1->SheetSetText(1, 1, strYear + QStringLiteral("年度") + QString::number(a) + QStringLiteral("月-") +
+                                  QString::number(b) + QString::fromUtf8(suffixes[f][gi]));
+    if (g == 2) {
+        Cell1->SheetDeleteCols(15, 1);
+        Cell1->SheetDeleteCols(16, 1);
+    } else if (g == 1) {
+        Cell1->SheetDeleteCols(16, 1);
+    }
+
+    try {
+        const int year = fnReportYear(strYear);
+        QString s, e, unused;
+        int ycq = 0;
+        fnGetMonthDate(year, a, s, unused, ycq);
+        fnGetMonthDate(year, b, unused, e, ycq);
+        // A month without its period would silently list nobody.
+        if (s.isEmpty() || e.isEmpty()) throw Platform::DbError(-1, strYear + QStringLiteral("年的月份设置不完整"));
+        const QDate t = QDate::fromString(fnGetYearEndDate(year), QStringLiteral("yyyy-MM-dd"));
+
+        QString sql = QStringLiteral("SELECT MIRTPEOPLE.XM,GZKQ.* FROM GZKQ,MIRTPEOPLE WHERE "
+                                     "GZKQ.PEOPLEID=MIRTPEOPLE.ID AND YXX=0 AND MONEYYEAR=? AND JCRQ<?");
+        QVariantList params{year, t};
+        if (f == 1 || f == 2) {
+            sql += QStringLiteral(" AND JKCJ=?");
+            params << (f == 1 ? 1 : 0);
+        }
+        sql += QStringLiteral(" AND JCRQ<? AND LCRQ>? ORDER BY BM,PEOPLEID");
+        params << Platform::parseDate(e) << Platform::parseDate(s);
+        Platform::Recordset rs = cnnMain.query(sql, params);
+
+        int k = 1;
+        int r = 4;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            Cell1->SheetSetRowHeight(r, 22);
+            if (r > 20) Cell1->SheetAppendRows(g == 0 ? 2 : 1);
+            const QString name = rs.value(QStringLiteral("XM")).toString();
+            if (g == 0 || g == 2) {
+                for (int c = 1; c <= 18; ++c)
+                    Cell1->SheetSetAlign(c, r, 36);
+                Cell1->SheetSetText(1, r, QString::number(k));
+                Cell1->SheetSetText(2, r, name);
+                double total = 0;
+                for (int m = a; m <= b; ++m) {
+                    const double days = monthValue(rs, "SJCQ", m);
+                    total += days;
+                    Cell1->SheetSetText(m + 2, r, zeroToEmpty(days));
+                }
+                Cell1->SheetSetText(g == 2 ? 15 : 16, r, zeroToEmpty(total));
+                ++r;
+            }
+            if (g == 0 || g == 1) {
+                for (int c = 1; c <= 18; ++c)
+                    Cell1->SheetSetAlign(c, r, 36);
+                if (g == 0) {
+                    Cell1->SheetMerge(1, r - 1, 1, r);
+                    Cell1->SheetMerge(2, r - 1, 2, r);
+                } else {
+                    Cell1->SheetSetText(1, r, QString::number(k));
+                    Cell1->SheetSetText(2, r, name);
+                }
+                double total = 0;
+                for (int m = a; m <= b; ++m) {
+                    const double money = monthValue(rs, "MONEY", m);
+                    total += money;
+                    Cell1->SheetSetText(m + 2, r, zeroToEmpty(money));
+                }
+                Cell1->SheetSetText(15, r, zeroToEmpty(total));
+                // Without a month in the range there is nothing to divide by.
+                if (n > 0)
+                    Cell1->SheetSetText(g == 1 ? 16 : 17, r,
+                                        zeroToEmpty(Platform::roundHalfEven(total / n, 1)));
+                ++r;
+            }
+            ++k;
+        }
+        Cell1->SheetDrawBorders(1, 2, 17, r - 1, 0, 1, 1);
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("生成工资出勤分月汇总表错误！") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace MirtManage

@@ -1,0 +1,140 @@
+#include "frmPreview.h"
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "sheet/SheetView.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+namespace MirtManage {
+
+namespace {
+// The coded columns printed as names, by their exact field name.
+const CodesMap* translation(const QString& field) {
+    static const QHash<QString, const CodesMap*> maps = {
+        {QStringLiteral("JG"), &colJG},           {QStringLiteral("MZ"), &colMZ},
+        {QStringLiteral("SF"), &colSF},           {QStringLiteral("XL"), &colXL},
+        {QStringLiteral("ZZMM"), &colZZMM},       {QStringLiteral("HYZK"), &colHYZK},
+        {QStringLiteral("BM"), &colBM},           {QStringLiteral("GZ"), &colGZ},
+        {QStringLiteral("ZC"), &colZC},           {QStringLiteral("RYZT"), &colRYZT},
+        {QStringLiteral("CJZFZJG"), &colCJZFZJG}, {QStringLiteral("YGFS"), &colYGFS},
+        {QStringLiteral("SGZFZJG"), &colSGZFZJG}, {QStringLiteral("XB"), &colXB},
+        {QStringLiteral("RYLX"), &colRYLX},       {QStringLiteral("JKCJ"), &colJKCJ},
+    };
+    return maps.value(field, nullptr);
+}
+
+// A stored value as printed: dates yyyy-MM-dd, amounts with at most two decimals, never exponent form.
+QString valueText(const QVariant& v) {
+    if (v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return fnFormatDate(v.toDate());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Platform::amountText(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+struct Entry {
+    QString field;  // as stored in MAPFIELD
+    QString column; // the MIRTPEOPLE column it names, "" when none
+    int align;
+};
+} // namespace
+
+bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
+    if (!fnOpenTemplate(QStringLiteral("hmc_gl.cll"))) return false;
+    fnInitCell();
+    Cell1->SheetSetSwitch(4, true);
+    fnSetCompany();
+    Cell1->SheetSetText(1, 1, strCompanyName + QStringLiteral("职工名册"));
+    const QDate today = Platform::today();
+    Cell1->SheetSetText(1, 2, QStringLiteral("日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+
+    QString sql = QStringLiteral(
+        "SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID");
+    try {
+        // The names a field may give: the columns of MIRTPEOPLE, compared in any case as the database does.
+        QHash<QString, QString> columns;
+        const Platform::Recordset table = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE 1=0"));
+        for (const QString& name : table.fieldNames())
+            columns.insert(name.toUpper(), name.toUpper());
+
+        Platform::Recordset fields = cnnMain.query(sql);
+        const int n = fields.recordCount();
+        Cell1->SheetAppendCols(n);
+        Cell1->SheetMerge(1, 1, Cell1->SheetColCount() - 1, 1);
+        Cell1->SheetMerge(1, 2, Cell1->SheetColCount() - 1, 2);
+        Cell1->SheetSetText(1, 4, QStringLiteral("序号"));
+        Cell1->SheetSetColWidth(1, 60);
+
+        QList<Entry> entries;
+        int k = 2;
+        for (fields.moveFirst(); !fields.eof(); fields.moveNext(), ++k) {
+            const QVariant chname = fields.value(QStringLiteral("CHNAME"));
+            const QVariant name = fields.value(QStringLiteral("FIELDNAME"));
+            if (chname.isNull() || name.isNull()) throw Platform::DbError(94, QStringLiteral("无效使用 Null"));
+            Cell1->SheetSetText(k, 4, chname.toString());
+            const QVariant align = fields.value(QStringLiteral("ALLIGNMENT"));
+            const QVariant width = fields.value(QStringLiteral("WIDTH"));
+            const QString field = name.toString();
+            entries.append({field, columns.value(field.toUpper()), align.isNull() ? 7 : align.toInt()});
+            Cell1->SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
+            Cell1->SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
+        }
+        Cell1->SheetSetRowHeight(3, DefaultRowHeight());
+
+        sql = QStringLiteral("SELECT ID");
+        bool named = true;
+        for (const Entry& e : entries) {
+            sql += QLatin1Char(',') + (e.column.isEmpty() ? e.field : e.column);
+            named = named && !e.column.isEmpty();
+        }
+        sql += QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0");
+        QVariantList params;
+        if (filter.jkcjPos != 0) sql += QStringLiteral(" AND JKCJ=") + QString::number(filter.jkcj);
+        if (filter.scFscPos != 0) sql += QStringLiteral(" AND RYLX=") + QString::number(filter.rylx);
+        if (!filter.zcry) {
+            sql += QStringLiteral(" AND JCRQ<? AND LCRQ> ?");
+            params << Platform::parseDate(EndDate()) << Platform::parseDate(StartDate());
+        }
+        if (!filter.ylzry) sql += QStringLiteral(" AND RYZT =1");
+        QStringList codes;
+        for (int code : filter.departments)
+            codes << QString::number(code);
+        sql += QStringLiteral(" AND BM IN(") + codes.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY BM,ZGBM,NL");
+        // A field name that is no column never reaches the database.
+        if (!named) throw Platform::DbError(-1, QString());
+
+        Platform::Recordset people = cnnMain.query(sql, params);
+        Cell1->SheetAppendRows(people.recordCount() + 1);
+        int r = 5;
+        for (people.moveFirst(); !people.eof(); people.moveNext(), ++r) {
+            for (int i = 0; i < entries.size(); ++i) {
+                const Entry& e = entries.at(i);
+                const QVariant v = people.value(e.column);
+                const CodesMap* map = translation(e.field);
+                // A Null or unknown code prints empty; the roster goes on.
+                const QString text = map ? (v.isNull() ? QString() : map->value(v.toString())) : valueText(v);
+                Cell1->SheetSetText(i + 2, r, text);
+                Cell1->SheetSetRowHeight(r, DefaultRowHeight());
+                Cell1->SheetSetAlign(i + 2, r, fnGetAlign(e.align));
+            }
+            Cell1->SheetSetText(1, r, QString::number(r - 4));
+            Cell1->SheetSetAlign(1, r, 36);
+        }
+        Cell1->SheetDrawBorders(1, 4, Cell1->SheetColCount(), Cell1->SheetRowCount() - 2, 0, 1, 1);
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("预览花名册错误！") + e.description() + sql, Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+    }
+    return true;
+}
+
+} // namespace MirtManage
