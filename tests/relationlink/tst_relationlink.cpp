@@ -235,6 +235,14 @@ private slots:
             retype(bad, QStringLiteral("c"));
             QVERIFY2(msgs.count() == 2 && msgs.lastText().startsWith(QStringLiteral("fnSearchCode:SQL=")), h.what);
         }
+        cmbRelationLink badOrder;
+        badOrder.setTableName(QStringLiteral("CODES"));
+        badOrder.setFillFieldName(QStringLiteral("CODE_NAME"));
+        badOrder.setHiddenFieldName(QStringLiteral("CODE_ID"));
+        badOrder.setOrderFieldName(QStringLiteral("CODE_ID; DELETE FROM CODES"));
+        msgs.clear();
+        badOrder.fnFillCodeName(cnn, 1);
+        QVERIFY(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")));
         QCOMPARE(cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong(), before);
 
         // A search that fails shows its statement, with the typed text as a literal, then the reason.
