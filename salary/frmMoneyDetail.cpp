@@ -1,7 +1,9 @@
 #include "frmMoneyDetail.h"
 #include "frmMoney.h"
+#include "frmMoneyStruct.h"
 #include "frmMoneyTotal.h"
 #include "mdlGzkq.h"
+#include "reports/frmPreview.h"
 
 #include "shell/frmProcessBar.h"
 #include "shell/mdlCodesMap.h"
@@ -347,13 +349,28 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
     } else if (strButtonKey == QLatin1String("Total")) {
         Platform::showModal(Platform::form<frmMoneyTotal>());
     } else if (strButtonKey == QLatin1String("Preview") || strButtonKey == QLatin1String("Print") ||
-               strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint") ||
-               strButtonKey == QLatin1String("TableStruct")) {
-        // The prints and the salary items come with their own windows.
-        Platform::msgBox(QStringLiteral("该功能尚未完成"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+               strButtonKey == QLatin1String("Table") || strButtonKey == QLatin1String("TablePrint")) {
+        fnPrintSheet(strButtonKey);
+    } else if (strButtonKey == QLatin1String("TableStruct")) {
+        Platform::showModal(Platform::form<frmMoneyStruct>());
     } else if (strButtonKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);
+    }
+}
+
+// The two prints of the month: the preview window is shown only when its builder made the sheet, and
+// "Print" prints nothing after a failed build.
+void frmMoneyDetail::fnPrintSheet(const QString& strButtonKey) {
+    frmPreview::setCurrentYear(QString::number(m_currentYear));
+    frmPreview::setCurrentMonth(QString::number(m_currentMonth));
+    frmPreview* preview = Platform::form<frmPreview>();
+    if (strButtonKey == QLatin1String("Preview")) {
+        if (preview->fnFillGzKq()) Platform::showModal(preview);
+    } else if (strButtonKey == QLatin1String("Print")) {
+        if (preview->fnFillGzKq()) preview->fnPrint();
+    } else if (preview->fnGzStruct()) {
+        Platform::showModal(preview);
     }
 }
 

@@ -87,6 +87,7 @@ protected:
 
 private:
     void fnFillGrid();
+    void fnPrintSheet(const QString& strButtonKey);
     QString periodCondition() const;
     void fnPlaceEditor();
     void grid_Money_Click();

@@ -189,6 +189,9 @@ void frmMapFieldSturcture::fnFillGrid() {
             gridContent->SetCellText(r, colShow, showText(gridContent->getCellText(r, colShow)));
             gridContent->SetCellText(r, colAlign, alignText(gridContent->getCellText(r, colAlign)));
         }
+        // Each SetCellText made its cell current, and a grid not yet shown scrolls to its current cell
+        // when it appears: bring the current cell back to the first row as well.
+        gridContent->setRow(1);
         gridContent->TopRow(1);
         gridContent->setRows(rs.recordCount() + 1);
     } catch (const Platform::DbError& e) {

@@ -6,14 +6,20 @@
 #include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmPeople.h"
 #include "settings/frmMonthDate.h"
 #include "salary/frmMoney.h"
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportRsyb.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
-#include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportView.h"
+#include "reports/frmFieldRelation.h"
+#include "reports/frmReportQkyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -66,9 +72,15 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
         {"frmWarning", [](const ModuleRoute& r) { openModuleForm<frmWarning>(r); }},
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
+        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
+        {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
         {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
         {"frmPeopleHmc", [](const ModuleRoute& r) { openModuleForm<frmPeopleHmc>(r); }},
-        {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
+        {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
+        {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
+        {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
+        {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
+        {"frmReportQkyb", [](const ModuleRoute& r) { openModuleForm<frmReportQkyb>(r); }},
     };
     return openers;
 }

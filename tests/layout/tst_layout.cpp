@@ -129,6 +129,7 @@ private slots:
         QVERIFY(fields > 20); // more than one page of the grid
         QCOMPARE(w->gridContent->Rows(), fields + 1);
         QVERIFY(!w->gridContent->getCellText(fields, 1).isEmpty()); // the last row is drawn, key and all
+        QCOMPARE(view(w->gridContent)->rowAt(0), 0); // shown from the first row
     }
 
     void fillOrdersAndReadsTheValues_data() { TestSupport::addEngineRows(); }

@@ -462,19 +462,15 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("1月份的工资不能复制！"));
     }
 
-    void unbuiltKeysSaySo() {
+    // The prints are tested with their builders; the salary items list opens from "定义工资表项目".
+    void tableStructOpensTheItemsList() {
         Session s(Platform::DbSqlite);
         frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
         MsgBoxRecorder rec;
         ModalDriver none;
-        for (const char* key : {"Preview", "Print", "Table", "TablePrint", "TableStruct"})
-            d->fnClickToolBar(QLatin1String(key));
-        QCOMPARE(rec.count(), 5);
-        for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text, QStringLiteral("该功能尚未完成"));
-            QCOMPARE(m.icon, int(Platform::MsgInformation));
-        }
-        QVERIFY(none.shown().isEmpty());
+        d->fnClickToolBar(QStringLiteral("TableStruct"));
+        QCOMPARE(none.shown(), QStringList{QStringLiteral("MirtManage::frmMoneyStruct")});
+        QCOMPARE(rec.count(), 0);
         QVERIFY(d->Toolbar1->buttonMenu(QStringLiteral("Table")));
     }
 

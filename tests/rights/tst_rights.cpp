@@ -10,12 +10,19 @@
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "reports/frmPreview.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportUpload.h"
+#include "reports/frmReportView.h"
+#include "personnel/frmPeople.h"
+#include "shell/frmMain.h"
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportRsyb.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
-#include "settings/frmMapFieldSturcture.h"
+#include "reports/frmReportQkyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -152,9 +159,15 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
+        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
         {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
         {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
-        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmReportUpdateSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
+        {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
+        {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
+        {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
+        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }

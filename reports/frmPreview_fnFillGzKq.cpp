@@ -1,0 +1,77 @@
+#include "frmPreview.h"
+#include "salary/frmMoneyDetail.h"
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDefineValue.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "sheet/SheetView.h"
+#include "ui/MsgBox.h"
+
+namespace MirtManage {
+
+namespace {
+// The name of a code; Null or a code the map lacks gives "".
+QString codeName(const CodesMap& map, const QVariant& code) {
+    return code.isNull() ? QString() : map.value(QString::number(code.toInt()));
+}
+} // namespace
+
+bool frmPreview::fnFillGzKq() {
+    if (!fnOpenTemplate(QStringLiteral("gz_kq.cll"))) return false;
+    fnInitCell();
+    Cell1->SheetSetSwitch(4, true);
+    fnSetCompany();
+    Cell1->SheetSetText(1, 1,
+                        CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
+                            QStringLiteral("工资考勤表"));
+
+    // The sheet's own statement, so its filters, period and order apply; it is the program's own text.
+    const frmMoneyDetail* sheet = Platform::loadedForm<frmMoneyDetail>();
+    Platform::Recordset rs;
+    int fields[7]; // BM, JKCJ, XM, XB and the month's three columns, as the statement names them
+    try {
+        const QString sql = sheet ? sheet->sql() : QString();
+        if (sql.isEmpty()) throw Platform::DbError(-1, QStringLiteral("工资录入尚未显示任何人员。"));
+        rs = cnnMain.query(sql);
+        const QString names[] = {QStringLiteral("BM"), QStringLiteral("JKCJ"), QStringLiteral("XM"),
+                                 QStringLiteral("XB"), sheet->YcqField(),      sheet->SjcqField(),
+                                 sheet->YgzField()};
+        for (int i = 0; i < 7; ++i) {
+            fields[i] = rs.fieldIndex(names[i]);
+            if (fields[i] < 0)
+                throw Platform::DbError(3265, QStringLiteral("在集合中找不到项目：") + names[i]);
+        }
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("生成工资考勤表错误！") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        return false;
+    }
+    auto days = [](const QVariant& v) { return v.isNull() ? QString() : Platform::numberText(v.toDouble()); };
+
+    int k = 1;
+    int r = 3;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (r > 20) Cell1->SheetAppendRows(1); // the template holds rows up to 20
+        Cell1->SheetSetRowHeight(r, 22);
+        for (int c = 1; c <= 8; ++c)
+            Cell1->SheetSetAlign(c, r, 36);
+        const QVariant bm = rs.value(fields[0]);
+        const QVariant money = rs.value(fields[6]);
+        Cell1->SheetSetText(1, r, QString::number(k));
+        Cell1->SheetSetText(2, r, colBM.value(QString::number(bm.isNull() ? 0 : bm.toInt())));
+        Cell1->SheetSetText(3, r, codeName(colJKCJ, rs.value(fields[1])));
+        Cell1->SheetSetText(4, r, rs.value(fields[2]).toString());
+        Cell1->SheetSetText(5, r, codeName(colXB, rs.value(fields[3])));
+        Cell1->SheetSetText(6, r, days(rs.value(fields[4])));
+        Cell1->SheetSetText(7, r, days(rs.value(fields[5])));
+        Cell1->SheetSetText(8, r, money.isNull() ? QString() : Platform::amountText(money.toDouble()));
+        ++r;
+        ++k;
+    }
+    // From the header row to the last line written.
+    Cell1->SheetDrawBorders(1, 2, 8, r - 1, 0, 1, 1);
+    return true;
+}
+
+} // namespace MirtManage

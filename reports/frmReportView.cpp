@@ -1,0 +1,145 @@
+#include "frmReportView.h"
+#include "mdlReportFile.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlRule.h"
+
+#include "sheet/SheetView.h"
+#include "ui/Behaviours.h"
+#include "ui/FileDialogs.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+const QString kCllFilter = QStringLiteral("报表文件(*.CLL) (*.cll)");
+const char* const kFileButtons[] = {"save", "excel", "printview", "print"};
+
+void failed(const QString& text, int rc) {
+    Platform::msgBox(text + QString::number(rc), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+}
+} // namespace
+
+frmReportView::frmReportView() {
+    setObjectName(QStringLiteral("frmReportView"));
+    setWindowTitle(QStringLiteral("报表查阅"));
+
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    fnAddReportButtons(
+        Toolbar1,
+        {
+            {"open", " 打开 ", "", "document-open", QStyle::SP_DialogOpenButton},
+            {"save", " 保存 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
+            {"excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+            {"printview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
+            {"print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
+            {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
+        });
+    auto* barLayout = new QHBoxLayout(CoolBar1);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(Toolbar1);
+
+    rs_Cell = new Platform::SheetView(this);
+    rs_Cell->setObjectName(QStringLiteral("rs_Cell"));
+    rs_Cell->hide(); // shown with the first file
+
+    // Sizes follow the window.
+    auto* layout = new QVBoxLayout(this);
+    const int gap = Platform::twips(150);
+    layout->setContentsMargins(0, 0, gap, gap);
+    layout->addWidget(CoolBar1);
+    layout->addWidget(rs_Cell, 1);
+    layout->addStretch(0);
+    resize(Platform::twips(13500), Platform::twips(9000));
+
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
+}
+
+void frmReportView::formLoad() {
+    init_cell();
+}
+
+void frmReportView::init_cell() {
+    for (const char* key : kFileButtons)
+        Toolbar1->setButtonEnabled(QString::fromLatin1(key), false);
+}
+
+void frmReportView::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) {
+        Platform::unloadForm(this);
+        return;
+    }
+    m_granted.clear();
+    for (const char* key : kFileButtons)
+        if (Toolbar1->isButtonEnabled(QString::fromLatin1(key))) m_granted << QString::fromLatin1(key);
+    fnSetFileButtons();
+}
+
+void frmReportView::fnSetFileButtons() {
+    for (const char* key : kFileButtons) {
+        const QString k = QString::fromLatin1(key);
+        Toolbar1->setButtonEnabled(k, !m_fileName.isEmpty() && m_granted.contains(k));
+    }
+}
+
+void frmReportView::fnOpenReport() {
+    const QString file = Platform::getOpenFileName(this, QString(), QString(), kCllFilter);
+    if (file.isEmpty()) return;
+    // Read aside first: a file that cannot be opened leaves the one shown, its name and the buttons.
+    Platform::SheetDocument doc;
+    const int rc = doc.SheetOpenFile(file);
+    if (rc < 1) {
+        failed(QStringLiteral("打开报表失败！错误码="), rc);
+        return;
+    }
+    rs_Cell->document() = doc;
+    rs_Cell->show();
+    m_fileName = file;
+    fnSetFileButtons();
+}
+
+void frmReportView::fnSaveReport() {
+    const QString file = fnAskSaveFile(this, m_fileName, kCllFilter, QStringLiteral("cll"));
+    if (file.isEmpty()) return;
+    const int rc = rs_Cell->SheetSaveFile(file);
+    if (rc < 1) failed(QStringLiteral("保存报表文件失败！错误码="), rc);
+}
+
+void frmReportView::fnExportExcel() {
+    const QString file = fnAskSaveFile(this, QString(), QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"),
+                                       QStringLiteral("xlsx"));
+    if (file.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int rc = rs_Cell->SheetExportXls(file);
+    QApplication::restoreOverrideCursor();
+    if (rc < 1) failed(QStringLiteral("导出EXCEL文件失败！错误码="), rc);
+}
+
+void frmReportView::fnClickToolBar(const QString& strKey) {
+    if (strKey == QLatin1String("open")) {
+        fnOpenReport();
+    } else if (strKey == QLatin1String("save")) {
+        fnSaveReport();
+    } else if (strKey == QLatin1String("excel")) {
+        fnExportExcel();
+    } else if (strKey == QLatin1String("printview")) {
+        rs_Cell->SheetPreview(true);
+    } else if (strKey == QLatin1String("print")) {
+        rs_Cell->SheetPrint(false);
+    } else if (strKey == QLatin1String("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+    }
+}
+
+} // namespace MirtManage
