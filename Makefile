@@ -9,7 +9,7 @@ PACKAGES = cmake g++ pkg-config make qt6-base-dev libqt6sql6-sqlite libqt6sql6-p
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test sanitize clean
 
 all: build
 
@@ -36,5 +36,13 @@ run: build
 test: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every test once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (for contributors).
+SANITIZE_BUILD ?= build-sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRT_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		tools/with-postgres.sh ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

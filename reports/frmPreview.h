@@ -89,6 +89,9 @@ public:
     // Staff roster of the departments chosen in the roster dialog, filtered as the dialog says.
     struct HmcFilter { int jkcjPos = 0; int jkcj = 2; int scFscPos = 0; int rylx = 2; bool zcry = true; bool ylzry = false; QList<int> departments; };
     bool fnPrintPeopleHmc(const HmcFilter& filter);
+    // Monthly situation report of StartDate..EndDate with the dialog's attendance and on-duty rates and
+    // tabulating department, as typed. False only when the template cannot be opened.
+    bool fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent, const QString& strZbbm);
     // Salary and attendance table, payroll table: the open salary sheet's persons (its statement and filters),
     // the month CurrentYear/CurrentMonth; fnGzStruct also sets CurrentModule.
     bool fnFillGzKq();

@@ -62,8 +62,8 @@ frmAbout::frmAbout() {
     auto* status = new QStatusBar(this);
     status->setObjectName("StatusBar1");
     status->setSizeGripEnabled(false);
-    // The panels keep their shares of the bar (4, 3 and 3 tenths); a long server or database name is
-    // cut rather than widening the box.
+    // The panels keep their shares of the bar (4, 3 and 3 tenths); the box is made wide enough for each
+    // panel's text to show whole within its share (formLoad).
     const int shares[3] = {4, 3, 3};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(status);
@@ -92,6 +92,13 @@ void frmAbout::formLoad() {
         m_panels[1]->setText(QStringLiteral("mirtmanage.db"));
         m_panels[2]->clear();
     }
+    const int shares[3] = {4, 3, 3};
+    int needed = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int text = m_panels[i]->fontMetrics().horizontalAdvance(m_panels[i]->text()) + 16;
+        needed = qMax(needed, text * 10 / shares[i]);
+    }
+    if (auto* status = findChild<QStatusBar*>(QStringLiteral("StatusBar1"))) status->setMinimumWidth(qMin(needed, 1200));
 }
 
 QString frmAbout::panelText(int panel) const {

@@ -1,5 +1,6 @@
 #include "frmChangePassword.h"
 #include "mdlDefineValue.h"
+#include "mdlPublicFunction.h"
 #include "mdlRule.h"
 
 #include "data/DbError.h"
@@ -83,7 +84,8 @@ frmChangePassword::frmChangePassword() {
     setTabOrder(txtNewPassword, txtReEnterPassword);
     setTabOrder(txtReEnterPassword, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
-    Platform::installEnterToTab({txtOldPassword, txtNewPassword, txtReEnterPassword, cmdOk});
+    Platform::installEnterToTab({txtOldPassword, txtNewPassword, txtReEnterPassword});
+    Platform::installEnterPresses({cmdOk, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
@@ -102,7 +104,7 @@ void frmChangePassword::formActivate() {
 QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
     QString message;
     // The login trims what is typed before it checks, so the old password is read the same way.
-    if (!Platform::verifyPassword(txtOldPassword->text().trimmed(), strStoredPass))
+    if (!Platform::verifyPassword(fnTrimBlanks(txtOldPassword->text()), strStoredPass))
         message += QStringLiteral("原密码输入不正确！\r\n");
     if (txtNewPassword->text() != txtReEnterPassword->text())
         message += QStringLiteral("两次密码输入不一致!");
@@ -111,7 +113,7 @@ QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
 
 bool frmChangePassword::fnSavePassword() {
     // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
-    const QString hash = Platform::hashPassword(txtNewPassword->text().trimmed());
+    const QString hash = Platform::hashPassword(fnTrimBlanks(txtNewPassword->text()));
     bool saved = false;
     QString reason;
     if (!hash.isEmpty()) {

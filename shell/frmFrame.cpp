@@ -6,6 +6,7 @@
 #include "salary/frmBxqk.h"
 #include "settings/frmCodes.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmPeople.h"
 #include "settings/frmMonthDate.h"
 #include "salary/frmMoney.h"
 #include "settings/frmCompanyInfo.h"
@@ -18,6 +19,7 @@
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportView.h"
 #include "reports/frmFieldRelation.h"
+#include "reports/frmReportQkyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -77,6 +79,8 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
         {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
         {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
+        {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
+        {"frmReportQkyb", [](const ModuleRoute& r) { openModuleForm<frmReportQkyb>(r); }},
     };
     return openers;
 }

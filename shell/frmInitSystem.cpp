@@ -4,6 +4,7 @@
 #include "mdlFile.h"
 
 #include "data/DbError.h"
+#include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ frmInitSystem::frmInitSystem() {
     cmdStart = new QPushButton(QStringLiteral("开始初始化数据....."), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setAutoDefault(false);
+    Platform::installEnterPresses({cmdStart});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cmdStart);
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,8 @@ QRect tw(int left, int top, int width, int height) {
 }
 
 const QString kOptions = QStringLiteral("(&S) 选项");
+constexpr int kWidth = 6600; // twips
+constexpr int kShift = (kWidth - 5100) / 2; // the login fields stay centred
 const QString kConnect = QStringLiteral("(&S) 连接...");
 
 void info(const QString& text) {
@@ -64,36 +67,38 @@ frmLogin::frmLogin() {
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(tw(270, 1035, 480, 480));
+    Image1->setGeometry(tw(270 + kShift, 1035, 480, 480));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
 
     QFont bold = font();
     bold.setBold(true);
     bold.setPointSize(9);
 
-    label(this, QStringLiteral("代  码："), 990, 1005)->setObjectName(QStringLiteral("Label1"));
-    txtUseCode = box(this, "txtUseCode", tw(1845, 990, 2040, 300));
+    label(this, QStringLiteral("代  码："), 990 + kShift, 1005)->setObjectName(QStringLiteral("Label1"));
+    txtUseCode = box(this, "txtUseCode", tw(1845 + kShift, 990, 2040, 300));
     txtUseCode->setFont(bold);
-    label(this, QStringLiteral("用户名："), 990, 1485)->setObjectName(QStringLiteral("lblLabels_0"));
-    txUserName = box(this, "txUserName", tw(1830, 1440, 2085, 300));
+    label(this, QStringLiteral("用户名："), 990 + kShift, 1485)->setObjectName(QStringLiteral("lblLabels_0"));
+    txUserName = box(this, "txUserName", tw(1830 + kShift, 1440, 2085, 300));
     txUserName->setFont(bold);
     txUserName->setEnabled(false);
     txUserName->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe1; color: black; }"));
-    label(this, QStringLiteral("口  令："), 990, 1965)->setObjectName(QStringLiteral("lblLabels_1"));
-    txtPassword = box(this, "txtPassword", tw(1830, 1920, 2085, 300));
+    label(this, QStringLiteral("口  令："), 990 + kShift, 1965)->setObjectName(QStringLiteral("lblLabels_1"));
+    txtPassword = box(this, "txtPassword", tw(1830 + kShift, 1920, 2085, 300));
     txtPassword->setFont(bold);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     cmdOK = new QPushButton(QStringLiteral("(&Q)登录"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(tw(1260, 2475, 1170, 345));
+    // Wider than drawn (6600 twips, not 5100): at the design width the panel's server box and the "(S) 连接..."
+    // button were cut at the window's edge with this platform's fonts.
+    cmdOK->setGeometry(tw(1860, 2475, 1170, 345));
     cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(tw(2700, 2475, 1170, 345));
+    cmdCancel->setGeometry(tw(3300, 2475, 1170, 345));
     cmdLink = new QPushButton(QStringLiteral("(&S)选项"), this);
     cmdLink->setObjectName(QStringLiteral("cmdLink"));
-    cmdLink->setGeometry(tw(3915, 2475, 1170, 345));
+    cmdLink->setGeometry(tw(4740, 2475, 1350, 345));
     // Enter presses the button that has the focus (the panel's last box hands the focus to cmdLink).
     for (QPushButton* b : {cmdOK, cmdCancel, cmdLink}) {
         b->setAutoDefault(false);
@@ -105,11 +110,11 @@ frmLogin::frmLogin() {
     rule->setObjectName(QStringLiteral("Line1"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    rule->setGeometry(tw(0, 3000, 5130, 30));
+    rule->setGeometry(tw(0, 3000, kWidth, 30));
 
     Frame1 = new QGroupBox(QStringLiteral("数据库连接"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(tw(90, 3150, 4920, 1770));
+    Frame1->setGeometry(tw(90, 3150, kWidth - 180, 1770));
     label(Frame1, QStringLiteral("数据库类型："), 135, 345)->setObjectName(QStringLiteral("Label2"));
     cmbDataBaseType = new QComboBox(Frame1);
     cmbDataBaseType->setObjectName(QStringLiteral("cmbDataBaseType"));
@@ -146,7 +151,23 @@ frmLogin::frmLogin() {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
-    setFixedWidth(5100 / 15);
+    // The panel's labels and boxes in a grid, so every caption and value shows whole.
+    auto* grid = new QGridLayout(Frame1);
+    grid->addWidget(Frame1->findChild<QLabel*>(QStringLiteral("Label2")), 0, 0);
+    grid->addWidget(cmbDataBaseType, 0, 1, 1, 3);
+    grid->addWidget(Frame1->findChild<QLabel*>(QStringLiteral("Label3")), 1, 0);
+    grid->addWidget(txtServerName, 1, 1);
+    grid->addWidget(Frame1->findChild<QLabel*>(QStringLiteral("Label4")), 1, 2);
+    grid->addWidget(txtDbName, 1, 3);
+    grid->addWidget(Frame1->findChild<QLabel*>(QStringLiteral("Label5")), 2, 0);
+    grid->addWidget(txtDbUser, 2, 1);
+    grid->addWidget(Frame1->findChild<QLabel*>(QStringLiteral("Label6")), 2, 2);
+    grid->addWidget(txtDbPassword, 2, 3);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    txtServerName->setMinimumWidth(txtServerName->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255:65535")) + 12);
+
+    setFixedWidth(kWidth / 15);
     setHeightTwips(ExpandedHeight);
     Platform::setCancelButton(this, cmdCancel);
 }
@@ -259,7 +280,7 @@ bool frmLogin::reportDbError() {
 }
 
 void frmLogin::txtUseCode_Enter() {
-    QString name = fnGetUserName(txtUseCode->text().trimmed());
+    QString name = fnGetUserName(fnTrimBlanks(txtUseCode->text()));
     if (reportDbError()) {
         txtUseCode->setFocus();
     } else if (!name.isEmpty()) {
@@ -330,10 +351,10 @@ bool frmLogin::fnCheckPassword(const QString& strCode, const QString& strPass) {
             QStringLiteral(
                 "SELECT USER_CODE,USER_ID,USER_NAME,USER_PASS,USERGROUP.GROUP_ID FROM USERS,USERGROUP "
                 "WHERE USERS.GROUP_ID=USERGROUP.GROUP_ID AND USER_CODE=? ORDER BY USER_ID"),
-            {strCode.trimmed()});
+            {fnTrimBlanks(strCode)});
         for (; !rs.eof(); rs.moveNext()) {
             const QVariant hash = rs.value(QStringLiteral("USER_PASS"));
-            if (hash.isNull() || !Platform::verifyPassword(strPass.trimmed(), hash.toString())) continue;
+            if (hash.isNull() || !Platform::verifyPassword(fnTrimBlanks(strPass), hash.toString())) continue;
             strUserCode = rs.value(QStringLiteral("USER_CODE")).toString();
             intUserId = rs.value(QStringLiteral("USER_ID")).toInt();
             strUserName = fnExchangeNull(rs.value(QStringLiteral("USER_NAME"))).toString();

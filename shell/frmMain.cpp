@@ -1,7 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "shell/frmAbout.h"
+#include "personnel/frmPeople.h"
 #include "shell/frmFrame.h"
+#include "shell/frmInitSystem.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPictures.h"
 #include "ui/Behaviours.h"
@@ -25,8 +27,13 @@
 namespace MirtManage {
 
 namespace {
+// The personnel toolbar's keys go to the personnel list while it is loaded, and nowhere otherwise.
+void toPeopleList(const QString& key) {
+    if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnClickToolBar(key);
+}
+
 std::function<void(const QString&)>& toolbarHandler() {
-    static std::function<void(const QString&)> handler;
+    static std::function<void(const QString&)> handler = toPeopleList;
     return handler;
 }
 
@@ -69,7 +76,10 @@ const QList<Menu>& menus() {
           {"mnuQxsz", "权限设置", "F6", "qxsz"},
           {"mnuBbcy", "报表查阅", "F7", "bbcy"},
           {"mnuKzmb", "控制面版", "F2", "kzmb"},
-          {"mnuExit", "退出", "Ctrl+Q", ""}}},
+          {"mnuExit", "退出", "Ctrl+Q", ""},
+          // Empties the database: only operator 1 sees it, and the window asks before it starts.
+          {"mnuBarInit", nullptr, "", ""},
+          {"mnuXtcsh", "系统初始化", "", ""}}},
         {"mnuPelk",
          "人员管理(&R)",
          {{"mnuRsxxgl", "人事信息管理", "F8", "rsxxgl"},
@@ -180,6 +190,10 @@ void frmMain::fnBuildMenus() {
             else if (name == "mnuAbout")
                 connect(action, &QAction::triggered, this,
                         [] { Platform::showModal(Platform::form<frmAbout>()); });
+            else if (name == "mnuXtcsh")
+                connect(action, &QAction::triggered, this, [] {
+                    if (intUserId == 1) Platform::showModal(Platform::form<frmInitSystem>());
+                });
         }
     }
 }
@@ -213,7 +227,7 @@ void frmMain::fnBuildStatusBar() {
     setStatusBar(m_statusBar);
     // The panels share the bar's width in fixed proportions (together 97 parts of 100); a long text
     // is cut rather than widening the window.
-    const int shares[4] = {20, 25, 20, 32};
+    const int shares[4] = {20, 25, 15, 37}; // the date needs less than the database kind
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(m_statusBar);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
@@ -244,6 +258,8 @@ QString frmMain::panelText(int panel) const {
 }
 
 void frmMain::formLoad() {
+    for (const char* name : {"mnuBarInit", "mnuXtcsh"})
+        if (auto* action = findChild<QAction*>(QLatin1String(name))) action->setVisible(intUserId == 1);
     m_panels[0]->setText(QStringLiteral("当前登录用户:") + strUserName);
     m_panels[3]->setText(intDbType == 1 ? QStringLiteral("当前使用数据库类型：PostgreSQL 数据库")
                                         : QStringLiteral("当前使用数据库类型：SQLite 数据库"));
@@ -264,7 +280,7 @@ void frmMain::fnOpenHelp(const QString& strFile) {
 }
 
 void frmMain::setToolbarHandler(std::function<void(const QString&)> handler) {
-    toolbarHandler() = std::move(handler);
+    toolbarHandler() = handler ? std::move(handler) : std::function<void(const QString&)>(toPeopleList);
 }
 
 void frmMain::setExitHandler(std::function<void()> handler) {

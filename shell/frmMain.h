@@ -31,8 +31,8 @@ public:
     QMdiArea* MdiArea() const { return m_area; }
     QString panelText(int panel) const; // status panels 1 to 4
 
-    // The personnel toolbar's keys (buttons and drop-down entries) go here; the personnel list
-    // installs its command dispatch.
+    // The personnel toolbar's keys (buttons and drop-down entries) go here; by default (and after an
+    // empty handler) to the personnel list's commands.
     static void setToolbarHandler(std::function<void(const QString&)> handler);
     // How the program ends; the start-up module installs its shutdown here.
     static void setExitHandler(std::function<void()> handler);

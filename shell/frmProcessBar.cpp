@@ -18,11 +18,20 @@ void frmProcessBar::fnInitProcessBar(qint32 lngMax) {
     m_currentValue = 0;
     m_bar->ProcessbarEx(0);
     m_bar->setMaxValue(lngMax);
+    m_drawnText.clear();
+    m_drawnLength = -1;
 }
 
 void frmProcessBar::fnSetProcessBar(int intStep) {
     m_currentValue += intStep;
     if (m_currentValue > m_bar->MaxValue()) m_currentValue = m_bar->MaxValue();
+    // A loop of many rows calls this once per row: the bar is drawn again only when its length or its
+    // percentage would change.
+    const QString text = MirtProcessBar::percentText(m_currentValue, m_bar->MaxValue());
+    const qint64 length = qint64(m_currentValue) * m_bar->width() / qMax(1, m_bar->MaxValue());
+    if (text == m_drawnText && length == m_drawnLength) return;
+    m_drawnText = text;
+    m_drawnLength = length;
     m_bar->ProcessbarEx(m_currentValue);
 }
 

@@ -28,6 +28,8 @@ public:
 private:
     MirtProcessBar::Processbar* m_bar;
     qint32 m_currentValue = 0;
+    QString m_drawnText;       // what the bar showed last
+    qint64 m_drawnLength = -1;
 };
 
 } // namespace MirtManage

@@ -117,10 +117,7 @@ frmRight::frmRight() {
             [this](const QString& key) { Toolbar2_ButtonClick(key); });
 }
 
-void frmRight::formLoad() {
-    fnFillGroup();
-    fnFillRightTree();
-}
+void frmRight::formLoad() {}
 
 void frmRight::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -286,6 +283,9 @@ void frmRight::formActivate() {
         Platform::unloadForm(this);
         return;
     }
+    // Read only once the check has passed: a refused operator sees no group and no right.
+    fnFillGroup();
+    fnFillRightTree();
     lvRole->setFocus();
     QTreeWidgetItem* first = lvRole->topLevelItem(0);
     if (!first) return;

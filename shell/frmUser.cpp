@@ -87,6 +87,8 @@ frmUser::frmUser() {
 
     Frame2 = new QGroupBox(QStringLiteral(" 成员 "), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
+    // The style measures a title with full-width brackets short and cut its closing "）": room is added.
+    Frame2->setStyleSheet(QStringLiteral("QGroupBox#Frame2::title { padding-right: 1.5em; }"));
     GridDetail = new MirtDisplayGrid::DisplayGrid(Frame2);
     GridDetail->setObjectName(QStringLiteral("GridDetail"));
     GridDetail->setBufferPage(false);
@@ -117,7 +119,14 @@ void frmUser::formLoad() {
 }
 
 void frmUser::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+    if (!fnCheckRight(this, intGroupId)) {
+        Platform::unloadForm(this);
+        return;
+    }
+    // Groups and operators are read only once the rights check has passed: a refused operator sees none.
+    if (m_filled) return;
+    m_filled = true;
+    fnFillGroup();
 }
 
 QString frmUser::itemKey(const QTreeWidgetItem* item) {
@@ -150,7 +159,6 @@ void frmUser::fnInitForm() {
     GridDetail->SetColWidth(4, 2000);
     GridDetail->ColAlignment(2, 1);
     GridDetail->ColAlignment(3, 1);
-    fnFillGroup();
 }
 
 void frmUser::fnFillGroup() {

@@ -57,6 +57,7 @@ private:
     QTreeWidgetItem* selectedGroup() const;
     void lvwUserGroup_ItemClick(QTreeWidgetItem* item);
     void GridDetail_DblClick(const QString& strKey);
+    bool m_filled = false;
 };
 
 } // namespace MirtManage

@@ -2,6 +2,7 @@
 #include "frmUser.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
@@ -24,7 +25,7 @@ const QString kEditMode = QStringLiteral("编辑用户");
 
 // The first `limit` characters of the trimmed text when it is longer, else a null text.
 QString cutText(const QString& text, int limit) {
-    const QList<uint> chars = text.trimmed().toUcs4();
+    const QList<uint> chars = fnTrimBlanks(text).toUcs4();
     if (chars.size() <= limit) return QString();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
 }
@@ -104,6 +105,7 @@ frmUserDetail::frmUserDetail() {
     setTabOrder(txtPassAgain, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     Platform::installEnterToTab({txtUserCode, txtUserName, txtUserPass, txtPassAgain});
+    Platform::installEnterPresses({cmdOK, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
 
     const std::pair<QLineEdit*, int> limits[] = {
@@ -175,7 +177,7 @@ void frmUserDetail::fnInitForm() {
 
 QString frmUserDetail::fnCheckData() {
     if (txtUserPass->text() != txtPassAgain->text()) return QStringLiteral("密码确认有误,请重新输入！");
-    const QString code = txtUserCode->text().trimmed();
+    const QString code = fnTrimBlanks(txtUserCode->text());
     if (code.isEmpty()) return QStringLiteral("用户代码不能为空！");
     // The login finds an operator by code, so a code belongs to one operator only.
     try {
@@ -197,8 +199,8 @@ QString frmUserDetail::fnCheckData() {
 }
 
 bool frmUserDetail::fnSaveData() {
-    const QString code = txtUserCode->text().trimmed();
-    const QString name = txtUserName->text().trimmed();
+    const QString code = fnTrimBlanks(txtUserCode->text());
+    const QString name = fnTrimBlanks(txtUserName->text());
     if (code.isEmpty()) {
         say(QStringLiteral("操作员代码不能为空！"), Platform::MsgInformation);
         return false;
@@ -207,7 +209,7 @@ bool frmUserDetail::fnSaveData() {
     // the current password.
     const bool keepPassword = !isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty();
     QString hash;
-    if (!keepPassword) hash = Platform::hashPassword(txtUserPass->text().trimmed());
+    if (!keepPassword) hash = Platform::hashPassword(fnTrimBlanks(txtUserPass->text()));
 
     QString done, reason;
     try {
@@ -255,8 +257,8 @@ bool frmUserDetail::fnSaveData() {
 }
 
 void frmUserDetail::fnGetValues() {
-    strEditValues = {txtUserID->text().trimmed(), txtUserCode->text().trimmed(),
-                     txtUserName->text().trimmed(), QStringLiteral("******")};
+    strEditValues = {fnTrimBlanks(txtUserID->text()), fnTrimBlanks(txtUserCode->text()),
+                     fnTrimBlanks(txtUserName->text()), QStringLiteral("******")};
 }
 
 bool frmUserDetail::fnCheckAndSave() {

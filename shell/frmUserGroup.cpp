@@ -1,6 +1,7 @@
 #include "frmUserGroup.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
@@ -26,7 +27,7 @@ constexpr int kDescribeLimit = 200;
 // The first `limit` characters of the trimmed text when it is longer, else a null text. Counted in
 // characters, so a cut never splits one.
 QString cutText(const QString& text, int limit) {
-    const QList<uint> chars = text.trimmed().toUcs4();
+    const QList<uint> chars = fnTrimBlanks(text).toUcs4();
     if (chars.size() <= limit) return QString();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
 }
@@ -78,6 +79,7 @@ frmUserGroup::frmUserGroup() {
     setTabOrder(txtDescribe, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     Platform::installEnterToTab({txtGroup, txtDescribe});
+    Platform::installEnterPresses({cmdOK, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
 
     connect(txtGroup, &QLineEdit::textChanged, this, [this] { fieldChanged(); });
@@ -142,13 +144,13 @@ void frmUserGroup::fnInitForm() {
 }
 
 QString frmUserGroup::fnCheckData() {
-    if (txtGroup->text().trimmed().isEmpty()) return QStringLiteral("组名不能为空！");
+    if (fnTrimBlanks(txtGroup->text()).isEmpty()) return QStringLiteral("组名不能为空！");
     return QString();
 }
 
 bool frmUserGroup::fnSaveData() {
-    const QString name = txtGroup->text().trimmed();
-    const QString describe = txtDescribe->toPlainText().trimmed();
+    const QString name = fnTrimBlanks(txtGroup->text());
+    const QString describe = fnTrimBlanks(txtDescribe->toPlainText());
     if (name.isEmpty()) {
         Platform::msgBox(QStringLiteral("组名不能为空！"), Platform::MsgOkOnly, Platform::MsgInformation,
                          kTitle);

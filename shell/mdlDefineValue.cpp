@@ -21,6 +21,6 @@ QString strIniFile;
 bool blnDataChanged = false;
 QString strEditMode, strEditKey, strEditName, strEditId;
 QStringList strEditValues;
-QString strPeopleColumns;
+QVector<std::array<QString, 4>> strPeopleColumns;
 
 } // namespace MirtManage

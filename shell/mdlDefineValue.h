@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <array>
 
 namespace MirtManage {
@@ -39,7 +40,8 @@ extern bool blnDataChanged;
 extern QString strEditMode, strEditKey, strEditName, strEditId;
 extern QStringList strEditValues;
 
-// The personnel list's shown columns.
-extern QString strPeopleColumns;
+// The personnel list's shown columns, one row each: FIELDNAME, ALLIGNMENT, TYPECODE, WIDTH (twips) as
+// texts; an empty row ends the table.
+extern QVector<std::array<QString, 4>> strPeopleColumns;
 
 } // namespace MirtManage

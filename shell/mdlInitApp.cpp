@@ -4,6 +4,7 @@
 #include "frmMain.h"
 #include "frmUser.h"
 #include "settings/frmCodes.h"
+#include "personnel/frmPeople.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
@@ -65,6 +66,7 @@ void fnExitSystem() {
     Platform::unloadForm<frmLogin>();
     Platform::unloadForm<frmCodes>();
     Platform::unloadForm<frmUser>();
+    Platform::unloadForm<frmPeople>();
     // Whatever is still open goes without its closing handlers (the main window's question among them).
     Platform::destroyAllForms();
     exiting = false;

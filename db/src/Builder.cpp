@@ -1,4 +1,6 @@
 #include "Builder.h"
+
+#include "Encode/MirtEncode.h"
 #include "DeliveredRows.h"
 
 #include "data/DbError.h"
@@ -91,64 +93,13 @@ QHash<QChar, CharCodes> characterCodes() {
     return codes;
 }
 
-QString composeCode(const QString& text, const QHash<QChar, CharCodes>& codes, bool wubi) {
-    const QString source = text.trimmed();
-    QStringList pieces;
-    for (QChar ch : source) {
-        auto it = ch.unicode() >= 256 ? codes.constFind(ch) : codes.constEnd();
-        pieces << (it != codes.constEnd() ? (wubi ? it->wb : it->py) : QString(ch));
-    }
-    const int n = int(pieces.size());
-    if (n == 0) return {};
-    // Modes "4|110" (up to three characters) and "0|111".
-    const bool shortText = source.size() <= 3;
-    const int total = shortText ? 4 : 0, f = 1, m = 1, l = shortText ? 0 : 1;
-    auto left = [](const QString& p, int k) { return k <= 0 ? p : p.left(k); };
-    QString out;
-    if (total == 0) {
-        for (int i = 0; i < n; ++i)
-            out += left(pieces.at(i), i == 0 ? f : (i == n - 1 ? l : m));
-        return out;
-    }
-    const int half = int(Platform::roundHalfEven(double(total) / n));
-    const int firstTake = f != 0 ? f : qMax(1, total - (n - 2) * m - l);
-    for (int i = 0; i < n; ++i) {
-        const QString& p = pieces.at(i);
-        if (i == 0)
-            out += p.left(n <= 2 ? half : firstTake);
-        else if (i == n - 1)
-            out += p.left(n <= 2 ? half : (l != 0 ? l : qMax(1, total - (n - 2) * m - f)));
-        else if (total - firstTake - (i - 1) * m > 0)
-            out += p.left(m);
-    }
-    return out;
-}
-
 void build(Platform::Connection& c) {
     for (const QString& st : schemaStatements())
         c.execute(st);
 
+    // The character codes first: the delivered names' input codes are read from them by the program's own
+    // encoder, so the two can never differ.
     const QHash<QChar, CharCodes> chars = characterCodes();
-    for (Rows rows : fixedRows()) {
-        if (rows.table == QLatin1String("CODES")) {
-            // Input codes of the delivered names, as the code dialog would propose them (at most 10 letters).
-            rows.columns << QStringLiteral("PY_CODE") << QStringLiteral("WB_CODE");
-            for (QVariantList& row : rows.values) {
-                const QString name = row.at(2).toString();
-                row << composeCode(name, chars, false).left(10) << composeCode(name, chars, true).left(10);
-            }
-        }
-        insertRows(c, rows);
-    }
-
-    const QString adminHash = Platform::hashPassword(QString());
-    if (adminHash.isEmpty())
-        throw Platform::DbError(-1, QStringLiteral("cannot hash the first operator's password"));
-    insertRows(c, {QStringLiteral("USERS"),
-                   {QStringLiteral("USER_ID"), QStringLiteral("GROUP_ID"), QStringLiteral("USER_CODE"),
-                    QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")},
-                   {{kAdminUserId, kAdminGroupId, adminCode(), adminGroupName(), adminHash}}});
-
     Rows chsRows{QStringLiteral("CHS_CODE"),
                  {QStringLiteral("CHS_CHAR"), QStringLiteral("PY_CODE"), QStringLiteral("JX_CODE"),
                   QStringLiteral("WB_CODE"), QStringLiteral("SJ_CODE")},
@@ -161,6 +112,28 @@ void build(Platform::Connection& c) {
         chsRows.values.append({QString(ch), code.py, QStringLiteral(""), code.wb, QStringLiteral("")});
     }
     insertRows(c, chsRows);
+
+    const MirtEncode::MirtEncode encoder(c);
+    for (Rows rows : fixedRows()) {
+        if (rows.table == QLatin1String("CODES")) {
+            // Input codes of the delivered names, as the code dialog would propose them (at most 10 letters).
+            rows.columns << QStringLiteral("PY_CODE") << QStringLiteral("WB_CODE");
+            for (QVariantList& row : rows.values) {
+                const QString name = row.at(2).toString();
+                row << encoder.Encode(name, QStringLiteral("PY")).left(10)
+                    << encoder.Encode(name, QStringLiteral("WB")).left(10);
+            }
+        }
+        insertRows(c, rows);
+    }
+
+    const QString adminHash = Platform::hashPassword(QString());
+    if (adminHash.isEmpty())
+        throw Platform::DbError(-1, QStringLiteral("cannot hash the first operator's password"));
+    insertRows(c, {QStringLiteral("USERS"),
+                   {QStringLiteral("USER_ID"), QStringLiteral("GROUP_ID"), QStringLiteral("USER_CODE"),
+                    QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")},
+                   {{kAdminUserId, kAdminGroupId, adminCode(), adminGroupName(), adminHash}}});
 }
 
 } // namespace MirtDb

@@ -20,10 +20,6 @@ struct CharCodes {
 };
 QHash<QChar, CharCodes> characterCodes(); // throws Platform::DbError
 
-// The input code of a text composed from per-character codes, as the encoder composes it
-// (one to three characters: four letters; four or more: one letter each).
-QString composeCode(const QString& text, const QHash<QChar, CharCodes>& codes, bool wubi);
-
 // Creates every table and fills the delivered rows. Runs inside the caller's transaction.
 void build(Platform::Connection& c); // throws Platform::DbError
 

@@ -29,7 +29,32 @@ protected:
         return true;
     }
 };
+
+bool isEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!isEnter(event)) return false;
+        if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled())
+            button->click();
+        return true;
+    }
+};
 } // namespace
+
+void installEnterPresses(const QList<QAbstractButton*>& buttons) {
+    for (QAbstractButton* b : buttons)
+        if (b) b->installEventFilter(new EnterPresses(b));
+}
 
 void installEnterToTab(QWidget* field) {
     if (!field) return;

@@ -23,6 +23,9 @@ constexpr int pixelsToTwips(int pixels) {
 PLATFORM_EXPORT void installEnterToTab(QWidget* field);
 PLATFORM_EXPORT void installEnterToTab(const QList<QWidget*>& fields);
 
+// Enter (either key) on one of these buttons, when it has the focus, presses it.
+PLATFORM_EXPORT void installEnterPresses(const QList<QAbstractButton*>& buttons);
+
 // Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
 // command runs instead of the dialog just hiding itself.
 PLATFORM_EXPORT void setCancelButton(QWidget* window, QAbstractButton* button);

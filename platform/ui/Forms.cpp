@@ -284,6 +284,8 @@ bool ModalDriver::click(QWidget* window, const QString& name) {
 }
 
 void setMdiArea(QMdiArea* area) {
+    // A maximised child (the rights editor opens so) must not maximise the child activated after it.
+    if (area) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     FormHost::instance().setArea(area);
 }
 
@@ -311,7 +313,10 @@ void showMdiChild(QWidget* window) {
                                 Qt::WindowCloseButtonHint);
             sub->setOption(QMdiSubWindow::RubberBandResize, false);
         }
+        // A window that set its own size keeps it (at least); the others take their natural size.
+        const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         sub->adjustSize();
+        if (wanted.isValid()) sub->resize(sub->size() + (wanted - window->size()).expandedTo(QSize(0, 0)));
     }
     window->show();
     sub->show();

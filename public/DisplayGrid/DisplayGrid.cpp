@@ -727,9 +727,17 @@ void DisplayGrid::DeleteRow(int lngRow) {
     m_model->removeGridRow(r);
     if (before <= MinRowsKept) m_model->appendRows(1);
     numberRows();
-    const int used = UsedRowsCount();
-    moveCurrent(used, m_col);
-    m_currentSelectRow = used;
+    m_currentSelectRow = UsedRowsCount();
+    // The row that moved up is current when it holds a record; otherwise no row is, so a later command
+    // never acts on a row the operator did not pick.
+    if (r < m_model->gridRows() && !m_model->text(r, m_model->fixedCols()).isEmpty()) {
+        moveCurrent(r, m_col);
+    } else {
+        m_row = 0;
+        const bool wasMoving = std::exchange(m_movingCurrent, true);
+        m_grid->selectionModel()->clear();
+        m_movingCurrent = wasMoving;
+    }
     scheduleMerge();
 }
 

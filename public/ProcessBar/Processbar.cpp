@@ -174,10 +174,13 @@ void Processbar::ProcessbarEx(double sngPercent) {
     const double value = limited(sngPercent);
     const float fraction = float(value / m_maxValue);
 
+    // A colour of 0 draws blue; one that is no colour number (outside 0..0xFFFFFF, or not a number) sets no
+    // pen and draws no bar, only the percentage in the pen colour the surface had.
     QColor bar;
-    if (!colourNumber(m_foreColor, &bar) || bar == QColor(Qt::black)) bar = kDefaultBar;
+    const bool usable = colourNumber(m_foreColor, &bar);
+    if (usable && bar == QColor(Qt::black)) bar = kDefaultBar;
     ProcessSurface& s = *m_picbox;
-    s.m_pen = bar;
+    if (usable) s.m_pen = bar;
     s.m_back = kWhite;
     s.clear();
 
@@ -193,7 +196,8 @@ void Processbar::ProcessbarEx(double sngPercent) {
 
     // Not-xor turns white into the bar colour and the bar-coloured text into white.
     s.m_notXor = true;
-    if (fraction > 0) s.fillBox(0, 0, int(std::lround(fraction * s.innerWidth())), s.innerHeight(), bar);
+    if (usable && fraction > 0)
+        s.fillBox(0, 0, int(std::lround(fraction * s.innerWidth())), s.innerHeight(), bar);
     s.repaint();
 }
 

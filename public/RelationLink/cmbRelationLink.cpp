@@ -264,7 +264,10 @@ QString cmbRelationLink::fillStatement() const {
     } else if (!m_condition.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + m_condition;
     }
-    if (!m_orderFieldName.isEmpty()) sql += QStringLiteral(" ORDER BY ") + m_orderFieldName;
+    if (!m_orderFieldName.isEmpty()) {
+        requirePlainNames({m_orderFieldName});
+        sql += QStringLiteral(" ORDER BY ") + m_orderFieldName;
+    }
     return sql;
 }
 

@@ -392,7 +392,13 @@ private slots:
         QCOMPARE(g.getCellText(44, 1), QStringLiteral("45"));
         QCOMPARE(g.getCellText(44, 0), QStringLiteral("44"));
         QCOMPARE(g.CurrentSelectRow(), 44);
-        QCOMPARE(g.Row(), 44);
+        // The record that moved up is current, not the last one.
+        QCOMPARE(g.Row(), 10);
+        QCOMPARE(g.Key(), QStringLiteral("11"));
+        g.setRow(44);
+        g.DeleteRow();
+        QCOMPARE(g.Row(), 0); // the blank row that moved up holds nobody
+        QCOMPARE(g.Key(), QString());
         g.DeleteRow(1);
         QCOMPARE(g.getCellText(1, 1), QStringLiteral("2"));
 
@@ -400,6 +406,7 @@ private slots:
         View three = people(3);
         fillAll(small, three.read());
         small.DeleteRow(2);
+        QCOMPARE(small.Key(), QStringLiteral("3"));
         QCOMPARE(small.Rows(), 20);
         QCOMPARE(column(small, 1, 3), QStringList({"1", "3", ""}));
         QCOMPARE(small.getCellText(19, 0), QStringLiteral("19"));
@@ -595,6 +602,38 @@ private slots:
         dblClickHeader(g, 2);
         QCOMPARE(log.events, QStringList{"DblClick:3"});
         QCOMPARE(column(g, 2, 3), QStringList({"p1", "p2", "p3"}));
+    }
+
+    // TopRow brings a row to the top; every scroll of the grid, by TopRow or by the operator, raises Scroll.
+    // The font reaches the cells.
+    void scrollTopRowAndFont() {
+        View v = people(60);
+        DisplayGrid g;
+        showGrid(g);
+        fillAll(g, v.read());
+        QTableView* view = viewOf(g);
+        QSignalSpy scroll(&g, &DisplayGrid::Scroll);
+        auto topText = [&] { return view->model()->index(view->rowAt(0), 1).data().toString(); };
+        QCOMPARE(topText(), QStringLiteral("p1"));
+        g.TopRow(30);
+        QCOMPARE(topText(), QStringLiteral("p30"));
+        QVERIFY(scroll.count() >= 1);
+        scroll.clear();
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum); // the operator's scroll
+        QCOMPARE(topText(), QStringLiteral("p1"));
+        QVERIFY(scroll.count() >= 1);
+        scroll.clear();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        QCOMPARE(scroll.count() >= 1, view->horizontalScrollBar()->maximum() > 0);
+
+        QFont font = g.Font();
+        font.setPointSize(font.pointSize() + 6);
+        font.setBold(true);
+        g.setFont(font);
+        QCOMPARE(g.Font(), font);
+        QCOMPARE(view->font().pointSize(), font.pointSize());
+        QVERIFY(view->font().bold());
+        QVERIFY(view->fontMetrics().height() > QFontMetrics(QApplication::font()).height());
     }
 
     void cellGeometry() {

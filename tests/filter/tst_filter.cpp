@@ -302,6 +302,41 @@ private slots:
                  QStringLiteral("CSRQ > '2001-02-03'"));
     }
 
+    // The body, body-detail and modality tables offer only the names of the caller's type code; other related
+    // tables offer all. A name outside the offered ones stands for the first offered name.
+    void typeCodeTables_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("BODY") << "BODY" << "M = 2";
+        QTest::newRow("BODY_DETAIL") << "BODY_DETAIL" << "M = 2";
+        QTest::newRow("MODALITY") << "MODALITY" << "M = 2";
+        QTest::newRow("lower case") << "modality" << "M = 2";
+        QTest::newRow("other table") << "DEPT2" << "M = 1";
+    }
+    void typeCodeTables() {
+        QFETCH(QString, table);
+        QFETCH(QString, condition);
+        TestSupport::ScratchDb db(DbSqlite);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info());
+                     c.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER, NAME VARCHAR(20), TYPE_CODE INTEGER)")
+                                   .arg(table));
+                     c.execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 2)")
+                                   .arg(table)));
+        Hook hook([&](frmFilter& f) {
+            const QStringList row = {QStringLiteral("部位"), QStringLiteral("等于"), QStringLiteral("a")};
+            for (int col = 0; col < 3; ++col)
+                f.setTextMatrix(1, col, row[col]);
+            clickOk(f);
+        });
+        MsgBoxRecorder messages;
+        clsdll filter;
+        filter.InitFilter(QStringLiteral("M[%1|NAME|ID]").arg(table), QStringLiteral("部位"), QStringLiteral("1"), c,
+                          QString(), 2);
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(filter.GetData(), condition);
+    }
+
     void initFilterChecks_data() {
         QTest::addColumn<QString>("specs");
         QTest::addColumn<QString>("captions");

@@ -276,6 +276,30 @@ private slots:
         setMdiArea(nullptr);
     }
 
+    // A child shown maximised leaves the others as they were shown, while it is open and after it closes.
+    void maximisedChildLeavesOthers() {
+        QMainWindow main;
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        setMdiArea(area);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        showMdiChild(form<frmProbeOther>());
+        showMdiChild(form<frmProbeChild>());
+        area->activeSubWindow()->showMaximized();
+        showMdiChild(form<frmProbeOther>());
+        QVERIFY(!area->activeSubWindow()->isMaximized());
+        showMdiChild(form<frmProbeChild>());
+        QVERIFY(area->activeSubWindow()->isMaximized());
+        QVERIFY(unloadForm<frmProbeChild>());
+        flushDeletes();
+        QCOMPARE(area->activeSubWindow()->widget(), loadedForm<frmProbeOther>());
+        QVERIFY(!area->activeSubWindow()->isMaximized());
+        QVERIFY(unloadForm<frmProbeOther>());
+        flushDeletes();
+        setMdiArea(nullptr);
+    }
+
     void ownVisibility() {
         QWidget window;
         auto* shown = new QPushButton(&window);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "shell/RegistryAccess.h"
+#include "shell/frmChangePassword.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
 #include "shell/mdlCodesMap.h"
@@ -211,6 +212,61 @@ private slots:
         QCOMPARE(rec.count(), 1);
         QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")), qPrintable(rec.lastText()));
         QVERIFY(!Platform::isLoaded<frmMain>());
+    }
+
+    // Only blanks are cut from what is typed: a tab or a full-width space belongs to the code or password.
+    void onlyBlanksAreTrimmed_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("user"); // 0: refused
+        QTest::newRow("blanks around") << " clerk " << " pw " << 7;
+        QTest::newRow("tab after password") << "clerk" << "pw\t" << 0;
+        QTest::newRow("full-width space after password") << "clerk" << QStringLiteral("pw\u3000") << 0;
+        QTest::newRow("full-width space after code") << QStringLiteral("clerk\u3000") << "pw" << 0;
+        QTest::newRow("tab before code") << "\tclerk" << "pw" << 0;
+        QTest::newRow("stored with a tab and a full-width space") << "tab\tcode" << QStringLiteral("p\u3000") << 8;
+        QTest::newRow("the same without them") << "tab\tcode" << "p" << 0;
+    }
+    void onlyBlanksAreTrimmed() {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(int, user);
+        Platform::MsgBoxRecorder rec;
+        frmLogin* w = load();
+        cnnMain.execute(QStringLiteral("INSERT INTO USERS (USER_ID, GROUP_ID, USER_CODE, USER_NAME, USER_PASS) "
+                                       "VALUES (7, 2, 'clerk', '职员', ?), (8, 2, ?, '制表', ?)"),
+                        {Platform::hashPassword(QStringLiteral("pw")), QStringLiteral("tab\tcode"),
+                         Platform::hashPassword(QStringLiteral("p\u3000"))});
+        auto* box = child<QLineEdit>(w, "txtUseCode");
+        box->setText(code);
+        enter(box);
+        child<QLineEdit>(w, "txtPassword")->setText(password);
+        enter(child<QLineEdit>(w, "txtPassword"));
+        QCOMPARE(Platform::isLoaded<frmMain>(), user != 0);
+        if (user != 0) QCOMPARE(intUserId, user);
+    }
+
+    // The password change keeps a tab that ends the new password, and Enter on its focused OK confirms it.
+    void passwordChangeByEnter() {
+        Platform::MsgBoxRecorder rec;
+        load();
+        intUserId = 1;
+        intGroupId = 2;
+        Platform::ModalDriver driver([](QWidget* w) {
+            auto* d = qobject_cast<frmChangePassword*>(w);
+            QVERIFY(d);
+            d->txtOldPassword->setText(QStringLiteral(" "));
+            d->txtNewPassword->setText(QStringLiteral("n1\t"));
+            d->txtReEnterPassword->setText(QStringLiteral("n1\t"));
+            auto* ok = child<QPushButton>(d, "cmdOk");
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+        });
+        Platform::showModal(Platform::form<frmChangePassword>());
+        QCOMPARE(rec.lastText(), QStringLiteral("修改密码成功！"));
+        const QString hash = cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0).toString();
+        QVERIFY(Platform::verifyPassword(QStringLiteral("n1\t"), hash));
+        QVERIFY(!Platform::verifyPassword(QStringLiteral("n1"), hash));
     }
 
     void buttonLooksUpUntrimmed() {

@@ -2,6 +2,7 @@
 // dialogs and the shipped templates.
 #include "../rights/RightsFixture.h"
 #include "reports/frmPreview.h"
+#include "reports/frmReportQkyb.h"
 #include "reports/frmReportRsyb.h"
 #include "reports/mdlTotalReport.h"
 #include "shell/frmFrame.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace MirtManage;
@@ -81,7 +83,7 @@ void setCodeMaps() {
 
 void installTemplates(Session& s) {
     QDir().mkpath(s.home.file(QStringLiteral("report")));
-    for (const char* name : {"rs_month_new.cll"})
+    for (const char* name : {"rs_month_new.cll", "qk_month.cll"})
         QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/") + QLatin1String(name),
                             s.home.file(QStringLiteral("report/") + QLatin1String(name))));
     strCompanyName = kCompany;
@@ -113,6 +115,21 @@ const QStringList kHireMerges = [] {
     l.sort();
     return l;
 }();
+
+// `total` people on the books, the first `nonProduction` of them non-production, the last `disabled`
+// disabled.
+void addStaff(int total, int nonProduction, int disabled, int bm = 1) {
+    for (int i = 0; i < total; ++i)
+        addPerson({"职工", 0, i >= total - disabled ? 0 : 1, i < nonProduction ? 1 : 0, 1, 0, kLongAgo,
+                   kInService, bm});
+}
+
+frmPreview* buildSituation(const QString& cq = QStringLiteral("91.67")) {
+    setPeriod();
+    frmPreview* w = Platform::form<frmPreview>();
+    if (!w->fnPrintQkPecent(cq, QStringLiteral("100"), QStringLiteral("人力资源部"))) return nullptr;
+    return w;
+}
 
 } // namespace
 
@@ -326,6 +343,7 @@ private slots:
         for (int i = 0; i < leavers; ++i)
             addPerson({"离", 1, 1, 0, 2, 0, kLongAgo.addDays(i), kStart.addDays(i), 1});
         setPeriod();
+        MsgBoxRecorder rec;
         frmPreview* w = Platform::form<frmPreview>();
         QVERIFY(w->fnPrintRsReport());
         Platform::SheetView* v = w->Cell1;
@@ -450,6 +468,224 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
     }
 
+    // ---- the monthly situation report ----
+
+    // Lines one and two and the heights of rows 5 and 3 by total, non-production, disabled and ceiling.
+    void situationCeiling_data() {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("nonProduction");
+        QTest::addColumn<int>("disabled");
+        QTest::addColumn<int>("ceiling");
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<int>("height5");
+        QTest::addColumn<int>("height3");
+        const QString l1 = QStringLiteral(
+            "一、本月全公司总人数%1人，其中非生产人员%2人，生产人员%3人；其中生产人员中残疾人员%4人");
+        const QString l2 = QStringLiteral("    残疾人员占生产人员的%1%，非生产人员占全公司总人数的%2%。");
+        const QString note = QStringLiteral(
+            "\r   （注：实际非生产人员占全公司总人数的%1%，但按非生产人员占全部职工的上限%2%计算，"
+            "\r    非生产人员中将去除%3人计入生产人员中。）");
+        QTest::newRow("share at the ceiling")
+            << 10 << 2 << 3 << 20 << l1.arg(10).arg(2).arg(8).arg(3) << l2.arg("37.5", "20") << 25 << 12;
+        QTest::newRow("two decimals")
+            << 3 << 1 << 1 << 50 << l1.arg(3).arg(1).arg(2).arg(1) << l2.arg("50", "33.33") << 25 << 12;
+        QTest::newRow("note with a move of 0") << 10 << 2 << 0 << 15 << l1.arg(10).arg(2).arg(8).arg(0)
+                                               << l2.arg("0", "15") + note.arg("20", "15", "0") << 60 << 0;
+        QTest::newRow("ceiling 0") << 50 << 15 << 0 << 0 << l1.arg(50).arg(0).arg(50).arg(0)
+                                   << l2.arg("0", "0") + note.arg("30", "0", "15") << 60 << 0;
+        QTest::newRow("worked example") << 50 << 15 << 20 << 20 << l1.arg(50).arg(10).arg(40).arg(20)
+                                        << l2.arg("50", "20") + note.arg("30", "20", "5") << 60 << 0;
+        // Nobody in production: the disabled share divides by the 5 moved, not 6.
+        QTest::newRow("no production staff") << 10 << 10 << 1 << 50 << l1.arg(10).arg(5).arg(5).arg(1)
+                                             << l2.arg("20", "50") + note.arg("100", "50", "5") << 60 << 0;
+        QTest::newRow("empty roster")
+            << 0 << 0 << 0 << 20 << l1.arg(0).arg(0).arg(0).arg(0) << l2.arg("0", "0") << 25 << 12;
+    }
+    void situationCeiling() {
+        QFETCH(int, total);
+        QFETCH(int, nonProduction);
+        QFETCH(int, disabled);
+        QFETCH(int, ceiling);
+        QFETCH(QString, line1);
+        QFETCH(QString, line2);
+        QFETCH(int, height5);
+        QFETCH(int, height3);
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        intFscRybl = ceiling;
+        addStaff(total, nonProduction, disabled);
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 0);
+        const Platform::SheetDocument& d = w->Cell1->document();
+        QCOMPARE(d.SheetGetText(1, 4), line1);
+        QCOMPARE(d.SheetGetText(1, 5), line2);
+        QCOMPARE(d.rowHeight(5), height5);
+        QCOMPARE(d.rowHeight(3), height3);
+    }
+
+    // The other lines, on the fixture with a hire on the last day and a deleted hire: total = production +
+    // non-production, the deleted record in no count.
+    void situationLines_data() { TestSupport::addEngineRows(); }
+    void situationLines() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        intFscRybl = 100;
+        addFixture();
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation(QString());
+        QVERIFY(w);
+        const Platform::SheetDocument& d = w->Cell1->document();
+        QVERIFY(w->Cell1->SheetSwitch(4));
+        QCOMPARE(d.SheetGetText(1, 1), QStringLiteral("福 利 示 范 厂 2005年度3 月 份"));
+        QCOMPARE(d.SheetGetText(1, 4),
+                 QStringLiteral(
+                     "一、本月全公司总人数8人，其中非生产人员3人，生产人员5人；其中生产人员中残疾人员3人"));
+        QCOMPARE(d.SheetGetText(1, 6), QStringLiteral("二、本月残疾员工出勤率%,上岗率100%"));
+        QCOMPARE(d.SheetGetText(1, 7), QStringLiteral("三、本月新招员工3名（健康人员2名、残疾人员1名），"
+                                                      "离厂员工3名（健康人员1名、残疾人员2名）"));
+        QCOMPARE(d.SheetGetText(1, 31), QStringLiteral("日期：2005年3月28日"));
+        QCOMPARE(d.SheetGetText(7, 31), QStringLiteral("制表：人力资源部"));
+    }
+
+    // Departments in blocks of 19: A, B on the first sheet, C, D on the second, at most 76.
+    void situationDepartments_data() {
+        QTest::addColumn<int>("departments");
+        QTest::newRow("none") << 0;
+        QTest::newRow("19") << 19;
+        QTest::newRow("40") << 40;
+        QTest::newRow("80") << 80;
+    }
+    void situationDepartments() {
+        QFETCH(int, departments);
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0"));
+        // Inserted from the highest code down: the order printed is the codes' order.
+        for (int code = departments; code >= 1; --code)
+            exec(
+                QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,?,?,0)"),
+                {code, QStringLiteral("部门%1").arg(code)});
+        exec(QStringLiteral(
+            "INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,200,'撤销',1)"));
+        addStaff(3, 0, 1, 1);  // department 1: 2 healthy, 1 disabled
+        addStaff(1, 0, 0, 20); // first of block B
+        addStaff(1, 0, 1, 39); // first of block C
+        addStaff(1, 0, 0, 77); // past the last block
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation();
+        QVERIFY(w);
+        Platform::SheetView* v = w->Cell1;
+        QCOMPARE(v->currentSheet(), 0);
+        const Platform::SheetDocument& d = v->document();
+        auto row = [&](int sheet, int c, int r) {
+            v->SheetSelect(sheet);
+            const QStringList out{d.SheetGetText(c, r), d.SheetGetText(c + 1, r), d.SheetGetText(c + 2, r),
+                                  d.SheetGetText(c + 3, r)};
+            v->SheetSelect(0);
+            return out.join(QLatin1Char('|'));
+        };
+        const auto name = [](int n) { return QStringLiteral("部门%1").arg(n); };
+        const bool b = departments >= 20, c = departments >= 39, dd = departments >= 58;
+        QCOMPARE(row(0, 1, 11), departments ? name(1) + "|2|1|3" : QString("|||"));
+        QCOMPARE(row(0, 1, 12), departments ? name(2) + "|||" : QString("|||"));
+        QCOMPARE(row(0, 1, 29), departments >= 19 ? name(19) + "|||" : QString("|||"));
+        QCOMPARE(row(0, 1, 30), departments ? QString("合计|2|1|3") : QString("合计|||"));
+        QCOMPARE(row(0, 6, 11), b ? name(20) + "|1||1" : QString("|||"));
+        QCOMPARE(row(0, 6, 30), b ? QString("合计|1||1") : QString("合计|||"));
+        QCOMPARE(row(1, 1, 7), c ? name(39) + "||1|1" : QString("|||"));
+        QCOMPARE(row(1, 1, 8), departments >= 40 ? name(40) + "|||" : QString("|||"));
+        QCOMPARE(row(1, 1, 9), departments >= 41 ? name(41) + "|||" : QString("|||"));
+        QCOMPARE(row(1, 1, 26), c ? QString("合计||1|1") : QString("合计|||"));
+        QCOMPARE(row(1, 6, 7), dd ? name(58) + "|||" : QString("|||"));
+        QCOMPARE(row(1, 6, 25), dd ? name(76) + "|||" : QString("|||"));
+        QCOMPARE(row(1, 6, 26), QString("合计|||")); // department 77 is not printed
+    }
+
+    void situationMissingTemplate() {
+        Session s(Platform::DbSqlite);
+        MsgBoxRecorder rec;
+        QVERIFY(!buildSituation());
+        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板qk_month.cll失败！错误码=-1"));
+    }
+
+    // The rate at opening, the month change, OK's hand-over and Cancel.
+    void situationDialog_data() { TestSupport::addEngineRows(); }
+    void situationDialog() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        intStartYear = 2003;
+        Platform::setFixedNow(QDateTime(QDate(2004, 3, 10), QTime(9, 0)));
+        const QDate start(2004, 2, 26), end(2004, 3, 25);
+        exec(QStringLiteral(
+                 "INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2004,3,?,?,24),(2004,4,?,?,21)"),
+             {start, end, QDate(2004, 3, 26), QDate(2004, 4, 25)});
+        // 20 disabled people with 22 days each; a healthy one, a disabled one entering on the last day and a
+        // deleted one do not count.
+        for (int i = 0; i < 20; ++i)
+            addPerson({"残", 0, 0});
+        addPerson({"健", 0, 1});
+        addPerson({"末日", 0, 0, 0, 1, 0, end});
+        addPerson({"删", 0, 0, 0, 1, 1});
+        exec(QStringLiteral("INSERT INTO GZKQ (PEOPLEID,MONEYYEAR,SJCQ3) SELECT ID,2004,22 FROM MIRTPEOPLE"));
+        MsgBoxRecorder rec;
+        frmReportQkyb* w = Platform::form<frmReportQkyb>();
+        QCOMPARE(w->txtCQPecent->text(), QStringLiteral("91.67"));
+        QCOMPARE(w->Ycq(), 24.0);
+        QCOMPARE(w->txtCQPecent->maxLength(), 6);
+        QCOMPARE(w->txtSGPecent->text(), QStringLiteral("100"));
+        QCOMPARE(w->zbbm->text(), QStringLiteral("人力资源部"));
+
+        // A month change moves the pickers and Ycq, not the rate.
+        w->cmbMonth->setCurrentIndex(3);
+        QCOMPARE(w->dtStartDate->date(), QDate(2004, 3, 26));
+        QCOMPARE(w->Ycq(), 21.0);
+        w->cmbMonth->setCurrentIndex(4);
+        QCOMPARE(w->dtStartDate->date(), QDate(2004, 3, 26));
+        QCOMPARE(w->Ycq(), 0.0);
+        QCOMPARE(w->txtCQPecent->text(), QStringLiteral("91.67"));
+        w->cmbMonth->setCurrentIndex(2);
+        QCOMPARE(rec.count(), 0);
+
+        w->txtSGPecent->setText(QStringLiteral("95"));
+        ModalDriver driver([](QWidget*) {});
+        QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+        QCOMPARE(driver.shown(), QStringList{"MirtManage::frmPreview"});
+        QCOMPARE(frmPreview::CurrentModule(), QStringLiteral("2004年度3月份情况月报表"));
+        QCOMPARE(frmPreview::CurrentYear(), QStringLiteral("2004"));
+        QCOMPARE(frmPreview::CurrentMonth(), QStringLiteral("3"));
+        QCOMPARE(frmPreview::StartDate(), QStringLiteral("2004-02-26"));
+        QCOMPARE(frmPreview::EndDate(), QStringLiteral("2004-03-25"));
+        QCOMPARE(Platform::form<frmPreview>()->Cell1->document().SheetGetText(1, 6),
+                 QStringLiteral("二、本月残疾员工出勤率91.67%,上岗率95%"));
+        QVERIFY(!Platform::isLoaded<frmReportQkyb>());
+        QCOMPARE(rec.count(), 0);
+
+        // Required days of 0 divide by 24; without disabled staff the rate is 0.
+        exec(QStringLiteral("UPDATE MONTHDATE SET YCQ=0 WHERE YD=2004 AND YF=3"));
+        QCOMPARE(Platform::form<frmReportQkyb>()->txtCQPecent->text(), QStringLiteral("91.67"));
+        QCOMPARE(Platform::form<frmReportQkyb>()->Ycq(), 24.0);
+        Platform::unloadForm<frmReportQkyb>();
+        exec(QStringLiteral("DELETE FROM MIRTPEOPLE WHERE JKCJ=0"));
+        w = Platform::form<frmReportQkyb>();
+        QCOMPARE(w->txtCQPecent->text(), QStringLiteral("0"));
+
+        // Cancel registers and unloads; the key opens the dialog.
+        exec(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_CODE='frmReportQkyb'"));
+        QVERIFY(ModalDriver::click(w, QStringLiteral("cmdCancel")));
+        QVERIFY(!Platform::isLoaded<frmReportQkyb>());
+        QCOMPARE(rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmReportQkyb'")),
+                 (QStringList{"cmdCancel", "cmdOK"}));
+        ModalDriver open([](QWidget*) {});
+        Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("qkybb"));
+        QCOMPARE(open.shown(), QStringList{"MirtManage::frmReportQkyb"});
+        QCOMPARE(rec.count(), 0);
+    }
+
     // ---- the shipped templates ----
 
     void templates_data() {
@@ -459,9 +695,16 @@ private slots:
         QTest::addColumn<int>("lastRow");
         QTest::addColumn<int>("mergeRow");       // a row whose merges are checked, or -1
         QTest::addColumn<QStringList>("merges"); // that row's merged column ranges
-        QTest::newRow("rs 0") << "rs_month_new.cll" << 0 << 25 << 11 << 9 << kHireMerges;
-        QTest::newRow("rs 0 title") << "rs_month_new.cll" << 0 << 25 << 11 << 0 << QStringList{"0-25"};
-        QTest::newRow("rs 1") << "rs_month_new.cll" << 1 << 6 << 26 << 1 << QStringList{"0-6"};
+        QTest::addColumn<int>("totalRow");       // a row with "合计" at columns 1 and 6, or -1
+        QTest::newRow("rs 0") << "rs_month_new.cll" << 0 << 25 << 11 << 9 << kHireMerges << -1;
+        QTest::newRow("rs 0 title") << "rs_month_new.cll" << 0 << 25 << 11 << 0 << QStringList{"0-25"} << -1;
+        QTest::newRow("rs 1") << "rs_month_new.cll" << 1 << 6 << 26 << 1 << QStringList{"0-6"} << -1;
+        for (int r : {1, 4, 5, 6, 7})
+            QTest::addRow("qk 0 row %d", r)
+                << "qk_month.cll" << 0 << 9 << 31 << r << QStringList{"1-9"} << 30;
+        QTest::newRow("qk 0 row 31") << "qk_month.cll" << 0 << 9 << 31 << 31 << QStringList{"1-5", "7-9"}
+                                     << 30;
+        QTest::newRow("qk 1") << "qk_month.cll" << 1 << 9 << 26 << -1 << QStringList() << 26;
     }
     void templates() {
         QFETCH(QString, file);
@@ -470,6 +713,7 @@ private slots:
         QFETCH(int, lastRow);
         QFETCH(int, mergeRow);
         QFETCH(QStringList, merges);
+        QFETCH(int, totalRow);
         Platform::SheetDocument d;
         QCOMPARE(d.SheetOpenFile(TestSupport::deliveredDir() + QStringLiteral("/report/") + file), 1);
         d.SheetSelect(sheet);
@@ -477,6 +721,10 @@ private slots:
         QCOMPARE(d.SheetColCount(), lastCol);
         QCOMPARE(d.SheetRowCount(), lastRow);
         if (mergeRow >= 0) QCOMPARE(mergesInRow(d, mergeRow), merges);
+        if (totalRow >= 0) {
+            QCOMPARE(d.SheetGetText(1, totalRow), QStringLiteral("合计"));
+            QCOMPARE(d.SheetGetText(6, totalRow), QStringLiteral("合计"));
+        }
     }
 };
 

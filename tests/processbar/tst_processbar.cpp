@@ -146,6 +146,17 @@ void tst_ProcessBar::foreColourAndBlocks() {
     b.bar.setForeColor(0x0000FF); // red in 0x00BBGGRR
     b.bar.ProcessbarEx(100);
     QCOMPARE(countInRow(b.inner(), 0, qRgb(255, 0, 0)), 400);
+    // Outside 0..0xFFFFFF there is no colour: the bar is not drawn, the percentage keeps the last pen (red).
+    for (const QVariant& bad : {QVariant(0x1000000), QVariant(-1), QVariant(QStringLiteral("red"))}) {
+        b.bar.setForeColor(bad);
+        b.bar.ProcessbarEx(100);
+        const QImage img = b.inner();
+        QCOMPARE(countInRow(img, 0, kWhite), 400);
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            red += countInRow(img, y, qRgb(255, 0, 0));
+        QVERIFY2(red > 20, qPrintable(bad.toString())); // "100%" in the last pen colour
+    }
 }
 
 void tst_ProcessBar::maxValue_data() {

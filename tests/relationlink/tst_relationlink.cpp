@@ -235,7 +235,32 @@ private slots:
             retype(bad, QStringLiteral("c"));
             QVERIFY2(msgs.count() == 2 && msgs.lastText().startsWith(QStringLiteral("fnSearchCode:SQL=")), h.what);
         }
+        cmbRelationLink badOrder;
+        badOrder.setTableName(QStringLiteral("CODES"));
+        badOrder.setFillFieldName(QStringLiteral("CODE_NAME"));
+        badOrder.setHiddenFieldName(QStringLiteral("CODE_ID"));
+        badOrder.setOrderFieldName(QStringLiteral("CODE_ID; DELETE FROM CODES"));
+        msgs.clear();
+        badOrder.fnFillCodeName(cnn, 1);
+        QVERIFY(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")));
         QCOMPARE(cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong(), before);
+
+        // A search that fails shows its statement, with the typed text as a literal, then the reason.
+        {
+            Host host;
+            cmbRelationLink& bad = *host.combo;
+            bad.fnFillCodeName(cnn, 1);
+            bad.setSearchField(QStringLiteral("NOSUCH"));
+            msgs.clear();
+            retype(bad, QStringLiteral("c"));
+            QCOMPARE(msgs.count(), 1);
+            QCOMPARE(msgs.lastText().section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("fnSearchCode:SQL=SELECT CODE_NAME,NOSUCH FROM CODES WHERE CODE_TYPE=8 AND "
+                                    "CODE_ID<>0 AND NOSUCH LIKE 'C%'"));
+            QVERIFY(!msgs.lastText().section(QLatin1Char('\n'), 1).isEmpty());
+            QCOMPARE(msgs.messages().last().icon, int(MsgInformation));
+            QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
+        }
 
         // A filter entry that is not a code: the reason is shown, the blank item is all that was loaded.
         c.setModalityFilter(QStringLiteral("1,x"));

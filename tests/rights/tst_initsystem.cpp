@@ -1,11 +1,13 @@
 #include "RightsFixture.h"
 #include "shell/frmInitSystem.h"
+#include "shell/frmMain.h"
 #include "shell/mdlCodesMap.h"
 
 #include "ui/MsgBox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -23,6 +25,10 @@ QMap<QString, QStringList> snapshot() {
         all.insert(QString::fromLatin1(t),
                    rows(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(t))));
     return all;
+}
+
+bool ModalDriverClickStart(QWidget* w) {
+    return Platform::ModalDriver::click(w, QStringLiteral("cmdStart"));
 }
 
 void writeFile(const QString& path) {
@@ -131,6 +137,34 @@ private slots:
         // The code-name maps were rebuilt: only the heading row of a department is left.
         QCOMPARE(colBM.keys(), QList<QString>{"0"});
         QVERIFY(colMZ.size() > 1);
+    }
+
+    // The system menu's last item leads operator 1 there; any other operator neither sees nor reaches it.
+    void menuRoute() {
+        Session s(Platform::DbSqlite);
+        for (int user : {1, 2}) {
+            intUserId = user;
+            frmMain* main = Platform::form<frmMain>();
+            const QList<QAction*> items = main->findChild<QMenu*>(QStringLiteral("mnuSystem"))->actions();
+            QAction* item = items.last();
+            QCOMPARE(item->objectName(), QStringLiteral("mnuXtcsh"));
+            QCOMPARE(item->text(), QStringLiteral("系统初始化"));
+            QCOMPARE(item->isVisible(), user == 1);
+            Platform::MsgBoxRecorder rec;
+            rec.answer(Platform::MsgNo);
+            Platform::ModalDriver driver([](QWidget* w) {
+                QVERIFY(ModalDriverClickStart(w));
+            });
+            item->trigger();
+            QCOMPARE(driver.shown(), user == 1 ? QStringList{QStringLiteral("MirtManage::frmInitSystem")}
+                                               : QStringList());
+            // Behind the window's own question: No leaves everything as it was.
+            QCOMPARE(rec.count(), user == 1 ? 1 : 0);
+            if (user == 1) QCOMPARE(rec.lastText(), QStringLiteral("确定要初始化系统吗？"));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE=8")) > 1, true);
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void onlyOperatorOne() {

@@ -13,6 +13,8 @@
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportUpload.h"
 #include "reports/frmReportView.h"
+#include "personnel/frmPeople.h"
+#include "shell/frmMain.h"
 #include "shell/mdlRule.h"
 #include "salary/frmBxqk.h"
 #include "salary/frmMoneyStruct.h"
@@ -20,6 +22,7 @@
 #include "reports/frmReportRsyb.h"
 #include "reports/frmReportYearSelect.h"
 #include "reports/frmPeopleHmc.h"
+#include "reports/frmReportQkyb.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -163,6 +166,8 @@ static const QList<GuardedWindow>& guardedWindows() {
         {"frmReportUpdateSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
         {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
         {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
+        {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
+        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }

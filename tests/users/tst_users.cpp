@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -366,6 +367,75 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_ID=3")), 0);
         QCOMPARE(gridRows(w).size(), 3);
         QVERIFY(!gridRows(w).join(QLatin1Char(' ')).contains(QStringLiteral("o'b")));
+    }
+
+    // Nothing is read before the rights check has passed: a refused operator sees no group and no operator.
+    void noDataBeforeTheRightsCheck() {
+        Session s(Platform::DbSqlite);
+        exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID, GROUP_NAME) VALUES (5, 'clerks')"));
+        intGroupId = 5; // no grants
+        MsgBoxRecorder rec;
+        frmUser* w = Platform::form<frmUser>();
+        QCOMPARE(w->lvwUserGroup->topLevelItemCount(), 0);
+        QVERIFY(gridRows(w).isEmpty());
+        Platform::showMdiChild(w);
+        QTRY_VERIFY(!Platform::isLoaded<frmUser>());
+        QCOMPARE(rec.count(), 1);
+
+        intGroupId = 2;
+        w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->lvwUserGroup->topLevelItemCount(), 2);
+        QCOMPARE(gridRows(w).size(), 1);
+    }
+
+    // Two clients adding at once may compute the same new number. The loser is told why, keeps what was
+    // typed and can press OK again. A trigger plays the other client, taking the number first.
+    void twoClientsAddAtOnce_data() { TestSupport::addEngineRows(); }
+    void twoClientsAddAtOnce() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const QString other =
+            QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                           "VALUES (NEW.USER_ID, 2, 'other', '别人', '')");
+        if (kind == Platform::DbSqlite) {
+            exec(QStringLiteral("CREATE TRIGGER other_client BEFORE INSERT ON USERS WHEN NEW.USER_CODE='race' "
+                                "BEGIN %1; END")
+                     .arg(other));
+        } else {
+            exec(QStringLiteral("CREATE FUNCTION other_client() RETURNS trigger AS $$ BEGIN "
+                                "IF NEW.USER_CODE = 'race' THEN %1; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                     .arg(other));
+            exec(QStringLiteral("CREATE TRIGGER other_client BEFORE INSERT ON USERS FOR EACH ROW "
+                                "EXECUTE FUNCTION other_client()"));
+        }
+        MsgBoxRecorder rec;
+        frmUser* w = openWindow();
+        QVERIFY(w);
+        ModalDriver add([&](QWidget* dlg) {
+            auto* d = qobject_cast<frmUserDetail*>(dlg);
+            QVERIFY(d);
+            fillOperator(d, QStringLiteral("race"), QStringLiteral("赛跑"), QStringLiteral("pw"),
+                         QStringLiteral("pw"));
+            QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
+            QCOMPARE(rec.count(), 1);
+            QVERIFY2(rec.lastText().startsWith(QStringLiteral("保存数据失败！\n")), qPrintable(rec.lastText()));
+            QVERIFY(Platform::isLoaded<frmUserDetail>());
+            QCOMPARE(d->txtUserCode->text(), QStringLiteral("race"));
+            QCOMPARE(d->txtUserName->text(), QStringLiteral("赛跑"));
+            QCOMPARE(d->txtUserPass->text(), QStringLiteral("pw"));
+            exec(QStringLiteral("DROP TRIGGER other_client") +
+                 (kind == Platform::DbSqlite ? QString() : QStringLiteral(" ON USERS")));
+            // Enter on the focused OK button presses it.
+            d->cmdOK->setFocus();
+            QTest::keyClick(d->cmdOK, Qt::Key_Return);
+            QCOMPARE(rec.lastText(), QStringLiteral("新增用户成功！"));
+            ModalDriver::click(d, QStringLiteral("cmdCancel"));
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("NewUser")));
+        QCOMPARE(rows(QStringLiteral("SELECT USER_ID,USER_CODE FROM USERS WHERE USER_ID<>1")),
+                 QStringList{QStringLiteral("2|race")});
+        QVERIFY(logsIn(QStringLiteral("race"), QStringLiteral("pw")));
     }
 
     void commandsNeedASelection() {

@@ -483,20 +483,21 @@ private slots:
         fnSetCodesMap();
         person(1, 92, 1, QDate(2002, 1, 1));
         person(2, 91, 0, QDate(2002, 1, 1), QDate(2003, 2, 1), 1, 2); // deleted and departed: still listed
+        person(3, 92, 1, QDate(2002, 1, 1));
         auto policy = [](int id, int who, int year, const QVariant& company) {
             exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) VALUES "
                                 "(?,?,?,91,?,?,?,?)"),
                  {id, who, QStringLiteral("B%1").arg(id), QDate(year, 3, 5), year, 12345678.9, company});
         };
         policy(1, 1, 2003, 91);
-        policy(2, 1, 2003, 99); // an insurer the map lacks
+        policy(2, 3, 2003, 99); // an insurer the map lacks
         policy(3, 2, 2003, QVariant(QMetaType(QMetaType::Int)));
         policy(4, 1, 2004, 91);
         frmPreview::setCurrentYear(QStringLiteral("2003"));
         MsgBoxRecorder msgs;
         const Platform::SheetView* v = preview()->Cell1;
         const QString one = QStringLiteral("人员1|二部|B1|养老|2003-03-05|12345678.9|人保");
-        const QString two = QStringLiteral("人员1|二部|B2|养老|2003-03-05|12345678.9|");
+        const QString two = QStringLiteral("人员3|二部|B2|养老|2003-03-05|12345678.9|");
         const QString three = QStringLiteral("人员2|一部|B3|养老|2003-03-05|12345678.9|");
         struct Case {
             int jkcj;
@@ -538,9 +539,10 @@ private slots:
         QFETCH(int, policies);
         QFETCH(int, rowCount);
         Fixture s(Platform::DbSqlite);
-        person(1, 1, 1, QDate(2002, 1, 1));
-        for (int id = 1; id <= policies; ++id)
-            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,CB_YEAR) VALUES (?,1,2003)"), {id});
+        for (int id = 1; id <= policies; ++id) {
+            person(id, 1, 1, QDate(2002, 1, 1));
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,CB_YEAR) VALUES (?,?,2003)"), {id, id});
+        }
         frmPreview::setCurrentYear(QStringLiteral("2003"));
         QVERIFY(preview()->fnCbQk());
         const Platform::SheetView* v = preview()->Cell1;

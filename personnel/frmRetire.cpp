@@ -1,0 +1,131 @@
+#include "personnel/frmRetire.h"
+#include "personnel/frmPeople.h"
+#include "personnel/mdlSearchData.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+
+#include "data/DbError.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+void say(const QString& text, int icon) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, QStringLiteral("提示信息"));
+}
+} // namespace
+
+frmRetire::frmRetire() {
+    setObjectName(QStringLiteral("frmRetire"));
+    setWindowTitle(QStringLiteral("离职设置"));
+    Label1 = new QLabel(QStringLiteral("人员姓名："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    Label2 = new QLabel(QStringLiteral("离职时间"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    dtLzDate = new QDateEdit(this);
+    dtLzDate->setObjectName(QStringLiteral("dtLzDate"));
+    dtLzDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtLzDate->setCalendarPopup(true);
+    dtLzDate->setMinimumDate(QDate(1753, 1, 1));
+    Label3 = new QLabel(QStringLiteral("离职说明："), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    txtLzCause = new QLineEdit(this);
+    txtLzCause->setObjectName(QStringLiteral("txtLzCause"));
+    txtLzCause->setMaxLength(255);
+    chkTx = new QCheckBox(QStringLiteral("退休"), this);
+    chkTx->setObjectName(QStringLiteral("chkTx"));
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(txtName, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(dtLzDate, 1, 1);
+    grid->addWidget(chkTx, 1, 2);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(txtLzCause, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    resize(Platform::twips(5200), sizeHint().height());
+    Platform::setCancelButton(this, cmdCancel);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
+}
+
+void frmRetire::fnIintNew() {
+    setIsNew(true);
+    txtName->setText(PeopleName());
+    txtLzCause->clear();
+    dtLzDate->setDate(Platform::today());
+    chkTx->setChecked(false);
+}
+
+void frmRetire::fnInitEdit() {
+    setIsNew(false);
+    Platform::Recordset rs;
+    try {
+        rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
+    } catch (const Platform::DbError&) {
+        say(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
+        return;
+    }
+    if (rs.recordCount() == 0) return;
+    txtName->setText(PeopleName());
+    txtLzCause->setText(rs.value(QStringLiteral("LZYY")).toString());
+    const QDate left = rs.value(QStringLiteral("LCRQ")).toDate();
+    dtLzDate->setDate(left.isValid() ? left : Platform::today());
+    chkTx->setChecked(rs.value(QStringLiteral("RYZT")).toInt() == 3);
+}
+
+void frmRetire::cmdOK_Click() {
+    const QDate date = dtLzDate->date();
+    if (date > Platform::today()) return say(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
+    const QDate entry = fnGetPeopleJcrq(PeopleId());
+    if (entry.isValid() && date < entry)
+        return say(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
+    const bool retired = chkTx->isChecked();
+    int changed = 0;
+    try {
+        changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
+                                  {date, fnTrimBlanks(txtLzCause->text()), retired ? 3 : 2, PeopleId()});
+    } catch (const Platform::DbError&) {
+        changed = -1;
+    }
+    // Exactly this person, or the dialog stays with what the operator typed.
+    if (changed != 1) return say(QStringLiteral("离职操作失败！"), Platform::MsgExclamation);
+    say(QStringLiteral("人员（") + PeopleName() +
+            (IsNew() ? QStringLiteral("）离职成功！") : QStringLiteral("）修改离职信息成功！")),
+        Platform::MsgInformation);
+    if (frmPeople* list = Platform::loadedForm<frmPeople>()) {
+        const QString tab = list->fnTabKey();
+        if (tab == QLatin1String("strUsed") || (tab == QLatin1String("strLz") && retired) ||
+            (tab == QLatin1String("strTx") && !retired))
+            list->fnRemoveCurrentRow();
+    }
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage

@@ -1,0 +1,117 @@
+#include "frmPreview.h"
+#include "mdlTotalReport.h"
+
+#include "personnel/mdlRatio.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+
+#include "data/DbError.h"
+#include "sheet/SheetView.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QDate>
+
+namespace MirtManage {
+
+bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent,
+                                 const QString& strZbbm) {
+    if (!fnOpenTemplate(QStringLiteral("qk_month.cll"))) return false;
+    fnInitCell();
+    Cell1->SheetSetSwitch(4, true);
+    fnSetCompany();
+
+    const QString start = StartDate(), end = EndDate();
+    try {
+        RatioCounts counts;
+        counts.production = fnCountRylxInPeriod(start, end, 0).value_or(0);
+        counts.nonProduction = fnCountRylxInPeriod(start, end, 1).value_or(0);
+        counts.disabled = fnCountJkcjInPeriod(start, end, 0).value_or(0);
+        counts.total = fnCountAllInPeriod(start, end);
+        // The ceiling rule; a total or production count of 0 divides by 1 but prints as counted.
+        const RatioOutcome r = fnComputeRatio(counts, intFscRybl);
+        const QString limit = QString::number(intFscRybl);
+        const qint64 production = counts.production + r.moved;
+        const qint64 nonProduction = counts.nonProduction - r.moved;
+        const auto n = [](qint64 v) { return QString::number(v); };
+
+        const QString title = fnSpaceOut(strCompanyName) + CurrentYear() + QStringLiteral("年度") +
+                              CurrentMonth() + QStringLiteral(" 月 份");
+        const QString line1 =
+            QStringLiteral("一、本月全公司总人数") + n(counts.total) + QStringLiteral("人，其中非生产人员") +
+            n(nonProduction) + QStringLiteral("人，生产人员") + n(production) +
+            QStringLiteral("人；其中生产人员中残疾人员") + n(counts.disabled) + QStringLiteral("人");
+        QString line2 = QStringLiteral("    残疾人员占生产人员的") + r.strDisabledPercent +
+                        QStringLiteral("%，非生产人员占全公司总人数的") +
+                        (r.blnExceeded ? limit : r.strShare) + QStringLiteral("%。");
+        if (r.blnExceeded)
+            line2 += QStringLiteral("\r   （注：实际非生产人员占全公司总人数的") + r.strShare +
+                     QStringLiteral("%，但按非生产人员占全部职工的上限") + limit + QStringLiteral("%计算，") +
+                     QStringLiteral("\r    非生产人员中将去除") + n(r.moved) +
+                     QStringLiteral("人计入生产人员中。）");
+        const QString line3 = QStringLiteral("二、本月残疾员工出勤率") + strCqPecent +
+                              QStringLiteral("%,上岗率") + strSgPecent + QStringLiteral("%");
+        const auto inOut = [&](const char* key) { return n(fnCountInOut(start, end, QLatin1String(key))); };
+        const QString line4 =
+            QStringLiteral("三、本月新招员工") + inOut("in") + QStringLiteral("名（健康人员") +
+            inOut("in_jk") + QStringLiteral("名、残疾人员") + inOut("in_cj") +
+            QStringLiteral("名），离厂员工") + inOut("out") + QStringLiteral("名（健康人员") +
+            inOut("out_jk") + QStringLiteral("名、残疾人员") + inOut("out_cj") + QStringLiteral("名）");
+        const QDate today = Platform::today();
+        const QString dateLine = QStringLiteral("日期：") + n(today.year()) + QStringLiteral("年") +
+                                 n(today.month()) + QStringLiteral("月") + n(today.day()) +
+                                 QStringLiteral("日");
+
+        if (r.blnExceeded) {
+            Cell1->SheetSetRowHeight(5, 60);
+            Cell1->SheetSetRowHeight(3, 0);
+        } else {
+            Cell1->SheetSetRowHeight(5, 25);
+        }
+        Cell1->SheetSetText(1, 1, title);
+        Cell1->SheetSetText(1, 4, line1);
+        Cell1->SheetSetText(1, 5, line2);
+        Cell1->SheetSetText(1, 6, line3);
+        Cell1->SheetSetText(1, 7, line4);
+        Cell1->SheetSetText(1, 31, dateLine);
+        Cell1->SheetSetText(7, 31, QStringLiteral("制表：") + strZbbm);
+
+        // Departments in code order, 19 to a block: A and B on the first sheet, C and D on the second.
+        Platform::Recordset rs = cnnMain.query(QStringLiteral(
+            "SELECT  * FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0 AND CANCELFLAG=0 ORDER BY CODE_ID"));
+        rs.moveFirst();
+        struct Block {
+            int sheet, nameCol, firstRow, totalRow;
+        };
+        const Block blocks[] = {{0, 1, 11, 30}, {0, 6, 11, 30}, {1, 1, 7, 26}, {1, 6, 7, 26}};
+        for (int b = 0; b < 4; ++b) {
+            const Block& block = blocks[b];
+            if (b == 2) {
+                if (rs.eof()) break;
+                Cell1->SheetSelect(1);
+            }
+            int healthy = 0, disabled = 0;
+            for (int row = block.firstRow; row < block.totalRow && !rs.eof(); ++row, rs.moveNext()) {
+                const int code = rs.value(QStringLiteral("CODE_ID")).toInt();
+                const int h = fnCountDeptPeople(start, end, code, QStringLiteral("jk"));
+                const int d = fnCountDeptPeople(start, end, code, QStringLiteral("cj"));
+                Cell1->SheetSetText(block.nameCol, row, rs.value(QStringLiteral("CODE_NAME")).toString());
+                Cell1->SheetSetText(block.nameCol + 1, row, fnZeroToEmpty(float(h)));
+                Cell1->SheetSetText(block.nameCol + 2, row, fnZeroToEmpty(float(d)));
+                Cell1->SheetSetText(block.nameCol + 3, row, fnZeroToEmpty(float(h + d)));
+                healthy += h;
+                disabled += d;
+            }
+            Cell1->SheetSetText(block.nameCol + 1, block.totalRow, fnZeroToEmpty(float(healthy)));
+            Cell1->SheetSetText(block.nameCol + 2, block.totalRow, fnZeroToEmpty(float(disabled)));
+            Cell1->SheetSetText(block.nameCol + 3, block.totalRow, fnZeroToEmpty(float(healthy + disabled)));
+        }
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+    }
+    Cell1->SheetSelect(0);
+    return true;
+}
+
+} // namespace MirtManage

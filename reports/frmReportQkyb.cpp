@@ -1,0 +1,230 @@
+#include "frmReportQkyb.h"
+#include "frmPreview.h"
+
+#include "salary/mdlGzkq.h"
+#include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
+#include "shell/mdlRule.h"
+
+#include "data/DbError.h"
+#include "data/Values.h"
+#include "ui/Behaviours.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace MirtManage {
+
+namespace {
+const QString kTitle = QStringLiteral("提示信息");
+}
+
+frmReportQkyb::frmReportQkyb() {
+    setObjectName(QStringLiteral("frmReportQkyb"));
+    setWindowTitle(QStringLiteral("情况月报表"));
+
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto picker = [this](const char* name) {
+        auto* p = new QDateEdit(this);
+        p->setObjectName(QLatin1String(name));
+        p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        p->setCalendarPopup(true);
+        return p;
+    };
+    auto edit = [this](const char* name, const char* text, int maxLength) {
+        auto* e = new QLineEdit(QString::fromUtf8(text), this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    Label9 = label("Label9", "年  度");
+    cmbYear = new QComboBox(this);
+    cmbYear->setObjectName(QStringLiteral("cmbYear"));
+    Label1 = label("Label1", "月  份");
+    cmbMonth = new QComboBox(this);
+    cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
+    for (int m = 1; m <= 12; ++m)
+        cmbMonth->addItem(QString::number(m) + QStringLiteral("月份"), m);
+    Label10 = label("Label10", "时间区间");
+    dtStartDate = picker("dtStartDate");
+    Label2 = label("Label2", "到");
+    dtEndDate = picker("dtEndDate");
+    Label3 = label("Label3", "请输入本月职工");
+    Label4 = label("Label4", "出勤率");
+    txtCQPecent = edit("txtCQPecent", "100", 6);
+    Label6 = label("Label6", "%");
+    Label5 = label("Label5", "上岗率");
+    txtSGPecent = edit("txtSGPecent", "100", 4);
+    Label7 = label("Label7", "%");
+    Label8 = label("Label8", "制表部门");
+    zbbm = edit("zbbm", "人力资源部", 10);
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* form = new QGridLayout;
+    form->addWidget(Label9, 0, 0);
+    form->addWidget(cmbYear, 0, 1, 1, 3);
+    form->addWidget(Label1, 1, 0);
+    form->addWidget(cmbMonth, 1, 1, 1, 3);
+    form->addWidget(Label10, 2, 0);
+    form->addWidget(dtStartDate, 2, 1);
+    form->addWidget(Label2, 2, 2);
+    form->addWidget(dtEndDate, 2, 3);
+    form->addWidget(Label3, 3, 0, 1, 4);
+    auto rate = [](QLabel* caption, QLineEdit* box, QLabel* unit) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(caption);
+        row->addWidget(box);
+        row->addWidget(unit);
+        return row;
+    };
+    auto* rates = new QHBoxLayout;
+    rates->addLayout(rate(Label4, txtCQPecent, Label6));
+    rates->addLayout(rate(Label5, txtSGPecent, Label7));
+    form->addLayout(rates, 4, 0, 1, 4);
+    form->addWidget(Label8, 5, 0);
+    form->addWidget(zbbm, 5, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Platform::setCancelButton(this, cmdCancel);
+    connect(cmbYear, &QComboBox::currentIndexChanged, this, [this] { cmbYear_Click(); });
+    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] { cmbMonth_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmReportQkyb::formLoad() {
+    m_isLoad = true;
+    fnInitForm();
+    m_isLoad = false;
+}
+
+void frmReportQkyb::formActivate() {
+    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+}
+
+void frmReportQkyb::fnInitForm() {
+    const QDate today = Platform::today();
+    cmbYear->clear();
+    for (int year = today.year(); year >= intStartYear && year > 0; --year)
+        cmbYear->addItem(QString::number(year));
+    cmbYear->setCurrentIndex(0);
+    cmbMonth->setCurrentIndex(today.month() - 1);
+    // The calendar month, for a month without an accounting period.
+    const QDate first(today.year(), today.month(), 1);
+    dtStartDate->setDate(first);
+    dtEndDate->setDate(first.addMonths(1).addDays(-1));
+    fnSetMonthDate();
+    fnCalcCqPecent();
+}
+
+void frmReportQkyb::fnSetMonthDate() {
+    QString start, end;
+    int ycq = 0; // stays 0 without an accounting row
+    try {
+        fnGetMonthDate(cmbYear->currentText().toInt(), cmbMonth->currentIndex() + 1, start, end, ycq);
+    } catch (const Platform::DbError&) {
+        Platform::msgBox(QStringLiteral("取开始结束日期错误"), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         kTitle);
+        return;
+    }
+    if (!start.isEmpty()) dtStartDate->setDate(QDate::fromString(start, QStringLiteral("yyyy-MM-dd")));
+    if (!end.isEmpty()) dtEndDate->setDate(QDate::fromString(end, QStringLiteral("yyyy-MM-dd")));
+    m_ycq = ycq;
+}
+
+double frmReportQkyb::fnSumSjcq(const QString& strYear, int intMonth, int intJkcj) {
+    // Both date comparisons are strict: an entry on the last day or a leaving on the first does not count.
+    const QString field = fnGzkqField(QStringLiteral("SJCQ"), intMonth);
+    const QString sql = QStringLiteral("SELECT SUM(") + field +
+                        QStringLiteral(") AS SJCQSUM FROM GZKQ,MIRTPEOPLE  WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID"
+                                       " AND YXX=0 AND JCRQ<? AND LCRQ> ? AND MONEYYEAR=? AND JKCJ=?");
+    try {
+        if (field.isEmpty()) throw Platform::DbError(-1, QStringLiteral("月份无效"));
+        Platform::Recordset rs =
+            cnnMain.query(sql, {dtEndDate->date(), dtStartDate->date(), strYear.toInt(), intJkcj});
+        const QVariant sum = rs.eof() ? QVariant() : rs.value(0);
+        return sum.isNull() ? 0 : sum.toDouble();
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("统计出勤错误！") + e.description() + sql, Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return 0;
+    }
+}
+
+int frmReportQkyb::fnCountPeople(const QString&, int, int intJkcj) {
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) AS RSCOUNT FROM MIRTPEOPLE WHERE YXX=0 AND JCRQ<? AND "
+                       "LCRQ> ? AND JKCJ=?");
+    try {
+        Platform::Recordset rs = cnnMain.query(sql, {dtEndDate->date(), dtStartDate->date(), intJkcj});
+        return rs.eof() ? 0 : rs.value(0).toInt();
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(QStringLiteral("统计人数错误！") + e.description() + sql, Platform::MsgOkOnly,
+                         Platform::MsgExclamation, kTitle);
+        return 0;
+    }
+}
+
+void frmReportQkyb::fnCalcCqPecent() {
+    const QString year = cmbYear->currentText();
+    const int month = cmbMonth->currentIndex() + 1;
+    int people = fnCountPeople(year, month, 0);
+    const float days = float(Platform::roundHalfEven(fnSumSjcq(year, month, 0), 1));
+    if (m_ycq == 0) m_ycq = 24;
+    if (people == 0) people = 1;
+    // Single precision, as the rate always was; the quotient is rounded as computed.
+    const float quotient = days / float(people) / float(m_ycq);
+    txtCQPecent->setText(Platform::amountText(Platform::roundHalfEven(double(quotient), 4) * 100, 2));
+}
+
+void frmReportQkyb::cmbYear_Click() {
+    if (!m_isLoad) fnSetMonthDate();
+}
+
+void frmReportQkyb::cmbMonth_Click() {
+    if (!m_isLoad) fnSetMonthDate();
+}
+
+void frmReportQkyb::cmdOK_Click() {
+    frmPreview::setCurrentModule(cmbYear->currentText() + QStringLiteral("年度") + cmbMonth->currentText() +
+                                 QStringLiteral("情况月报表"));
+    frmPreview::setCurrentYear(cmbYear->currentText());
+    frmPreview::setCurrentMonth(QString::number(cmbMonth->currentIndex() + 1));
+    frmPreview::setStartDate(fnFormatDate(dtStartDate->date()));
+    frmPreview::setEndDate(fnFormatDate(dtEndDate->date()));
+    frmPreview* preview = Platform::form<frmPreview>();
+    if (preview->fnPrintQkPecent(txtCQPecent->text(), txtSGPecent->text(), zbbm->text()))
+        Platform::showModal(preview);
+    Platform::unloadForm(this);
+}
+
+void frmReportQkyb::cmdCancel_Click() {
+    fnRegisterModule(this, nullptr);
+    Platform::unloadForm(this);
+}
+
+} // namespace MirtManage
