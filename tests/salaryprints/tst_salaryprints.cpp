@@ -7,12 +7,14 @@
 #include "RelationLink/cmbRelationLink.h"
 #include "sheet/SheetPrint.h"
 #include "sheet/SheetView.h"
+#include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,10 +37,10 @@ void installTemplates(Session& s) {
                             s.home.file(QStringLiteral("report/") + QLatin1String(name))));
 }
 
-// Departments 1 办公室, 2 车间, 3 仓库 (nobody in it).
+// Departments 1 办公室, 2 车间, 3 成品/仓库 (nobody in it).
 void addDepartments() {
     exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID>0"));
-    const char* names[] = {"办公室", "车间", "仓库"};
+    const char* names[] = {"办公室", "车间", "成品/仓库"};
     for (int i = 0; i < 3; ++i)
         exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,?,?,0)"),
              {i + 1, QString::fromUtf8(names[i])});
@@ -428,7 +430,8 @@ private slots:
         QCOMPARE(doc.SheetGetText(2, 4), QStringLiteral("人1"));
     }
 
-    // A chosen department with nobody in it: its name on the sheet and in the title; the total line in row 4.
+    // A chosen department with nobody in it: its name on the sheet and in the title, which the save dialog
+    // proposes as a plain file name; the total line in row 4.
     void payrollOfAnEmptyDepartment_data() { TestSupport::addEngineRows(); }
     void payrollOfAnEmptyDepartment() {
         MIRT_FETCH_ENGINE(kind);
@@ -438,13 +441,22 @@ private slots:
         addPerson(1, 1, 1, QVariant(), QStringLiteral("6222"));
         frmMoneyDetail* d = openSheet();
         d->cmbBm->SelectItem(3);
-        QCOMPARE(d->departmentText(), QStringLiteral("仓库"));
+        QCOMPARE(d->departmentText(), QStringLiteral("成品/仓库"));
         d->cmdOK->click();
 
         SheetDocument doc;
-        press(d, "TablePrint", &doc);
-        QCOMPARE(frmPreview::CurrentModule(), QStringLiteral("工资表->仓库"));
-        QCOMPARE(doc.SheetGetText(1, 2), QStringLiteral("部门：仓库"));
+        Platform::FileDialogScript files; // the save dialog is cancelled
+        ModalDriver driver([&](QWidget* w) {
+            auto* p = qobject_cast<frmPreview*>(w);
+            QVERIFY(p);
+            doc = p->Cell1->document();
+            emit p->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        });
+        d->Toolbar1->button(QStringLiteral("TablePrint"))->trigger();
+        QCOMPARE(frmPreview::CurrentModule(), QStringLiteral("工资表->成品/仓库"));
+        QCOMPARE(files.requests().size(), 1);
+        QCOMPARE(QFileInfo(files.requests().at(0).dir).fileName(), QStringLiteral("工资表-_成品_仓库"));
+        QCOMPARE(doc.SheetGetText(1, 2), QStringLiteral("部门：成品/仓库"));
         QCOMPARE(doc.cell(1, 2).alignment, SheetDocument::alignmentOfCode(1));
         QCOMPARE(doc.SheetRowCount(), 4);
         QCOMPARE(doc.SheetGetText(1, 4), kTotal);
