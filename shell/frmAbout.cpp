@@ -27,7 +27,10 @@ frmAbout::frmAbout() {
     const QSize bannerSize(Platform::twips(6000), Platform::twips(900));
     m_banner = new QLabel(this);
     m_banner->setObjectName("Image1");
-    m_banner->setFixedSize(bannerSize);
+    // As wide as the box: a long server name widens it (formLoad).
+    m_banner->setFixedHeight(bannerSize.height());
+    m_banner->setMinimumWidth(bannerSize.width());
+    m_banner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_banner->setScaledContents(true);
     m_banner->setPixmap(fnBannerPicture(bannerSize));
     layout->addWidget(m_banner);
