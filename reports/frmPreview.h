@@ -77,7 +77,8 @@ public:
     // Personnel list print: `grid` is the list's grid, `widths` the twips widths of its shown columns.
     bool fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths);
     // Monthly personnel report of StartDate..EndDate (titled CurrentYear, CurrentMonth). False only when the
-    // template cannot be opened; a failed count or list shows its message and leaves the sheet as far as it got.
+    // template cannot be opened; a failed count or list shows its message and leaves the sheet as far as it
+    // got.
     bool fnPrintRsReport();
     // Yearly reports of the year CurrentYear: per-month salary and attendance of months A..B (person filter
     // 0 all, 1 healthy, 2 disabled; content 0 both, 1 salary, 2 attendance), headcount changes, salary and
@@ -87,13 +88,21 @@ public:
     bool fnYdGzCqHzb();
     bool fnCbQk();
     // Staff roster of the departments chosen in the roster dialog, filtered as the dialog says.
-    struct HmcFilter { int jkcjPos = 0; int jkcj = 2; int scFscPos = 0; int rylx = 2; bool zcry = true; bool ylzry = false; QList<int> departments; };
+    struct HmcFilter {
+        int jkcjPos = 0;
+        int jkcj = 2;
+        int scFscPos = 0;
+        int rylx = 2;
+        bool zcry = true;
+        bool ylzry = false;
+        QList<int> departments;
+    };
     bool fnPrintPeopleHmc(const HmcFilter& filter);
     // Monthly situation report of StartDate..EndDate with the dialog's attendance and on-duty rates and
     // tabulating department, as typed. False only when the template cannot be opened.
     bool fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent, const QString& strZbbm);
-    // Salary and attendance table, payroll table: the open salary sheet's persons (its statement and filters),
-    // the month CurrentYear/CurrentMonth; fnGzStruct also sets CurrentModule.
+    // Salary and attendance table, payroll table: the open salary sheet's persons (its statement and
+    // filters), the month CurrentYear/CurrentMonth; fnGzStruct also sets CurrentModule.
     bool fnFillGzKq();
     bool fnGzStruct();
     // ---- End of report builders. ----

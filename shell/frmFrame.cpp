@@ -1,25 +1,25 @@
 #include "shell/frmFrame.h"
+#include "personnel/frmPeople.h"
+#include "personnel/frmPeopleModify.h"
+#include "reports/frmFieldRelation.h"
+#include "reports/frmPeopleHmc.h"
+#include "reports/frmReportQkyb.h"
+#include "reports/frmReportRsyb.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportView.h"
+#include "reports/frmReportYearSelect.h"
 #include "reports/frmTotalChart.h"
+#include "salary/frmBxqk.h"
+#include "salary/frmMoney.h"
+#include "settings/frmCodes.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "settings/frmMonthDate.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
-#include "salary/frmBxqk.h"
-#include "settings/frmCodes.h"
-#include "personnel/frmPeopleModify.h"
-#include "personnel/frmPeople.h"
-#include "settings/frmMonthDate.h"
-#include "salary/frmMoney.h"
-#include "settings/frmCompanyInfo.h"
-#include "settings/frmRetireAge.h"
-#include "settings/frmWarning.h"
-#include "settings/frmMapFieldSturcture.h"
-#include "reports/frmReportRsyb.h"
-#include "reports/frmReportYearSelect.h"
-#include "reports/frmPeopleHmc.h"
-#include "reports/frmReportUpdateSelect.h"
-#include "reports/frmReportView.h"
-#include "reports/frmFieldRelation.h"
-#include "reports/frmReportQkyb.h"
 
 #include "data/DbError.h"
 #include "shell/frmMain.h"
@@ -66,7 +66,12 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
              openModuleForm<frmTotalChart>(r);
          }},
         {"frmCodes", [](const ModuleRoute& r) { openModuleForm<frmCodes>(r); }},
-        {"frmPeopleModify", [](const ModuleRoute& r) { frmPeopleModify::setIsNew(r.property("IsNew").toBool()); frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool()); openModuleForm<frmPeopleModify>(r); }},
+        {"frmPeopleModify",
+         [](const ModuleRoute& r) {
+             frmPeopleModify::setIsNew(r.property("IsNew").toBool());
+             frmPeopleModify::setIsNewJk(r.property("IsNewJk").toBool());
+             openModuleForm<frmPeopleModify>(r);
+         }},
         {"frmMonthDate", [](const ModuleRoute& r) { openModuleForm<frmMonthDate>(r); }},
         {"frmMoney", [](const ModuleRoute& r) { openModuleForm<frmMoney>(r); }},
         {"frmCompanyInfo", [](const ModuleRoute& r) { openModuleForm<frmCompanyInfo>(r); }},
@@ -74,9 +79,17 @@ const QHash<QString, ModuleOpener>& builtOpeners() {
         {"frmRetireAge", [](const ModuleRoute& r) { openModuleForm<frmRetireAge>(r); }},
         {"frmMapFieldSturcture", [](const ModuleRoute& r) { openModuleForm<frmMapFieldSturcture>(r); }},
         {"frmReportRsyb", [](const ModuleRoute& r) { openModuleForm<frmReportRsyb>(r); }},
-        {"frmReportYearSelect", [](const ModuleRoute& r) { frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt()); openModuleForm<frmReportYearSelect>(r); }},
+        {"frmReportYearSelect",
+         [](const ModuleRoute& r) {
+             frmReportYearSelect::setPrintReportType(r.property("PrintReportType").toInt());
+             openModuleForm<frmReportYearSelect>(r);
+         }},
         {"frmPeopleHmc", [](const ModuleRoute& r) { openModuleForm<frmPeopleHmc>(r); }},
-        {"frmReportUpdateSelect", [](const ModuleRoute& r) { frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt()); openModuleForm<frmReportUpdateSelect>(r); }},
+        {"frmReportUpdateSelect",
+         [](const ModuleRoute& r) {
+             frmReportUpdateSelect::setSetReportType(r.property("SetReportType").toInt());
+             openModuleForm<frmReportUpdateSelect>(r);
+         }},
         {"frmReportView", [](const ModuleRoute& r) { openModuleForm<frmReportView>(r); }},
         {"frmFieldRelation", [](const ModuleRoute& r) { openModuleForm<frmFieldRelation>(r); }},
         {"frmPeople", [](const ModuleRoute& r) { openModuleForm<frmPeople>(r); }},
@@ -196,7 +209,9 @@ QVariant ModuleRoute::property(const QString& name) const {
     return {};
 }
 
-bool frmFrame::isBuilt(const QString& window) { return builtOpeners().contains(window); }
+bool frmFrame::isBuilt(const QString& window) {
+    return builtOpeners().contains(window);
+}
 
 const QList<ModuleRoute>& frmFrame::moduleRoutes() {
     static const QList<ModuleRoute> routes = {

@@ -1,28 +1,28 @@
 #include "RightsFixture.h"
-#include "reports/frmTotalChart.h"
-#include "shell/frmChangePassword.h"
-#include "shell/frmUser.h"
-#include "settings/frmCodes.h"
+#include "personnel/frmPeople.h"
 #include "personnel/frmPeopleModify.h"
-#include "salary/frmMoney.h"
-#include "salary/frmMoneyDetail.h"
-#include "settings/frmCompanyInfo.h"
-#include "settings/frmRetireAge.h"
-#include "settings/frmWarning.h"
+#include "reports/frmPeopleHmc.h"
 #include "reports/frmPreview.h"
+#include "reports/frmReportQkyb.h"
+#include "reports/frmReportRsyb.h"
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportUpload.h"
 #include "reports/frmReportView.h"
-#include "personnel/frmPeople.h"
-#include "shell/frmMain.h"
-#include "shell/mdlRule.h"
-#include "salary/frmBxqk.h"
-#include "salary/frmMoneyStruct.h"
-#include "settings/frmMapFieldSturcture.h"
-#include "reports/frmReportRsyb.h"
 #include "reports/frmReportYearSelect.h"
-#include "reports/frmPeopleHmc.h"
-#include "reports/frmReportQkyb.h"
+#include "reports/frmTotalChart.h"
+#include "salary/frmBxqk.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyDetail.h"
+#include "salary/frmMoneyStruct.h"
+#include "settings/frmCodes.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
+#include "shell/frmChangePassword.h"
+#include "shell/frmMain.h"
+#include "shell/frmUser.h"
+#include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -139,7 +139,11 @@ static const QList<GuardedWindow>& guardedWindows() {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCodes>(),
                                                        Platform::form<frmCodes>()->Toolbar1);
          }},
-        {"frmPeopleModify", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(), Platform::form<frmPeopleModify>()->Toolbar1); }},
+        {"frmPeopleModify",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleModify>(),
+                                                       Platform::form<frmPeopleModify>()->Toolbar1);
+         }},
         {"frmMoney",
          [] {
              Platform::MsgBoxRecorder quiet; // loading tells about a month without a period
@@ -152,22 +156,42 @@ static const QList<GuardedWindow>& guardedWindows() {
          }},
         {"frmCompanyInfo",
          [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmCompanyInfo>(), nullptr); }},
-        {"frmWarning", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
-        {"frmRetireAge", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
+        {"frmWarning",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmWarning>(), nullptr); }},
+        {"frmRetireAge",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmRetireAge>(), nullptr); }},
         {"frmPreview",
          [] {
              return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPreview>(),
                                                        Platform::form<frmPreview>()->Toolbar1);
          }},
-        {"frmMapFieldSturcture", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
-        {"frmReportRsyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
-        {"frmReportYearSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
-        {"frmPeopleHmc", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
-        {"frmReportUpdateSelect", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
-        {"frmReportUpload", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(), Platform::form<frmReportUpload>()->Toolbar1); }},
-        {"frmReportView", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(), Platform::form<frmReportView>()->Toolbar1); }},
-        {"frmPeople", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(), Platform::form<frmMain>()->Toolbar1()); }},
-        {"frmReportQkyb", [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
+        {"frmMapFieldSturcture",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmMapFieldSturcture>(), nullptr); }},
+        {"frmReportRsyb",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportRsyb>(), nullptr); }},
+        {"frmReportYearSelect",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportYearSelect>(), nullptr); }},
+        {"frmPeopleHmc",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeopleHmc>(), nullptr); }},
+        {"frmReportUpdateSelect",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpdateSelect>(), nullptr); }},
+        {"frmReportUpload",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportUpload>(),
+                                                       Platform::form<frmReportUpload>()->Toolbar1);
+         }},
+        {"frmReportView",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportView>(),
+                                                       Platform::form<frmReportView>()->Toolbar1);
+         }},
+        {"frmPeople",
+         [] {
+             return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmPeople>(),
+                                                       Platform::form<frmMain>()->Toolbar1());
+         }},
+        {"frmReportQkyb",
+         [] { return std::pair<QWidget*, KeyedToolBar*>(Platform::form<frmReportQkyb>(), nullptr); }},
     };
     return windows;
 }
@@ -321,7 +345,8 @@ private slots:
                  0);
         QCOMPARE(rec.count(), 2);
         for (const Platform::MsgRecord& m : rec.messages()) {
-            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("数据保存失败，请检验数据并重试"));
+            QCOMPARE(m.text.section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("数据保存失败，请检验数据并重试"));
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }
