@@ -5,6 +5,10 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 namespace Platform {
 
@@ -52,8 +56,9 @@ QVariant Recordset::value(const QString& name) const {
     return value(index);
 }
 
-QVariant Recordset::valueAt(int row, int index) const {
-    if (row < 0 || row >= m_view.size() || index < 0 || index >= m_names.size()) return {};
+const QVariant& Recordset::valueAt(int row, int index) const {
+    static const QVariant null;
+    if (row < 0 || row >= m_view.size() || index < 0 || index >= m_names.size()) return null;
     return m_rows[m_view[row]][index];
 }
 
@@ -108,17 +113,64 @@ bool compare(const QVariant& left, const QString& op, const QVariant& right) {
 }
 } // namespace
 
+namespace {
+// The statement under a SQLite query, positioned on the row the query stands on; null when the query is
+// not on such a statement.
+sqlite3_stmt* sqliteStatement(const QSqlQuery& q) {
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    return stmt && sqlite3_data_count(stmt) == q.record().count() ? stmt : nullptr;
+}
+
+// A value as the SQLite driver gives it (Null stays invalid), read straight from the statement: text
+// from its stored UTF-8, without the driver's UTF-16 copy and per-value cache.
+QVariant sqliteValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        if (!text) return QVariant(QString()); // out of memory in SQLite: read as the driver would
+        return QVariant(QString::fromUtf8(QByteArrayView(text, sqlite3_column_bytes(stmt, i))));
+    }
+    }
+}
+} // namespace
+
 void Recordset::fetch(QSqlQuery& q, const QVector<bool>& dateColumns) {
     const int columns = int(dateColumns.size());
     if (q.size() > 0) m_rows.reserve(q.size()); // known on PostgreSQL
+    auto add = [&](QVector<QVariant>& row, int i, QVariant&& v) {
+        if (v.isNull()) return; // Null is an invalid QVariant
+        row[i] = dateColumns[i] ? sqliteDate(std::move(v)) : std::move(v);
+    };
+    sqlite3_stmt* stmt = nullptr;
     while (q.next()) {
         QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i) {
-            QVariant v = q.value(i);
-            if (v.isNull()) continue; // Null is an invalid QVariant
-            row[i] = dateColumns[i] ? sqliteDate(std::move(v)) : std::move(v);
-        }
+        for (int i = 0; i < columns; ++i) add(row, i, q.value(i));
         m_rows.append(std::move(row));
+        // SQLite: the first row came through the driver, the rest are read from its statement.
+        if (m_rows.size() == 1 && (stmt = sqliteStatement(q))) break;
+    }
+    if (!stmt) return;
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) add(row, i, sqliteValue(stmt, i));
+        m_rows.append(std::move(row));
+    }
+    if (step != SQLITE_DONE) {
+        const DbError error(sqlite3_extended_errcode(sqlite3_db_handle(stmt)),
+                            QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        q.finish();
+        throw error;
     }
 }
 

@@ -48,7 +48,7 @@ public:
     QVariant value(const QString& name) const;
     QVariant operator[](const QString& name) const { return value(name); }
     // Any row, without moving.
-    QVariant valueAt(int row, int index) const;
+    const QVariant& valueAt(int row, int index) const; // a Null value outside the rows
 
     // Restricts the visible rows. Accepts "FIELD = 'text'" or "FIELD = number" terms joined by AND;
     // an empty text removes the filter. Throws DbError for an expression it cannot read.

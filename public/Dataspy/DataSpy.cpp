@@ -226,7 +226,7 @@ void DataSpy::SetRelationField(RecordsetRelation& udfRelation) {
 
 QString DataSpy::cell(int row, int col) const {
     if (row < 0 || row >= m_recordCount || col < 0 || col >= m_fieldCount) indexError();
-    const QVariant value = m_data.valueAt(m_first + row, col);
+    const QVariant& value = m_data.valueAt(m_first + row, col);
     const int k = m_lookupOf[col];
     if (k < 0) return cellText(value);
     if (value.isNull()) return QString();

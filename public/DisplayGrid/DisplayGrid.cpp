@@ -515,14 +515,14 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     for (int c = 0; c < cols; ++c)
         centred[c] = c != keyCol && !m_alignedCols.contains(c);
     for (int i = 0; i < toDraw; ++i) {
-        GridRow& row = rows[firstRow + i];
+        detail::GridCell* cells = rows[firstRow + i].cells.data();
         const int record = m_order[start + i];
         for (int k = 0; k < fields; ++k) {
             const int c = target[k];
             if (c < 0) continue;
             try {
-                row.cells[c].text = m_spy.GetFields(record, k);
-                if (centred[c]) row.cells[c].align = qint8(AlignCentre);
+                cells[c].text = m_spy.GetFields(record, k);
+                if (centred[c]) cells[c].align = qint8(AlignCentre);
             } catch (const Platform::DbError&) {
                 // an unreadable value leaves its cell as it was
             }

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Platform;
@@ -42,6 +44,54 @@ private slots:
             const QVariant v = rs.valueAt(i, 0);
             QVERIFY2(v.typeId() == read[i].typeId() && v == read[i], qPrintable(QStringLiteral("row %1").arg(i)));
         }
+    }
+
+    // After the first row, SQLite rows are read from the driver's statement: every storage class must
+    // come out as the driver itself gives it, and a failure part way is an error, not a short result.
+    void sqliteRowsAsTheDriverReadsThem() {
+        TestSupport::ScratchDb db(DbSqlite);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()));
+        c.execute(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, N INTEGER, X DOUBLE, S VARCHAR(20), A)"));
+        const QVector<QVariantList> stored = {
+            {1, 7, 0.5, QStringLiteral("a"), 1},
+            {2, Q_INT64_C(-9223372036854775807), 123456789012.345, QStringLiteral("职工 张三"), 2.25},
+            {3, QVariant(), QVariant(), QString(QLatin1String("")), QByteArray("\0b\xff", 3)},
+            {4, QStringLiteral("12x"), 3, QString(QStringLiteral("a\0b")), QStringLiteral("𝄞")},
+            {5, 0, -0.1, QVariant(), QByteArray("")},
+        };
+        for (const QVariantList& row : stored)
+            c.execute(QStringLiteral("INSERT INTO V VALUES (?, ?, ?, ?, ?)"), row);
+        const QString select = QStringLiteral("SELECT N, X, S, A FROM V ORDER BY ID");
+        Recordset rs = c.query(select);
+
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+        auto drop = qScopeGuard([&] {
+            plain = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+        });
+        plain.setDatabaseName(db.info().filePath);
+        QVERIFY(plain.open());
+        QSqlQuery q(plain);
+        QVERIFY(q.exec(select));
+        int row = 0;
+        for (; q.next(); ++row)
+            for (int col = 0; col < 4; ++col) {
+                const QVariant want = q.value(col), got = rs.valueAt(row, col);
+                const QString where = QStringLiteral("row %1 column %2").arg(row).arg(col);
+                if (want.isNull()) {
+                    QVERIFY2(!got.isValid(), qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(got.typeId() == want.typeId() && got == want, qPrintable(where));
+                QVERIFY2(got.toString().isNull() == want.toString().isNull(), qPrintable(where));
+            }
+        QCOMPARE(row, rs.recordCount());
+
+        // Overflows on the second row only, after the first row came through the driver.
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, c.query(QStringLiteral("SELECT CASE WHEN ID > 1 THEN abs(-9223372036854775807 - 1) ELSE 1 END FROM V ORDER BY ID")));
+        QCOMPARE(c.query(select).recordCount(), stored.size()); // the connection reads on
     }
 
     void snapshot_data() { TestSupport::addEngineRows(); }
