@@ -111,9 +111,7 @@ bool compare(const QVariant& left, const QString& op, const QVariant& right) {
     if (op == QLatin1String("<=")) return c <= 0;
     return c >= 0;
 }
-} // namespace
 
-namespace {
 // The statement under a SQLite query, positioned on the row the query stands on; null when the query is
 // not on such a statement.
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q) {
