@@ -47,7 +47,7 @@ private slots:
     }
 
     // After the first row, SQLite rows are read from the driver's statement: every storage class must
-    // come out as the driver itself gives it, and a failure part way is an error, not a short result.
+    // come out as the driver itself gives it.
     void sqliteRowsAsTheDriverReadsThem() {
         TestSupport::ScratchDb db(DbSqlite);
         Connection c;
@@ -87,11 +87,20 @@ private slots:
                 QVERIFY2(got.toString().isNull() == want.toString().isNull(), qPrintable(where));
             }
         QCOMPARE(row, rs.recordCount());
+    }
 
-        // Overflows on the second row only, after the first row came through the driver.
+    // A failure on a later row is an error on either engine, not a shorter result.
+    void errorPartWay_data() { TestSupport::addEngineRows(); }
+    void errorPartWay() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::ScratchDb db(kind);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()); makeTable(c));
+        const QString overflow = kind == DbSqlite ? QStringLiteral("abs(-9223372036854775807 - 1)")
+                                                  : QStringLiteral("1 / (ID - ID)");
         QVERIFY_THROWS_EXCEPTION(
-            DbError, c.query(QStringLiteral("SELECT CASE WHEN ID > 1 THEN abs(-9223372036854775807 - 1) ELSE 1 END FROM V ORDER BY ID")));
-        QCOMPARE(c.query(select).recordCount(), stored.size()); // the connection reads on
+            DbError, c.query(QStringLiteral("SELECT CASE WHEN ID > 1 THEN %1 ELSE 1 END FROM T ORDER BY ID").arg(overflow)));
+        QCOMPARE(c.query(QStringLiteral("SELECT * FROM T")).recordCount(), 3); // the connection reads on
     }
 
     void snapshot_data() { TestSupport::addEngineRows(); }
