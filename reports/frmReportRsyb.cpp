@@ -93,11 +93,7 @@ void frmReportRsyb::formActivate() {
 
 void frmReportRsyb::fnInitForm() {
     const QDate today = Platform::today();
-    cmbYear->clear();
-    for (int year = today.year(); year >= intStartYear && year > 0; --year)
-        cmbYear->addItem(QString::number(year));
-    cmbYear->setCurrentIndex(0);
-    cmbMonth->setCurrentIndex(today.month() - 1);
+    fnFillYearMonth(cmbYear, cmbMonth);
     // The calendar month, for a month without an accounting period.
     const QDate first(today.year(), today.month(), 1);
     dtStartDate->setDate(first);

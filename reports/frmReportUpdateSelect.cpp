@@ -7,7 +7,6 @@
 
 #include "data/Values.h"
 #include "ui/Behaviours.h"
-#include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
@@ -98,12 +97,7 @@ void frmReportUpdateSelect::formActivate() {
 }
 
 void frmReportUpdateSelect::fnInitDate() {
-    const QDate today = Platform::today();
-    cmbYear->clear();
-    for (int y = today.year(); y >= intStartYear; --y)
-        cmbYear->addItem(QString::number(y));
-    cmbYear->setCurrentIndex(0);
-    cmbMonth->setCurrentIndex(today.month() - 1);
+    fnFillYearMonth(cmbYear, cmbMonth);
     fnSetPeriodDates();
     cmbMonth->setEnabled(SetReportType() == 3);
 }

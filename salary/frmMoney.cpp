@@ -8,7 +8,6 @@
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
-#include "ui/Clock.h"
 #include "ui/MsgBox.h"
 
 #include <QComboBox>
@@ -132,12 +131,7 @@ void frmMoney::formActivate() {
 }
 
 void frmMoney::fnInitForm() {
-    const QDate today = Platform::today();
-    cmbYear->clear();
-    for (int year = today.year(); year >= intStartYear && year > 0; --year)
-        cmbYear->addItem(QString::number(year));
-    cmbYear->setCurrentIndex(0);
-    cmbMonth->setCurrentIndex(today.month() - 1);
+    fnFillYearMonth(cmbYear, cmbMonth);
     txtYcq->setText(QStringLiteral("24"));
     cmbJkcj->setCurrentIndex(0);
     fnLoadMonthDate();
