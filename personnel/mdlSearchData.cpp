@@ -92,6 +92,8 @@ int fnGetGzStructCount() {
 bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 lngOwnId,
                        const QString& strOwnName, QString& strOwner) {
     strOwner.clear();
+    // An empty number is no number: the rows without one (every healthy person) share it.
+    if (fnTrimBlanks(strValue).isEmpty()) return true;
     try {
         if (!isNumberColumn(strField)) throw DbError(-1, QStringLiteral("unknown column"));
         // Every holder of the number counts, not only the first row the database happens to return.
