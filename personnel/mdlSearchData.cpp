@@ -115,6 +115,12 @@ bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 
     }
 }
 
+QString fnOnBooksCondition(const QDate& dtStart, const QDate& dtEnd) {
+    if (!dtStart.isValid() || !dtEnd.isValid()) return QStringLiteral("1=0");
+    return QStringLiteral("JCRQ<=") + fnSqlStr(fnFormatDate(dtEnd)) + QStringLiteral(" AND LCRQ>") +
+           fnSqlStr(fnFormatDate(dtStart));
+}
+
 QString fnDateTotalCondition(int intTotalType, int intOption, const QDate& dtBefore, const QDate& dtAfter,
                              const QDate& dtStart, const QDate& dtEnd) {
     QString column;
