@@ -333,10 +333,15 @@ void frmPeopleModify::fnClickToolBar(const QString& key) {
     }
 }
 
-void frmPeopleModify::selectTab(const QString& key) {
+bool frmPeopleModify::selectTab(const QString& key) {
+    bool found = false;
     for (int i = 0; i < Tab1->count(); ++i)
-        if (Tab1->tabData(i).toString() == key) Tab1->setCurrentIndex(i);
+        if (Tab1->tabData(i).toString() == key) {
+            Tab1->setCurrentIndex(i);
+            found = true;
+        }
     Tab1_Click();
+    return found;
 }
 
 void frmPeopleModify::Tab1_Click() {
@@ -529,6 +534,7 @@ QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
         return true;
     };
     blnLookupFailed = false;
+    m_emptyDate = nullptr;
     if (fnTrimBlanks(txtXM->text()).isEmpty()) message = QStringLiteral("姓名不能为空！");
     if (txtNL->Text().isEmpty()) fail(QStringLiteral("年龄不能为空！"));
     if (cmbBm->HiddenValue().toInt() == 0) fail(QStringLiteral("部门末选择！"));
@@ -544,7 +550,29 @@ QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
         if (!taken("CJZH", txtCJZH->Text(), "残疾证号")) return message;
         if (!taken("SGZH", txtSGZH->text(), "上岗证号")) return message;
     }
+    // Without an entry date a person counts in no period, report or age band. A new person keeps every date
+    // the form filled in; a date loaded empty for an edited person may stay empty.
+    const std::pair<DateField*, const char*> dates[] = {
+        {dtJCRQ, "进厂时间"},         {dtCSRQ, "出生日期"},          {dtSYKSRQ, "试用开始时间"},
+        {dtSYJSRQ, "试用结束时间"},   {dtHTKSRQ, "合同开始时间"},    {dtHTJSRQ, "合同结束时间"},
+        {dtHDRQ, "核定日期"},         {dtSGZFZRQ, "上岗证发证日期"}, {dtCJZFZRQ, "残疾证发证日期"},
+        {dtBXJCSRQ, "保险金初始日期"}};
+    for (const auto& [field, caption] : dates) {
+        if (!field->isEmpty() || (field != dtJCRQ && !IsNew())) continue;
+        fail(QString::fromUtf8(caption) + QStringLiteral("不能为空！"));
+        if (!m_emptyDate) m_emptyDate = field;
+    }
     return message;
+}
+
+void frmPeopleModify::focusEmptyDate() {
+    if (!m_emptyDate) return;
+    const QWidget* frame = m_emptyDate->parentWidget();
+    // The disability tab is absent for a healthy person: then the message alone tells.
+    if (selectTab(frame == frmBaseInfo    ? QStringLiteral("BaseInfo")
+                  : frame == frmOtherInfo ? QStringLiteral("OtherInfo")
+                                          : QStringLiteral("CjInfo")))
+        m_emptyDate->setFocus();
 }
 
 void frmPeopleModify::fnSaveData() {
@@ -553,6 +581,7 @@ void frmPeopleModify::fnSaveData() {
     if (lookupFailed) return; // the lookup has said why
     if (!message.isEmpty()) {
         Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgCritical, kTitle);
+        focusEmptyDate();
         return;
     }
     auto hidden = [](const cmbRelationLink* c) { return c->HiddenValue().toInt(); };

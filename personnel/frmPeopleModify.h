@@ -114,13 +114,17 @@ private:
     void cmbJkcj_Click();
     void Tab1_Click();
     void fnCardFill();
-    void selectTab(const QString& key);
+    // False when the window has no such tab.
+    bool selectTab(const QString& key);
     // Fills a code combo; a code the loaded list does not hold selects the blank item.
     void fillCode(MirtComboRelation::cmbRelationLink* combo, const QVariant& code, const QString& condition);
     QString fnCheckData(bool& blnLookupFailed);
+    // Shows the first date fnCheckData found empty, on its tab.
+    void focusEmptyDate();
     void fnSaveData();
 
     bool m_fromBuffer = false;
+    Platform::DateField* m_emptyDate = nullptr;
     QList<MirtComboRelation::cmbRelationLink*> m_codes;
 };
 

@@ -92,6 +92,8 @@ int fnGetGzStructCount() {
 bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 lngOwnId,
                        const QString& strOwnName, QString& strOwner) {
     strOwner.clear();
+    // An empty number is no number: the rows without one (every healthy person) share it.
+    if (fnTrimBlanks(strValue).isEmpty()) return true;
     try {
         if (!isNumberColumn(strField)) throw DbError(-1, QStringLiteral("unknown column"));
         // Every holder of the number counts, not only the first row the database happens to return.
@@ -111,6 +113,12 @@ bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 
         warn(QStringLiteral("取姓名失败!"));
         return false;
     }
+}
+
+QString fnOnBooksCondition(const QDate& dtStart, const QDate& dtEnd) {
+    if (!dtStart.isValid() || !dtEnd.isValid()) return QStringLiteral("1=0");
+    return QStringLiteral("JCRQ<=") + fnSqlStr(fnFormatDate(dtEnd)) + QStringLiteral(" AND LCRQ>") +
+           fnSqlStr(fnFormatDate(dtStart));
 }
 
 QString fnDateTotalCondition(int intTotalType, int intOption, const QDate& dtBefore, const QDate& dtAfter,

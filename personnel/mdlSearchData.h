@@ -26,10 +26,15 @@ int fnGetGzStructCount();
 
 // Whether the number strValue of strField (SFZH, CJZH or SGZH) belongs to somebody else: any row, deleted
 // and left ones included, whose ID is neither lngOwnId nor 0 and whose name is neither empty nor the
-// trimmed strOwnName. strOwner gets that row's name (lowest ID), "" when the number is free. A failed
-// lookup shows "取姓名失败!" and gives false.
+// trimmed strOwnName. strOwner gets that row's name (lowest ID), "" when the number is free; an empty or
+// blank number is always free. A failed lookup shows "取姓名失败!" and gives false.
 bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 lngOwnId,
                        const QString& strOwnName, QString& strOwner);
+
+// The people on the books in the period from dtStart to dtEnd: entered on or before its end and leaving
+// after its start. "JCRQ<='2004-03-31' AND LCRQ>'2004-03-01'"; without both dates a condition nobody meets.
+// Every list and sum over a period's people takes it, so the salary sheet and the headcounts agree.
+QString fnOnBooksCondition(const QDate& dtStart, const QDate& dtEnd);
 
 // The roster date query: which option of the window is chosen.
 enum DateTotalOption { DateTotalNone = 0, DateTotalBefore = 1, DateTotalAfter = 2, DateTotalBeside = 3 };

@@ -163,15 +163,17 @@ void frmFieldRelation::cmbRelationReport_Change() {
     int rc;
     if (QDir::isAbsolutePath(stored) || !file.startsWith(folder + QLatin1Char('/'))) {
         Cell1->clear();
-        m_fileName.clear();
         rc = -1;
     } else {
         m_fileName = file;
         rc = Cell1->SheetOpenFile(m_fileName);
     }
-    if (rc != 1)
+    if (rc != 1) {
+        // The sheet is empty now: "Save" must not write it over the template that failed to open.
+        m_fileName.clear();
         Platform::msgBox(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc),
                          Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+    }
 }
 
 void frmFieldRelation::Cell1_CellClick(int col, int row) {

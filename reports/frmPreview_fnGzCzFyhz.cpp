@@ -1,5 +1,6 @@
 #include "frmPreview.h"
 #include "mdlTotalExportReport.h"
+#include "personnel/mdlSearchData.h"
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
 
@@ -66,15 +67,16 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
         if (s.isEmpty() || e.isEmpty()) throw Platform::DbError(-1, strYear + QStringLiteral("年的月份设置不完整"));
         const QDate t = QDate::fromString(fnGetYearEndDate(year), QStringLiteral("yyyy-MM-dd"));
 
+        // On the books by the year end as by the months' period: an entry on the last day counts.
         QString sql = QStringLiteral("SELECT MIRTPEOPLE.XM,GZKQ.* FROM GZKQ,MIRTPEOPLE WHERE "
-                                     "GZKQ.PEOPLEID=MIRTPEOPLE.ID AND YXX=0 AND MONEYYEAR=? AND JCRQ<?");
+                                     "GZKQ.PEOPLEID=MIRTPEOPLE.ID AND YXX=0 AND MONEYYEAR=? AND JCRQ<=?");
         QVariantList params{year, t};
         if (f == 1 || f == 2) {
             sql += QStringLiteral(" AND JKCJ=?");
             params << (f == 1 ? 1 : 0);
         }
-        sql += QStringLiteral(" AND JCRQ<? AND LCRQ>? ORDER BY BM,PEOPLEID");
-        params << Platform::parseDate(e) << Platform::parseDate(s);
+        sql += QStringLiteral(" AND ") + fnOnBooksCondition(Platform::parseDate(s), Platform::parseDate(e)) +
+               QStringLiteral(" ORDER BY BM,PEOPLEID");
         Platform::Recordset rs = cnnMain.query(sql, params);
 
         int k = 1;

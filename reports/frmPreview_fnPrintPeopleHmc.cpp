@@ -1,4 +1,5 @@
 #include "frmPreview.h"
+#include "personnel/mdlSearchData.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
@@ -97,13 +98,11 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
             named = named && !e.column.isEmpty();
         }
         sql += QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0");
-        QVariantList params;
         if (filter.jkcjPos != 0) sql += QStringLiteral(" AND JKCJ=") + QString::number(filter.jkcj);
         if (filter.scFscPos != 0) sql += QStringLiteral(" AND RYLX=") + QString::number(filter.rylx);
-        if (!filter.zcry) {
-            sql += QStringLiteral(" AND JCRQ<? AND LCRQ> ?");
-            params << Platform::parseDate(EndDate()) << Platform::parseDate(StartDate());
-        }
+        if (!filter.zcry)
+            sql += QStringLiteral(" AND ") +
+                   fnOnBooksCondition(Platform::parseDate(StartDate()), Platform::parseDate(EndDate()));
         if (!filter.ylzry) sql += QStringLiteral(" AND RYZT =1");
         QStringList codes;
         for (int code : filter.departments)
@@ -112,7 +111,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         // A field name that is no column never reaches the database.
         if (!named) throw Platform::DbError(-1, QString());
 
-        Platform::Recordset people = cnnMain.query(sql, params);
+        Platform::Recordset people = cnnMain.query(sql);
         Cell1->SheetAppendRows(people.recordCount() + 1);
         int r = 5;
         for (people.moveFirst(); !people.eof(); people.moveNext(), ++r) {

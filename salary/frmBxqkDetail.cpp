@@ -8,9 +8,10 @@
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
-#include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,10 +88,9 @@ frmBxqkDetail::frmBxqkDetail() {
     cmbCbZl = codeCombo("cmbCbZl", 16, addnew);
     cmbCbZl->setComboWidth(2200);
     Label2 = label("Label2", "参保日期", addnew);
-    dt_cbDate = new QDateEdit(addnew);
+    // A stored policy may hold no date; the field then shows none.
+    dt_cbDate = new Platform::DateField(addnew);
     dt_cbDate->setObjectName(QStringLiteral("dt_cbDate"));
-    dt_cbDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dt_cbDate->setCalendarPopup(true);
     Label3 = label("Label3", "参保金额", addnew);
     txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
     txtCbje->setObjectName(QStringLiteral("txtCbje"));
@@ -139,12 +139,24 @@ frmBxqkDetail::frmBxqkDetail() {
     connect(lstPeople, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) fnLoadPolicy(lstPeople->item(row)->data(IdRole).toInt());
     });
+    // Choosing the selected person again reloads the stored policy, as choosing anybody else does.
+    lstPeople->viewport()->installEventFilter(this);
+    connect(lstPeople, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (lstPeople->row(item) == m_rowAtPress) fnLoadPolicy(item->data(IdRole).toInt());
+    });
     connect(cmbSave, &QPushButton::clicked, this, [this] { cmbSave_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
 }
 
 void frmBxqkDetail::formLoad() {
     fnInitForm();
+}
+
+bool frmBxqkDetail::eventFilter(QObject* watched, QEvent* event) {
+    // The row before the press: a press on another row changes it and loads that person already.
+    if (watched == lstPeople->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_rowAtPress = lstPeople->currentRow();
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmBxqkDetail::loadFailed(const QString& description) {
@@ -162,8 +174,8 @@ void frmBxqkDetail::fnInitForm() {
     // Today's month and day in the policy year; 29 February falls back to the 28th in other years.
     const QDate today = Platform::today();
     const QDate first(year, today.month(), 1);
-    dt_cbDate->setDate(first.isValid() ? QDate(year, today.month(), qMin(today.day(), first.daysInMonth()))
-                                       : today);
+    dt_cbDate->setValue(first.isValid() ? QDate(year, today.month(), qMin(today.day(), first.daysInMonth()))
+                                        : today);
     setWindowTitle(QStringLiteral("保险情况,年度(%1)").arg(year));
     setIsNew(true);
 }
@@ -213,7 +225,7 @@ void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
         txtCbje->setText(amount);
         cmbCbZl->fnFillCodeName(cnnMain, rs.value(QStringLiteral("CB_ZL")), QString(), true);
         cmbBxgs->fnFillCodeName(cnnMain, rs.value(QStringLiteral("CB_COMPANY")), QString(), true);
-        dt_cbDate->setDate(rs.value(QStringLiteral("CB_DATE")).toDate());
+        dt_cbDate->setValue(rs.value(QStringLiteral("CB_DATE")).toDate());
         setCurrentId(rs.value(QStringLiteral("ID")).toInt());
         setPreBxdh(number);
         setIsNew(false);
@@ -233,7 +245,7 @@ QString frmBxqkDetail::fnCheckData(bool& blnStop) {
     if (hiddenCode(cmbBxgs) == 0) text += QStringLiteral("保险公司不能为空！") + kBreak;
     if (Platform::leadingNumber(txtCbje->text()) < 1)
         text += QStringLiteral("参保金额不能小于1元！") + kBreak;
-    if (dt_cbDate->date().year() != CurrentYear()) text += QStringLiteral("参保日期输入有误！");
+    if (dt_cbDate->value().year() != CurrentYear()) text += QStringLiteral("参保日期输入有误！");
     // The number is unique over all years and persons; an existing policy may keep its own.
     try {
         const Platform::Recordset rs =

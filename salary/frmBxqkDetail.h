@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +14,9 @@ class QPushButton;
 
 namespace MirtComboRelation {
 class cmbRelationLink;
+}
+namespace Platform {
+class DateField;
 }
 
 namespace MirtManage {
@@ -52,7 +54,7 @@ public:
     QLabel* Label6;
     QLineEdit* txtBdbh;
     MirtComboRelation::cmbRelationLink* cmbCbZl;
-    QDateEdit* dt_cbDate;
+    Platform::DateField* dt_cbDate;
     QLineEdit* txtCbje;
     MirtComboRelation::cmbRelationLink* cmbBxgs;
     QPushButton* cmbSave;
@@ -60,6 +62,7 @@ public:
 
 protected:
     void formLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fnInitForm();
@@ -71,6 +74,8 @@ private:
     void fnSaveData();
     void cmbSave_Click();
     void loadFailed(const QString& description);
+
+    int m_rowAtPress = -1;
 };
 
 } // namespace MirtManage

@@ -3,6 +3,7 @@
 #include "frmMoneyStruct.h"
 #include "frmMoneyTotal.h"
 #include "mdlGzkq.h"
+#include "personnel/mdlSearchData.h"
 #include "reports/frmPreview.h"
 
 #include "shell/frmProcessBar.h"
@@ -181,8 +182,8 @@ void frmMoneyDetail::fnInitForm() {
 
 // The month's period, for the statement text: dates rebuilt from the properties, so only a date reaches it.
 QString frmMoneyDetail::periodCondition() const {
-    return QStringLiteral(" AND YXX=0 AND JCRQ<") + fnSqlStr(fnFormatDate(Platform::parseDate(m_endDate))) +
-           QStringLiteral(" AND LCRQ> ") + fnSqlStr(fnFormatDate(Platform::parseDate(m_startDate))) +
+    return QStringLiteral(" AND YXX=0 AND ") +
+           fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)) +
            QStringLiteral(" AND MONEYYEAR=") + QString::number(m_currentYear);
 }
 
@@ -380,10 +381,13 @@ void frmMoneyDetail::fnCopyLastMonth() {
     std::optional<WaitCursor> wait(std::in_place);
     // One statement over every valid record of the period, whatever the filters: all or nothing.
     try {
-        cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + m_ygzField + QStringLiteral("=COALESCE(") + previous +
-                            QStringLiteral(",0) WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE "
-                                           "MIRTPEOPLE.ID=GZKQ.PEOPLEID AND YXX=0 AND JCRQ<? AND LCRQ>?)"),
-                        {m_currentYear, Platform::parseDate(m_endDate), Platform::parseDate(m_startDate)});
+        cnnMain.execute(
+            QStringLiteral("UPDATE GZKQ SET ") + m_ygzField + QStringLiteral("=COALESCE(") + previous +
+                QStringLiteral(",0) WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE "
+                               "MIRTPEOPLE.ID=GZKQ.PEOPLEID AND YXX=0 AND ") +
+                fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)) +
+                QLatin1Char(')'),
+            {m_currentYear});
     } catch (const Platform::DbError& e) {
         wait.reset();
         Platform::msgBox(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgOkOnly,

@@ -3,6 +3,7 @@
 
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/DbError.h"
@@ -22,6 +23,7 @@ namespace MirtManage {
 namespace {
 const QString kTitle = QStringLiteral("提示信息");
 constexpr int kMaxItems = 30;
+constexpr int kNameLimit = 40; // as the code and group names
 
 void say(const QString& text) {
     Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
@@ -80,6 +82,7 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
     setMinimumWidth(Platform::twips(4200));
 
     Platform::setCancelButton(this, cmdCancel);
+    connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtWidth->setText(QString::number(v)); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveStruct(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
@@ -90,11 +93,22 @@ void frmMoneyStructDetail::fnInitFrom() {
         txtName->clear();
         UpDown1->setValue(3);
     } else {
+        // A stored name is shown whole; only what the operator types is held to the limit.
+        const QSignalBlocker quiet(txtName);
         txtName->setText(StructName());
         UpDown1->setValue(ColWidth());
     }
     // A value equal to the spinner's present one raises no change; the box shows it all the same.
     txtWidth->setText(QString::number(UpDown1->value()));
+}
+
+// Typed and pasted text alike: a name too long is cut, with the message the code dialog gives.
+void frmMoneyStructDetail::txtName_Change() {
+    const QString cut = fnCutText(txtName->text(), kNameLimit);
+    if (cut.isNull()) return;
+    Platform::msgBox(QStringLiteral("长度超出!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
+                     QStringLiteral("提示信息:"));
+    txtName->setText(cut);
 }
 
 void frmMoneyStructDetail::fnSaveStruct() {

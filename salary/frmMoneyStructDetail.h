@@ -46,6 +46,7 @@ public:
     void fnInitFrom();
 
 private:
+    void txtName_Change();
     void fnSaveStruct();
 };
 

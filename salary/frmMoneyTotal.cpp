@@ -1,6 +1,7 @@
 #include "frmMoneyTotal.h"
 #include "frmMoneyDetail.h"
 #include "mdlGzkq.h"
+#include "personnel/mdlSearchData.h"
 
 #include "shell/mdlDefineValue.h"
 
@@ -25,9 +26,11 @@ double total(const QString& expression, int jkcj) {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral("SELECT ") + expression +
                 QStringLiteral(" AS TOTALFIELD FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID"
-                               " AND MIRTPEOPLE.YXX=0 AND JCRQ<? AND LCRQ>? AND MONEYYEAR=? AND JKCJ=?"),
-            {Platform::parseDate(sheet->EndDate()), Platform::parseDate(sheet->StartDate()), sheet->CurrentYear(),
-             jkcj});
+                               " AND MIRTPEOPLE.YXX=0 AND ") +
+                fnOnBooksCondition(Platform::parseDate(sheet->StartDate()),
+                                   Platform::parseDate(sheet->EndDate())) +
+                QStringLiteral(" AND MONEYYEAR=? AND JKCJ=?"),
+            {sheet->CurrentYear(), jkcj});
         return rs.recordCount() > 0 ? rs.value(0).toDouble() : 0;
     } catch (const Platform::DbError&) {
         return 0;

@@ -23,13 +23,6 @@ const QString kTitle = QStringLiteral("提示信息");
 const QString kAddMode = QStringLiteral("新增用户");
 const QString kEditMode = QStringLiteral("编辑用户");
 
-// The first `limit` characters of the trimmed text when it is longer, else a null text.
-QString cutText(const QString& text, int limit) {
-    const QList<uint> chars = fnTrimBlanks(text).toUcs4();
-    if (chars.size() <= limit) return QString();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
-}
-
 int numberOf(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -134,7 +127,7 @@ void frmUserDetail::formUnload() {
 
 void frmUserDetail::fieldChanged(QLineEdit* box, int limit) {
     if (m_active && !m_filling) m_changed = true;
-    const QString cut = cutText(box->text(), limit);
+    const QString cut = fnCutText(box->text(), limit);
     if (cut.isNull()) return;
     Platform::msgBox(QStringLiteral("数据超出长度!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
                      QStringLiteral("提示信息:"));

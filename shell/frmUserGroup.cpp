@@ -24,14 +24,6 @@ const QString kEditMode = QStringLiteral("编辑组");
 constexpr int kNameLimit = 40;
 constexpr int kDescribeLimit = 200;
 
-// The first `limit` characters of the trimmed text when it is longer, else a null text. Counted in
-// characters, so a cut never splits one.
-QString cutText(const QString& text, int limit) {
-    const QList<uint> chars = fnTrimBlanks(text).toUcs4();
-    if (chars.size() <= limit) return QString();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
-}
-
 int numberOf(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -102,8 +94,8 @@ void frmUserGroup::formUnload() {
 
 void frmUserGroup::fieldChanged() {
     if (m_active && !m_filling) m_changed = true;
-    const QString group = cutText(txtGroup->text(), kNameLimit);
-    const QString describe = cutText(txtDescribe->toPlainText(), kDescribeLimit);
+    const QString group = fnCutText(txtGroup->text(), kNameLimit);
+    const QString describe = fnCutText(txtDescribe->toPlainText(), kDescribeLimit);
     if (group.isNull() && describe.isNull()) return;
     Platform::msgBox(QStringLiteral("长度超出!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
                      QStringLiteral("提示信息:"));

@@ -18,6 +18,12 @@ QString fnTrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
+QString fnCutText(const QString& text, int limit) {
+    const QList<uint> chars = fnTrimBlanks(text).toUcs4();
+    if (chars.size() <= limit) return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
+}
+
 QVariant fnExchangeNull(const QVariant& value, const QVariant& defaultValue) {
     return value.isNull() ? defaultValue : value;
 }

@@ -12,6 +12,10 @@ QVariant fnExchangeNull(const QVariant& value, const QVariant& defaultValue = QS
 // The text without the blanks before and after it (other white space stays).
 QString fnTrimBlanks(const QString& text);
 
+// For a text whose trimmed form is longer than `limit` characters: the first `limit` of them; else a null
+// text. Counted in characters, so a cut never splits one.
+QString fnCutText(const QString& text, int limit);
+
 // A text literal: the text without leading and trailing spaces, apostrophes doubled, between apostrophes.
 QString fnSqlStr(const QString& text);
 

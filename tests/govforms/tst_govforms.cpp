@@ -502,9 +502,12 @@ private slots:
         QTest::newRow("backslashes") << "relationreport\\qyjbqk_sw.cll"
                                      << "" << true;
         QTest::newRow("missing file") << "relationreport/none.cll"
-                                      << "打开报表文件失败：失败号：-1" << true;
+                                      << "打开报表文件失败：失败号：-1" << false;
+        QTest::newRow("damaged template") << "relationreport/qyjbqk_sw.cll"
+                                          << "打开报表文件失败：失败号：" << false;
     }
-    // A path outside the home's relationreport/ is never opened and "Save" then writes nothing there.
+    // A path outside the home's relationreport/ is never opened, a template that fails to open stays as it
+    // is, and "Save" then writes nothing.
     void designerStoredPaths() {
         QFETCH(QString, stored);
         QFETCH(QString, message);
@@ -512,15 +515,22 @@ private slots:
         Session s(Platform::DbSqlite);
         prepare(s);
         const QString outside = s.home.file(QStringLiteral("x.cll"));
-        QFile::copy(s.home.file(QStringLiteral("relationreport/qyjbqk_sw.cll")), outside);
+        const QString delivered = s.home.file(QStringLiteral("relationreport/qyjbqk_sw.cll"));
+        QFile::copy(delivered, outside);
         const QByteArray before = fileBytes(outside);
+        if (QTest::currentDataTag() == QByteArray("damaged template")) {
+            QFile damaged(delivered);
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write("{\"sheets\": [");
+        }
+        const QByteArray template_ = fileBytes(delivered);
         stored.replace(QLatin1Char('@'), s.home.path());
         exec(QStringLiteral("UPDATE RELATIONREPORT SET REPORTPATH=? WHERE ID=1"), {stored});
         frmFieldRelation* w = Platform::form<frmFieldRelation>();
         MsgBoxRecorder rec;
         w->cmbRelationReport->SelectItem(1);
         QCOMPARE(rec.count(), message.isEmpty() ? 0 : 1);
-        if (!message.isEmpty()) QCOMPARE(rec.lastText(), message);
+        if (!message.isEmpty()) QVERIFY2(rec.lastText().startsWith(message), qPrintable(rec.lastText()));
         QCOMPARE(!w->FileName().isEmpty(), opened);
         if (opened) QVERIFY(w->FileName().startsWith(s.home.file(QStringLiteral("relationreport/"))));
         if (!opened) {
@@ -531,6 +541,7 @@ private slots:
             QVERIFY(rec.lastText().startsWith(QStringLiteral("保存报表失败！错误号:")));
         }
         QCOMPARE(fileBytes(outside), before);
+        QCOMPARE(fileBytes(delivered), template_);
     }
 
     void savedLinkReachesLaterForms_data() { TestSupport::addEngineRows(); }

@@ -1,10 +1,12 @@
 #include "../rights/RightsFixture.h"
+#include "reports/mdlTotalReport.h"
 #include "salary/frmMoney.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/frmMoneyTotal.h"
 #include "salary/mdlGzkq.h"
 #include "shell/frmFrame.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
@@ -48,8 +50,8 @@ void addPerson(int id, int jkcj, int bm, const QDate& in, const QDate& out, int 
          {id, QStringLiteral("人%1").arg(id), id % 2, jkcj, bm, in, out, yxx});
 }
 
-// Two departments, and six records around the March period: 1, 2 and 6 are listed, 3 enters on the
-// period's end, 4 leaves on its start, 5 is deleted.
+// Two departments, and six records around the March period: 1, 2 and 6 are listed, 3 enters the day after
+// the period's end, 4 leaves on its start, 5 is deleted.
 void addStaff() {
     exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID>0"));
     exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,1,'办公室',0)"));
@@ -58,7 +60,7 @@ void addStaff() {
     const QDate early(2000, 1, 1), never(2999, 12, 12);
     addPerson(1, 1, 1, early, never);
     addPerson(2, 0, 2, early, never);
-    addPerson(3, 1, 1, kEnd, never);
+    addPerson(3, 1, 1, kEnd.addDays(1), never);
     addPerson(4, 0, 1, early, kStart);
     addPerson(5, 0, 1, early, never, 1);
     addPerson(6, 1, 1, early, QDate(2008, 3, 1));
@@ -339,6 +341,42 @@ private slots:
         QCOMPARE(gridRows(d->grid_Money).first(), QStringLiteral("6|办公室|健康|人6|男|20|18.5|1234.5"));
         QCOMPARE(gridRows(d->grid_Money).last(), QStringLiteral("1|||人1|女|22|22|"));
         QCOMPARE(rec.count(), 0);
+    }
+
+    // The sheet lists the people on the books in the period: the one hired on its last day, not the one
+    // who left on its first day; with nobody leaving inside the period, the monthly personnel report's end
+    // headcount counts the same people.
+    void sheetListsThePeriodsHeadcount_data() { TestSupport::addEngineRows(); }
+    void sheetListsThePeriodsHeadcount() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const QDate early(2000, 1, 1), never(2999, 12, 12);
+        addPerson(1, 1, 1, early, never);
+        addPerson(2, 0, 1, kEnd, never);
+        addPerson(3, 1, 1, early, kStart);
+        addPerson(4, 0, 1, kEnd.addDays(1), never);
+        fnInitGzkq(2008);
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        QCOMPARE(keys(d->grid_Money), (QStringList{"1", "2"}));
+        const QString start = fnFormatDate(kStart), end = fnFormatDate(kEnd);
+        QCOMPARE(fnCountMonthBySex(start, end, QStringLiteral("i_this_month"), 0) +
+                     fnCountMonthBySex(start, end, QStringLiteral("i_this_month"), 1),
+                 2);
+        // The prints run the sheet's own statement; the statistics and the copy take the same people.
+        QCOMPARE(cnnMain.query(d->sql()).recordCount(), 2);
+        QStringList counted;
+        ModalDriver driver([&](QWidget* w) {
+            counted << labelText(w, "lbl_rs");
+            QVERIFY(ModalDriver::click(w, QStringLiteral("cmdCancel")));
+        });
+        d->fnClickToolBar(QStringLiteral("Total"));
+        QCOMPARE(counted, QStringList{QStringLiteral("共有健康人员1人，残疾人员1人")});
+        for (int id : {2, 3})
+            setGzkq(id, QStringLiteral("MONEY2=500"));
+        d->fnClickToolBar(QStringLiteral("Copy"));
+        QCOMPARE(stored(QStringLiteral("MONEY3")), (QStringList{"1|0", "2|500", "3|", "4|"}));
+        QCOMPARE(rec.lastText(), QStringLiteral("复制上月工资完成!"));
     }
 
     void defaultsAreAllOrNothing_data() { TestSupport::addEngineRows(); }

@@ -400,6 +400,78 @@ private slots:
         }
     }
 
+    // The entry date is required on every save; a new person keeps every date the form gave him; an edited
+    // person's date loaded empty may stay empty. A refusal names the dates and shows the first one.
+    void requiredDates_data() { TestSupport::addEngineRows(); }
+    void requiredDates() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addPerson(5, {{QStringLiteral("JCRQ"), QVariant()},
+                                   {QStringLiteral("HTJSRQ"), QVariant()},
+                                   {QStringLiteral("BM"), 2},
+                                   {QStringLiteral("GZ"), 2}}));
+        Platform::MsgBoxRecorder msgs;
+        const QString nl = QStringLiteral("\r\n");
+        struct Case {
+            const char* what;
+            bool healthy;
+            std::function<void(frmPeopleModify*)> change;
+            QString message;
+            const char* focus; // the field shown, on its tab
+            const char* tab;
+        };
+        const Case cases[] = {
+            {"entry date deleted", false,
+             [](frmPeopleModify* w) { QTest::keyClick(w->dtJCRQ, Qt::Key_Delete); },
+             nl + "进厂时间不能为空！", "dtJCRQ", "OtherInfo"},
+            {"defaulted dates emptied, with another fault", false,
+             [](frmPeopleModify* w) {
+                 w->txtXM->clear();
+                 w->dtHDRQ->clear();
+                 w->dtCSRQ->clear();
+             },
+             QStringLiteral("姓名不能为空！") + nl + "出生日期不能为空！" + nl + "核定日期不能为空！",
+             "dtCSRQ", "BaseInfo"},
+            {"a date of the absent tab", true,
+             [](frmPeopleModify* w) {
+                 w->cmbJkcj->setCurrentIndex(0);
+                 w->dtBXJCSRQ->clear();
+                 w->cmbJkcj->setCurrentIndex(1);
+             },
+             nl + "保险金初始日期不能为空！", nullptr, "BaseInfo"},
+        };
+        const QStringList before = snapshot();
+        for (const Case& c : cases) {
+            frmPeopleModify* w = newEditor(c.healthy);
+            fillValid(w);
+            c.change(w);
+            msgs.clear();
+            save(w);
+            QVERIFY2(msgs.lastText() == c.message,
+                     qPrintable(QLatin1String(c.what) + ": " + msgs.lastText()));
+            QCOMPARE(msgs.count(), 1);
+            QCOMPARE(msgs.messages().last().icon, int(Platform::MsgCritical));
+            QCOMPARE(w->Tab1->tabData(w->Tab1->currentIndex()).toString(), QLatin1String(c.tab));
+            if (c.focus) QCOMPARE(w->focusWidget(), w->findChild<QWidget*>(QLatin1String(c.focus)));
+            QCOMPARE(snapshot(), before);
+            QVERIFY(frmPeopleModify::IsNew());
+        }
+
+        // Edit mode: the entry date loaded Null must be given; the contract end loaded Null stays Null.
+        frmPeopleModify* w = editEditor(5);
+        QVERIFY(w->dtJCRQ->isEmpty() && w->dtHTJSRQ->isEmpty());
+        msgs.clear();
+        save(w);
+        QCOMPARE(msgs.lastText(), nl + "进厂时间不能为空！");
+        QCOMPARE(snapshot(), before);
+        w->dtJCRQ->setValue(QDate(2003, 5, 6));
+        save(w);
+        QCOMPARE(msgs.lastText(), QStringLiteral("修改人员（人员5）信息成功！"));
+        const QVariantMap row = readPerson(5);
+        QCOMPARE(row.value(QStringLiteral("JCRQ")).toString(), QStringLiteral("2003-05-06"));
+        QCOMPARE(row.value(QStringLiteral("HTJSRQ")).toString(), QString());
+    }
+
     // Inputs and the exact message lines; an empty message means the person is saved.
     void validation_data() { TestSupport::addEngineRows(); }
     void validation() {
@@ -412,6 +484,13 @@ private slots:
         MIRT_NOTHROW(addPerson(2, {{QStringLiteral("XM"), QStringLiteral("王五")},
                                    {QStringLiteral("SFZH"), QStringLiteral("110105198001018888")},
                                    {QStringLiteral("CJZH"), QStringLiteral("777")}}));
+        // Healthy people without numbers, as each engine stores them: nobody's numbers.
+        MIRT_NOTHROW(addPerson(3, {{QStringLiteral("XM"), QStringLiteral("赵六")},
+                                   {QStringLiteral("CJZH"), QString("")},
+                                   {QStringLiteral("SGZH"), QString("")}}));
+        MIRT_NOTHROW(addPerson(4, {{QStringLiteral("XM"), QStringLiteral("钱七")},
+                                   {QStringLiteral("CJZH"), QString(" ")},
+                                   {QStringLiteral("SGZH"), QString(" ")}}));
         struct Case {
             const char* what;
             std::function<void(frmPeopleModify*)> change;
@@ -446,11 +525,17 @@ private slots:
                  w->txtSGZH->setText(QString());
              },
              nl + "残疾情况不能为空！" + nl + "残疾证号不能为空！" + nl + "上岗证号不能为空！"},
+            {"blank numbers",
+             [](frmPeopleModify* w) {
+                 w->txtCJZH->setText(QStringLiteral(" "));
+                 w->txtSGZH->setText(QStringLiteral("   "));
+             },
+             nl + "残疾证号不能为空！" + nl + "上岗证号不能为空！"},
             {"work permit of a deleted row of another name",
              [](frmPeopleModify* w) { w->txtSGZH->setText(QStringLiteral("S-LI")); },
              nl + "上岗证号已经存在，姓名为（李四）"},
-            {"certificate of the same name", [](frmPeopleModify* w) { w->txtCJZH->setText(QStringLiteral("777")); },
-             QString()},
+            {"certificate of the same name",
+             [](frmPeopleModify* w) { w->txtCJZH->setText(QStringLiteral("777")); }, QString()},
             {"healthy: no disability checks",
              [](frmPeopleModify* w) {
                  w->cmbJkcj->setCurrentIndex(1);
@@ -459,7 +544,8 @@ private slots:
                  w->txtSGZH->setText(QStringLiteral("S-LI"));
              },
              QString()},
-            {"hostile card", [](frmPeopleModify* w) { setCard(w, QStringLiteral("'; DROP TABLE MIRTPEOPLE; --")); },
+            {"hostile card",
+             [](frmPeopleModify* w) { setCard(w, QStringLiteral("'; DROP TABLE MIRTPEOPLE; --")); },
              nl + "身份证号输入有误！"},
             {"hostile certificate stored literally",
              [](frmPeopleModify* w) { w->txtCJZH->setText(QStringLiteral("'; DROP TABLE MIRTPEOPLE; --")); },

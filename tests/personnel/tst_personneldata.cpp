@@ -245,6 +245,8 @@ private slots:
         MIRT_NOTHROW(add(7, QStringLiteral("孙八"), QStringLiteral("D")));
         MIRT_NOTHROW(add(0, QStringLiteral("周九"), QStringLiteral("E")));
         MIRT_NOTHROW(add(8, QStringLiteral("吴十"), QStringLiteral("F ")));
+        MIRT_NOTHROW(add(9, QStringLiteral("郑一"), QStringLiteral("")));
+        MIRT_NOTHROW(add(10, QStringLiteral("冯二"), QStringLiteral(" ")));
 
         struct Case {
             const char* what;
@@ -256,12 +258,17 @@ private slots:
         const Case cases[] = {
             {"own row", QStringLiteral("A"), 1, QStringLiteral("张三"), QString()},
             {"same-name rows, new person", QStringLiteral("A"), 0, QStringLiteral(" 张三 "), QString()},
-            {"same-name rows, another of them renamed", QStringLiteral("A"), 2, QStringLiteral("张四"), QStringLiteral("张三")},
-            {"deleted row of another name", QStringLiteral("B"), 0, QStringLiteral("王五"), QStringLiteral("李四")},
-            {"same name first, other name later", QStringLiteral("D"), 0, QStringLiteral("赵六"), QStringLiteral("钱七")},
+            {"same-name rows, another of them renamed", QStringLiteral("A"), 2, QStringLiteral("张四"),
+             QStringLiteral("张三")},
+            {"deleted row of another name", QStringLiteral("B"), 0, QStringLiteral("王五"),
+             QStringLiteral("李四")},
+            {"same name first, other name later", QStringLiteral("D"), 0, QStringLiteral("赵六"),
+             QStringLiteral("钱七")},
             {"row 0 never counts", QStringLiteral("E"), 0, QStringLiteral("王五"), QString()},
             {"untrimmed value", QStringLiteral("F"), 0, QStringLiteral("王五"), QString()},
             {"free number", QStringLiteral("Z"), 0, QStringLiteral("王五"), QString()},
+            {"empty number, held empty by others", QStringLiteral(""), 0, QStringLiteral("王五"), QString()},
+            {"blank number, held blank by others", QStringLiteral(" "), 0, QStringLiteral("王五"), QString()},
         };
         Platform::MsgBoxRecorder msgs;
         for (const Case& c : cases) {

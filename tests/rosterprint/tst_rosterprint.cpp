@@ -120,7 +120,8 @@ private slots:
             *row("both ticks") << kind << 0 << 0 << true << true << all
                                << QStringList{"丙", "乙", "甲", "丁", "戊", "己"};
             *row("in service") << kind << 0 << 0 << true << false << all << QStringList{"丙", "乙", "甲", "己"};
-            *row("period") << kind << 0 << 0 << false << true << all << QStringList{"乙", "甲", "戊", "己"};
+            *row("period") << kind << 0 << 0 << false << true << all
+                           << QStringList{"丙", "乙", "甲", "戊", "己"};
             *row("healthy") << kind << 2 << 0 << true << true << all << QStringList{"丙", "甲", "丁", "己"};
             *row("disabled") << kind << 1 << 0 << true << true << all << QStringList{"乙", "戊"};
             *row("non-production") << kind << 0 << 2 << true << true << all << QStringList{"乙", "己"};
@@ -264,9 +265,11 @@ private slots:
         frmPreview::setEndDate(QStringLiteral("2030-01-01"));
         QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{1, 1, 2, 0, false, false, {1, 2}}));
         QCOMPARE(msgs.count(), 1);
-        QCOMPARE(msgs.lastText(), QStringLiteral("预览花名册错误！SELECT ID,XM,") + field +
-                                      QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND JKCJ=1 AND RYLX=0 AND JCRQ<? "
-                                                     "AND LCRQ> ? AND RYZT =1 AND BM IN(1,2) ORDER BY BM,ZGBM,NL"));
+        QCOMPARE(msgs.lastText(),
+                 QStringLiteral("预览花名册错误！SELECT ID,XM,") + field +
+                     QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND JKCJ=1 AND RYLX=0 AND "
+                                    "JCRQ<='2030-01-01' AND LCRQ>'2000-01-01' AND RYZT =1 AND "
+                                    "BM IN(1,2) ORDER BY BM,ZGBM,NL"));
         QCOMPARE(msgs.messages().first().icon, int(Platform::MsgExclamation));
         QCOMPARE(printed(2), QStringList{}); // nothing was run
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);

@@ -8,6 +8,7 @@
 #include "Filter/frmFilter.h"
 #include "RelationLink/cmbRelationLink.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 #include "ui/KeyedToolBar.h"
 
 #include <QDateEdit>
@@ -368,6 +369,60 @@ private slots:
         });
         // The list shows this year again.
         QCOMPARE(gridRows(w).size(), 1);
+    }
+
+    // Choosing the selected person again reloads the stored policy, typed changes dropped; a stored policy
+    // without a date shows none, and a save then asks for it instead of writing another person's date.
+    void choosingAPersonLoadsTheStoredPolicy_data() { TestSupport::addEngineRows(); }
+    void choosingAPersonLoadsTheStoredPolicy() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        Today today(QDate(2024, 6, 15));
+        addPerson(1, QStringLiteral("张三"));
+        addPerson(2, QStringLiteral("李四"));
+        addPerson(3, QStringLiteral("王五"));
+        addPolicy(1, 1, QStringLiteral("P-1"), 2024, 800);
+        addPolicy(2, 2, QStringLiteral("P-2"), 2024);
+        exec(QStringLiteral("UPDATE BXQK SET CB_DATE=NULL WHERE ID=2"));
+        MsgBoxRecorder rec;
+        frmBxqk* w = openList();
+        QVERIFY(w);
+        withDialog(w, rec, QStringLiteral("2024"), [&](frmBxqkDetail* d) {
+            auto click = [d](const QString& name) {
+                const QList<QListWidgetItem*> items = d->lstPeople->findItems(name, Qt::MatchStartsWith);
+                QCOMPARE(items.size(), 1);
+                QTest::mouseClick(d->lstPeople->viewport(), Qt::LeftButton, {},
+                                  d->lstPeople->visualItemRect(items.first()).center());
+                QCOMPARE(d->lstPeople->currentItem(), items.first());
+            };
+            click(QStringLiteral("张三"));
+            QCOMPARE(d->txtBdbh->text(), QStringLiteral("P-1"));
+            d->txtBdbh->setText(QStringLiteral("typed"));
+            d->txtCbje->setText(QStringLiteral("9"));
+            d->dt_cbDate->setDate(QDate(2024, 9, 9));
+            click(QStringLiteral("张三"));
+            QCOMPARE(d->txtBdbh->text(), QStringLiteral("P-1"));
+            QCOMPARE(d->txtCbje->text(), QStringLiteral("800"));
+            QCOMPARE(d->dt_cbDate->value(), QDate(2024, 3, 1));
+            QVERIFY(!frmBxqkDetail::IsNew());
+            // Without a policy: the typed number goes again, the dialog stays on a new policy.
+            click(QStringLiteral("王五"));
+            d->txtBdbh->setText(QStringLiteral("typed"));
+            click(QStringLiteral("王五"));
+            QCOMPARE(d->txtBdbh->text(), QString());
+            QVERIFY(frmBxqkDetail::IsNew());
+
+            click(QStringLiteral("张三"));
+            click(QStringLiteral("李四"));
+            QCOMPARE(d->txtBdbh->text(), QStringLiteral("P-2"));
+            QVERIFY(d->dt_cbDate->isEmpty());
+            const QStringList before = policies();
+            rec.clear();
+            save(d);
+            QCOMPARE(texts(rec), QStringList{QStringLiteral("参保日期输入有误！")});
+            QCOMPARE(policies(), before);
+            ModalDriver::click(d, QStringLiteral("cmdExit"));
+        });
     }
 
     void numbersAreStoredAndFoundExactly_data() { TestSupport::addEngineRows(); }

@@ -243,6 +243,67 @@ private slots:
         QCOMPARE(gridRows(openList()), shown);
     }
 
+    // A name longer than 40 characters is cut with the code dialog's message, so neither engine stores it
+    // whole or refuses it; a stored longer name is shown whole.
+    void longNamesAreCut_data() { TestSupport::addEngineRows(); }
+    void longNamesAreCut() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        exec(QStringLiteral("DELETE FROM GZ_STRUCT"));
+        const QString forty = QString(39, QChar(0x5DE5)) + QStringLiteral("x");
+        addItem(1, forty + QStringLiteral("+more"), 3, 1);
+        MsgBoxRecorder rec;
+        frmMoneyStruct* w = openList();
+        QVERIFY(w);
+        const QString tenThousand(10000, QLatin1Char('N'));
+        QString smiles; // characters of two UTF-16 units each: 41 of them are cut to 40, not to 20
+        for (int i = 0; i < 41; ++i)
+            smiles += QString::fromUcs4(U"\U0001F600", 1);
+        const struct {
+            QString typed;
+            bool cut;
+            QString stored;
+        } cases[] = {
+            {QStringLiteral("  ") + forty + QStringLiteral("  "), false, forty},
+            {forty + QStringLiteral("y"), true, forty},
+            {tenThousand, true, tenThousand.left(40)},
+            {smiles, true, smiles.left(80)},
+        };
+        int id = 1;
+        for (const auto& c : cases) {
+            rec.clear();
+            ModalDriver add([&](QWidget* dlg) {
+                auto* d = qobject_cast<frmMoneyStructDetail*>(dlg);
+                d->txtName->setText(c.typed);
+                QCOMPARE(d->txtName->text(), c.cut ? c.stored : c.typed);
+                ModalDriver::click(d, QStringLiteral("cmdOK"));
+            });
+            QVERIFY(ModalDriver::click(w, QStringLiteral("New")));
+            QCOMPARE(rec.count(), c.cut ? 1 : 0);
+            if (c.cut) {
+                QCOMPARE(rec.lastText(), QStringLiteral("长度超出!"));
+                QCOMPARE(rec.messages().last().icon, int(Platform::MsgNoIcon));
+                QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息:"));
+            }
+            QCOMPARE(rows(QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID=?"), {++id}),
+                     QStringList{c.stored});
+        }
+
+        // The stored longer name opens whole and unremarked, and is kept when only the width changes.
+        rec.clear();
+        selectKey(w, 1);
+        ModalDriver edit([&](QWidget* dlg) {
+            auto* d = qobject_cast<frmMoneyStructDetail*>(dlg);
+            QCOMPARE(d->txtName->text(), forty + QStringLiteral("+more"));
+            d->UpDown1->stepUp();
+            ModalDriver::click(d, QStringLiteral("cmdOK"));
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("Edit")));
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT S_NAME,COL_WIDTH FROM GZ_STRUCT WHERE ID=1")),
+                 QStringList{forty + QStringLiteral("+more|4")});
+    }
+
     void failedSavesKeepTheInput_data() { TestSupport::addEngineRows(); }
     void failedSavesKeepTheInput() {
         MIRT_FETCH_ENGINE(kind);

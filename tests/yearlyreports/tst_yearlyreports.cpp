@@ -259,16 +259,21 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // rows 4.., "column=text" of the filled cells
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
             const char* n = kind == Platform::DbSqlite ? "sqlite" : "postgres";
-            // Person 2 (department 1) first: 21.5 days in March, no salary. Person 1: 100 a month and
-            // 20 days, 150 in April.
+            // Department 1 first: person 2 with 21.5 days in March and no salary, then person 4 with 100 a
+            // month and 20 days. Person 1: 100 a month and 20 days, 150 in April.
             QTest::newRow(qPrintable(QStringLiteral("%1 both").arg(n)))
                 << kind << 0
-                << QStringList{"1=1;2=人员2;5=21.5;16=21.5", "", "1=2;2=人员1;5=20;6=20;7=20;16=60",
-                               "5=100;6=150;7=100;15=350;17=116.7"};
+                << QStringList{"1=1;2=人员2;5=21.5;16=21.5",       "",
+                               "1=2;2=人员4;5=20;6=20;7=20;16=60", "5=100;6=100;7=100;15=300;17=100",
+                               "1=3;2=人员1;5=20;6=20;7=20;16=60", "5=100;6=150;7=100;15=350;17=116.7"};
             QTest::newRow(qPrintable(QStringLiteral("%1 salary").arg(n)))
-                << kind << 1 << QStringList{"1=1;2=人员2", "1=2;2=人员1;5=100;6=150;7=100;15=350;16=116.7"};
+                << kind << 1
+                << QStringList{"1=1;2=人员2", "1=2;2=人员4;5=100;6=100;7=100;15=300;16=100",
+                               "1=3;2=人员1;5=100;6=150;7=100;15=350;16=116.7"};
             QTest::newRow(qPrintable(QStringLiteral("%1 attendance").arg(n)))
-                << kind << 2 << QStringList{"1=1;2=人员2;5=21.5;15=21.5", "1=2;2=人员1;5=20;6=20;7=20;15=60"};
+                << kind << 2
+                << QStringList{"1=1;2=人员2;5=21.5;15=21.5", "1=2;2=人员4;5=20;6=20;7=20;15=60",
+                               "1=3;2=人员1;5=20;6=20;7=20;15=60"};
         }
     }
     void perMonthSummary() {
@@ -280,7 +285,7 @@ private slots:
         person(1, 2, 1, QDate(2003, 3, 1));                    // enters on March's start: listed
         person(2, 1, 0, QDate(2002, 1, 1), QDate(2003, 3, 2)); // leaves after March's start: listed
         person(3, 1, 1, QDate(2002, 1, 1), QDate(2003, 3, 1)); // left on March's start: not listed
-        person(4, 1, 1, QDate(2003, 5, 31));                   // entered on May's end: not listed
+        person(4, 1, 1, QDate(2003, 5, 31));                   // entered on May's end: listed
         person(5, 1, 1, QDate(2002, 1, 1), kOnBooks, 1);       // deleted
         gzkq(1, 2003, 100, 20);
         setMonth(1, 2003, 4, 150, 20);
