@@ -32,11 +32,6 @@ QString cutText(const QString& text, int limit) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
 }
 
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 } // namespace
 
 frmUserGroup::frmUserGroup() {
