@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start the program (SQLite in the application home)
 # make test  - install what is missing, build, run every test on SQLite and a throwaway PostgreSQL server
+# make format - format every C++ file with the committed .clang-format (clang-format 14)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
@@ -9,7 +10,7 @@ PACKAGES = cmake g++ pkg-config make qt6-base-dev libqt6sql6-sqlite libqt6sql6-p
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test sanitize clean
+.PHONY: all deps configure build run test sanitize format clean
 
 all: build
 
@@ -43,6 +44,11 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		tools/with-postgres.sh ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The committed .clang-format, as Debian 12's clang-format 14 reads it.
+CLANG_FORMAT ?= clang-format-14
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -15,6 +15,7 @@
 #include "shell/frmProcessBar.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "Dataspy/DataSpy.h"
@@ -45,18 +46,9 @@ namespace MirtManage {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-const QString kTitle = QStringLiteral("提示信息");
 const QString kRoot = QStringLiteral("RootKey_");
 const QString kUsed = QStringLiteral("strUsed");
 const QString kDeleted = QStringLiteral("strDeleted");
-
-void inform(const QString& text, int icon = Platform::MsgInformation) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
-}
-
-bool ask(const QString& text) {
-    return Platform::msgBox(text, Platform::MsgYesNo, Platform::MsgQuestion, kTitle) == Platform::MsgYes;
-}
 
 // The condition each status tab adds.
 QString tabCondition(const QString& key) {
@@ -69,17 +61,7 @@ QString tabCondition(const QString& key) {
 
 // The coded columns and the maps that name their codes.
 const CodesMap* codedColumnMap(const QString& field) {
-    static const QHash<QString, const CodesMap*> maps = {
-        {QStringLiteral("JG"), &colJG},         {QStringLiteral("MZ"), &colMZ},
-        {QStringLiteral("SF"), &colSF},         {QStringLiteral("XL"), &colXL},
-        {QStringLiteral("ZZMM"), &colZZMM},     {QStringLiteral("HYZK"), &colHYZK},
-        {QStringLiteral("BM"), &colBM},         {QStringLiteral("GZ"), &colGZ},
-        {QStringLiteral("ZC"), &colZC},         {QStringLiteral("RYZT"), &colRYZT},
-        {QStringLiteral("CJZFZJG"), &colCJZFZJG}, {QStringLiteral("YGFS"), &colYGFS},
-        {QStringLiteral("SGZFZJG"), &colSGZFZJG}, {QStringLiteral("XB"), &colXB},
-        {QStringLiteral("RYLX"), &colRYLX},     {QStringLiteral("JKCJ"), &colJKCJ},
-    };
-    return maps.value(field.toUpper(), nullptr);
+    return codesMapOfColumn(field.toUpper());
 }
 
 // A column name read from MAPFIELD goes into the statement only when MIRTPEOPLE has it.

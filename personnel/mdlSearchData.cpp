@@ -10,9 +10,6 @@ using Platform::DbError;
 using Platform::Recordset;
 
 namespace {
-void warn(const QString& text) {
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
-}
 
 // The identity columns a caller may name; anything else never reaches a statement.
 bool isNumberColumn(const QString& field) {
@@ -37,7 +34,7 @@ bool readColumn(qint32 id, const char* column, QVariant& value) {
 int codeColumn(qint32 id, const char* column, const QString& failure) {
     QVariant v;
     if (!readColumn(id, column, v)) {
-        warn(failure);
+        inform(failure, Platform::MsgExclamation);
         return -1;
     }
     return v.isNull() ? -1 : v.toInt();
@@ -57,7 +54,7 @@ QString fnSearchPeople(const QString& strField, const QString& strValue, QString
             lngId = rs.value(QStringLiteral("ID")).toInt();
         }
     } catch (const DbError&) {
-        warn(QStringLiteral("取姓名失败!"));
+        inform(QStringLiteral("取姓名失败!"), Platform::MsgExclamation);
     }
     return QString();
 }
@@ -65,7 +62,7 @@ QString fnSearchPeople(const QString& strField, const QString& strValue, QString
 QString fnGetPeopleName(qint32 lngId) {
     QVariant v;
     if (!readColumn(lngId, "XM", v)) {
-        warn(QStringLiteral("取姓名失败!"));
+        inform(QStringLiteral("取姓名失败!"), Platform::MsgExclamation);
         return QString();
     }
     return fnExchangeNull(v).toString();
@@ -74,7 +71,7 @@ QString fnGetPeopleName(qint32 lngId) {
 QDate fnGetPeopleJcrq(qint32 lngId) {
     QVariant v;
     if (!readColumn(lngId, "JCRQ", v)) {
-        warn(QStringLiteral("取进厂日期失败!"));
+        inform(QStringLiteral("取进厂日期失败!"), Platform::MsgExclamation);
         return QDate();
     }
     return v.toDate();
@@ -110,7 +107,7 @@ bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 
         }
         return true;
     } catch (const DbError&) {
-        warn(QStringLiteral("取姓名失败!"));
+        inform(QStringLiteral("取姓名失败!"), Platform::MsgExclamation);
         return false;
     }
 }

@@ -106,21 +106,23 @@ void frmPreview::fnPrint() {
 }
 
 void frmPreview::fnInitCell() {
-    Cell1->SheetSetSwitch(3, true);
-    Cell1->SheetSetSwitch(4, false);
-    Cell1->SheetSetSwitch(7, false);
-    Cell1->SheetSetSwitch(15, false);
-    Cell1->SheetSetNumber(153, 4);
+    using Doc = Platform::SheetDocument;
+    Cell1->SheetSetSwitch(Doc::SwitchHeadings, true);
+    Cell1->SheetSetSwitch(Doc::SwitchGridLines, false);
+    Cell1->SheetSetSwitch(Doc::SwitchSheetTabs, false);
+    Cell1->SheetSetSwitch(Doc::SwitchResizable, false);
+    Cell1->SheetSetNumber(Doc::NumberSetting, 4);
 }
 
 int frmPreview::fnGetAlign(int intAlign) {
+    // Grid codes: 1 left, 4 centre, 7 right.
     switch (intAlign) {
     case 4:
-        return 36;
+        return Platform::SheetAlignCenter | Platform::SheetAlignMiddle;
     case 7:
-        return 34;
+        return Platform::SheetAlignRight | Platform::SheetAlignMiddle;
     default:
-        return 33; // 1 (left) and anything unknown
+        return Platform::SheetAlignLeft | Platform::SheetAlignMiddle; // 1 (left) and anything unknown
     }
 }
 
@@ -135,7 +137,7 @@ bool frmPreview::fnOpenTemplate(const QString& name) {
 }
 
 void frmPreview::fnSetCompany() {
-    Cell1->SheetSetTexts(171, strCompanyName, QString(), QString());
+    Cell1->SheetSetTexts(Platform::SheetDocument::DocumentTexts, strCompanyName, QString(), QString());
 }
 
 QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {

@@ -1,7 +1,9 @@
+#include "BuilderParts.h"
 #include "frmPreview.h"
 #include "salary/frmMoneyDetail.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "data/Values.h"
@@ -10,21 +12,15 @@
 
 namespace MirtManage {
 
-namespace {
-// The name of a code; Null or a code the map lacks gives "".
-QString codeName(const CodesMap& map, const QVariant& code) {
-    return code.isNull() ? QString() : map.value(QString::number(code.toInt()));
-}
-} // namespace
-
 bool frmPreview::fnFillGzKq() {
     if (!fnOpenTemplate(QStringLiteral("gz_kq.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, true);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
     fnSetCompany();
-    Cell1->SheetSetText(1, 1,
-                        CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
-                            QStringLiteral("工资考勤表"));
+    doc.SheetSetText(1, 1,
+                     CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
+                         QStringLiteral("工资考勤表"));
 
     // The sheet's own statement, so its filters, period and order apply; it is the program's own text.
     const frmMoneyDetail* sheet = Platform::loadedForm<frmMoneyDetail>();
@@ -43,8 +39,7 @@ bool frmPreview::fnFillGzKq() {
                 throw Platform::DbError(3265, QStringLiteral("在集合中找不到项目：") + names[i]);
         }
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("生成工资考勤表错误！") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("生成工资考勤表错误！") + e.description(), Platform::MsgExclamation);
         return false;
     }
     auto days = [](const QVariant& v) { return v.isNull() ? QString() : Platform::numberText(v.toDouble()); };
@@ -52,25 +47,22 @@ bool frmPreview::fnFillGzKq() {
     int k = 1;
     int r = 3;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (r > 20) Cell1->SheetAppendRows(1); // the template holds rows up to 20
-        Cell1->SheetSetRowHeight(r, 22);
-        for (int c = 1; c <= 8; ++c)
-            Cell1->SheetSetAlign(c, r, 36);
+        fnBodyRow(doc, r, 20, 1, 8); // the template holds rows up to 20
         const QVariant bm = rs.value(fields[0]);
         const QVariant money = rs.value(fields[6]);
-        Cell1->SheetSetText(1, r, QString::number(k));
-        Cell1->SheetSetText(2, r, colBM.value(QString::number(bm.isNull() ? 0 : bm.toInt())));
-        Cell1->SheetSetText(3, r, codeName(colJKCJ, rs.value(fields[1])));
-        Cell1->SheetSetText(4, r, rs.value(fields[2]).toString());
-        Cell1->SheetSetText(5, r, codeName(colXB, rs.value(fields[3])));
-        Cell1->SheetSetText(6, r, days(rs.value(fields[4])));
-        Cell1->SheetSetText(7, r, days(rs.value(fields[5])));
-        Cell1->SheetSetText(8, r, money.isNull() ? QString() : Platform::amountText(money.toDouble()));
+        doc.SheetSetText(1, r, QString::number(k));
+        doc.SheetSetText(2, r, colBM.value(QString::number(bm.isNull() ? 0 : bm.toInt())));
+        doc.SheetSetText(3, r, codeName(colJKCJ, rs.value(fields[1])));
+        doc.SheetSetText(4, r, rs.value(fields[2]).toString());
+        doc.SheetSetText(5, r, codeName(colXB, rs.value(fields[3])));
+        doc.SheetSetText(6, r, days(rs.value(fields[4])));
+        doc.SheetSetText(7, r, days(rs.value(fields[5])));
+        doc.SheetSetText(8, r, money.isNull() ? QString() : Platform::amountText(money.toDouble()));
         ++r;
         ++k;
     }
     // From the header row to the last line written.
-    Cell1->SheetDrawBorders(1, 2, 8, r - 1, 0, 1, 1);
+    doc.SheetDrawBorders(1, 2, 8, r - 1);
     return true;
 }
 

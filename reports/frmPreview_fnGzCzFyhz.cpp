@@ -1,8 +1,10 @@
+#include "BuilderParts.h"
 #include "frmPreview.h"
 #include "mdlTotalExportReport.h"
 #include "personnel/mdlSearchData.h"
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "data/Values.h"
@@ -36,8 +38,9 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
     const int n = b - a + 1;
     const int g = intGzKq;
     if (!fnOpenTemplate(QStringLiteral("gzczfyhz.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, false);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, false);
     fnSetCompany();
 
     const QString strYear = CurrentYear();
@@ -48,13 +51,14 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
     };
     const int f = intJkcj >= 0 && intJkcj <= 2 ? intJkcj : 0;
     const int gi = g >= 0 && g <= 2 ? g : 0;
-    Cell1->SheetSetText(1, 1, strYear + QStringLiteral("年度") + QString::number(a) + QStringLiteral("月-") +
-                                  QString::number(b) + QString::fromUtf8(suffixes[f][gi]));
+    doc.SheetSetText(1, 1,
+                     strYear + QStringLiteral("年度") + QString::number(a) + QStringLiteral("月-") +
+                         QString::number(b) + QString::fromUtf8(suffixes[f][gi]));
     if (g == 2) {
-        Cell1->SheetDeleteCols(15, 1);
-        Cell1->SheetDeleteCols(16, 1);
+        doc.SheetDeleteCols(15, 1);
+        doc.SheetDeleteCols(16, 1);
     } else if (g == 1) {
-        Cell1->SheetDeleteCols(16, 1);
+        doc.SheetDeleteCols(16, 1);
     }
 
     try {
@@ -82,52 +86,48 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
         int k = 1;
         int r = 4;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            Cell1->SheetSetRowHeight(r, 22);
-            if (r > 20) Cell1->SheetAppendRows(g == 0 ? 2 : 1);
+            doc.SheetSetRowHeight(r, kBodyRowHeight);
+            if (r > 20) doc.SheetAppendRows(g == 0 ? 2 : 1);
             const QString name = rs.value(QStringLiteral("XM")).toString();
             if (g == 0 || g == 2) {
-                for (int c = 1; c <= 18; ++c)
-                    Cell1->SheetSetAlign(c, r, 36);
-                Cell1->SheetSetText(1, r, QString::number(k));
-                Cell1->SheetSetText(2, r, name);
+                fnCentreRow(doc, r, 1, 18);
+                doc.SheetSetText(1, r, QString::number(k));
+                doc.SheetSetText(2, r, name);
                 double total = 0;
                 for (int m = a; m <= b; ++m) {
                     const double days = monthValue(rs, "SJCQ", m);
                     total += days;
-                    Cell1->SheetSetText(m + 2, r, zeroToEmpty(days));
+                    doc.SheetSetText(m + 2, r, zeroToEmpty(days));
                 }
-                Cell1->SheetSetText(g == 2 ? 15 : 16, r, zeroToEmpty(total));
+                doc.SheetSetText(g == 2 ? 15 : 16, r, zeroToEmpty(total));
                 ++r;
             }
             if (g == 0 || g == 1) {
-                for (int c = 1; c <= 18; ++c)
-                    Cell1->SheetSetAlign(c, r, 36);
+                fnCentreRow(doc, r, 1, 18);
                 if (g == 0) {
-                    Cell1->SheetMerge(1, r - 1, 1, r);
-                    Cell1->SheetMerge(2, r - 1, 2, r);
+                    doc.SheetMerge(1, r - 1, 1, r);
+                    doc.SheetMerge(2, r - 1, 2, r);
                 } else {
-                    Cell1->SheetSetText(1, r, QString::number(k));
-                    Cell1->SheetSetText(2, r, name);
+                    doc.SheetSetText(1, r, QString::number(k));
+                    doc.SheetSetText(2, r, name);
                 }
                 double total = 0;
                 for (int m = a; m <= b; ++m) {
                     const double money = monthValue(rs, "MONEY", m);
                     total += money;
-                    Cell1->SheetSetText(m + 2, r, zeroToEmpty(money));
+                    doc.SheetSetText(m + 2, r, zeroToEmpty(money));
                 }
-                Cell1->SheetSetText(15, r, zeroToEmpty(total));
+                doc.SheetSetText(15, r, zeroToEmpty(total));
                 // Without a month in the range there is nothing to divide by.
                 if (n > 0)
-                    Cell1->SheetSetText(g == 1 ? 16 : 17, r,
-                                        zeroToEmpty(Platform::roundHalfEven(total / n, 1)));
+                    doc.SheetSetText(g == 1 ? 16 : 17, r, zeroToEmpty(Platform::roundHalfEven(total / n, 1)));
                 ++r;
             }
             ++k;
         }
-        Cell1->SheetDrawBorders(1, 2, 17, r - 1, 0, 1, 1);
+        doc.SheetDrawBorders(1, 2, 17, r - 1);
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("生成工资出勤分月汇总表错误！") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("生成工资出勤分月汇总表错误！") + e.description(), Platform::MsgExclamation);
         return false;
     }
     return true;

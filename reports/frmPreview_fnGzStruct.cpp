@@ -2,6 +2,7 @@
 #include "personnel/mdlSearchData.h"
 #include "salary/frmMoneyDetail.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "sheet/SheetView.h"
@@ -11,8 +12,9 @@ namespace MirtManage {
 
 bool frmPreview::fnGzStruct() {
     if (!fnOpenTemplate(QStringLiteral("gz_struct.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, true);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
     fnSetCompany();
 
     // Everything is read before the sheet is filled, so a failure leaves no half-built table.
@@ -32,33 +34,32 @@ bool frmPreview::fnGzStruct() {
             throw Platform::DbError(3265, QStringLiteral("在集合中找不到项目：") +
                                               QLatin1String(xm < 0 ? "XM" : "YHZH"));
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("生成工资表错误！") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("生成工资表错误！") + e.description(), Platform::MsgExclamation);
         return false;
     }
 
-    Cell1->SheetSetText(1, 1,
-                        CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
-                            QStringLiteral("工资考勤表"));
+    doc.SheetSetText(1, 1,
+                     CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
+                         QStringLiteral("工资考勤表"));
     // The template has room for three items.
     if (n > 3) {
-        Cell1->SheetAppendCols(n - 3);
-        Cell1->SheetMerge(0, 0, n + 1, 0);
-        Cell1->SheetMerge(1, 1, n + 1, 1);
-        Cell1->SheetMerge(1, 2, 3, 2);
-        Cell1->SheetMerge(4, 2, n + 1, 2);
+        doc.SheetAppendCols(n - 3);
+        doc.SheetMerge(0, 0, n + 1, 0);
+        doc.SheetMerge(1, 1, n + 1, 1);
+        doc.SheetMerge(1, 2, 3, 2);
+        doc.SheetMerge(4, 2, n + 1, 2);
     }
     const int department = sheet->departmentValue();
     if (department != 0) {
-        Cell1->SheetSetText(1, 2, QStringLiteral("部门：") + sheet->departmentText());
-        Cell1->SheetSetAlign(1, 2, 1);
+        doc.SheetSetText(1, 2, QStringLiteral("部门：") + sheet->departmentText());
+        doc.SheetSetAlign(1, 2, Platform::SheetAlignLeft);
         setCurrentModule(QStringLiteral("工资表->") + sheet->departmentText());
     } else {
         setCurrentModule(QStringLiteral("工资表->所有部门"));
     }
-    Cell1->SheetSetText(4, 2, QStringLiteral("编制日期：    月  日"));
-    Cell1->SheetSetAlign(4, 2, 2);
-    Cell1->SheetSetText(1, 3, QStringLiteral("序号"));
+    doc.SheetSetText(4, 2, QStringLiteral("编制日期：    月  日"));
+    doc.SheetSetAlign(4, 2, Platform::SheetAlignRight);
+    doc.SheetSetText(1, 3, QStringLiteral("序号"));
 
     int accountCol = 0;
     const int nameField = items.fieldIndex(QStringLiteral("S_NAME"));
@@ -72,7 +73,7 @@ bool frmPreview::fnGzStruct() {
         QString text = name;
         // A width of 0 or less would split nothing sensible; the column keeps the template's width.
         if (width > 0) {
-            Cell1->SheetSetColWidth(c, width * 20 + 3);
+            doc.SheetSetColWidth(c, width * 20 + 3);
             // Counted in characters, so no character is cut in two.
             const QList<uint> ucs4 = name.toUcs4();
             const auto* chars = reinterpret_cast<const char32_t*>(ucs4.constData());
@@ -81,11 +82,11 @@ bool frmPreview::fnGzStruct() {
                 const int half = length / 2;
                 text = QString::fromUcs4(chars, half) + QLatin1Char('\r') +
                        QString::fromUcs4(chars + half, length - half);
-                Cell1->SheetSetRowHeight(3, 60);
+                doc.SheetSetRowHeight(3, 60);
             }
         }
-        Cell1->SheetSetText(c, 3, text);
-        Cell1->SheetSetAlign(c, 3, 36);
+        doc.SheetSetText(c, 3, text);
+        doc.SheetSetAlign(c, 3, Platform::SheetAlignCenterMiddle);
         QString bare = name;
         bare.remove(QLatin1Char(' '));
         if (bare.trimmed().contains(QStringLiteral("帐号"))) accountCol = c;
@@ -93,22 +94,22 @@ bool frmPreview::fnGzStruct() {
 
     int row = 4;
     for (people.moveFirst(); !people.eof(); people.moveNext()) {
-        Cell1->SheetAppendRows(1);
-        Cell1->SheetSetAlign(1, row, 36);
-        Cell1->SheetSetAlign(2, row, 36);
-        Cell1->SheetSetRowHeight(row, 28);
-        Cell1->SheetSetText(1, row, QString::number(row - 3));
-        Cell1->SheetSetText(2, row, people.value(xm).toString());
-        if (accountCol > 0) Cell1->SheetSetText(accountCol, row, people.value(yhzh).toString());
+        doc.SheetAppendRows(1);
+        doc.SheetSetAlign(1, row, Platform::SheetAlignCenterMiddle);
+        doc.SheetSetAlign(2, row, Platform::SheetAlignCenterMiddle);
+        doc.SheetSetRowHeight(row, 28);
+        doc.SheetSetText(1, row, QString::number(row - 3));
+        doc.SheetSetText(2, row, people.value(xm).toString());
+        if (accountCol > 0) doc.SheetSetText(accountCol, row, people.value(yhzh).toString());
         ++row;
     }
 
-    Cell1->SheetAppendRows(1);
-    Cell1->SheetMerge(1, row, 2, row);
-    Cell1->SheetSetAlign(1, row, 36);
-    Cell1->SheetSetRowHeight(row, 32);
-    Cell1->SheetSetText(1, row, QStringLiteral("  合   计  "));
-    Cell1->SheetDrawBorders(1, 3, Cell1->SheetColCount(), row, 0, 1, 1);
+    doc.SheetAppendRows(1);
+    doc.SheetMerge(1, row, 2, row);
+    doc.SheetSetAlign(1, row, Platform::SheetAlignCenterMiddle);
+    doc.SheetSetRowHeight(row, 32);
+    doc.SheetSetText(1, row, QStringLiteral("  合   计  "));
+    doc.SheetDrawBorders(1, 3, doc.SheetColCount(), row);
     return true;
 }
 

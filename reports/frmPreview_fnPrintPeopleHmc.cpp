@@ -13,21 +13,6 @@
 namespace MirtManage {
 
 namespace {
-// The coded columns printed as names, by their exact field name.
-const CodesMap* translation(const QString& field) {
-    static const QHash<QString, const CodesMap*> maps = {
-        {QStringLiteral("JG"), &colJG},           {QStringLiteral("MZ"), &colMZ},
-        {QStringLiteral("SF"), &colSF},           {QStringLiteral("XL"), &colXL},
-        {QStringLiteral("ZZMM"), &colZZMM},       {QStringLiteral("HYZK"), &colHYZK},
-        {QStringLiteral("BM"), &colBM},           {QStringLiteral("GZ"), &colGZ},
-        {QStringLiteral("ZC"), &colZC},           {QStringLiteral("RYZT"), &colRYZT},
-        {QStringLiteral("CJZFZJG"), &colCJZFZJG}, {QStringLiteral("YGFS"), &colYGFS},
-        {QStringLiteral("SGZFZJG"), &colSGZFZJG}, {QStringLiteral("XB"), &colXB},
-        {QStringLiteral("RYLX"), &colRYLX},       {QStringLiteral("JKCJ"), &colJKCJ},
-    };
-    return maps.value(field, nullptr);
-}
-
 // A stored value as printed: dates yyyy-MM-dd, amounts with at most two decimals, never exponent form.
 QString valueText(const QVariant& v) {
     if (v.isNull()) return QString();
@@ -51,12 +36,14 @@ struct Entry {
 
 bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
     if (!fnOpenTemplate(QStringLiteral("hmc_gl.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, true);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
     fnSetCompany();
-    Cell1->SheetSetText(1, 1, strCompanyName + QStringLiteral("职工名册"));
+    doc.SheetSetText(1, 1, strCompanyName + QStringLiteral("职工名册"));
     const QDate today = Platform::today();
-    Cell1->SheetSetText(1, 2, QStringLiteral("日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    doc.SheetSetText(
+        1, 2, QStringLiteral("日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
 
     QString sql = QStringLiteral(
         "SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID");
@@ -69,11 +56,11 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
 
         Platform::Recordset fields = cnnMain.query(sql);
         const int n = fields.recordCount();
-        Cell1->SheetAppendCols(n);
-        Cell1->SheetMerge(1, 1, Cell1->SheetColCount() - 1, 1);
-        Cell1->SheetMerge(1, 2, Cell1->SheetColCount() - 1, 2);
-        Cell1->SheetSetText(1, 4, QStringLiteral("序号"));
-        Cell1->SheetSetColWidth(1, 60);
+        doc.SheetAppendCols(n);
+        doc.SheetMerge(1, 1, doc.SheetColCount() - 1, 1);
+        doc.SheetMerge(1, 2, doc.SheetColCount() - 1, 2);
+        doc.SheetSetText(1, 4, QStringLiteral("序号"));
+        doc.SheetSetColWidth(1, 60);
 
         QList<Entry> entries;
         int k = 2;
@@ -81,15 +68,15 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
             const QVariant chname = fields.value(QStringLiteral("CHNAME"));
             const QVariant name = fields.value(QStringLiteral("FIELDNAME"));
             if (chname.isNull() || name.isNull()) throw Platform::DbError(94, QStringLiteral("无效使用 Null"));
-            Cell1->SheetSetText(k, 4, chname.toString());
+            doc.SheetSetText(k, 4, chname.toString());
             const QVariant align = fields.value(QStringLiteral("ALLIGNMENT"));
             const QVariant width = fields.value(QStringLiteral("WIDTH"));
             const QString field = name.toString();
             entries.append({field, columns.value(field.toUpper()), align.isNull() ? 7 : align.toInt()});
-            Cell1->SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
-            Cell1->SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
+            doc.SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
+            doc.SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
         }
-        Cell1->SheetSetRowHeight(3, DefaultRowHeight());
+        doc.SheetSetRowHeight(3, DefaultRowHeight());
 
         sql = QStringLiteral("SELECT ID");
         bool named = true;
@@ -112,26 +99,25 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         if (!named) throw Platform::DbError(-1, QString());
 
         Platform::Recordset people = cnnMain.query(sql);
-        Cell1->SheetAppendRows(people.recordCount() + 1);
+        doc.SheetAppendRows(people.recordCount() + 1);
         int r = 5;
         for (people.moveFirst(); !people.eof(); people.moveNext(), ++r) {
             for (int i = 0; i < entries.size(); ++i) {
                 const Entry& e = entries.at(i);
                 const QVariant v = people.value(e.column);
-                const CodesMap* map = translation(e.field);
+                const CodesMap* map = codesMapOfColumn(e.field);
                 // A Null or unknown code prints empty; the roster goes on.
-                const QString text = map ? (v.isNull() ? QString() : map->value(v.toString())) : valueText(v);
-                Cell1->SheetSetText(i + 2, r, text);
-                Cell1->SheetSetRowHeight(r, DefaultRowHeight());
-                Cell1->SheetSetAlign(i + 2, r, fnGetAlign(e.align));
+                const QString text = map ? codeName(*map, v) : valueText(v);
+                doc.SheetSetText(i + 2, r, text);
+                doc.SheetSetRowHeight(r, DefaultRowHeight());
+                doc.SheetSetAlign(i + 2, r, fnGetAlign(e.align));
             }
-            Cell1->SheetSetText(1, r, QString::number(r - 4));
-            Cell1->SheetSetAlign(1, r, 36);
+            doc.SheetSetText(1, r, QString::number(r - 4));
+            doc.SheetSetAlign(1, r, Platform::SheetAlignCenterMiddle);
         }
-        Cell1->SheetDrawBorders(1, 4, Cell1->SheetColCount(), Cell1->SheetRowCount() - 2, 0, 1, 1);
+        doc.SheetDrawBorders(1, 4, doc.SheetColCount(), doc.SheetRowCount() - 2);
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("预览花名册错误！") + e.description() + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("预览花名册错误！") + e.description() + sql, Platform::MsgExclamation);
     }
     return true;
 }

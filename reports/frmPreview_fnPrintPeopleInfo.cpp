@@ -15,48 +15,49 @@ bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QSt
     } busy;
 
     if (!fnOpenTemplate(QStringLiteral("print.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, true);
-    Cell1->SheetDeleteCols(1, Cell1->SheetColCount());
-    Cell1->SheetDeleteRows(1, Cell1->SheetRowCount());
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
+    doc.SheetDeleteCols(1, doc.SheetColCount());
+    doc.SheetDeleteRows(1, doc.SheetRowCount());
 
     // Grid column 0 holds the grid's row numbers and column 1 the record key; the shown fields start at 2.
     // Sheet column i takes grid column i + 1, so the sheet's last column lies past the grid and stays an
     // empty framed column.
     const int cols = grid.Cols();
     const int rows = grid.Rows();
-    Cell1->setSheetColCount(cols);
-    Cell1->setSheetRowCount(rows + 2);
+    doc.setSheetColCount(cols);
+    doc.setSheetRowCount(rows + 2);
     fnSetCompany();
 
-    Cell1->SheetSetText(0, 1, QStringLiteral("人员信息查询打印"));
-    Cell1->SheetSetAlign(0, 1, 36);
-    Cell1->SheetMerge(0, 1, Cell1->SheetColCount() - 1, 1);
+    doc.SheetSetText(0, 1, QStringLiteral("人员信息查询打印"));
+    doc.SheetSetAlign(0, 1, Platform::SheetAlignCenterMiddle);
+    doc.SheetMerge(0, 1, doc.SheetColCount() - 1, 1);
 
-    Cell1->SheetSetColWidth(0, 50);
-    Cell1->SheetSetDefaultRowHeight(26);
-    Cell1->SheetSetText(0, 3, QStringLiteral("序号"));
+    doc.SheetSetColWidth(0, 50);
+    doc.SheetSetDefaultRowHeight(26);
+    doc.SheetSetText(0, 3, QStringLiteral("序号"));
 
     for (int i = 1; i <= cols; ++i) {
-        if (i + 1 <= cols) Cell1->SheetSetText(i, 3, grid.getCellText(0, i + 1));
-        Cell1->SheetSetAlign(i, 3, 36);
+        if (i + 1 <= cols) doc.SheetSetText(i, 3, grid.getCellText(0, i + 1));
+        doc.SheetSetAlign(i, 3, Platform::SheetAlignCenterMiddle);
         if (i - 1 < widths.size()) {
             bool ok = false;
             const double twipsWidth = widths.at(i - 1).trimmed().toDouble(&ok);
-            if (ok) Cell1->SheetSetColWidth(i, int(Platform::roundHalfEven(twipsWidth * 0.066667 + 30)));
+            if (ok) doc.SheetSetColWidth(i, int(Platform::roundHalfEven(twipsWidth * 0.066667 + 30)));
         }
     }
 
     for (int r = 1; r < rows; ++r) {
-        Cell1->SheetSetText(0, 3 + r, QString::number(r));
-        Cell1->SheetSetAlign(0, 3 + r, 36);
+        doc.SheetSetText(0, 3 + r, QString::number(r));
+        doc.SheetSetAlign(0, 3 + r, Platform::SheetAlignCenterMiddle);
         for (int i = 1; i + 1 <= cols; ++i) {
-            Cell1->SheetSetText(i, 3 + r, grid.getCellText(r, i + 1));
-            Cell1->SheetSetAlign(i, 3 + r, fnGetAlign(grid.GetCellAlligment(i + 1, r)));
+            doc.SheetSetText(i, 3 + r, grid.getCellText(r, i + 1));
+            doc.SheetSetAlign(i, 3 + r, fnGetAlign(grid.GetCellAlligment(i + 1, r)));
         }
     }
 
-    Cell1->SheetDrawBorders(0, 3, Cell1->SheetColCount(), Cell1->SheetRowCount(), 0, 1, 1);
+    doc.SheetDrawBorders(0, 3, doc.SheetColCount(), doc.SheetRowCount());
     return true;
 }
 

@@ -17,8 +17,9 @@ namespace MirtManage {
 bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strSgPecent,
                                  const QString& strZbbm) {
     if (!fnOpenTemplate(QStringLiteral("qk_month.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, true);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
     fnSetCompany();
 
     const QString start = StartDate(), end = EndDate();
@@ -63,18 +64,18 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
                                  QStringLiteral("日");
 
         if (r.blnExceeded) {
-            Cell1->SheetSetRowHeight(5, 60);
-            Cell1->SheetSetRowHeight(3, 0);
+            doc.SheetSetRowHeight(5, 60);
+            doc.SheetSetRowHeight(3, 0);
         } else {
-            Cell1->SheetSetRowHeight(5, 25);
+            doc.SheetSetRowHeight(5, 25);
         }
-        Cell1->SheetSetText(1, 1, title);
-        Cell1->SheetSetText(1, 4, line1);
-        Cell1->SheetSetText(1, 5, line2);
-        Cell1->SheetSetText(1, 6, line3);
-        Cell1->SheetSetText(1, 7, line4);
-        Cell1->SheetSetText(1, 31, dateLine);
-        Cell1->SheetSetText(7, 31, QStringLiteral("制表：") + strZbbm);
+        doc.SheetSetText(1, 1, title);
+        doc.SheetSetText(1, 4, line1);
+        doc.SheetSetText(1, 5, line2);
+        doc.SheetSetText(1, 6, line3);
+        doc.SheetSetText(1, 7, line4);
+        doc.SheetSetText(1, 31, dateLine);
+        doc.SheetSetText(7, 31, QStringLiteral("制表：") + strZbbm);
 
         // Departments in code order, 19 to a block: A and B on the first sheet, C and D on the second.
         Platform::Recordset rs = cnnMain.query(QStringLiteral(
@@ -88,29 +89,28 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
             const Block& block = blocks[b];
             if (b == 2) {
                 if (rs.eof()) break;
-                Cell1->SheetSelect(1);
+                doc.SheetSelect(1);
             }
             int healthy = 0, disabled = 0;
             for (int row = block.firstRow; row < block.totalRow && !rs.eof(); ++row, rs.moveNext()) {
                 const int code = rs.value(QStringLiteral("CODE_ID")).toInt();
                 const int h = fnCountDeptPeople(start, end, code, QStringLiteral("jk"));
                 const int d = fnCountDeptPeople(start, end, code, QStringLiteral("cj"));
-                Cell1->SheetSetText(block.nameCol, row, rs.value(QStringLiteral("CODE_NAME")).toString());
-                Cell1->SheetSetText(block.nameCol + 1, row, fnZeroToEmpty(float(h)));
-                Cell1->SheetSetText(block.nameCol + 2, row, fnZeroToEmpty(float(d)));
-                Cell1->SheetSetText(block.nameCol + 3, row, fnZeroToEmpty(float(h + d)));
+                doc.SheetSetText(block.nameCol, row, rs.value(QStringLiteral("CODE_NAME")).toString());
+                doc.SheetSetText(block.nameCol + 1, row, fnZeroToEmpty(float(h)));
+                doc.SheetSetText(block.nameCol + 2, row, fnZeroToEmpty(float(d)));
+                doc.SheetSetText(block.nameCol + 3, row, fnZeroToEmpty(float(h + d)));
                 healthy += h;
                 disabled += d;
             }
-            Cell1->SheetSetText(block.nameCol + 1, block.totalRow, fnZeroToEmpty(float(healthy)));
-            Cell1->SheetSetText(block.nameCol + 2, block.totalRow, fnZeroToEmpty(float(disabled)));
-            Cell1->SheetSetText(block.nameCol + 3, block.totalRow, fnZeroToEmpty(float(healthy + disabled)));
+            doc.SheetSetText(block.nameCol + 1, block.totalRow, fnZeroToEmpty(float(healthy)));
+            doc.SheetSetText(block.nameCol + 2, block.totalRow, fnZeroToEmpty(float(disabled)));
+            doc.SheetSetText(block.nameCol + 3, block.totalRow, fnZeroToEmpty(float(healthy + disabled)));
         }
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgExclamation);
     }
-    Cell1->SheetSelect(0);
+    doc.SheetSelect(0);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "BuilderParts.h"
 #include "frmPreview.h"
 #include "mdlTotalExportReport.h"
 #include "shell/mdlPublicFunction.h"
@@ -22,15 +23,15 @@ double percentOf(double a, double b) {
 
 bool frmPreview::fnYdGzCqHzb() {
     if (!fnOpenTemplate(QStringLiteral("ydgzcqhz.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, false);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, false);
     fnSetCompany();
     const QString strYear = CurrentYear();
-    Cell1->SheetSetText(1, 1, strYear + QStringLiteral("年度 职工工资、出勤汇总表"));
-    const int rows = Cell1->SheetRowCount();
+    doc.SheetSetText(1, 1, strYear + QStringLiteral("年度 职工工资、出勤汇总表"));
+    const int rows = doc.SheetRowCount();
     for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= Cell1->SheetColCount(); ++c)
-            Cell1->SheetSetAlign(c, r, 36);
+        fnCentreRow(doc, r, 1, doc.SheetColCount());
     try {
         const int year = fnReportYear(strYear);
         const QDate today = Platform::today();
@@ -62,15 +63,14 @@ bool frmPreview::fnYdGzCqHzb() {
 
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 8; ++i)
-                Cell1->SheetSetText(2 + i, 3 + k, amountText(figures[k][i]));
+                doc.SheetSetText(2 + i, 3 + k, amountText(figures[k][i]));
         const QString gap = QStringLiteral("     ");
-        Cell1->SheetSetText(1, 6,
-                            QStringLiteral("残疾职工年人均收入：") + amountText(figures[1][3]) + gap +
-                                QStringLiteral("为全厂职工的（%）：") + amountText(x) + gap +
-                                QStringLiteral("为健康职工的（%）：") + amountText(z));
+        doc.SheetSetText(1, 6,
+                         QStringLiteral("残疾职工年人均收入：") + amountText(figures[1][3]) + gap +
+                             QStringLiteral("为全厂职工的（%）：") + amountText(x) + gap +
+                             QStringLiteral("为健康职工的（%）：") + amountText(z));
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("生成年度工资出勤汇总表错误！") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("生成年度工资出勤汇总表错误！") + e.description(), Platform::MsgExclamation);
     }
     return true;
 }

@@ -19,11 +19,12 @@ QString shareText(double d, int a) {
 
 bool frmPreview::fnYdRsBdhz() {
     if (!fnOpenTemplate(QStringLiteral("ydrsbdhz.cll"))) return false;
+    Platform::SheetDocument& doc = Cell1->document();
     fnInitCell();
-    Cell1->SheetSetSwitch(4, false);
+    doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, false);
     fnSetCompany();
     const QString strYear = CurrentYear();
-    Cell1->SheetSetText(1, 1, strYear + QStringLiteral("年度 职工人事变动汇总表"));
+    doc.SheetSetText(1, 1, strYear + QStringLiteral("年度 职工人事变动汇总表"));
     try {
         const int year = fnReportYear(strYear);
         const QDate today = Platform::today();
@@ -40,19 +41,18 @@ bool frmPreview::fnYdRsBdhz() {
             for (int m = 1; m <= 12; ++m) {
                 counts[k][m] = intMonthCount[m];
                 if (m <= last) sum += counts[k][m];
-                if (m <= last) Cell1->SheetSetText(2 + k, m + 4, QString::number(counts[k][m]));
+                if (m <= last) doc.SheetSetText(2 + k, m + 4, QString::number(counts[k][m]));
             }
             averages[k] = int(Platform::roundHalfEven(double(sum) / last));
         }
         for (int m = 1; m <= last; ++m)
-            Cell1->SheetSetText(5, m + 4, shareText(counts[2][m], counts[0][m]));
+            doc.SheetSetText(5, m + 4, shareText(counts[2][m], counts[0][m]));
         for (int k = 0; k < 3; ++k)
-            Cell1->SheetSetText(2 + k, 17, QString::number(averages[k]));
+            doc.SheetSetText(2 + k, 17, QString::number(averages[k]));
         // The share of the rounded averages.
-        Cell1->SheetSetText(5, 17, shareText(averages[2], averages[0]));
+        doc.SheetSetText(5, 17, shareText(averages[2], averages[0]));
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("生成年度人数变动汇总表！") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("生成年度人数变动汇总表！") + e.description(), Platform::MsgExclamation);
     }
     return true;
 }

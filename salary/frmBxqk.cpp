@@ -31,7 +31,7 @@ void say(const QString& text, int icon) {
 }
 
 // The name of a code; a Null code or one its map does not hold stops the fill.
-QString codeName(const CodesMap& map, const QVariant& code) {
+QString knownCodeName(const CodesMap& map, const QVariant& code) {
     const QString key = code.isNull() ? QString() : QString::number(code.toLongLong());
     const auto it = map.constFind(key);
     if (code.isNull() || it == map.constEnd())
@@ -134,16 +134,16 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
                 QString::number(r),
                 rs.value(0).toString(),
                 rs.value(QStringLiteral("XM")).toString(),
-                codeName(colBM, rs.value(QStringLiteral("BM"))),
+                knownCodeName(colBM, rs.value(QStringLiteral("BM"))),
                 rs.value(QStringLiteral("BD_BH")).toString(),
-                codeName(colCBZL, rs.value(QStringLiteral("CB_ZL"))),
+                knownCodeName(colCBZL, rs.value(QStringLiteral("CB_ZL"))),
                 dateText(rs.value(QStringLiteral("CB_DATE"))),
                 rs.value(QStringLiteral("CB_JE")).isNull()
                     ? QString()
                     : Platform::amountText(rs.value(QStringLiteral("CB_JE")).toDouble()),
-                codeName(colBXGS, rs.value(QStringLiteral("CB_COMPANY"))),
-                codeName(colRYLX, rs.value(QStringLiteral("RYLX"))),
-                codeName(colJKCJ, rs.value(QStringLiteral("JKCJ"))),
+                knownCodeName(colBXGS, rs.value(QStringLiteral("CB_COMPANY"))),
+                knownCodeName(colRYLX, rs.value(QStringLiteral("RYLX"))),
+                knownCodeName(colJKCJ, rs.value(QStringLiteral("JKCJ"))),
             };
             for (int c = 0; c < cells.size(); ++c)
                 Grid_Bxqk->SetCellText(r, c, cells.at(c));

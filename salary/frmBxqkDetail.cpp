@@ -2,6 +2,7 @@
 
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "RelationLink/cmbRelationLink.h"
 #include "data/DbError.h"
@@ -27,10 +28,6 @@ namespace {
 const QString kTitle = QStringLiteral("提示信息");
 const QString kBreak = QStringLiteral("\r\n");
 constexpr int IdRole = Qt::UserRole;
-
-void inform(const QString& text) {
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
-}
 
 MirtComboRelation::cmbRelationLink* codeCombo(const char* name, int typeCode, QWidget* parent) {
     auto* combo = new MirtComboRelation::cmbRelationLink(parent);

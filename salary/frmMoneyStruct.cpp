@@ -3,6 +3,7 @@
 #include "frmMoneyStructSort.h"
 
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
@@ -20,12 +21,6 @@ namespace MirtManage {
 namespace {
 const QString kTitle = QStringLiteral("提示信息");
 const QString kListSql = QStringLiteral("SELECT * FROM GZ_STRUCT WHERE STATE='1' ORDER BY SORT_ID");
-
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 void say(const QString& text, int icon) {
     Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);

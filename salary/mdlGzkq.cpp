@@ -11,10 +11,6 @@
 
 namespace MirtManage {
 
-namespace {
-const QString kTitle = QStringLiteral("提示信息");
-}
-
 QString fnGzkqField(const QString& strStem, int intMonth) {
     if (intMonth < 1 || intMonth > 12) return QString();
     if (strStem != QLatin1String("YCQ") && strStem != QLatin1String("SJCQ") && strStem != QLatin1String("MONEY"))
@@ -59,8 +55,7 @@ void fnInitGzkq(int intYear) {
     try {
         cnnMain.execute(sql, {intYear, intYear});
     } catch (const Platform::DbError&) {
-        Platform::msgBox(QStringLiteral("初始化工资表失败!") + sql, Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kTitle);
+        inform(QStringLiteral("初始化工资表失败!") + sql, Platform::MsgExclamation);
     }
 }
 
@@ -75,8 +70,7 @@ bool fnSaveGzkq(const QString& strField, double dblValue, int intYear, qint32 ln
         } catch (const Platform::DbError&) {
         }
     }
-    if (!saved)
-        Platform::msgBox(QStringLiteral("保存数据失败！"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+    if (!saved) inform(QStringLiteral("保存数据失败！"), Platform::MsgExclamation);
     return saved;
 }
 

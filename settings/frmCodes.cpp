@@ -4,6 +4,7 @@
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlInitApp.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "Dataspy/DataSpy.h"
@@ -34,15 +35,6 @@ const QString kColumns =
     QStringLiteral("SELECT CODE_ID AS KEY1,CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE FROM "
                    "CODES WHERE ");
 
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
-void inform(const QString& text, int icon, const QString& title = kTitle) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
-}
 } // namespace
 
 frmCodes::frmCodes() {

@@ -2,6 +2,7 @@
 #include "settings/frmCodes.h"
 
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "Encode/MirtEncode.h"
 #include "data/DbError.h"
@@ -31,12 +32,6 @@ QString cutText(const QString& text, int limit) {
     const QList<uint> chars = text.trimmed().toUcs4();
     if (chars.size() <= limit) return QString();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
-}
-
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
 }
 
 void say(const QString& text, int icon, const QString& title = kTitle) {

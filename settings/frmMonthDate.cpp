@@ -25,14 +25,6 @@
 
 namespace MirtManage {
 
-namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
-void inform(const QString& text) {
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
-}
-} // namespace
-
 frmMonthDate::frmMonthDate() {
     setObjectName(QStringLiteral("frmMonthDate"));
     setWindowTitle(QStringLiteral("日期月份设置"));

@@ -2,6 +2,7 @@
 #include "frmUserDetail.h"
 #include "frmUserGroup.h"
 #include "mdlDefineValue.h"
+#include "mdlPublicFunction.h"
 #include "mdlRule.h"
 #include "mdlUserGroup.h"
 
@@ -26,16 +27,6 @@ constexpr int KeyRole = Qt::UserRole;
 const QString kTitle = QStringLiteral("提示信息");
 const QString kKeyPrefix = QStringLiteral("key_");
 
-// The number a key text stands for; anything that is not a number counts as 0.
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
-void inform(const QString& text, int icon, const QString& title = kTitle) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
-}
 } // namespace
 
 frmUser::frmUser() {

@@ -23,12 +23,6 @@ const QString kTitle = QStringLiteral("提示信息");
 const QString kAddMode = QStringLiteral("新增用户");
 const QString kEditMode = QStringLiteral("编辑用户");
 
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
 void say(const QString& text, int icon) {
     Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
 }

@@ -24,11 +24,6 @@ const QString kEditMode = QStringLiteral("编辑组");
 constexpr int kNameLimit = 40;
 constexpr int kDescribeLimit = 200;
 
-int numberOf(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 } // namespace
 
 frmUserGroup::frmUserGroup() {

@@ -1,5 +1,6 @@
 #include "mdlCodesMap.h"
 #include "mdlDbProcess.h"
+#include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "ui/MsgBox.h"
@@ -49,8 +50,7 @@ CodesMap* mapOf(int codeType) {
 }
 
 void fail(const QString& description) {
-    Platform::msgBox(QStringLiteral("设置代码表链表错误，错误原因：") + description, Platform::MsgOkOnly,
-                     Platform::MsgNoIcon, QStringLiteral("提示信息"));
+    inform(QStringLiteral("设置代码表链表错误，错误原因：") + description, Platform::MsgNoIcon);
 }
 } // namespace
 
@@ -58,6 +58,28 @@ const CodesMap& fnCodesMapOf(int codeType) {
     static const CodesMap none;
     const CodesMap* map = mapOf(codeType);
     return map ? *map : none;
+}
+
+const CodesMap* codesMapOfColumn(const QString& field) {
+    static const QHash<QString, const CodesMap*> maps = {
+        {QStringLiteral("JG"), &colJG},           {QStringLiteral("MZ"), &colMZ},
+        {QStringLiteral("SF"), &colSF},           {QStringLiteral("XL"), &colXL},
+        {QStringLiteral("ZZMM"), &colZZMM},       {QStringLiteral("HYZK"), &colHYZK},
+        {QStringLiteral("BM"), &colBM},           {QStringLiteral("GZ"), &colGZ},
+        {QStringLiteral("ZC"), &colZC},           {QStringLiteral("RYZT"), &colRYZT},
+        {QStringLiteral("CJZFZJG"), &colCJZFZJG}, {QStringLiteral("YGFS"), &colYGFS},
+        {QStringLiteral("SGZFZJG"), &colSGZFZJG}, {QStringLiteral("XB"), &colXB},
+        {QStringLiteral("RYLX"), &colRYLX},       {QStringLiteral("JKCJ"), &colJKCJ},
+    };
+    return maps.value(field, nullptr);
+}
+
+QString codeName(const CodesMap& map, const QVariant& code) {
+    if (code.isNull()) return QString();
+    // The maps are keyed by the decimal number, whatever type the engine reads the column as.
+    bool whole = false;
+    const qlonglong number = code.toLongLong(&whole);
+    return map.value(whole ? QString::number(number) : code.toString());
 }
 
 void fnClearCodesMap() {

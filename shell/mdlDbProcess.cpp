@@ -138,8 +138,7 @@ bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QSt
         }
     }
     if (failed) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("查询内容错误！"), reason), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(Platform::withReason(QStringLiteral("查询内容错误！"), reason), Platform::MsgExclamation);
         return false;
     }
     return result;

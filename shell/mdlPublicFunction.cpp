@@ -88,4 +88,18 @@ QString fnBlankIfEmpty(const QString& text) {
     return intDbType == 0 ? QStringLiteral(" ") : QStringLiteral("");
 }
 
+void inform(const QString& text, int icon, const QString& title) {
+    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
+}
+
+bool ask(const QString& text) {
+    return Platform::msgBox(text, Platform::MsgYesNo, Platform::MsgQuestion, kMsgTitle) == Platform::MsgYes;
+}
+
+int numberOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace MirtManage

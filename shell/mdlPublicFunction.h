@@ -1,5 +1,7 @@
 #pragma once
-// Small helpers for building SQL text and for input handling.
+// Small helpers for building SQL text, for input handling and for the system's messages.
+#include "ui/MsgBox.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -36,5 +38,17 @@ int fnZeroToOne(int value);
 
 // The text itself unless empty; for an empty text " " on the SQLite database (intDbType 0), else "".
 QString fnBlankIfEmpty(const QString& text);
+
+// The title of the system's messages and questions.
+inline const QString kMsgTitle = QStringLiteral("提示信息");
+
+// A message with an OK button, titled "提示信息" unless another title is given.
+void inform(const QString& text, int icon = Platform::MsgInformation, const QString& title = kMsgTitle);
+
+// A question with Yes and No, titled "提示信息"; true for Yes.
+bool ask(const QString& text);
+
+// A whole number typed as text, blanks around it allowed; 0 for anything else.
+int numberOf(const QString& text);
 
 } // namespace MirtManage

@@ -27,6 +27,17 @@ struct PLATFORM_EXPORT SheetFont {
 // Bits of SheetCell::borders: the four edges of one cell, each a thin black line.
 enum SheetEdge { SheetEdgeLeft = 1, SheetEdgeTop = 2, SheetEdgeRight = 4, SheetEdgeBottom = 8, SheetEdgeAll = 15 };
 
+// Codes of SheetSetAlign: one horizontal and one vertical bit added together.
+enum SheetAlignCode {
+    SheetAlignLeft = 1,
+    SheetAlignRight = 2,
+    SheetAlignCenter = 4,
+    SheetAlignTop = 8,
+    SheetAlignBottom = 16,
+    SheetAlignMiddle = 32,
+    SheetAlignCenterMiddle = SheetAlignCenter | SheetAlignMiddle, // 36, the report tables' cells
+};
+
 struct PLATFORM_EXPORT SheetCell {
     QString text; // may hold CR, LF or CRLF: line breaks on output
     QString key;  // hidden, never shown or printed
@@ -104,8 +115,8 @@ public:
     QString SheetGetCellKey(int c, int r) const;
     void SheetSetCellColor(int c, int r, const QColor& text, const QColor& back);
     void SheetSetCellLock(int c, int r, bool lock);
-    // Code bits: 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle. No vertical bit means middle,
-    // no horizontal bit left.
+    // Code bits (SheetAlignCode): 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle. No vertical bit
+    // means middle, no horizontal bit left.
     void SheetSetAlign(int c, int r, int code);
     static Qt::Alignment alignmentOfCode(int code);
     void setCellWrap(int c, int r, bool wrap);

@@ -1,6 +1,6 @@
 #pragma once
 // A small roster written straight into MIRTPEOPLE of the shared connection.
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 
 #include <QDate>
 #include <QList>

@@ -1,8 +1,9 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "reports/frmFieldRelation.h"
 #include "reports/frmReportUpdateSelect.h"
 #include "reports/frmReportUpload.h"
 #include "reports/frmReportView.h"
+#include "shell/ModuleRoutes.h"
 #include "shell/frmFrame.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlRule.h"
@@ -318,7 +319,7 @@ private slots:
         Session s(Platform::DbSqlite);
         prepare(s);
         for (const char* w : {"frmReportUpdateSelect", "frmReportView", "frmFieldRelation"})
-            QVERIFY(frmFrame::isBuilt(QString::fromLatin1(w)));
+            QVERIFY(moduleOpener(QString::fromLatin1(w)));
         const QList<std::pair<const char*, int>> keys = {
             {"qyjbqkb_sw", 1}, {"qyjysszkb_sw", 2}, {"qylsfpb_sw", 3}, {"qyjbqkb_mz", 4}, {"jmssyqkb_mz", 5}};
         for (const auto& [key, type] : keys) {

@@ -1,4 +1,4 @@
-#include "../salary/SalaryFixture.h"
+#include "SalaryFixture.h"
 #include "settings/frmMapFieldSort.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "shell/frmFrame.h"
@@ -244,7 +244,7 @@ private slots:
         useSmallSet();
         frmMapFieldSturcture* w = openShown();
         QVERIFY(w);
-        SalaryFixture::refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"));
+        refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"));
         MsgBoxRecorder rec;
         clickCell(w->gridContent, 1, 5);
         w->txtWidth->setText(QStringLiteral("700"));
@@ -382,7 +382,7 @@ private slots:
         frmMapFieldSturcture* w = openShown();
         QVERIFY(w);
         const QStringList before = sortIds();
-        SalaryFixture::refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"), QStringLiteral("NEW.ID=1"));
+        refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"), QStringLiteral("NEW.ID=1"));
         clickCell(w->gridContent, 1, 2);
         MsgBoxRecorder rec;
         QStringList after;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/DbError.h"
+#include "shell/ModuleRoutes.h"
 #include "shell/frmAbout.h"
 #include "shell/frmFrame.h"
 #include "shell/frmMain.h"
@@ -67,7 +68,7 @@ struct FakeWindows {
     std::function<void(const ModuleRoute&)> also;
     FakeWindows() {
         for (const QString& w : targetWindows)
-            frmFrame::setModuleOpener(w, [this](const ModuleRoute& r) {
+            setModuleOpener(w, [this](const ModuleRoute& r) {
                 opened << describe(r);
                 keys << r.key;
                 if (also) also(r);
@@ -75,7 +76,7 @@ struct FakeWindows {
     }
     ~FakeWindows() {
         for (const QString& w : targetWindows)
-            frmFrame::setModuleOpener(w, {});
+            setModuleOpener(w, {});
     }
 };
 
@@ -202,7 +203,7 @@ private slots:
 
     void dispatcherHasNoOtherKeys() {
         QStringList keys;
-        for (const ModuleRoute& r : frmFrame::moduleRoutes())
+        for (const ModuleRoute& r : moduleRoutes())
             keys << r.key;
         QCOMPARE(keys.size(), 33);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 33);
@@ -228,22 +229,9 @@ private slots:
         QCOMPARE(exit.calls, 0);
     }
 
-    void windowNotBuiltYetSaysSoAndNothingElse() {
-        MsgBoxRecorder msgs;
-        frmMain* main = form<frmMain>();
-        const QList<QWidget*> before = loadedForms();
-        // Up to four keys whose windows are not built yet; none left once every window is.
-        QStringList keys;
-        for (const ModuleRoute& r : frmFrame::moduleRoutes())
-            if (!frmFrame::isBuilt(r.window) && keys.size() < 4) keys << r.key;
-        if (keys.isEmpty()) QSKIP("every window is built");
-        for (const QString& key : keys)
-            panel()->fnExecuteModule(key);
-        QCOMPARE(msgs.count(), keys.size());
-        for (const MsgRecord& m : msgs.messages())
-            QCOMPARE(m.text, QString("该功能尚未完成"));
-        QVERIFY(main->CoolBar1()->isHidden());             // not even the personnel toolbar
-        QCOMPARE(loadedForms().size(), before.size() + 1); // only the panel itself, made by the call
+    void everyRouteOpensAWindow() {
+        for (const ModuleRoute& r : moduleRoutes())
+            QVERIFY2(moduleOpener(r.window), qPrintable(r.key + " -> " + r.window));
     }
 
     void tcxtExitsWithoutAsking() {

@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "reports/mdlTotalReport.h"
 #include "salary/frmMoney.h"
 #include "salary/frmMoneyDetail.h"
@@ -119,17 +119,10 @@ void clickCell(DisplayGrid* g, int r, int c) {
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r - 1, c - 1)).center());
 }
 
-void failUpdatesOf(int kind, int person) {
-    if (kind == Platform::DbSqlite) {
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON GZKQ WHEN NEW.PEOPLEID=%1 "
-                            "BEGIN SELECT RAISE(ABORT,'refused'); END")
-                 .arg(person));
-    } else {
-        exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.PEOPLEID=%1 THEN "
-                            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                 .arg(person));
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON GZKQ FOR EACH ROW EXECUTE FUNCTION refuse()"));
-    }
+// Every update of the person's GZKQ rows fails from now on.
+void failUpdatesOf(int person) {
+    refuseWrites(QStringLiteral("GZKQ"), QStringLiteral("UPDATE"),
+                 QStringLiteral("NEW.PEOPLEID=%1").arg(person));
 }
 
 QString labelText(QWidget* w, const char* name) {
@@ -312,7 +305,7 @@ private slots:
         QCOMPARE(rec.count(), 0);
 
         // A second opening has nothing to write: an update would now fail and say so.
-        failUpdatesOf(kind, 1);
+        failUpdatesOf(1);
         openSheet();
         QCOMPARE(rec.count(), 0);
 
@@ -384,7 +377,7 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         Session s(kind);
         addStaff();
-        failUpdatesOf(kind, 2); // the third row listed
+        failUpdatesOf(2); // the third row listed
         MsgBoxRecorder rec;
         frmMoneyDetail* d = openSheet();
         QCOMPARE(rec.count(), 1);
@@ -431,7 +424,7 @@ private slots:
         QCOMPARE(rec.count(), 0);
 
         // "2" then "25": one write per keystroke, the first being 2.
-        failUpdatesOf(kind, 1);
+        failUpdatesOf(1);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
@@ -475,15 +468,14 @@ private slots:
         rec.clear();
         const QStringList before = stored(QStringLiteral("MONEY3"));
 
-        failUpdatesOf(kind, 6);
+        failUpdatesOf(6);
         d->fnClickToolBar(QStringLiteral("Copy"));
         QCOMPARE(rec.messages().first().text, QStringLiteral("确定要复制上个月的工资到本月吗？"));
         QCOMPARE(rec.messages().first().icon, int(Platform::MsgQuestion));
         QVERIFY(rec.lastText().startsWith(QStringLiteral("复制上月工资失败!")));
         QCOMPARE(stored(QStringLiteral("MONEY3")), before);
 
-        exec(kind == Platform::DbSqlite ? QStringLiteral("DROP TRIGGER refuse")
-                                        : QStringLiteral("DROP TRIGGER refuse ON GZKQ"));
+        allowWrites(QStringLiteral("GZKQ"), QStringLiteral("UPDATE"));
         rec.clear();
         rec.answer(Platform::MsgNo);
         d->fnClickToolBar(QStringLiteral("Copy"));

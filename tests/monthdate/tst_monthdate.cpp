@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "salary/mdlGzkq.h"
 #include "settings/frmMonthDate.h"
 #include "shell/frmFrame.h"

@@ -1,6 +1,6 @@
 // The period headcounts and the two monthly reports: counts on both engines, the built sheets, the
 // dialogs and the shipped templates.
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "reports/frmPreview.h"
 #include "reports/frmReportQkyb.h"
 #include "reports/frmReportRsyb.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Person rows for the personnel tests: every column holds a value of its own, so a column copied from
 // the wrong place shows.
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "personnel/mdlPeopleSaveData.h"
 
 #include <QDate>
@@ -75,27 +75,6 @@ inline QStringList snapshot() {
     return RightsFixture::rows(QStringLiteral("SELECT ") + MirtManage::strPeopleColumnList +
                                QStringLiteral(" FROM MIRTPEOPLE")) +
            RightsFixture::rows(QStringLiteral("SELECT * FROM PEOPLETURN"));
-}
-
-// A trigger that refuses every statement of the given kind (INSERT or UPDATE) on the table.
-inline void refuse(int kind, const QString& what, const QString& table) {
-    if (kind == Platform::DbSqlite) {
-        RightsFixture::exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1 BEGIN "
-                                           "SELECT RAISE(ABORT, 'refused by test'); END")
-                                .arg(table, what));
-    } else {
-        RightsFixture::exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_all() RETURNS trigger AS "
-                                           "'BEGIN RAISE EXCEPTION ''refused by test''; END' LANGUAGE plpgsql"));
-        RightsFixture::exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1 FOR EACH ROW "
-                                           "EXECUTE FUNCTION refuse_all()")
-                                .arg(table, what));
-    }
-}
-
-inline void unrefuse(int kind, const QString& table) {
-    RightsFixture::exec(kind == Platform::DbSqlite
-                            ? QStringLiteral("DROP TRIGGER refuse_%1").arg(table)
-                            : QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table));
 }
 
 } // namespace PeopleFixture

@@ -1,8 +1,8 @@
 // Times the personnel list's fill of 50,000 people, from the query to the painted grid with the progress
 // window, next to Qt SQL alone running the same SELECT and reading every value. Not part of the tests.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bin/bench_people_fill [people] [--postgres]
-#include "../rights/RightsFixture.h"
 #include "DisplayGrid/DisplayGrid.h"
+#include "RightsFixture.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "shell/mdlCodesMap.h"

@@ -44,8 +44,10 @@ using namespace MirtManage;
 using namespace PeopleFixture;
 using Platform::ModalDriver;
 using Platform::MsgBoxRecorder;
+using RightsFixture::allowWrites;
 using RightsFixture::count;
 using RightsFixture::exec;
+using RightsFixture::refuseWrites;
 
 namespace {
 const QDate kToday(2004, 3, 15);
@@ -544,12 +546,12 @@ private slots:
         QCOMPARE(w->GridDetail->Key(), QStringLiteral("3"));
 
         // A refused statement and a person who is gone: the failure message, the row stays.
-        refuse(kind, QStringLiteral("UPDATE"), QStringLiteral("MIRTPEOPLE"));
+        refuseWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE"));
         msgs.clear();
         w->fnClickToolBar(QStringLiteral("Retrive"));
         QCOMPARE(msgs.lastText(), QStringLiteral("恢复人员（王五）失败！"));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgExclamation));
-        unrefuse(kind, QStringLiteral("MIRTPEOPLE"));
+        allowWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE"));
         exec("DELETE FROM MIRTPEOPLE WHERE ID=3");
         msgs.clear();
         w->fnClickToolBar(QStringLiteral("Retrive"));
@@ -937,13 +939,13 @@ private slots:
             d->cmdOK->click();
             QCOMPARE(msgs.count(), 1);
             QCOMPARE(snapshot(), before);
-            refuse(kind, QStringLiteral("INSERT"), QStringLiteral("PEOPLETURN"));
+            refuseWrites(QStringLiteral("PEOPLETURN"), QStringLiteral("INSERT"));
             msgs.clear();
             d->cmdOK->click();
             seen << msgs.lastText();
             QCOMPARE(snapshot(), before);
             QVERIFY(Platform::isLoaded<frmTurn>());
-            unrefuse(kind, QStringLiteral("PEOPLETURN"));
+            allowWrites(QStringLiteral("PEOPLETURN"), QStringLiteral("INSERT"));
             d->cmdOK->click();
             seen << msgs.lastText();
         });

@@ -23,8 +23,10 @@ using namespace MirtManage;
 using namespace PeopleFixture;
 using MirtComboRelation::cmbRelationLink;
 using Platform::ModalDriver;
+using RightsFixture::allowWrites;
 using RightsFixture::count;
 using RightsFixture::exec;
+using RightsFixture::refuseWrites;
 
 namespace {
 const QDate kToday(2004, 3, 15);
@@ -677,7 +679,7 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
         MIRT_NOTHROW(addPerson(3));
-        MIRT_NOTHROW(refuse(kind, QStringLiteral("INSERT"), QStringLiteral("MIRTPEOPLE")));
+        MIRT_NOTHROW(refuseWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("INSERT")));
         const QStringList before = snapshot();
         Platform::MsgBoxRecorder msgs;
         frmPeopleModify* w = newEditor(false);
@@ -689,7 +691,7 @@ private slots:
         QCOMPARE(snapshot(), before);
         QCOMPARE(fieldsOf(w), typed);
         QVERIFY(frmPeopleModify::IsNew());
-        MIRT_NOTHROW(unrefuse(kind, QStringLiteral("MIRTPEOPLE")));
+        MIRT_NOTHROW(allowWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("INSERT")));
         save(w);
         QCOMPARE(msgs.lastText(), QStringLiteral("新增人员（王五）成功！"));
         QCOMPARE(count(QStringLiteral("SELECT MAX(ID) FROM MIRTPEOPLE")), 4);

@@ -9,8 +9,10 @@
 
 using namespace MirtManage;
 using namespace PeopleFixture;
+using RightsFixture::allowWrites;
 using RightsFixture::count;
 using RightsFixture::exec;
+using RightsFixture::refuseWrites;
 
 class tst_personneldata : public QObject {
     Q_OBJECT
@@ -115,18 +117,18 @@ private slots:
         const QStringList kept = snapshot();
         const QString D = QStringLiteral("2004-12-31");
 
-        MIRT_NOTHROW(refuse(kind, QStringLiteral("UPDATE"), QStringLiteral("MIRTPEOPLE")));
+        MIRT_NOTHROW(refuseWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE")));
         QCOMPARE(fnExchangeRylx(1, D, QStringLiteral("SCTOFSC")), 1);
         QCOMPARE(fnExchangeCjToJk(1, D), 1);
         QCOMPARE(fnExchangeJkToCj(1, D, QStringLiteral("a"), QStringLiteral("1")), 1);
         QCOMPARE(fnPeopleTurn(1, D, 9, 9, 1, 1), 1);
         QCOMPARE(snapshot(), kept);
-        MIRT_NOTHROW(unrefuse(kind, QStringLiteral("MIRTPEOPLE")));
+        MIRT_NOTHROW(allowWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE")));
 
-        MIRT_NOTHROW(refuse(kind, QStringLiteral("INSERT"), QStringLiteral("PEOPLETURN")));
+        MIRT_NOTHROW(refuseWrites(QStringLiteral("PEOPLETURN"), QStringLiteral("INSERT")));
         QCOMPARE(fnPeopleTurn(1, D, 9, 9, 1, 1), 1);
         QCOMPARE(snapshot(), kept);
-        MIRT_NOTHROW(unrefuse(kind, QStringLiteral("PEOPLETURN")));
+        MIRT_NOTHROW(allowWrites(QStringLiteral("PEOPLETURN"), QStringLiteral("INSERT")));
 
         // The save connection cannot be opened.
         const Platform::ConnectionInfo good = strConnection;

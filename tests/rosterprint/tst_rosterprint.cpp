@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "reports/frmPeopleHmc.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlCodesMap.h"

@@ -389,8 +389,7 @@ private slots:
         QCOMPARE(rec.count(), 1);
         QVERIFY(rec.lastText().startsWith(QStringLiteral("设置失败，失败原因：")));
         QCOMPARE(sortNumbers(), before);
-        exec(kind == Platform::DbSqlite ? QStringLiteral("DROP TRIGGER refuse_UPDATE")
-                                        : QStringLiteral("DROP TRIGGER refuse_UPDATE ON GZ_STRUCT"));
+        allowWrites(QStringLiteral("GZ_STRUCT"), QStringLiteral("UPDATE"));
 
         // Up on the first and Down on the last entry do nothing; OK numbers the shown order from 3.
         rec.clear();

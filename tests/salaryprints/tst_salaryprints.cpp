@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "reports/frmPreview.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"

@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "settings/frmCodes.h"
 #include "settings/frmCodesDetails.h"
 #include "shell/frmFrame.h"
@@ -35,21 +35,6 @@ void addFixtureTypes() {
     for (const QVariantList& row : codes)
         exec(QStringLiteral("INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (?,?,?,?)"),
              row);
-}
-
-// Every insert into CODES fails from now on.
-void failInserts(int kind) {
-    if (kind == Platform::DbSqlite) {
-        exec(QStringLiteral(
-            "CREATE TRIGGER no_codes BEFORE INSERT ON CODES BEGIN SELECT RAISE(ABORT, 'refused'); "
-            "END"));
-    } else {
-        exec(QStringLiteral(
-            "CREATE FUNCTION no_codes() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
-            "END $$ LANGUAGE plpgsql"));
-        exec(QStringLiteral("CREATE TRIGGER no_codes BEFORE INSERT ON CODES FOR EACH ROW EXECUTE FUNCTION "
-                            "no_codes()"));
-    }
 }
 
 frmCodes* openWindow() {
@@ -297,7 +282,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), before);
 
         // A failed insert: the message, nothing written, the input kept, the dialog open.
-        failInserts(kind);
+        refuseWrites(QStringLiteral("CODES"), QStringLiteral("INSERT"));
         rec.clear();
         bool stayed = false;
         ModalDriver failing([&](QWidget* dlg) {

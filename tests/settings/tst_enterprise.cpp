@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
@@ -53,26 +53,6 @@ QSpinBox* stepper(QWidget* dlg, const char* name) {
 
 QStringList companyRow() {
     return rows(QStringLiteral("SELECT * FROM COMPANYINFO"));
-}
-
-// Every update of COMPANYINFO fails from now on; undone by allowUpdates.
-void failUpdates(int kind) {
-    if (kind == Platform::DbSqlite) {
-        exec(
-            QStringLiteral("CREATE TRIGGER no_company BEFORE UPDATE ON COMPANYINFO BEGIN SELECT RAISE(ABORT, "
-                           "'refused'); END"));
-    } else {
-        exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION no_company() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-            "'refused'; END $$ LANGUAGE plpgsql"));
-        exec(QStringLiteral(
-            "CREATE TRIGGER no_company BEFORE UPDATE ON COMPANYINFO FOR EACH ROW EXECUTE FUNCTION "
-            "no_company()"));
-    }
-}
-void allowUpdates(int kind) {
-    exec(kind == Platform::DbSqlite ? QStringLiteral("DROP TRIGGER no_company")
-                                    : QStringLiteral("DROP TRIGGER no_company ON COMPANYINFO"));
 }
 
 QStringList texts(const MsgBoxRecorder& rec) {
@@ -260,7 +240,7 @@ private slots:
                     if (rowGone)
                         exec(QStringLiteral("DELETE FROM COMPANYINFO"));
                     else
-                        failUpdates(kind);
+                        refuseWrites(QStringLiteral("COMPANYINFO"), QStringLiteral("UPDATE"));
                     table = companyRow();
                     ModalDriver::click(dlg, QStringLiteral("cmdOK"));
                     stayed = loaded(kDialogs[i]);
@@ -277,7 +257,7 @@ private slots:
                 QCOMPARE(companyRow(), table);
                 QCOMPARE(intFscRybl, 20);
                 QCOMPARE(intCjRybl, 5);
-                if (!rowGone) allowUpdates(kind);
+                if (!rowGone) allowWrites(QStringLiteral("COMPANYINFO"), QStringLiteral("UPDATE"));
             }
         }
     }

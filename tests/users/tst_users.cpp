@@ -1,4 +1,4 @@
-#include "../rights/RightsFixture.h"
+#include "RightsFixture.h"
 #include "shell/frmUser.h"
 #include "shell/frmUserDetail.h"
 #include "shell/frmUserGroup.h"

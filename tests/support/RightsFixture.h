@@ -58,6 +58,32 @@ inline int moduleId(const QString& code) {
     return count(QStringLiteral("SELECT MODULE_ID FROM MODULES WHERE MODULE_CODE=?"), {code});
 }
 
+// Makes `event` ("INSERT", "UPDATE" or "DELETE") on `table` fail with "refused by test" whenever `when` (a
+// condition on NEW or OLD; empty for always) holds, on either engine, until allowWrites.
+inline void refuseWrites(const QString& table, const QString& event, const QString& when = QString()) {
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table, event);
+    if (MirtManage::cnnMain.kind() == Platform::DbSqlite) {
+        exec(QStringLiteral(
+                 "CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT,'refused by test'); END")
+                 .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
+    } else {
+        exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+            "'refused by test'; END $$ LANGUAGE plpgsql"));
+        exec(QStringLiteral(
+                 "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION refuse_write()")
+                 .arg(name, event, table,
+                      when.isEmpty() ? QString() : QStringLiteral("WHEN (") + when + QLatin1Char(')')));
+    }
+}
+
+inline void allowWrites(const QString& table, const QString& event) {
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table, event);
+    exec(MirtManage::cnnMain.kind() == Platform::DbSqlite
+             ? QStringLiteral("DROP TRIGGER %1").arg(name)
+             : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+}
+
 // A second group with one operator in it.
 inline void addGroup3() {
     exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'录入组','')"));

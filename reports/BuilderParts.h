@@ -1,0 +1,17 @@
+#pragma once
+// Parts the report builders (frmPreview_fn*.cpp) share.
+#include "sheet/SheetDocument.h"
+
+namespace MirtManage {
+
+// Height of a body row of the report templates' tables, in 1/96 inch.
+constexpr int kBodyRowHeight = 22;
+
+// Centres the cells of columns c1..c2 of row r both ways.
+void fnCentreRow(Platform::SheetDocument& doc, int r, int c1, int c2);
+
+// Row r of a template's table: appended when it lies past the template's rows (`lastRow` the last of them),
+// kBodyRowHeight high, columns c1..c2 centred.
+void fnBodyRow(Platform::SheetDocument& doc, int r, int lastRow, int c1, int c2);
+
+} // namespace MirtManage
