@@ -1,6 +1,7 @@
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetDocument_p.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace Platform {
@@ -66,6 +67,15 @@ SheetCell normalisedCell(const SheetCell& cell)
     if (c.font) c.font = normalisedFont(*c.font);
     c.borders &= SheetEdgeAll;
     return c;
+}
+
+bool sheetTargetWritable(const QString& path)
+{
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (path.isEmpty() || !folder.isDir() || !folder.isWritable() || target.isDir()) return false;
+    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !target.exists() || (target.isWritable() && (target.permissions() & anyWrite));
 }
 
 // ---- life cycle
@@ -229,6 +239,15 @@ SheetFont SheetDocument::cellFont(int c, int r) const
 }
 
 bool SheetDocument::isLocked(int c, int r) const { return cell(c, r).lock; }
+
+void SheetDocument::forEachCell(const std::function<void(int, int, const SheetCell&)>& visit) const
+{
+    const SheetData& s = cur(d);
+    std::vector<quint64> keys(s.cells.keyBegin(), s.cells.keyEnd());
+    std::sort(keys.begin(), keys.end()); // row by row, then by column
+    for (const quint64 k : keys)
+        visit(sheetKeyCol(k), sheetKeyRow(k), s.cells.value(k));
+}
 
 // ---- merges
 
@@ -450,6 +469,9 @@ int SheetDocument::colWidth(int c) const
     const SheetData& s = cur(d);
     return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
 }
+
+QMap<int, int> SheetDocument::ownRowHeights() const { return cur(d).rowHeights; }
+QMap<int, int> SheetDocument::ownColWidths() const { return cur(d).colWidths; }
 
 int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
 int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }

@@ -48,4 +48,8 @@ SheetCell normalisedCell(const SheetCell& cell);
 SheetFont normalisedFont(const SheetFont& font);
 inline int clippedSize(int size) { return qMin(size, SheetDocument::MaxSize); }
 
+// Whether a file may be written at `path`: its folder exists, and an existing file is not read-only (no write
+// bit, which holds for the superuser too).
+bool sheetTargetWritable(const QString& path);
+
 } // namespace Platform

@@ -496,6 +496,7 @@ int SheetDocument::SheetOpenFile(const QString& path)
 
 int SheetDocument::SheetSaveFile(const QString& path) const
 {
+    if (!sheetTargetWritable(path)) return -1;
     const QByteArray bytes = documentJson(*d);
     if (bytes.size() > MaxFileSize) return -2; // never write what the open would refuse
     QSaveFile file(path);
