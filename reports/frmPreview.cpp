@@ -33,6 +33,13 @@ QString fileTitle(QString title) {
         title.replace(c, QLatin1Char('_'));
     return title;
 }
+
+// Where the save dialog starts, and print to PDF proposes its file: the report's title in that folder.
+QString proposedFile() {
+    QString folder = lastFolder();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder + QLatin1Char('/') + fileTitle(frmPreview::CurrentModule());
+}
 } // namespace
 
 frmPreview::frmPreview() {
@@ -68,6 +75,7 @@ frmPreview::frmPreview() {
 
     Cell1 = new Platform::SheetView(this);
     Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1->setPdfFileProposal([] { return proposedFile() + QStringLiteral(".pdf"); });
 
     // The sheet sits a little below the bar and clear of the right and bottom edges.
     auto* layout = new QVBoxLayout(this);
@@ -141,12 +149,8 @@ void frmPreview::fnSetCompany() {
 }
 
 QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
-    QString folder = lastFolder();
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = folder + QLatin1Char('/') + fileTitle(CurrentModule());
-    QString path = Platform::getSaveFileName(this, QString(), proposed, filter);
+    const QString path = Platform::getSaveFileName(this, QString(), proposedFile(), filter, suffix);
     if (path.isEmpty()) return QString();
-    if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
     lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }

@@ -10,6 +10,8 @@
 #include "ui/MsgBox.h"
 
 #include <QDate>
+#include <optional>
+#include <utility>
 #include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
@@ -52,6 +54,7 @@ frmReportUpload::frmReportUpload() {
 
     Cell1 = new Platform::SheetView(this);
     Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1->setPdfFileProposal([] { return path() + fnFileTitle(CurrentModule()) + QStringLiteral(".pdf"); });
 
     // The sheet a little below the bar and clear of the right and bottom edges, following the window.
     auto* layout = new QVBoxLayout(this);
@@ -102,15 +105,18 @@ void frmReportUpload::fnFillCompanyInfo() {
 }
 
 bool frmReportUpload::fnFindRelationCell(const QString& strKey) {
+    // The first keyed cell row by row, over the stored cells only: a form may declare a far larger sheet.
     const QString wanted = strKey.toUpper();
-    for (int r = 1; r < Cell1->SheetRowCount(); ++r)
-        for (int c = 1; c < Cell1->SheetColCount(); ++c)
-            if (Cell1->SheetGetCellKey(c, r).toUpper() == wanted) {
-                Platform::formState<frmReportUpload>().CurrentCol = c;
-                Platform::formState<frmReportUpload>().CurrentRow = r;
-                return true;
-            }
-    return false;
+    const int lastCol = Cell1->SheetColCount(), lastRow = Cell1->SheetRowCount();
+    std::optional<QPoint> found;
+    std::as_const(*Cell1).document().forEachCell([&](int c, int r, const Platform::SheetCell& cell) {
+        if (!found && c >= 1 && r >= 1 && c < lastCol && r < lastRow && cell.key.toUpper() == wanted)
+            found = QPoint(c, r);
+    });
+    if (!found) return false;
+    Platform::formState<frmReportUpload>().CurrentCol = found->x();
+    Platform::formState<frmReportUpload>().CurrentRow = found->y();
+    return true;
 }
 
 void frmReportUpload::fnSaveAs() {

@@ -10,6 +10,7 @@
 #include "ui/MsgBox.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -50,6 +51,11 @@ frmReportView::frmReportView() {
 
     rs_Cell = new Platform::SheetView(this);
     rs_Cell->setObjectName(QStringLiteral("rs_Cell"));
+    // Printed to PDF beside the report file the save dialog starts at, under its name.
+    rs_Cell->setPdfFileProposal([this] {
+        const QFileInfo file(m_fileName);
+        return file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".pdf");
+    });
     rs_Cell->hide(); // shown with the first file
 
     // Sizes follow the window.

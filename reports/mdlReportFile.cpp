@@ -17,10 +17,7 @@ void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& 
 
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,
                       const QString& suffix) {
-    QString path = Platform::getSaveFileName(parent, QString(), proposed, filter);
-    if (path.isEmpty()) return QString();
-    if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
-    return path;
+    return Platform::getSaveFileName(parent, QString(), proposed, filter, suffix);
 }
 
 QString fnFileTitle(QString title) {

@@ -24,7 +24,7 @@ struct ReportButton {
 void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& buttons);
 
 // The save dialog with `filter`, proposing `proposed`; the accepted file with `.suffix` added when it is
-// missing (any letter case), or "" when the operator cancelled.
+// missing (any letter case, before the dialog asks about overwriting), or "" when the operator cancelled.
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix);
 
 // A text as a file name: characters no file name may hold become "_".

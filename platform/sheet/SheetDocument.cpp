@@ -1,6 +1,7 @@
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetDocument_p.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace Platform {
@@ -31,6 +32,8 @@ void SheetData::sortMerges()
 
 SheetDocumentData::SheetDocumentData()
 {
+    looks.push_back(SheetCell());
+    lookIndex.insert(SheetCell(), 0);
     sheets.push_back(newSheet(QStringLiteral("Sheet1")));
     switches = {{SheetDocument::SwitchHeadings, true}, {SheetDocument::SwitchGridLines, false}, {SheetDocument::SwitchSheetTabs, false}, {SheetDocument::SwitchResizable, false}};
     numbers = {{SheetDocument::NumberSetting, 0}};
@@ -43,6 +46,34 @@ int SheetDocumentData::cellCount() const
     for (const SheetData& s : sheets)
         n += s.cells.size();
     return int(n);
+}
+
+size_t qHash(const SheetCell& x, size_t seed)
+{
+    const SheetFont f = x.font.value_or(SheetFont{QString(), -1});
+    return qHashMulti(seed, x.textColor.isValid() ? x.textColor.rgba() : 0u, x.backColor.isValid() ? x.backColor.rgba() : 1u,
+                      int(x.alignment), x.wrap, x.lock, x.borders, f.family, f.pointSize, f.bold, f.italic, f.underline);
+}
+
+quint32 SheetDocumentData::lookOf(const SheetCell& look)
+{
+    SheetCell x = normalisedCell(look);
+    x.text.clear();
+    x.key.clear();
+    const auto it = lookIndex.constFind(x);
+    if (it != lookIndex.cend()) return *it;
+    const quint32 id = quint32(looks.size());
+    looks.push_back(x);
+    lookIndex.insert(x, id);
+    return id;
+}
+
+SheetCell SheetDocumentData::cellOf(const SheetData& s, quint64 key, const SheetSlot& slot) const
+{
+    SheetCell x = looks[slot.look];
+    x.text = slot.text;
+    if (!s.keys.isEmpty()) x.key = s.keys.value(key);
+    return x;
 }
 
 SheetFont normalisedFont(const SheetFont& font)
@@ -66,6 +97,15 @@ SheetCell normalisedCell(const SheetCell& cell)
     if (c.font) c.font = normalisedFont(*c.font);
     c.borders &= SheetEdgeAll;
     return c;
+}
+
+bool sheetTargetWritable(const QString& path)
+{
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (path.isEmpty() || !folder.isDir() || !folder.isWritable() || target.isDir()) return false;
+    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !target.exists() || (target.isWritable() && (target.permissions() & anyWrite));
 }
 
 // ---- life cycle
@@ -98,28 +138,49 @@ bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2)
     return c1 <= c2 && r1 <= r2;
 }
 
-// Changes one cell; creates it only below the cell limit and drops it again when it became a default one.
-// False when the cell could not be created.
-template <class F> bool editCell(SheetDocumentData& d, int c, int r, F change)
+// A stored cell that became a default one is dropped.
+void dropIfDefault(SheetData& s, QHash<SheetCellKey, SheetSlot>::iterator it)
+{
+    if (it->look == 0 && it->text.isEmpty() && !s.keys.contains(it.key())) s.cells.erase(it);
+}
+
+// Gives one cell the look `change` makes of its look (by id); creates the cell only below the cell limit and drops
+// it again when it became a default one. False when the cell could not be created.
+template <class F> bool editLook(SheetDocumentData& d, int c, int r, F change)
 {
     SheetData& s = d.sheets[size_t(d.current)];
     if (!inside(s, c, r)) return true;
     const quint64 k = sheetCellKey(c, r);
-    auto it = s.cells.find(k);
+    const auto it = s.cells.find(k);
+    const quint32 from = it == s.cells.end() ? 0 : it->look;
+    const quint32 to = change(from);
+    if (to == from) return true;
     if (it == s.cells.end()) {
-        SheetCell cell;
-        change(cell);
-        cell = normalisedCell(cell);
-        if (cell == SheetCell()) return true;
         if (d.cellCount() >= SheetDocument::MaxCells) return false;
-        s.cells.insert(k, cell);
+        s.cells.insert(k, SheetSlot{QString(), to});
         return true;
     }
-    change(*it);
-    *it = normalisedCell(*it);
-    if (*it == SheetCell()) s.cells.erase(it);
+    it->look = to;
+    dropIfDefault(s, it);
     return true;
 }
+
+// Edits that builders repeat cell by cell: the last one is remembered, so a row of cells taking the same
+// alignment looks the new look up once.
+enum LookEdit { EditAlign = 1, EditColors, EditLock, EditWrap, EditBorders };
+
+template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit, quint64 arg, F change)
+{
+    auto& last = d.lastEdit;
+    if (edit && last.edit == edit && last.arg == arg && last.from == from) return last.to;
+    SheetCell x = d.looks[from];
+    change(x);
+    const quint32 to = d.lookOf(x);
+    if (edit) last = {edit, arg, from, to};
+    return to;
+}
+
+quint64 colorArg(const QColor& c) { return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) : quint64(1) << 24; }
 
 } // namespace
 
@@ -154,30 +215,66 @@ int SheetDocument::appendSheet(const QString& name)
 
 void SheetDocument::SheetSetText(int c, int r, const QString& text)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.text = text; });
+    if (!inside(cur(d), c, r)) return;
+    SheetData& s = d->sheets[size_t(d->current)];
+    const quint64 k = sheetCellKey(c, r);
+    const auto it = s.cells.find(k);
+    if (it != s.cells.end()) {
+        it->text = text;
+        dropIfDefault(s, it);
+    } else if (!text.isEmpty() && d->cellCount() < MaxCells) {
+        s.cells.insert(k, SheetSlot{text, 0});
+    }
 }
 
-QString SheetDocument::SheetGetText(int c, int r) const { return cell(c, r).text; }
+QString SheetDocument::SheetGetText(int c, int r) const
+{
+    const SheetData& s = cur(d);
+    if (!inside(s, c, r)) return QString();
+    const auto it = s.cells.constFind(sheetCellKey(c, r));
+    return it == s.cells.cend() ? QString() : it->text;
+}
 
 void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.key = key; });
+    if (!inside(cur(d), c, r)) return;
+    SheetData& s = d->sheets[size_t(d->current)];
+    const quint64 k = sheetCellKey(c, r);
+    auto it = s.cells.find(k);
+    if (it == s.cells.end()) {
+        if (key.isEmpty() || d->cellCount() >= MaxCells) return;
+        it = s.cells.insert(k, SheetSlot());
+    }
+    if (key.isEmpty())
+        s.keys.remove(k);
+    else
+        s.keys.insert(k, key);
+    dropIfDefault(s, it);
 }
 
-QString SheetDocument::SheetGetCellKey(int c, int r) const { return cell(c, r).key; }
+QString SheetDocument::SheetGetCellKey(int c, int r) const
+{
+    const SheetData& s = cur(d);
+    return inside(s, c, r) ? s.keys.value(sheetCellKey(c, r)) : QString();
+}
 
 void SheetDocument::SheetSetCellColor(int c, int r, const QColor& text, const QColor& back)
 {
     if (inside(cur(d), c, r))
-        editCell(*d, c, r, [&](SheetCell& x) {
-            x.textColor = text;
-            x.backColor = back;
+        editLook(*d, c, r, [&](quint32 from) {
+            return restyled(*d, from, EditColors, colorArg(text) << 32 | colorArg(back), [&](SheetCell& x) {
+                x.textColor = text;
+                x.backColor = back;
+            });
         });
 }
 
 void SheetDocument::SheetSetCellLock(int c, int r, bool lock)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.lock = lock; });
+    if (inside(cur(d), c, r))
+        editLook(*d, c, r, [&](quint32 from) {
+            return restyled(*d, from, EditLock, lock, [&](SheetCell& x) { x.lock = lock; });
+        });
 }
 
 Qt::Alignment SheetDocument::alignmentOfCode(int code)
@@ -189,34 +286,63 @@ Qt::Alignment SheetDocument::alignmentOfCode(int code)
 
 void SheetDocument::SheetSetAlign(int c, int r, int code)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.alignment = alignmentOfCode(code); });
+    if (!inside(cur(d), c, r)) return;
+    const Qt::Alignment a = alignmentOfCode(code);
+    editLook(*d, c, r, [&](quint32 from) {
+        return restyled(*d, from, EditAlign, int(a), [&](SheetCell& x) { x.alignment = a; });
+    });
 }
 
 void SheetDocument::setCellWrap(int c, int r, bool wrap)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.wrap = wrap; });
+    if (inside(cur(d), c, r))
+        editLook(*d, c, r, [&](quint32 from) {
+            return restyled(*d, from, EditWrap, wrap, [&](SheetCell& x) { x.wrap = wrap; });
+        });
 }
 
 void SheetDocument::setCellFont(int c, int r, const std::optional<SheetFont>& font)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.font = font; });
+    if (inside(cur(d), c, r))
+        editLook(*d, c, r, [&](quint32 from) { return restyled(*d, from, 0, 0, [&](SheetCell& x) { x.font = font; }); });
 }
 
 void SheetDocument::setCellBorders(int c, int r, int edges)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x.borders = edges; });
+    if (inside(cur(d), c, r))
+        editLook(*d, c, r, [&](quint32 from) {
+            return restyled(*d, from, EditBorders, quint64(edges), [&](SheetCell& x) { x.borders = edges; });
+        });
 }
 
 void SheetDocument::setCell(int c, int r, const SheetCell& cell)
 {
-    if (inside(cur(d), c, r)) editCell(*d, c, r, [&](SheetCell& x) { x = cell; });
+    if (!inside(cur(d), c, r)) return;
+    SheetData& s = d->sheets[size_t(d->current)];
+    const SheetCell x = normalisedCell(cell);
+    const quint32 look = d->lookOf(x);
+    const quint64 k = sheetCellKey(c, r);
+    auto it = s.cells.find(k);
+    if (it == s.cells.end()) {
+        if (x == SheetCell() || d->cellCount() >= MaxCells) return;
+        it = s.cells.insert(k, SheetSlot());
+    }
+    it->text = x.text;
+    it->look = look;
+    if (x.key.isEmpty())
+        s.keys.remove(k);
+    else
+        s.keys.insert(k, x.key);
+    dropIfDefault(s, it);
 }
 
 SheetCell SheetDocument::cell(int c, int r) const
 {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return SheetCell();
-    return s.cells.value(sheetCellKey(c, r));
+    const quint64 k = sheetCellKey(c, r);
+    const auto it = s.cells.constFind(k);
+    return it == s.cells.cend() ? SheetCell() : d->cellOf(s, k, *it);
 }
 
 SheetFont SheetDocument::cellFont(int c, int r) const
@@ -229,6 +355,15 @@ SheetFont SheetDocument::cellFont(int c, int r) const
 }
 
 bool SheetDocument::isLocked(int c, int r) const { return cell(c, r).lock; }
+
+void SheetDocument::forEachCell(const std::function<void(int, int, const SheetCell&)>& visit) const
+{
+    const SheetData& s = cur(d);
+    std::vector<quint64> keys(s.cells.keyBegin(), s.cells.keyEnd());
+    std::sort(keys.begin(), keys.end()); // row by row, then by column
+    for (const quint64 k : keys)
+        visit(sheetKeyCol(k), sheetKeyRow(k), d->cellOf(s, k, *s.cells.constFind(k)));
+}
 
 // ---- merges
 
@@ -271,9 +406,17 @@ QRect SheetDocument::mergeAt(int c, int r) const
 void SheetDocument::SheetDrawBorders(int c1, int r1, int c2, int r2, int, int, int)
 {
     if (!clipRect(cur(d), c1, r1, c2, r2)) return;
+    QHash<quint32, quint32> framed; // a look and the same look with every edge
+    auto frame = [&](quint32 from) {
+        const auto it = framed.constFind(from);
+        if (it != framed.cend()) return *it;
+        const quint32 to = restyled(*d, from, 0, 0, [](SheetCell& x) { x.borders = SheetEdgeAll; });
+        framed.insert(from, to);
+        return to;
+    };
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
-            if (!editCell(*d, c, r, [](SheetCell& x) { x.borders = SheetEdgeAll; })) return;
+            if (!editLook(*d, c, r, frame)) return;
 }
 
 // ---- structure
@@ -318,14 +461,17 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
         for (int i = old + 1; i <= old + n; ++i)
             ax.sizes(s).insert(i, size);
     }
-    // The last row's (column's) formats; a template's last row is its body row.
-    QList<std::pair<int, SheetCell>> formats;
-    auto takeFormat = [&](int across, const SheetCell& x) {
+    // The last row's (column's) looks reduced to font, alignment and wrap; a template's last row is its body row.
+    // The new cells share these looks.
+    QList<std::pair<int, quint32>> formats;
+    auto takeFormat = [&](int across, const SheetSlot& x) {
+        const SheetCell& look = d.looks[x.look];
         SheetCell f;
-        f.font = x.font;
-        f.alignment = x.alignment;
-        f.wrap = x.wrap;
-        if (!(f == SheetCell())) formats.append({across, f});
+        f.font = look.font;
+        f.alignment = look.alignment;
+        f.wrap = look.wrap;
+        const quint32 id = d.lookOf(f);
+        if (id != 0) formats.append({across, id});
     };
     if (ax.rows) {
         for (int c = 0; c <= s.lastCol; ++c) {
@@ -336,10 +482,13 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
         for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
             if (sheetKeyCol(it.key()) == old) takeFormat(sheetKeyRow(it.key()), *it);
     }
+    if (formats.isEmpty()) return;
+    int count = d.cellCount();
+    s.cells.reserve(s.cells.size() + qsizetype(qMin<qint64>(qint64(n) * formats.size(), SheetDocument::MaxCells - count)));
     for (int i = old + 1; i <= old + n; ++i)
         for (const auto& [across, f] : formats) {
-            if (d.cellCount() >= SheetDocument::MaxCells) return;
-            s.cells.insert(ax.rows ? sheetCellKey(across, i) : sheetCellKey(i, across), f);
+            if (count++ >= SheetDocument::MaxCells) return;
+            s.cells.insert(ax.rows ? sheetCellKey(across, i) : sheetCellKey(i, across), SheetSlot{QString(), f});
         }
 }
 
@@ -351,16 +500,20 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
     n = qMin(n, old - first + 1);
     const int end = first + n - 1; // last deleted index
 
-    QHash<quint64, SheetCell> cells;
-    cells.reserve(s.cells.size());
-    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
-        const int i = ax.along(it.key());
-        if (i < first)
-            cells.insert(it.key(), *it);
-        else if (i > end)
-            cells.insert(ax.moved(it.key(), -n), *it);
-    }
-    s.cells = std::move(cells);
+    auto shifted = [&](auto& stored) {
+        std::remove_reference_t<decltype(stored)> kept;
+        kept.reserve(stored.size());
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            const int i = ax.along(it.key());
+            if (i < first)
+                kept.insert(it.key(), std::move(*it));
+            else if (i > end)
+                kept.insert(ax.moved(it.key(), -n), std::move(*it));
+        }
+        stored = std::move(kept);
+    };
+    shifted(s.cells);
+    shifted(s.keys);
 
     QMap<int, int> sizes;
     for (auto it = ax.sizes(s).cbegin(); it != ax.sizes(s).cend(); ++it) {
@@ -450,6 +603,9 @@ int SheetDocument::colWidth(int c) const
     const SheetData& s = cur(d);
     return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
 }
+
+QMap<int, int> SheetDocument::ownRowHeights() const { return cur(d).rowHeights; }
+QMap<int, int> SheetDocument::ownColWidths() const { return cur(d).colWidths; }
 
 int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
 int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }

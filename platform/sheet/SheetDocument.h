@@ -10,6 +10,8 @@
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
+#include <QMap>
+#include <functional>
 #include <optional>
 
 namespace Platform {
@@ -127,6 +129,9 @@ public:
     SheetCell cell(int c, int r) const;     // a default cell where none is stored or outside
     SheetFont cellFont(int c, int r) const; // resolved against the sheet's default font
     bool isLocked(int c, int r) const;
+    // Every stored cell of the current sheet (one that differs from a default cell), row by row, each row by
+    // column. Work over a sheet's content goes through this, never over its declared size.
+    void forEachCell(const std::function<void(int c, int r, const SheetCell& cell)>& visit) const;
 
     // Merges: one cell over the rectangle, showing its top-left cell. A merge first removes every merge it
     // overlaps; 1x1 and inverted rectangles do nothing; the rectangle is clipped to the sheet.
@@ -156,6 +161,8 @@ public:
     int colWidth(int c) const;
     int defaultRowHeight() const;
     int defaultColWidth() const;
+    QMap<int, int> ownRowHeights() const; // the rows (columns) with a size of their own
+    QMap<int, int> ownColWidths() const;
     void setDefaultColWidth(int w);
 
     SheetFont defaultFont() const;

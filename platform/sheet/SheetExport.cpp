@@ -1,4 +1,5 @@
 #include "SheetExport.h"
+#include "SheetDocument_p.h"
 #include "SheetRenderer.h"
 
 #include <QDir>
@@ -8,7 +9,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <cstdio>
+#include <set>
+#include <zlib.h>
 #include <xlsxwriter.h>
 
 namespace Platform {
@@ -70,6 +74,7 @@ int paperCode(QPageSize::PageSizeId id)
     }
 }
 
+// Every call is checked; after the first failure the writer does nothing more and reports it.
 class XlsxFileWriter : public SheetXlsWriter {
 public:
     explicit XlsxFileWriter(const QString& path) : m_wb(workbook_new(QFile::encodeName(path).constData())) {}
@@ -78,6 +83,7 @@ public:
         if (m_wb) workbook_close(m_wb);
     }
     bool isValid() const { return m_wb != nullptr; }
+    bool failed() const { return m_failed; }
     lxw_error close()
     {
         const lxw_error rc = workbook_close(m_wb);
@@ -90,12 +96,16 @@ public:
         m_company = company.toUtf8();
         lxw_doc_properties props = {};
         props.company = m_company.data();
-        workbook_set_properties(m_wb, &props);
+        if (!m_failed) check(workbook_set_properties(m_wb, &props));
     }
     void addSheet(const QString& name, const SheetPage& page) override
     {
+        if (m_failed) return;
         m_ws = workbook_add_worksheet(m_wb, name.toUtf8().constData());
-        if (!m_ws) return;
+        if (!m_ws) {
+            m_failed = true;
+            return;
+        }
         if (page.orientation == QPageLayout::Landscape)
             worksheet_set_landscape(m_ws);
         else
@@ -107,43 +117,51 @@ public:
     }
     void setColumn(int c, double width, bool hidden) override
     {
-        if (!m_ws) return;
+        if (m_failed) return;
         lxw_row_col_options opt = {};
         opt.hidden = hidden ? 1 : 0;
-        worksheet_set_column_opt(m_ws, lxw_col_t(c), lxw_col_t(c), width, nullptr, &opt);
+        check(worksheet_set_column_opt(m_ws, lxw_col_t(c), lxw_col_t(c), width, nullptr, &opt));
+    }
+    void setDefaultRow(double height, bool hidden) override
+    {
+        if (!m_failed) worksheet_set_default_row(m_ws, height, hidden ? LXW_TRUE : LXW_FALSE);
     }
     void setRow(int r, double height, bool hidden) override
     {
-        if (!m_ws) return;
+        if (m_failed) return;
         lxw_row_col_options opt = {};
         opt.hidden = hidden ? 1 : 0;
-        worksheet_set_row_opt(m_ws, lxw_row_t(r), height, nullptr, &opt);
+        check(worksheet_set_row_opt(m_ws, lxw_row_t(r), height, nullptr, &opt));
     }
     void mergeRange(const QRect& cells, const SheetXlsStyle& style) override
     {
-        if (m_ws)
-            worksheet_merge_range(m_ws, lxw_row_t(cells.top()), lxw_col_t(cells.left()), lxw_row_t(cells.bottom()),
-                                  lxw_col_t(cells.right()), "", format(style));
+        if (lxw_format* f = format(style))
+            check(worksheet_merge_range(m_ws, lxw_row_t(cells.top()), lxw_col_t(cells.left()),
+                                        lxw_row_t(cells.bottom()), lxw_col_t(cells.right()), "", f));
     }
     void writeString(int r, int c, const QString& text, const SheetXlsStyle& style) override
     {
         // Always a string, never a formula: a text beginning "=" stays text.
-        if (m_ws)
-            worksheet_write_string(m_ws, lxw_row_t(r), lxw_col_t(c), withLf(text).left(32767).toUtf8().constData(),
-                                   format(style));
+        if (lxw_format* f = format(style))
+            check(worksheet_write_string(m_ws, lxw_row_t(r), lxw_col_t(c),
+                                         withLf(text).left(32767).toUtf8().constData(), f));
     }
     void writeNumber(int r, int c, double value, const SheetXlsStyle& style) override
     {
-        if (m_ws) worksheet_write_number(m_ws, lxw_row_t(r), lxw_col_t(c), value, format(style));
+        if (lxw_format* f = format(style)) check(worksheet_write_number(m_ws, lxw_row_t(r), lxw_col_t(c), value, f));
     }
     void writeBlank(int r, int c, const SheetXlsStyle& style) override
     {
-        if (m_ws) worksheet_write_blank(m_ws, lxw_row_t(r), lxw_col_t(c), format(style));
+        if (lxw_format* f = format(style)) check(worksheet_write_blank(m_ws, lxw_row_t(r), lxw_col_t(c), f));
     }
 
 private:
+    void check(lxw_error rc) { m_failed = m_failed || rc != LXW_NO_ERROR; }
+
+    // The workbook format of a style, made once; null after a failure.
     lxw_format* format(const SheetXlsStyle& s)
     {
+        if (m_failed) return nullptr;
         const QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11")
                                 .arg(s.font.family)
                                 .arg(s.font.pointSize)
@@ -157,6 +175,10 @@ private:
                                 .arg(s.decimals);
         if (lxw_format* f = m_formats.value(key)) return f;
         lxw_format* f = workbook_add_format(m_wb);
+        if (!f) {
+            m_failed = true;
+            return nullptr;
+        }
         if (!s.font.family.isEmpty()) format_set_font_name(f, s.font.family.toUtf8().constData());
         format_set_font_size(f, s.font.pointSize);
         if (s.font.bold) format_set_bold(f);
@@ -183,9 +205,63 @@ private:
 
     lxw_workbook* m_wb;
     lxw_worksheet* m_ws = nullptr;
+    bool m_failed = false;
     QByteArray m_company;
     QHash<QString, lxw_format*> m_formats;
 };
+
+// Reads a finished package back: every part inflates to its recorded size and checksum and every XML part is
+// well-formed to its end. The writing library does not check the writes of its own temporary files, so a write
+// the system refused (a full disk, a file size limit) would otherwise pass as a workbook cut short.
+bool packageIsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray zip = file.readAll();
+    auto fits = [&](qint64 at, qint64 n) { return at >= 0 && n >= 0 && at + n <= zip.size(); };
+    auto u16 = [&](qint64 at) { return fits(at, 2) ? quint32(uchar(zip[at])) | quint32(uchar(zip[at + 1])) << 8 : 0u; };
+    auto u32 = [&](qint64 at) { return u16(at) | u16(at + 2) << 16; };
+    qint64 end = -1; // the end record, after which only its comment may follow
+    for (qint64 at = zip.size() - 22; at >= 0 && at >= zip.size() - 22 - 0xFFFF && end < 0; --at)
+        if (u32(at) == 0x06054b50) end = at;
+    if (end < 0 || u16(end + 10) == 0) return false;
+    qint64 entry = u32(end + 16);
+    for (quint32 i = 0, n = u16(end + 10); i < n; ++i) {
+        if (!fits(entry, 46) || u32(entry) != 0x02014b50) return false;
+        const quint32 method = u16(entry + 10), crc = u32(entry + 16), packed = u32(entry + 20), size = u32(entry + 24);
+        const QByteArray name = zip.mid(entry + 46, u16(entry + 28));
+        const qint64 local = u32(entry + 42);
+        entry += 46 + u16(entry + 28) + u16(entry + 30) + u16(entry + 32);
+        if (!fits(local, 30) || u32(local) != 0x04034b50) return false;
+        const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
+        if (!fits(data, packed) || size > (1u << 30)) return false; // a part of our own stays far below
+        QByteArray part(qsizetype(size), Qt::Uninitialized);
+        if (method == 0) {
+            if (packed != size) return false;
+            part = zip.mid(data, packed);
+        } else if (method == 8) {
+            z_stream z = {};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef*>(part.data());
+            z.avail_out = size;
+            const int rc = inflate(&z, Z_FINISH);
+            const bool whole = rc == Z_STREAM_END && z.total_out == size;
+            inflateEnd(&z);
+            if (!whole) return false;
+        } else {
+            return false;
+        }
+        if (crc32(0, reinterpret_cast<const Bytef*>(part.constData()), uInt(part.size())) != crc) return false;
+        if (name.endsWith(".xml") || name.endsWith(".rels")) {
+            QXmlStreamReader xml(part);
+            while (!xml.atEnd()) xml.readNext();
+            if (xml.hasError()) return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -218,9 +294,22 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer)
             const int w = sheet.colWidth(c);
             writer.setColumn(c, w > 5 ? (w - 5) / 7.0 : 0, w == 0);
         }
-        for (int r = 0; r <= used.bottom(); ++r) {
-            const int h = sheet.rowHeight(r);
-            writer.setRow(r, h * 0.75, h == 0);
+        // Rows holding cells or a height of their own are set one by one, the others by the default.
+        const int h = sheet.defaultRowHeight();
+        writer.setDefaultRow(h * 0.75, h == 0);
+        std::vector<std::pair<QPoint, SheetCell>> cells; // the used block's stored cells, row by row
+        std::set<int> rows;
+        sheet.forEachCell([&](int c, int r, const SheetCell& cell) {
+            if (!used.contains(c, r)) return;
+            rows.insert(r);
+            if (sheet.mergeAt(c, r).topLeft() == QPoint(c, r)) // covered cells: the merge wrote them
+                cells.emplace_back(QPoint(c, r), cell);
+        });
+        const QMap<int, int> own = sheet.ownRowHeights();
+        for (auto it = own.cbegin(); it != own.cend() && it.key() <= used.bottom(); ++it) rows.insert(it.key());
+        for (const int r : rows) {
+            const int rh = sheet.rowHeight(r);
+            writer.setRow(r, rh * 0.75, rh == 0);
         }
         const SheetFont font = sheet.defaultFont();
         for (const QRect& m : sheet.merges()) {
@@ -228,41 +317,37 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer)
             if (!part.isEmpty() && part.width() * part.height() > 1)
                 writer.mergeRange(part, styleOf(sheet.cell(m.left(), m.top()), font));
         }
-        for (int r = 0; r <= used.bottom(); ++r)
-            for (int c = 0; c <= used.right(); ++c) {
-                if (sheet.mergeAt(c, r).topLeft() != QPoint(c, r)) continue; // covered: the merge wrote it
-                const SheetCell cell = sheet.cell(c, r);
-                SheetXlsStyle style = styleOf(cell, font);
-                double value = 0;
-                if (cell.text.isEmpty()) {
-                    if (cell.borders || cell.backColor.isValid()) writer.writeBlank(r, c, style);
-                } else if (sheetNumberOf(cell.text, &value, &style.decimals)) {
-                    writer.writeNumber(r, c, value, style);
-                } else {
-                    writer.writeString(r, c, cell.text, style);
-                }
+        for (const auto& [at, cell] : cells) {
+            SheetXlsStyle style = styleOf(cell, font);
+            double value = 0;
+            if (cell.text.isEmpty()) {
+                if (cell.borders || cell.backColor.isValid()) writer.writeBlank(at.y(), at.x(), style);
+            } else if (sheetNumberOf(cell.text, &value, &style.decimals)) {
+                writer.writeNumber(at.y(), at.x(), value, style);
+            } else {
+                writer.writeString(at.y(), at.x(), cell.text, style);
             }
+        }
     }
 }
-
 int sheetExportXls(const SheetDocument& doc, const QString& path)
 {
+    if (!sheetTargetWritable(path)) return -1;
     const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable() || target.isDir()) return -1;
-    const QString temp = QDir(folder.absoluteFilePath()).filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    lxw_error rc;
+    const QString temp = QDir(target.absolutePath())
+                             .filePath(QStringLiteral(".%1.%2.tmp")
+                                           .arg(target.fileName())
+                                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    bool written = false;
     {
         XlsxFileWriter writer(temp);
-        if (!writer.isValid()) return -2;
+        if (!writer.isValid()) return -1;
         writeSheetWorkbook(doc, writer);
-        rc = writer.close();
+        const bool failed = writer.failed();
+        written = writer.close() == LXW_NO_ERROR && !failed && packageIsWhole(temp);
     }
-    if (rc != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        return rc == LXW_ERROR_CREATING_XLSX_FILE ? -1 : -2;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (!written || std::rename(QFile::encodeName(temp).constData(),
+                                QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(temp);
         return -2;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
 #ifdef Q_OS_UNIX
@@ -92,6 +93,17 @@ QJsonArray arrayOf(const QJsonValue& v)
 
 QColor colorOf(const QString& text)
 {
+    // "#rrggbb", read by hand: the common form costs no pattern match.
+    auto digit = [](char16_t u) { return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1; };
+    if (text.size() == 7 && text.front() == QLatin1Char('#')) {
+        QRgb rgb = 0;
+        for (qsizetype i = 1; i < 7; ++i) {
+            const int v = digit(text.at(i).unicode());
+            if (v < 0) refuse(NotSheet);
+            rgb = rgb << 4 | QRgb(v);
+        }
+        return QColor::fromRgb(rgb);
+    }
     static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     if (!rgb.match(text).hasMatch()) refuse(NotSheet);
     return QColor::fromRgb(QRgb(text.mid(1).toUInt(nullptr, 16)));
@@ -230,7 +242,7 @@ SheetCell cellOf(const QJsonObject& o)
     const Qt::Alignment h = alignOf(textOr(o, "h", QStringLiteral("left")), HNames, HFlags);
     const Qt::Alignment v = alignOf(textOr(o, "v", QStringLiteral("middle")), VNames, VFlags);
     x.alignment = h | v;
-    x.textColor = colorOf(textOr(o, "fg", QStringLiteral("#000000")));
+    if (o.contains(QLatin1String("fg"))) x.textColor = colorOf(textOr(o, "fg"));
     if (o.contains(QLatin1String("bg"))) x.backColor = colorOf(textOr(o, "bg"));
     x.lock = boolOr(o, "lock", false);
     x.wrap = boolOr(o, "wrap", false);
@@ -239,7 +251,7 @@ SheetCell cellOf(const QJsonObject& o)
     return x;
 }
 
-SheetData sheetOf(const QJsonValue& v, int& cellsLeft)
+SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
 {
     const QJsonObject o = objectOf(v);
     SheetData s;
@@ -270,11 +282,17 @@ SheetData sheetOf(const QJsonValue& v, int& cellsLeft)
             const QJsonObject c = objectOf(item);
             const int col = index(c.value(QLatin1String("c")), s.lastCol);
             const int row = index(c.value(QLatin1String("r")), s.lastRow);
-            const SheetCell x = normalisedCell(cellOf(c));
-            if (x == SheetCell())
-                s.cells.remove(sheetCellKey(col, row));
+            const SheetCell x = cellOf(c);
+            const quint32 look = d.lookOf(x);
+            const quint64 k = sheetCellKey(col, row);
+            if (x.text.isEmpty() && x.key.isEmpty() && look == 0)
+                s.cells.remove(k);
             else
-                s.cells.insert(sheetCellKey(col, row), x);
+                s.cells.insert(k, SheetSlot{x.text, look});
+            if (x.key.isEmpty())
+                s.keys.remove(k);
+            else
+                s.keys.insert(k, x.key);
         }
     }
     return s;
@@ -321,7 +339,7 @@ void readDocument(SheetDocumentData& d, const QByteArray& bytes)
     int cellsLeft = SheetDocument::MaxCells;
     d.sheets.clear();
     for (const QJsonValue& v : sheets)
-        d.sheets.push_back(sheetOf(v, cellsLeft));
+        d.sheets.push_back(sheetOf(d, v, cellsLeft));
     d.current = 0;
 }
 
@@ -388,33 +406,79 @@ QJsonObject fontJson(const SheetFont& f, bool whole)
     return o;
 }
 
-QByteArray cellJson(int c, int r, const SheetCell& x)
+// The members of an object, without its braces.
+QByteArray members(const QJsonObject& o)
 {
-    QJsonObject o{{QLatin1String("c"), c}, {QLatin1String("r"), r}};
-    if (!x.text.isEmpty()) o.insert(QLatin1String("text"), x.text);
-    if (!x.key.isEmpty()) o.insert(QLatin1String("key"), x.key);
+    const QByteArray all = compact(o);
+    return all.mid(1, all.size() - 2);
+}
+
+// A look's members in a cell line, in three parts: a JSON object sorts its keys, and "key" and "text" fall
+// between them (bg borders fg font h | key | lock | text | v wrap).
+struct LookJson {
+    QByteArray before, between, after;
+};
+
+LookJson lookJson(const SheetCell& x)
+{
+    QJsonObject before, between, after;
     for (int i = 0; i < 3; ++i) {
-        if (i != 0 && (x.alignment & HFlags[i])) o.insert(QLatin1String("h"), QLatin1String(HNames[i]));
-        if (i != 1 && (x.alignment & VFlags[i])) o.insert(QLatin1String("v"), QLatin1String(VNames[i]));
+        if (i != 0 && (x.alignment & HFlags[i])) before.insert(QLatin1String("h"), QLatin1String(HNames[i]));
+        if (i != 1 && (x.alignment & VFlags[i])) after.insert(QLatin1String("v"), QLatin1String(VNames[i]));
     }
-    if (x.textColor != QColor(0, 0, 0)) o.insert(QLatin1String("fg"), x.textColor.name());
-    if (x.backColor.isValid()) o.insert(QLatin1String("bg"), x.backColor.name());
-    if (x.lock) o.insert(QLatin1String("lock"), true);
-    if (x.wrap) o.insert(QLatin1String("wrap"), true);
-    if (x.font) o.insert(QLatin1String("font"), fontJson(*x.font, false));
+    if (x.textColor != QColor(0, 0, 0)) before.insert(QLatin1String("fg"), x.textColor.name());
+    if (x.backColor.isValid()) before.insert(QLatin1String("bg"), x.backColor.name());
+    if (x.lock) between.insert(QLatin1String("lock"), true);
+    if (x.wrap) after.insert(QLatin1String("wrap"), true);
+    if (x.font) before.insert(QLatin1String("font"), fontJson(*x.font, false));
     if (x.borders) {
         QString edges;
         for (int i = 0; i < 4; ++i)
             if (x.borders & (1 << i)) edges += QLatin1Char(EdgeLetters[i]);
-        o.insert(QLatin1String("borders"), edges);
+        before.insert(QLatin1String("borders"), edges);
     }
-    // Fixed key order c, r first reads better by hand than QJsonObject's sorted keys.
-    QByteArray line = "{\"c\":" + QByteArray::number(c) + ",\"r\":" + QByteArray::number(r);
-    o.remove(QLatin1String("c"));
-    o.remove(QLatin1String("r"));
-    const QByteArray rest = compact(o);
-    if (rest.size() > 2) line += ',' + rest.mid(1, rest.size() - 2);
-    return line + '}';
+    return {members(before), members(between), members(after)};
+}
+
+// A text as JSON: most texts need no escape and go out as they are.
+void appendJsonText(QByteArray& out, const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == u'"' || u == u'\\' || QChar::isSurrogate(u)) {
+            out += compact(text);
+            return;
+        }
+    }
+    out += '"';
+    out += text.toUtf8();
+    out += '"';
+}
+
+// One cell on its line; fixed key order c, r first reads better by hand than a JSON object's sorted keys.
+void appendCellJson(QByteArray& out, int c, int r, const QString& text, const QString& key, const LookJson& look)
+{
+    out += "{\"c\":";
+    out += QByteArray::number(c);
+    out += ",\"r\":";
+    out += QByteArray::number(r);
+    auto member = [&](const QByteArray& m) {
+        if (m.isEmpty()) return;
+        out += ',';
+        out += m;
+    };
+    member(look.before);
+    if (!key.isEmpty()) {
+        out += ",\"key\":";
+        appendJsonText(out, key);
+    }
+    member(look.between);
+    if (!text.isEmpty()) {
+        out += ",\"text\":";
+        appendJsonText(out, text);
+    }
+    member(look.after);
+    out += '}';
 }
 
 QJsonObject sizesJson(const QMap<int, int>& sizes)
@@ -425,7 +489,7 @@ QJsonObject sizesJson(const QMap<int, int>& sizes)
     return o;
 }
 
-QByteArray sheetJson(const SheetData& s)
+QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
 {
     QByteArray out = "{\"name\":" + compact(s.name) + ",\"lastCol\":" + QByteArray::number(s.lastCol) +
                      ",\"lastRow\":" + QByteArray::number(s.lastRow) +
@@ -450,8 +514,15 @@ QByteArray sheetJson(const SheetData& s)
     out += "],\n\"cells\":[";
     std::vector<quint64> keys(s.cells.keyBegin(), s.cells.keyEnd());
     std::sort(keys.begin(), keys.end()); // row by row, then by column
-    for (size_t i = 0; i < keys.size(); ++i)
-        out += (i ? ",\n" : "\n") + cellJson(sheetKeyCol(keys[i]), sheetKeyRow(keys[i]), s.cells.value(keys[i]));
+    std::vector<std::optional<LookJson>> looks(d.looks.size()); // each look written out once
+    out.reserve(out.size() + qsizetype(keys.size()) * 40);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const SheetSlot& slot = *s.cells.constFind(keys[i]);
+        std::optional<LookJson>& look = looks[slot.look];
+        if (!look) look = lookJson(d.looks[slot.look]);
+        out += i ? ",\n" : "\n";
+        appendCellJson(out, sheetKeyCol(keys[i]), sheetKeyRow(keys[i]), slot.text, s.keys.value(keys[i]), *look);
+    }
     return out + "]}";
 }
 
@@ -471,7 +542,7 @@ QByteArray documentJson(const SheetDocumentData& d)
     out += "\"texts\":" + settingsJson(d.texts, [](const QStringList& v) { return QJsonArray::fromStringList(v); });
     out += ",\n\"sheets\":[\n";
     for (size_t i = 0; i < d.sheets.size(); ++i)
-        out += (i ? ",\n" : "") + sheetJson(d.sheets[i]);
+        out += (i ? ",\n" : "") + sheetJson(d, d.sheets[i]);
     return out + "\n]}\n";
 }
 
@@ -496,6 +567,7 @@ int SheetDocument::SheetOpenFile(const QString& path)
 
 int SheetDocument::SheetSaveFile(const QString& path) const
 {
+    if (!sheetTargetWritable(path)) return -1;
     const QByteArray bytes = documentJson(*d);
     if (bytes.size() > MaxFileSize) return -2; // never write what the open would refuse
     QSaveFile file(path);

@@ -1,4 +1,5 @@
 #include "SheetPrint.h"
+#include "SheetDocument_p.h"
 #include "SheetRenderer.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ QWidget* dialogParent(QWidget* parent)
 
 int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {})
 {
+    if (!sheetTargetWritable(path)) return -1;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return -1;
     int pages = 0;
@@ -39,12 +41,17 @@ int writePdf(const SheetDocument& doc, const QString& path, const std::function<
     return 1;
 }
 
-int printWithDialog(const SheetDocument& doc, QWidget* parent)
+QString proposedPdf(const QString& pdfFile)
+{
+    return pdfFile.isEmpty() ? QDir::home().filePath(QStringLiteral("report.pdf")) : pdfFile;
+}
+
+int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pdfFile)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir::home().filePath(QStringLiteral("report.pdf")));
+        printer.setOutputFileName(proposedPdf(pdfFile));
     }
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     const int count = qMax(1, int(sheetPages(doc).size()));
@@ -67,11 +74,11 @@ SheetPrintRecorder::SheetPrintRecorder(const QString& folder) : m_folder(folder)
 
 SheetPrintRecorder::~SheetPrintRecorder() { activeRecorder = m_previous; }
 
-int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind kind)
+int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind kind, const QString& proposed)
 {
     if (kind == SheetPrintRecord::Direct && !m_printer) kind = SheetPrintRecord::Dialog;
     if (kind == SheetPrintRecord::Dialog && !m_accept) {
-        m_records.append({kind, 0, QString()});
+        m_records.append({kind, 0, QString(), proposed});
         return 0;
     }
     const bool ranged = kind == SheetPrintRecord::Dialog && m_from > 0;
@@ -81,7 +88,7 @@ int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind 
     for (int n = 1; n <= total; ++n) pages += wanted(n) ? 1 : 0;
     const QString pdf = QDir(m_folder).filePath(QStringLiteral("print-%1.pdf").arg(m_records.size() + 1));
     const int rc = pages > 0 ? writePdf(doc, pdf, wanted) : 1;
-    m_records.append({kind, pages, pages > 0 ? pdf : QString()});
+    m_records.append({kind, pages, pages > 0 ? pdf : QString(), proposed});
     return rc == 1 ? 1 : -1;
 }
 
@@ -97,13 +104,14 @@ int sheetPreview(const SheetDocument& doc, QWidget* parent)
     return 1;
 }
 
-int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent)
+int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent, const QString& pdfFile)
 {
     if (activeRecorder)
-        return activeRecorder->record(doc, dialog ? SheetPrintRecord::Dialog : SheetPrintRecord::Direct);
+        return activeRecorder->record(doc, dialog ? SheetPrintRecord::Dialog : SheetPrintRecord::Direct,
+                                      proposedPdf(pdfFile));
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     // Without a printer a direct print asks rather than doing nothing.
-    if (dialog || printerInfo.isNull()) return printWithDialog(doc, parent);
+    if (dialog || printerInfo.isNull()) return printWithDialog(doc, parent, pdfFile);
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     return paintSheetPages(doc, &printer) < 0 ? -1 : 1;
 }

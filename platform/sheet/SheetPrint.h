@@ -14,8 +14,10 @@ namespace Platform {
 PLATFORM_EXPORT int sheetPreview(const SheetDocument& doc, QWidget* parent = nullptr);
 // With `dialog` the print dialog comes first (its page range is honoured); without it the default printer
 // prints at once. Without any printer both show the dialog, which offers printing to a PDF file.
+// Printing to a PDF file proposes `pdfFile` (else report.pdf in the home folder).
 // 1 printed, 0 cancelled, -1 the printer could not be started.
-PLATFORM_EXPORT int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent = nullptr);
+PLATFORM_EXPORT int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent = nullptr,
+                               const QString& pdfFile = QString());
 // Writes every page to a PDF file, through a temporary file in the same folder: a failure keeps an existing
 // file. 1; -1 cannot create the file; -2 writing failed.
 PLATFORM_EXPORT int sheetExportPdf(const SheetDocument& doc, const QString& path);
@@ -25,6 +27,7 @@ struct SheetPrintRecord {
     Kind kind;
     int pages;   // pages printed (all pages for a preview); 0 when the dialog was cancelled
     QString pdf; // the pages, as a PDF in the recorder's folder; empty when nothing was printed
+    QString proposedPdf; // the file a print to PDF proposes; empty for a preview
 };
 
 // For tests: while alive nothing is shown or spooled. Each preview or print is recorded and its pages go to a
@@ -44,8 +47,8 @@ public:
 
 private:
     friend int sheetPreview(const SheetDocument&, QWidget*);
-    friend int sheetPrint(const SheetDocument&, bool, QWidget*);
-    int record(const SheetDocument& doc, SheetPrintRecord::Kind kind);
+    friend int sheetPrint(const SheetDocument&, bool, QWidget*, const QString&);
+    int record(const SheetDocument& doc, SheetPrintRecord::Kind kind, const QString& proposedPdf = QString());
 
     QString m_folder;
     bool m_printer = true;

@@ -46,10 +46,10 @@ QString lineBreaksAsLf(const QString& text)
     return t;
 }
 
-// Splits positions 0..last (starts in `x`) into bands no longer than `len`. `block[b]`, when not -1, is the
-// start of a span that a break before b would cut; such a break moves back to the span's start unless that
-// leaves the band empty.
-std::vector<std::pair<int, int>> bands(const std::vector<double>& x, int last, double len, const std::vector<int>& block)
+// Splits positions 0..last of `x` into bands no longer than `len`. `block[b]`, when not -1, is the start of a
+// span that a break before b would cut; such a break moves back to the span's start unless that leaves the band
+// empty.
+std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len, const std::vector<int>& block)
 {
     std::vector<std::pair<int, int>> out;
     int start = 0;
@@ -57,7 +57,7 @@ std::vector<std::pair<int, int>> bands(const std::vector<double>& x, int last, d
         double acc = 0;
         int b = start;
         while (b <= last) {
-            const double size = x[size_t(b) + 1] - x[size_t(b)];
+            const double size = x.size(b);
             if (acc > 0 && acc + size > len + 1e-6) break;
             acc += size;
             ++b;
@@ -72,34 +72,50 @@ std::vector<std::pair<int, int>> bands(const std::vector<double>& x, int last, d
 
 } // namespace
 
-SheetRenderer::SheetRenderer(const SheetDocument& doc) : m_doc(&doc)
+SheetAxis::SheetAxis(int last, int size, const QMap<int, int>& own) : m_last(last), m_size(size)
 {
-    const int cols = doc.SheetColCount() + 1;
-    const int rows = doc.SheetRowCount() + 1;
-    m_colX.resize(size_t(cols) + 1);
-    m_rowY.resize(size_t(rows) + 1);
-    m_colX[0] = m_rowY[0] = 0;
-    for (int c = 0; c < cols; ++c) m_colX[size_t(c) + 1] = m_colX[size_t(c)] + doc.colWidth(c);
-    for (int r = 0; r < rows; ++r) m_rowY[size_t(r) + 1] = m_rowY[size_t(r)] + doc.rowHeight(r);
+    m_own.reserve(size_t(own.size()));
+    m_delta.reserve(size_t(own.size()) + 1);
+    m_delta.push_back(0);
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        m_own.push_back(it.key());
+        m_delta.push_back(m_delta.back() + *it - size);
+    }
+}
+
+double SheetAxis::pos(int i) const
+{
+    i = qBound(0, i, m_last + 1);
+    const size_t before = size_t(std::lower_bound(m_own.begin(), m_own.end(), i) - m_own.begin());
+    return double(qint64(i) * m_size + m_delta[before]);
+}
+
+int SheetAxis::at(double x) const
+{
+    int lo = 0, hi = m_last; // pos(lo) <= x holds for x >= 0
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (pos(mid) <= x)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+SheetRenderer::SheetRenderer(const SheetDocument& doc)
+    : m_doc(&doc), m_cols(doc.SheetColCount(), doc.defaultColWidth(), doc.ownColWidths()),
+      m_rows(doc.SheetRowCount(), doc.defaultRowHeight(), doc.ownRowHeights())
+{
     const QList<QRect> merges = doc.merges();
     m_merges.assign(merges.begin(), merges.end());
     std::sort(m_merges.begin(), m_merges.end(), mergeLess);
     for (const QRect& m : m_merges) m_maxMergeHeight = qMax(m_maxMergeHeight, m.height());
 }
 
-int SheetRenderer::colAt(double x) const
-{
-    if (x < 0) return -1;
-    const auto it = std::upper_bound(m_colX.begin(), m_colX.end() - 1, x);
-    return qMax(0, int(it - m_colX.begin()) - 1);
-}
+int SheetRenderer::colAt(double x) const { return x < 0 ? -1 : m_cols.at(x); }
 
-int SheetRenderer::rowAt(double y) const
-{
-    if (y < 0) return -1;
-    const auto it = std::upper_bound(m_rowY.begin(), m_rowY.end() - 1, y);
-    return qMax(0, int(it - m_rowY.begin()) - 1);
-}
+int SheetRenderer::rowAt(double y) const { return y < 0 ? -1 : m_rows.at(y); }
 
 QRectF SheetRenderer::areaRect(const QRect& cells) const
 {
@@ -117,23 +133,13 @@ QRect SheetRenderer::mergeAt(int c, int r) const
 
 QRect SheetRenderer::usedRange() const
 {
-    const SheetDocument& d = *m_doc;
-    const int lastCol = int(m_colX.size()) - 2;
-    int lastRow = -1;
-    for (int r = int(m_rowY.size()) - 2; r >= 0 && lastRow < 0; --r)
-        for (int c = 0; c <= lastCol; ++c)
-            if (isUsed(d.cell(c, r))) {
-                lastRow = r;
-                break;
-            }
+    int lastRow = -1, usedCol = 0;
+    m_doc->forEachCell([&](int c, int r, const SheetCell& cell) {
+        if (!isUsed(cell)) return;
+        lastRow = r; // rows come in order
+        usedCol = qMax(usedCol, c);
+    });
     if (lastRow < 0) return QRect();
-    int usedCol = 0;
-    for (int r = 0; r <= lastRow; ++r)
-        for (int c = lastCol; c > usedCol; --c)
-            if (isUsed(d.cell(c, r))) {
-                usedCol = c;
-                break;
-            }
     QRect used(0, 0, usedCol + 1, lastRow + 1);
     // A merge reaching into the block prints whole (a title merged across the table).
     for (bool grown = true; grown;) {
@@ -168,8 +174,8 @@ QFont SheetRenderer::fontFor(const SheetFont& font, double dpiY) const
 
 void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& options) const
 {
-    const int lastCol = int(m_colX.size()) - 2;
-    const int lastRow = int(m_rowY.size()) - 2;
+    const int lastCol = m_cols.last();
+    const int lastRow = m_rows.last();
     const QRect area = cellsIn.intersected(QRect(0, 0, lastCol + 1, lastRow + 1));
     if (area.isEmpty()) return;
     const SheetDocument& d = *m_doc;
@@ -201,9 +207,9 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
         anchors.push_back(anchor);
     }
 
-    auto visible = [](const std::vector<double>& x, int i) { return x[size_t(i) + 1] > x[size_t(i)]; };
+    auto visible = [](const SheetAxis& x, int i) { return x.size(i) > 0; };
     // Visible rows and columns of the block, framed by the visible neighbour on each side or -1.
-    auto sequence = [&](const std::vector<double>& x, int first, int last, int lo, int hi) {
+    auto sequence = [&](const SheetAxis& x, int first, int last, int lo, int hi) {
         std::vector<int> seq;
         seq.push_back(first > lo && visible(x, first - 1) ? first - 1 : -1);
         for (int i = first; i <= last; ++i)
@@ -211,8 +217,8 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
         seq.push_back(last < hi && visible(x, last + 1) ? last + 1 : -1);
         return seq;
     };
-    const std::vector<int> rows = sequence(m_rowY, area.top(), area.bottom(), grid.top(), grid.bottom());
-    const std::vector<int> cols = sequence(m_colX, area.left(), area.right(), grid.left(), grid.right());
+    const std::vector<int> rows = sequence(m_rows, area.top(), area.bottom(), grid.top(), grid.bottom());
+    const std::vector<int> cols = sequence(m_cols, area.left(), area.right(), grid.left(), grid.right());
 
     p.save();
     p.translate(-colX(area.left()), -rowY(area.top()));
@@ -335,8 +341,8 @@ QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidt
             for (int b = m.left() + 1; b <= qMin(m.right(), lastC + 1); ++b)
                 colBlock[size_t(b)] = colBlock[size_t(b)] < 0 ? m.left() : qMin(colBlock[size_t(b)], m.left());
     }
-    const auto colBands = scale < 1.0 ? std::vector<std::pair<int, int>>{{0, lastC}} : bands(m_colX, lastC, pw, colBlock);
-    const auto rowBands = bands(m_rowY, lastR, ph, rowBlock);
+    const auto colBands = scale < 1.0 ? std::vector<std::pair<int, int>>{{0, lastC}} : bands(m_cols, lastC, pw, colBlock);
+    const auto rowBands = bands(m_rows, lastR, ph, rowBlock);
     for (const auto& cb : colBands)
         for (const auto& rb : rowBands)
             out.append({sheet, QRect(QPoint(cb.first, rb.first), QPoint(cb.second, rb.second)), scale});

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPageLayout>
 #include <QRect>
 #include <QRectF>
@@ -27,6 +28,24 @@ struct PLATFORM_EXPORT SheetPrintPage {
     bool operator==(const SheetPrintPage&) const = default;
 };
 
+// Positions along one axis, from the default size and the own sizes alone: nothing is kept or computed per row or
+// column, so a sheet declared a million rows long costs what its own sizes cost.
+class PLATFORM_EXPORT SheetAxis {
+public:
+    SheetAxis() = default;
+    SheetAxis(int last, int size, const QMap<int, int>& own);
+    int last() const { return m_last; }
+    double pos(int i) const; // the start of i, clamped to 0..last + 1; pos(last + 1) is the full length
+    double size(int i) const { return pos(i + 1) - pos(i); }
+    int at(double x) const; // the last index starting at or before x (x >= 0), so hidden ones are skipped
+
+private:
+    int m_last = 0;
+    int m_size = 0;
+    std::vector<int> m_own;      // indexes with an own size, ascending
+    std::vector<qint64> m_delta; // m_delta[k]: what the first k own sizes add to the default ones
+};
+
 class PLATFORM_EXPORT SheetRenderer {
 public:
     // Lays out the current sheet of `doc`, which must outlive the renderer; a renderer is made anew after the
@@ -36,8 +55,8 @@ public:
     const SheetDocument& document() const { return *m_doc; }
 
     // Positions in sheet units; hidden rows and columns have no extent. colX(lastCol + 1) is the full width.
-    double colX(int c) const { return m_colX[size_t(qBound(0, c, int(m_colX.size()) - 1))]; }
-    double rowY(int r) const { return m_rowY[size_t(qBound(0, r, int(m_rowY.size()) - 1))]; }
+    double colX(int c) const { return m_cols.pos(c); }
+    double rowY(int r) const { return m_rows.pos(r); }
     int colAt(double x) const; // the visible column under x; -1 left of the sheet, the last one beyond it
     int rowAt(double y) const;
     QRectF areaRect(const QRect& cells) const; // the rectangle of a block of cells
@@ -64,8 +83,8 @@ public:
 
 private:
     const SheetDocument* m_doc;
-    std::vector<double> m_colX; // lastCol + 2 entries
-    std::vector<double> m_rowY;
+    SheetAxis m_cols;
+    SheetAxis m_rows;
     std::vector<QRect> m_merges; // sorted by top row
     int m_maxMergeHeight = 0;
     mutable QHash<QString, QFont> m_fonts;

@@ -79,7 +79,7 @@ int SheetView::SheetPreview(bool show)
 int SheetView::SheetPrint(bool dialog)
 {
     commitEditor();
-    return sheetPrint(m_doc, dialog, this);
+    return sheetPrint(m_doc, dialog, this, m_pdfProposal ? m_pdfProposal() : QString());
 }
 
 int SheetView::SheetExportXls(const QString& path) const { return sheetExportXls(m_doc, path); }

@@ -5,6 +5,7 @@
 #include "sheet/SheetDocument.h"
 
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 
 class QTabBar;
@@ -31,6 +32,8 @@ public:
     int SheetPreview(bool show = true);
     int SheetPrint(bool dialog);
     int SheetExportXls(const QString& path) const; // .xlsx; 1 or a negative code
+    // The file a print to PDF proposes, asked for at each print (the report's title and folder may change).
+    void setPdfFileProposal(std::function<QString()> proposal) { m_pdfProposal = std::move(proposal); }
     int SheetExportPdf(const QString& path) const; // 1 or a negative code
 
     // The current cell: the last one clicked (a merge's top-left cell), moved by arrows and Tab.
@@ -139,6 +142,7 @@ private:
     void syncTabs();
 
     SheetDocument m_doc;
+    std::function<QString()> m_pdfProposal;
     mutable std::unique_ptr<SheetRenderer> m_renderer;
     mutable bool m_dirty = true;
     bool m_tabsPending = false;

@@ -1,6 +1,8 @@
 #pragma once
 // The open and save dialogs of the program. Both return the chosen file, or an empty text when the
 // operator cancelled. A FileDialogScript (tests) answers them instead of showing anything.
+// A save dialog given a suffix adds it to a name that lacks it (any letter case) before the dialog's own
+// overwrite question, so the question is about the file that will be written.
 #include "platform_export.h"
 
 #include <QList>
@@ -14,17 +16,21 @@ namespace Platform {
 PLATFORM_EXPORT QString getOpenFileName(QWidget* parent, const QString& caption,
                                         const QString& dir = QString(), const QString& filter = QString());
 PLATFORM_EXPORT QString getSaveFileName(QWidget* parent, const QString& caption,
-                                        const QString& dir = QString(), const QString& filter = QString());
+                                        const QString& dir = QString(), const QString& filter = QString(),
+                                        const QString& suffix = QString());
+// `path` with ".suffix" added unless it ends so already (any letter case); unchanged for an empty suffix.
+PLATFORM_EXPORT QString withFileSuffix(const QString& path, const QString& suffix);
 
 struct FileDialogRequest {
     bool save;
     QString caption;
     QString dir;
     QString filter;
+    QString suffix; // save: added to an answer without it, as the dialog does
 };
 
-// While alive, the dialogs are recorded and take the scripted answers in order; an empty answer, or
-// none left, is a cancel.
+// While alive, the dialogs are recorded and take the scripted answers in order (a save dialog's answer
+// gets its suffix, as typed into the real one); an empty answer, or none left, is a cancel.
 class PLATFORM_EXPORT FileDialogScript {
 public:
     FileDialogScript();
@@ -36,7 +42,7 @@ public:
     const QList<FileDialogRequest>& requests() const { return m_requests; }
 
 private:
-    friend QString fileDialog(bool, QWidget*, const QString&, const QString&, const QString&);
+    friend QString fileDialog(bool, QWidget*, const QString&, const QString&, const QString&, const QString&);
     QString take(const FileDialogRequest& request);
     QList<FileDialogRequest> m_requests;
     QStringList m_answers;

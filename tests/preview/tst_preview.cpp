@@ -309,6 +309,15 @@ private slots:
                      QStringLiteral("/2005_3月_人事_报表_"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
 
+        QCOMPARE(files.requests().at(0).suffix, QStringLiteral("cll")); // the dialog checks "name.cll"
+        // Print to PDF proposes the title in the folder the save dialog starts in.
+        Platform::SheetPrintRecorder printed(out.path());
+        printed.setPrinterInstalled(false);
+        w->fnPrint();
+        QCOMPARE(printed.records().last().proposedPdf,
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                     QStringLiteral("/2005_3月_人事_报表_.pdf"));
+
         files.answer(out.filePath(QStringLiteral("月报")));
         click(QStringLiteral("Save"));
         const QString cll = out.filePath(QStringLiteral("月报.cll"));
@@ -326,8 +335,24 @@ private slots:
         click(QStringLiteral("Excel"));
         QCOMPARE(files.requests().last().filter, QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"));
         QCOMPARE(files.requests().last().dir, out.path() + QStringLiteral("/2005_3月_人事_报表_"));
+        QCOMPARE(files.requests().last().suffix, QStringLiteral("xlsx"));
         QVERIFY(fileBytes(out.filePath(QStringLiteral("表.XLSX"))).startsWith("PK"));
         QCOMPARE(rec.count(), 0); // no success message
+        w->fnPrint();
+        QCOMPARE(printed.records().last().proposedPdf, out.path() + QStringLiteral("/2005_3月_人事_报表_.pdf"));
+
+        // A read-only workbook is refused with the code and kept; nothing else is said.
+        const QString locked = out.filePath(QStringLiteral("旧表.xlsx"));
+        QFile lockedFile(locked);
+        QVERIFY(lockedFile.open(QIODevice::WriteOnly));
+        lockedFile.write("old");
+        lockedFile.close();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
+        files.answer(out.filePath(QStringLiteral("旧表")));
+        click(QStringLiteral("Excel"));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("导出EXCEL文件失败！错误码=-1"));
+        QCOMPARE(fileBytes(locked), QByteArray("old"));
 
         // Folders that cannot be written: the message with the code, nothing else.
         files.answer(QStringLiteral("/nonexistent-folder/月报"));
@@ -336,9 +361,9 @@ private slots:
         files.answer(QStringLiteral("/nonexistent-folder/月报"));
         click(QStringLiteral("Excel"));
         QVERIFY(rec.lastText().startsWith(QStringLiteral("导出EXCEL文件失败！错误码=-")));
-        QCOMPARE(rec.count(), 2);
-        QCOMPARE(rec.messages().at(1).icon, int(Platform::MsgExclamation));
-        QCOMPARE(rec.messages().at(1).title, kTitle);
+        QCOMPARE(rec.count(), 3);
+        QCOMPARE(rec.messages().at(2).icon, int(Platform::MsgExclamation));
+        QCOMPARE(rec.messages().at(2).title, kTitle);
     }
 };
 

@@ -164,6 +164,7 @@ private slots:
     void structureEdits_data();
     void structureEdits();
     void appendCopiesFormatsOnly();
+    void sharedLooksChangeAlone();
     void mergesAndEdges();
     void sizes();
     void roundTrip();
@@ -404,6 +405,40 @@ void tst_sheet::appendCopiesFormatsOnly()
     QCOMPARE(big.SheetColCount(), SheetDocument::MaxCol);
     big.SheetSetText(SheetDocument::MaxCol, SheetDocument::MaxRow, "corner");
     QCOMPARE(big.SheetGetText(SheetDocument::MaxCol, SheetDocument::MaxRow), QString("corner"));
+}
+
+// Cells share looks (appended rows take the body row's): changing the look of one cell, also of the body row
+// after the rows were appended, changes no other cell and no copy of the document.
+void tst_sheet::sharedLooksChangeAlone()
+{
+    const int centre = Qt::AlignHCenter | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+    SheetDocument doc;
+    doc.setSheetColCount(1);
+    doc.SheetSetAlign(0, 0, 36);
+    doc.setCellFont(1, 0, SheetFont{QString(), 12, true});
+    doc.SheetAppendRows(3);
+    doc.SheetDrawBorders(0, 0, 1, 3);
+    const SheetDocument copy = doc;
+    const QString saved = dump(copy);
+    doc.SheetSetAlign(0, 0, 34);
+    doc.SheetSetAlign(0, 2, 34);
+    doc.setCellBorders(1, 1, Platform::SheetEdgeTop);
+    doc.setCellFont(1, 3, std::nullopt);
+    for (int r = 0; r <= 3; ++r) {
+        QCOMPARE(int(doc.cell(0, r).alignment), r == 0 || r == 2 ? right : centre);
+        QCOMPARE(doc.cell(1, r).borders, r == 1 ? int(Platform::SheetEdgeTop) : int(Platform::SheetEdgeAll));
+        QCOMPARE(doc.cellFont(1, r).bold, r != 3);
+        QCOMPARE(int(copy.cell(0, r).alignment), centre);
+    }
+    QCOMPARE(dump(copy), saved);
+    // Set back, the cells are as if never changed: the same file as the copy's.
+    doc.SheetSetAlign(0, 0, 36);
+    doc.SheetSetAlign(0, 2, 36);
+    doc.setCellBorders(1, 1, Platform::SheetEdgeAll);
+    doc.setCellFont(1, 3, SheetFont{QString(), 12, true});
+    QCOMPARE(doc.SheetSaveFile(m_dir.filePath("a.cll")), 1);
+    QCOMPARE(copy.SheetSaveFile(m_dir.filePath("b.cll")), 1);
+    QCOMPARE(readAll(m_dir.filePath("a.cll")), readAll(m_dir.filePath("b.cll")));
 }
 
 void tst_sheet::mergesAndEdges()

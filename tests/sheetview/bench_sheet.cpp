@@ -1,7 +1,10 @@
 // Speed of the sheet against plain Qt doing the same work, median of 5 runs taken in turns:
 //  (a) a 5,000 x 20 sheet to PDF against drawing the same texts into the same rectangles with QPainter;
 //  (b) opening and saving a 50,000 x 10 sheet file against QJsonDocument reading and writing the same bytes,
-//      and the .xlsx export of that sheet.
+//      and the .xlsx export of that sheet;
+//  (c) the view over that sheet;
+//  (d) the used area and .xlsx export of a sheet declared as large as allowed that holds three cells.
+// The last lines give the open and save ratios with their goals.
 // With --sample <folder> it writes a small sample sheet as view.png, page.png (renderer), sample.pdf and
 // sample.xlsx instead, to be looked at.
 #include "sheet/SheetExport.h"
@@ -205,9 +208,22 @@ int bench()
                                                   f.write(parsed.toJson());
                                               });
     const double xlsx = medianMs([&] { sheetExportXls(b, dir.filePath(QStringLiteral("b.xlsx"))); });
-    std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms, ratio %.2f; save %.0f ms vs toJson+write "
-                "%.0f ms, ratio %.2f; xlsx export %.0f ms\n",
-                qlonglong(bytes.size()), open, jsonRead, open / jsonRead, save, jsonWrite, save / jsonWrite, xlsx);
+    std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms; save %.0f ms vs toJson+write %.0f ms; "
+                "xlsx export %.0f ms\n",
+                qlonglong(bytes.size()), open, jsonRead, save, jsonWrite, xlsx);
+
+    // (d) a sheet declared as large as allowed holding three cells: worked on over what it holds.
+    SheetDocument huge;
+    huge.setSheetColCount(SheetDocument::MaxCol);
+    huge.setSheetRowCount(SheetDocument::MaxRow);
+    huge.SheetSetText(0, 0, QStringLiteral("标题"));
+    huge.SheetDrawBorders(2, 1, 2, 1);
+    huge.SheetSetCellColor(1, 3, Qt::black, Qt::yellow);
+    QRect used;
+    const double usedMs = medianMs([&] { used = SheetRenderer(huge).usedRange(); });
+    const double hugeXlsx = medianMs([&] { sheetExportXls(huge, dir.filePath(QStringLiteral("huge.xlsx"))); });
+    std::printf("(d) declared %dx%d with 3 cells: used area %dx%d in %.2f ms, xlsx export %.1f ms\n",
+                SheetDocument::MaxCol + 1, SheetDocument::MaxRow + 1, used.width(), used.height(), usedMs, hugeXlsx);
 
     // (c) the view over the 50,000-row sheet: first paint (layout included) and a jump to the last row.
     SheetView view;
@@ -227,6 +243,8 @@ int bench()
         view.viewport()->render(&frame);
     }) / 2;
     std::printf("(c) view of 50000 rows: layout and paint %.1f ms, jump to the end and paint %.1f ms\n", first, jump);
+    std::printf("ratio %.2f (goal 2.0): .cll open against QJsonDocument parsing the same bytes\n", open / jsonRead);
+    std::printf("ratio %.2f (goal 1.5): .cll save against QJsonDocument writing the same document\n", save / jsonWrite);
     return 0;
 }
 

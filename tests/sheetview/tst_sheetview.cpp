@@ -6,17 +6,21 @@
 #include "sheet/SheetView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Platform;
 
@@ -92,6 +96,7 @@ struct FakeWriter : SheetXlsWriter {
     void setCompany(const QString& c) override { company = c; }
     void addSheet(const QString& name, const SheetPage&) override { sheets << name; }
     void setColumn(int c, double w, bool hidden) override { log << QStringLiteral("col %1 %2%3").arg(c).arg(w).arg(hidden ? " hidden" : ""); }
+    void setDefaultRow(double h, bool hidden) override { log << QStringLiteral("rows %1%2").arg(h).arg(hidden ? " hidden" : ""); }
     void setRow(int r, double h, bool hidden) override { log << QStringLiteral("row %1 %2%3").arg(r).arg(h).arg(hidden ? " hidden" : ""); }
     void mergeRange(const QRect& m, const SheetXlsStyle& s) override
     {
@@ -132,6 +137,9 @@ private slots:
     void numberRule();
     void workbookLayout();
     void xlsxFile();
+    void exportFailures_data();
+    void exportFailures();
+    void declaredHugeSheet();
 };
 
 void TestSheetView::hiddenRowTakesNoSpace()
@@ -557,7 +565,7 @@ void TestSheetView::workbookLayout()
     writeSheetWorkbook(d, w);
     QCOMPARE(w.company, QStringLiteral("示例公司"));
     QCOMPARE(w.sheets, (QStringList{"a_b", "A_B(2)", "Sheet3"}));
-    QCOMPARE(w.log, (QStringList{"col 0 10", "col 1 10", "col 2 10", "col 3 0 hidden", "row 0 18", "row 1 18", "row 2 0 hidden",
+    QCOMPARE(w.log, (QStringList{"col 0 10", "col 1 10", "col 2 10", "col 3 0 hidden", "rows 18", "row 0 18", "row 1 18", "row 2 0 hidden",
                                  "row 3 18", "merge 0,0-0,3 align 4"}));
     QCOMPARE(w.cells.value(QStringLiteral("0,0")), QStringLiteral("str 标题"));
     QVERIFY(!w.cells.contains(QStringLiteral("0,1"))); // covered by the merge
@@ -581,6 +589,107 @@ void TestSheetView::xlsxFile()
     QCOMPARE(f.read(4), QByteArray("PK\x03\x04", 4)); // a zip archive replaced the old file
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.xlsx"}); // no temporary left
     QCOMPARE(sheetExportXls(d, dir.filePath(QStringLiteral("missing/out.xlsx"))), -1);
+}
+
+// A failed export keeps the old file byte for byte and leaves no temporary file beside it.
+void TestSheetView::exportFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("code");
+    QTest::newRow("file size limit") << "limit" << -2; // as a full disk: writes refused part way
+    QTest::newRow("read-only target") << "read-only" << -1;
+    QTest::newRow("missing folder") << "missing" << -1;
+    QTest::newRow("target is a folder") << "folder" << -1;
+}
+
+void TestSheetView::exportFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    SheetDocument d = grid(9, 1999, 72, 24); // a sheet part of some 600 KB
+    for (int r = 0; r <= 1999; ++r)
+        for (int c = 0; c <= 9; ++c)
+            d.SheetSetText(c, r, QStringLiteral("职工%1-%2").arg(r).arg(c));
+    QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    const QByteArray old("old workbook");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+
+    int rc = 0;
+    if (failure == QLatin1String("limit")) {
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit tight = saved;
+        tight.rlim_cur = 200 << 10;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        rc = sheetExportXls(d, path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    } else if (failure == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        rc = sheetExportXls(d, path);
+        QCOMPARE(d.SheetSaveFile(path), -1); // as the report file's own save
+    } else if (failure == QLatin1String("missing")) {
+        rc = sheetExportXls(d, dir.filePath(QStringLiteral("missing/out.xlsx")));
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.xlsx")));
+        rc = sheetExportXls(d, dir.filePath(QStringLiteral("sub.xlsx")));
+    }
+    QCOMPARE(rc, code);
+    QFile back(path);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), old);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{QStringLiteral("out.xlsx")});
+    // Without the failure the same export succeeds.
+    if (failure == QLatin1String("limit")) QCOMPARE(sheetExportXls(d, path), 1);
+}
+
+// A sheet declared as large as allowed, holding three cells, is worked on over what it holds: used block, pages,
+// picture and workbook are those of the same three cells on a small sheet (the test's timeout is the guard).
+void TestSheetView::declaredHugeSheet()
+{
+    auto threeCells = [](SheetDocument& d) {
+        d.SheetSetText(0, 0, QStringLiteral("标题"));
+        d.SheetDrawBorders(2, 1, 2, 1);
+        d.SheetSetCellColor(1, 3, Qt::black, Qt::yellow);
+        d.SheetSetCellKey(1, 2, QStringLiteral("COMPANYINFO.NAME"));
+    };
+    SheetDocument huge;
+    huge.setSheetColCount(SheetDocument::MaxCol);
+    huge.setSheetRowCount(SheetDocument::MaxRow);
+    threeCells(huge);
+    SheetDocument small;
+    small.setSheetColCount(2);
+    small.setSheetRowCount(3);
+    threeCells(small);
+
+    QCOMPARE(SheetRenderer(huge).usedRange(), QRect(0, 0, 3, 4));
+    QCOMPARE(sheetPages(huge), sheetPages(small));
+    QCOMPARE(render(huge), render(small));
+    FakeWriter a, b;
+    writeSheetWorkbook(huge, a);
+    writeSheetWorkbook(small, b);
+    QCOMPARE(a.log, b.log);
+    QCOMPARE(a.cells, b.cells);
+    QTemporaryDir dir;
+    QCOMPARE(sheetExportXls(huge, dir.filePath(QStringLiteral("huge.xlsx"))), 1);
+    QCOMPARE(sheetExportPdf(huge, dir.filePath(QStringLiteral("huge.pdf"))), 1);
+    QCOMPARE(pdfPages(dir.filePath(QStringLiteral("huge.pdf"))), 1);
+
+    // The view scrolls over the whole declared sheet and paints its corner.
+    SheetView v;
+    v.document() = huge;
+    v.resize(400, 300);
+    v.show();
+    v.setCurrentCell(SheetDocument::MaxCol, SheetDocument::MaxRow);
+    QImage frame(v.viewport()->size(), QImage::Format_RGB32);
+    v.viewport()->render(&frame);
+    QVERIFY(v.verticalScrollBar()->maximum() > SheetDocument::MaxRow * 20);
 }
 
 QTEST_MAIN(TestSheetView)
