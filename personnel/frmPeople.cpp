@@ -186,20 +186,18 @@ void frmPeople::formLoad() {
     fnInitTree();
     fnLoadColumns();
     m_isLoad = false;
-    // The first fill and the reminder wait for the first passed rights check.
+    // The first fill and the reminder wait for the first activation, when the list is shown at its size.
+}
+
+// The list is checked under its own name, with the buttons of the main window's toolbar it uses.
+bool frmPeople::formCheck() {
+    frmMain* main = Platform::form<frmMain>();
+    if (fnCheckRight(main, intGroupId, QStringLiteral("frmPeople"))) return true;
+    main->CoolBar1()->hide();
+    return false;
 }
 
 void frmPeople::formActivate() {
-    if (m_checking) return; // the refusal's own message box activates windows again
-    frmMain* main = Platform::form<frmMain>();
-    m_checking = true;
-    const bool allowed = fnCheckRight(main, intGroupId, QStringLiteral("frmPeople"));
-    m_checking = false;
-    if (!allowed) {
-        main->CoolBar1()->hide();
-        Platform::unloadForm(this);
-        return;
-    }
     if (!m_started) {
         m_started = true;
         fnShowRatioReminder();
@@ -456,6 +454,7 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         frmPeopleModify::setIsNew(true);
         frmPeopleModify::setIsNewJk(key != QLatin1String("NewCj"));
         frmPeopleModify* editor = Platform::form<frmPeopleModify>();
+        if (!editor) return;
         editor->fnInitForm();
         Platform::showModal(editor);
     } else if (key == QLatin1String("Edit")) {
@@ -463,6 +462,7 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         if (tab == kDeleted) return inform(QStringLiteral("已删除人不能修改个人信息！"));
         frmPeopleModify::setPeopleId(id);
         frmPeopleModify* editor = Platform::form<frmPeopleModify>();
+        if (!editor) return;
         editor->fnEditForm();
         Platform::showModal(editor);
     } else if (key == QLatin1String("Deleted") || key == QLatin1String("Retrive")) {
@@ -546,8 +546,10 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         QStringList widths;
         for (int i = 0; i + 1 < m_showFields.size(); ++i)
             widths << m_showFields[i][3];
-        frmPreview* preview = Platform::form<frmPreview>();
-        if (!preview->fnPrintPeopleInfo(*GridDetail, widths)) return;
+        // Printed or previewed straight, the preview window stays hidden and its rights do not apply.
+        frmPreview* preview = key == QLatin1String("PriviewEdit") ? Platform::form<frmPreview>()
+                                                                  : Platform::hiddenForm<frmPreview>();
+        if (!preview || !preview->fnPrintPeopleInfo(*GridDetail, widths)) return;
         if (key == QLatin1String("Print"))
             preview->Cell1->SheetPrint(true);
         else if (key == QLatin1String("Preview"))

@@ -82,6 +82,7 @@ public:
     QLabel* lblRecordCount;
 
 protected:
+    bool formCheck() override;
     void formLoad() override;
     void formActivate() override;
     void formUnload() override;
@@ -100,8 +101,7 @@ private:
     QString m_sql;
     bool m_isLoad = false;
     QVector<std::array<QString, 4>> m_showFields;
-    bool m_checking = false; // a rights check is showing its message
-    bool m_started = false;  // the first fill and the reminder ran
+    bool m_started = false; // the first fill and the reminder ran
 };
 
 } // namespace MirtManage

@@ -318,8 +318,8 @@ void frmPeopleModify::formLoad() {
     Tab1_Click();
 }
 
-void frmPeopleModify::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmPeopleModify::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmPeopleModify::fnClickToolBar(const QString& key) {

@@ -174,8 +174,8 @@ void frmPeopleHmc::formLoad() {
     dtEndDate->setEnabled(false);
 }
 
-void frmPeopleHmc::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmPeopleHmc::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmPeopleHmc::fnFillDepartment(QListWidget* list) {
@@ -246,7 +246,7 @@ void frmPeopleHmc::cmdOK_Click() {
     for (int i = 0; i < lstDistDepartment->count(); ++i)
         filter.departments << lstDistDepartment->item(i)->data(Qt::UserRole).toInt();
     frmPreview* preview = Platform::form<frmPreview>();
-    if (preview->fnPrintPeopleHmc(filter)) Platform::showModal(preview);
+    if (preview && preview->fnPrintPeopleHmc(filter)) Platform::showModal(preview);
 }
 
 void frmPeopleHmc::cmdCancel_Click() {

@@ -55,7 +55,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnFillDepartment(QListWidget* list);

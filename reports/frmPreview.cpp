@@ -90,8 +90,8 @@ frmPreview::frmPreview() {
             [this](const QString& key) { fnClickToolBar(key); });
 }
 
-void frmPreview::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmPreview::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmPreview::fnClickToolBar(const QString& strKey) {

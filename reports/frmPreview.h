@@ -108,7 +108,7 @@ public:
     // ---- End of report builders. ----
 
 protected:
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     // Sheet alignment code for a display grid alignment code.

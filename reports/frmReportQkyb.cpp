@@ -122,8 +122,8 @@ void frmReportQkyb::formLoad() {
     m_isLoad = false;
 }
 
-void frmReportQkyb::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmReportQkyb::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmReportQkyb::fnInitForm() {
@@ -213,7 +213,7 @@ void frmReportQkyb::cmdOK_Click() {
     frmPreview::setStartDate(fnFormatDate(dtStartDate->date()));
     frmPreview::setEndDate(fnFormatDate(dtEndDate->date()));
     frmPreview* preview = Platform::form<frmPreview>();
-    if (preview->fnPrintQkPecent(txtCQPecent->text(), txtSGPecent->text(), zbbm->text()))
+    if (preview && preview->fnPrintQkPecent(txtCQPecent->text(), txtSGPecent->text(), zbbm->text()))
         Platform::showModal(preview);
     Platform::unloadForm(this);
 }

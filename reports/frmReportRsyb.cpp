@@ -87,8 +87,8 @@ void frmReportRsyb::formLoad() {
     m_isLoad = false;
 }
 
-void frmReportRsyb::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmReportRsyb::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmReportRsyb::fnInitForm() {
@@ -131,7 +131,7 @@ void frmReportRsyb::cmdOK_Click() {
     frmPreview::setStartDate(fnFormatDate(dtStartDate->date()));
     frmPreview::setEndDate(fnFormatDate(dtEndDate->date()));
     frmPreview* preview = Platform::form<frmPreview>();
-    if (preview->fnPrintRsReport()) Platform::showModal(preview);
+    if (preview && preview->fnPrintRsReport()) Platform::showModal(preview);
     Platform::unloadForm(this);
 }
 

@@ -92,8 +92,8 @@ void frmReportUpdateSelect::formLoad() {
     m_isLoad = false;
 }
 
-void frmReportUpdateSelect::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmReportUpdateSelect::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmReportUpdateSelect::fnInitDate() {
@@ -134,9 +134,10 @@ void frmReportUpdateSelect::cmdOk_Click() {
     // Failures show when the form window opens the file.
     fnMakeDir(upload);
     fnMakeDir(folder);
-    frmReportUpload* w = Platform::form<frmReportUpload>();
-    w->fnOpen();
-    Platform::showModal(w);
+    if (frmReportUpload* w = Platform::form<frmReportUpload>()) {
+        w->fnOpen();
+        Platform::showModal(w);
+    }
     Platform::unloadForm(this);
 }
 

@@ -43,7 +43,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnInitDate();

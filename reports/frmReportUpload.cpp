@@ -69,8 +69,8 @@ frmReportUpload::frmReportUpload() {
             [this](const QString& key) { fnClickToolBar(key); });
 }
 
-void frmReportUpload::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmReportUpload::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmReportUpload::fnOpen() {

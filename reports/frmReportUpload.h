@@ -51,7 +51,7 @@ public:
     void fnOpen();
 
 protected:
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnFillCompanyInfo();

@@ -80,11 +80,11 @@ void frmReportView::init_cell() {
         Toolbar1->setButtonEnabled(QString::fromLatin1(key), false);
 }
 
+bool frmReportView::formCheck() {
+    return fnCheckRight(this, intGroupId);
+}
+
 void frmReportView::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) {
-        Platform::unloadForm(this);
-        return;
-    }
     m_granted.clear();
     for (const char* key : kFileButtons)
         if (Toolbar1->isButtonEnabled(QString::fromLatin1(key))) m_granted << QString::fromLatin1(key);

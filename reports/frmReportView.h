@@ -29,6 +29,7 @@ public:
 
 protected:
     void formLoad() override;
+    bool formCheck() override;
     void formActivate() override;
 
 private:

@@ -107,8 +107,8 @@ void frmReportYearSelect::fnInitForm() {
     }
 }
 
-void frmReportYearSelect::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmReportYearSelect::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmReportYearSelect::cmdOK_Click() {
@@ -128,7 +128,9 @@ void frmReportYearSelect::cmdOK_Click() {
         if (type == 3) frmPreview::setJkcj(cmbJkcj->currentIndex());
         frmPreview* preview = Platform::form<frmPreview>();
         bool built = false;
-        switch (type) {
+        switch (preview ? type : 0) {
+        case 0: // the preview window's rights refused it
+            break;
         case 1:
             built = preview->fnGzCzFyhz(cmbMinMonth->currentIndex() + 1, cmbMaxMonth->currentIndex() + 1,
                                         cmbJkcj->currentIndex(), cmbGzKq->currentIndex());

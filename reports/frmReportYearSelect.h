@@ -46,7 +46,7 @@ public:
     QPushButton* cmdCancel;
 
 protected:
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void cmdOK_Click();

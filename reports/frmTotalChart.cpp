@@ -140,8 +140,8 @@ void frmTotalChart::formLoad() {
     }
 }
 
-void frmTotalChart::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmTotalChart::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmTotalChart::cmbChartType_Click() {

@@ -97,8 +97,8 @@ void frmBxqk::formLoad() {
     fnInitGrid();
 }
 
-void frmBxqk::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmBxqk::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmBxqk::fnInitGrid() {

@@ -118,16 +118,8 @@ void frmMoney::formLoad() {
     m_isLoad = false;
 }
 
-void frmMoney::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) {
-        Platform::unloadForm(this);
-        return;
-    }
-    // Made only once the operator may use the window: a refused operator writes nothing.
-    if (m_rowsPending) {
-        m_rowsPending = false;
-        fnInitGzkq(selectedYear());
-    }
+bool frmMoney::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmMoney::fnInitForm() {
@@ -135,7 +127,7 @@ void frmMoney::fnInitForm() {
     txtYcq->setText(QStringLiteral("24"));
     cmbJkcj->setCurrentIndex(0);
     fnLoadMonthDate();
-    m_rowsPending = true;
+    fnInitGzkq(selectedYear());
 }
 
 int frmMoney::selectedYear() const {
@@ -188,6 +180,7 @@ void frmMoney::cmdOK_Click() {
 void frmMoney::Timer1_Timer() {
     Timer1->stop();
     frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
+    if (!sheet) return;
     sheet->setCurrentYear(selectedYear());
     sheet->setCurrentMonth(cmbMonth->currentIndex() + 1);
     sheet->setStartDate(fnFormatDate(dtStartDate->date()));

@@ -38,7 +38,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnInitForm();
@@ -51,7 +51,6 @@ private:
     void Timer1_Timer();
 
     bool m_isLoad = false;
-    bool m_rowsPending = false; // the year's GZKQ rows wait for the first granted activation
 };
 
 } // namespace MirtManage

@@ -149,8 +149,8 @@ frmMoneyDetail::frmMoneyDetail() {
     connect(txtValue, &MirtNumberText::NumericText::Change, this, [this] { txtValue_Change(); });
 }
 
-void frmMoneyDetail::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmMoneyDetail::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmMoneyDetail::formUnload() {
@@ -365,7 +365,10 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
 void frmMoneyDetail::fnPrintSheet(const QString& strButtonKey) {
     frmPreview::setCurrentYear(QString::number(m_currentYear));
     frmPreview::setCurrentMonth(QString::number(m_currentMonth));
-    frmPreview* preview = Platform::form<frmPreview>();
+    // "Print" prints without showing the preview window, so its rights do not apply.
+    frmPreview* preview = strButtonKey == QLatin1String("Print") ? Platform::hiddenForm<frmPreview>()
+                                                                 : Platform::form<frmPreview>();
+    if (!preview) return;
     if (strButtonKey == QLatin1String("Preview")) {
         if (preview->fnFillGzKq()) Platform::showModal(preview);
     } else if (strButtonKey == QLatin1String("Print")) {

@@ -82,7 +82,7 @@ public:
     MirtDisplayGrid::CellEditor* cellEditor() const { return m_editor; }
 
 protected:
-    void formActivate() override;
+    bool formCheck() override;
     void formUnload() override;
 
 private:

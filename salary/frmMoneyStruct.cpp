@@ -78,8 +78,8 @@ void frmMoneyStruct::formLoad() {
     fnInitForm();
 }
 
-void frmMoneyStruct::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmMoneyStruct::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmMoneyStruct::fnInitForm() {

@@ -27,7 +27,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnInitForm();

@@ -115,8 +115,8 @@ void frmCodes::formLoad() {
     fnInitCodeGrid();
 }
 
-void frmCodes::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmCodes::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmCodes::formUnload() {

@@ -47,7 +47,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
     void formUnload() override;
 
 private:

@@ -113,8 +113,8 @@ void frmCompanyInfo::formLoad() {
     txtGSMC->setFocus();
 }
 
-void frmCompanyInfo::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmCompanyInfo::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmCompanyInfo::fnLoadCompanyInfo() {

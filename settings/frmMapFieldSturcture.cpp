@@ -139,8 +139,8 @@ void frmMapFieldSturcture::formLoad() {
     fnInitForm();
 }
 
-void frmMapFieldSturcture::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmMapFieldSturcture::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 bool frmMapFieldSturcture::eventFilter(QObject* watched, QEvent* event) {

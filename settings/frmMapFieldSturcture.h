@@ -53,7 +53,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -75,8 +75,8 @@ void frmRetireAge::formLoad() {
     fnLoadRetireAge();
 }
 
-void frmRetireAge::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmRetireAge::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmRetireAge::fnLoadRetireAge() {

@@ -25,7 +25,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnLoadRetireAge();

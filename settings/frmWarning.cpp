@@ -64,8 +64,8 @@ void frmWarning::formLoad() {
     fnLoadWarning();
 }
 
-void frmWarning::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmWarning::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 void frmWarning::fnLoadWarning() {

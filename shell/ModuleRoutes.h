@@ -29,9 +29,10 @@ struct ModuleRoute {
 using ModuleOpener = std::function<void(const ModuleRoute&)>;
 
 // Shows the default instance of T as the route says: fnInitForm first when the route asks for it,
-// then modally or as an MDI child.
+// then modally or as an MDI child. A window its rights refuse is neither initialised nor shown.
 template <class T> void openModuleForm(const ModuleRoute& route) {
     T* window = Platform::form<T>();
+    if (!window) return;
     if constexpr (requires(T * t) { t->fnInitForm(); })
         if (route.initForm) window->fnInitForm();
     if (route.modal)

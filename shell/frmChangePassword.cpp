@@ -97,8 +97,8 @@ void frmChangePassword::formLoad() {
     if (banner.load(QDir(strAppPath).filePath(QStringLiteral("login.bmp")))) Image2->setPixmap(banner);
 }
 
-void frmChangePassword::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+bool frmChangePassword::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 QString frmChangePassword::fnCheckData(const QString& strStoredPass) {

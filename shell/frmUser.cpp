@@ -107,17 +107,11 @@ frmUser::frmUser() {
 
 void frmUser::formLoad() {
     fnInitForm();
+    fnFillGroup();
 }
 
-void frmUser::formActivate() {
-    if (!fnCheckRight(this, intGroupId)) {
-        Platform::unloadForm(this);
-        return;
-    }
-    // Groups and operators are read only once the rights check has passed: a refused operator sees none.
-    if (m_filled) return;
-    m_filled = true;
-    fnFillGroup();
+bool frmUser::formCheck() {
+    return fnCheckRight(this, intGroupId);
 }
 
 QString frmUser::itemKey(const QTreeWidgetItem* item) {

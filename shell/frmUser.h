@@ -44,7 +44,7 @@ public:
 
 protected:
     void formLoad() override;
-    void formActivate() override;
+    bool formCheck() override;
 
 private:
     void fnInitForm();
@@ -57,7 +57,6 @@ private:
     QTreeWidgetItem* selectedGroup() const;
     void lvwUserGroup_ItemClick(QTreeWidgetItem* item);
     void GridDetail_DblClick(const QString& strKey);
-    bool m_filled = false;
 };
 
 } // namespace MirtManage

@@ -1,6 +1,6 @@
 #pragma once
 // Window and button rights. A guarded window uses two lines:
-//   formActivate():          if (!fnCheckRight(this, intGroupId)) Platform::unloadForm(this);
+//   formCheck():             return fnCheckRight(this, intGroupId);
 //   its exit/cancel command:  fnRegisterModule(this, Toolbar1);   // or nullptr without a toolbar
 // Grants (GRIGHT) belong to operator groups; the catalogue (MODULES, FUNCTIONS) is what the rights
 // editor lists, and it is written only here.
@@ -21,7 +21,8 @@ QString fnFormName(const QWidget* frm);
 // Refuses the window (message, false) when group intGroupId holds no grant for the module
 // strModuleCode (the window's own name when empty). Otherwise enables each of frm's own command
 // buttons, and each button of frm's own keyed toolbars except "Exit", exactly when the group holds a
-// grant for its name or key, and returns true. The caller unloads itself on false.
+// grant for its name or key, and returns true. The window framework runs it (formCheck) before the
+// window loads and on every activation, and unloads a refused window.
 bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = QString());
 
 // One button as the catalogue records it.

@@ -77,6 +77,7 @@ void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound)
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
+    StatementObserver::heard(sql);
     if (kind == DbPostgres) requireOneStatement(db, sql, !params.isEmpty());
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -323,6 +324,22 @@ void Transaction::commit() {
 void Transaction::rollback() {
     m_conn.rollback();
     m_done = true;
+}
+
+namespace {
+StatementObserver* activeObserver = nullptr;
+}
+
+StatementObserver::StatementObserver() : m_previous(activeObserver) {
+    activeObserver = this;
+}
+
+StatementObserver::~StatementObserver() {
+    activeObserver = m_previous;
+}
+
+void StatementObserver::heard(const QString& sql) {
+    if (activeObserver) activeObserver->m_statements << sql;
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "platform_export.h"
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -58,6 +59,25 @@ private:
     void openWith(const ConnectionInfo& info, bool immutable);
     friend class Recordset;
     std::shared_ptr<ConnectionState> d;
+};
+
+// While alive, keeps the text of every statement any connection runs, in order (tests see what a window
+// reads and when). Observers nest: the newest one hears.
+class PLATFORM_EXPORT StatementObserver {
+public:
+    StatementObserver();
+    ~StatementObserver();
+    StatementObserver(const StatementObserver&) = delete;
+    StatementObserver& operator=(const StatementObserver&) = delete;
+
+    const QStringList& statements() const { return m_statements; }
+    void clear() { m_statements.clear(); }
+
+    static void heard(const QString& sql);
+
+private:
+    QStringList m_statements;
+    StatementObserver* m_previous;
 };
 
 // A unit of work on its own connection, opened from the same description.

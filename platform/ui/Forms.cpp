@@ -26,6 +26,8 @@ public:
         QPointer<QWidget> widget;
         FormBase* hooks = nullptr;
         bool unloading = false;
+        bool checking = false;
+        bool checked = false; // passed its check (a window loaded by hiddenForm has not yet)
     };
 
     static FormHost& instance() {
@@ -55,8 +57,20 @@ public:
         return list;
     }
 
-    void adopt(const char* type, QWidget* widget, FormBase* hooks) {
-        m_entries.append({QByteArray(type), widget, hooks, false});
+    bool adopt(const char* type, QWidget* widget, FormBase* hooks, bool check) {
+        // The check comes before anything is loaded: a refused window has read nothing and is never shown.
+        bool allowed = true;
+        try {
+            if (check) allowed = hooks->formCheck();
+        } catch (...) {
+            widget->deleteLater();
+            throw;
+        }
+        if (!allowed) {
+            widget->deleteLater();
+            return false;
+        }
+        m_entries.append({QByteArray(type), widget, hooks, false, false, check});
         widget->installEventFilter(this);
         try {
             hooks->formLoad();
@@ -66,6 +80,7 @@ public:
             widget->deleteLater();
             throw;
         }
+        return true;
     }
 
     bool unload(QWidget* widget) {
@@ -107,9 +122,33 @@ public:
     void activated(QWidget* widget) {
         if (!widget || widget == m_lastActive) return;
         Entry* e = find(widget);
-        if (!e || e->unloading) return;
+        if (!e || e->unloading || e->checking) return; // the check's own message activates windows again
         m_lastActive = widget;
-        e->hooks->formActivate();
+        if (!check(widget)) return;
+        if ((e = find(widget))) e->hooks->formActivate();
+    }
+
+    // Runs the window's check; a refused window is unloaded.
+    bool check(QWidget* widget) {
+        Entry* e = find(widget);
+        FormBase* hooks = e->hooks;
+        e->checking = true;
+        const bool allowed = hooks->formCheck();
+        e = find(widget); // the check may have changed the registry
+        if (!e) return false;
+        e->checking = false;
+        e->checked = e->checked || allowed;
+        if (!allowed) unload(widget);
+        return allowed;
+    }
+
+    QWidget* checked(const char* type, bool& refused) {
+        Entry* e = findType(type);
+        if (!e) return nullptr;
+        QWidget* widget = e->widget;
+        if (e->checked || e->checking || e->unloading) return widget;
+        refused = !check(widget);
+        return refused ? nullptr : widget;
     }
 
     void setArea(QMdiArea* area) {
@@ -190,8 +229,12 @@ QWidget* findForm(const char* type) {
     return e ? e->widget.data() : nullptr;
 }
 
-void adoptForm(const char* type, QWidget* window, FormBase* hooks) {
-    FormHost::instance().adopt(type, window, hooks);
+QWidget* checkedForm(const char* type, bool& refused) {
+    return FormHost::instance().checked(type, refused);
+}
+
+bool adoptForm(const char* type, QWidget* window, FormBase* hooks, bool check) {
+    return FormHost::instance().adopt(type, window, hooks, check);
 }
 } // namespace detail
 

@@ -5,12 +5,18 @@
 //   Each window class has one default instance. form<T>() returns it, creating it on first use;
 //   unloadForm<T>() destroys it (a window that is not loaded is left alone); isLoaded<T>() and
 //   loadedForm<T>() ask without creating. A window unloads itself with unloadForm(this).
-//   Always go through form<T>(): only instances made there get the hooks below.
+//   Always go through form<T>(): only instances made there get the hooks below. hiddenForm<T>() is
+//   the one exception, for work done with a window that stays hidden (a print without its preview):
+//   it loads the window without its check, which then runs when form<T>() is next asked for it or
+//   the window is activated.
 //
 // Hooks
 //   A window derives from its Qt class (QMainWindow, QDialog, or QWidget for an MDI child) and from
 //   FormBase, and overrides what it needs:
-//     formLoad()                 once, right after form<T>() created the window
+//     formCheck()                a guarded window's rights: asked before formLoad and before every
+//                                formActivate. Refused before loading, the window is never loaded nor
+//                                shown and form<T>() returns nullptr; refused on activation, it unloads.
+//     formLoad()                 once, right after form<T>() created the window (and it passed its check)
 //     formActivate()             each time it becomes the active window (or the active MDI child)
 //     formQueryUnload(reason)    before it closes; false keeps it open. The reason tells the close
 //                                box (or any close by the window system) from unloading by code.
@@ -64,6 +70,7 @@ public:
     virtual ~FormBase();
 
 protected:
+    virtual bool formCheck() { return true; }
     virtual void formLoad() {}
     virtual void formActivate() {}
     virtual bool formQueryUnload(UnloadReason) { return true; }
@@ -75,7 +82,10 @@ private:
 
 namespace detail {
 PLATFORM_EXPORT QWidget* findForm(const char* type);
-PLATFORM_EXPORT void adoptForm(const char* type, QWidget* window, FormBase* hooks);
+// The loaded window of `type` after its check (run now when it was loaded without one); nullptr with
+// `refused` set when that check refused it (it is unloaded), nullptr alone when none is loaded.
+PLATFORM_EXPORT QWidget* checkedForm(const char* type, bool& refused);
+PLATFORM_EXPORT bool adoptForm(const char* type, QWidget* window, FormBase* hooks, bool check);
 } // namespace detail
 
 template <class T> T* loadedForm() {
@@ -86,12 +96,21 @@ template <class T> bool isLoaded() {
     return loadedForm<T>() != nullptr;
 }
 
+// The default instance, loaded on first use; nullptr when a guarded window refused to open.
 template <class T> T* form() {
     static_assert(std::is_base_of_v<QWidget, T> && std::is_base_of_v<FormBase, T>,
                   "a window derives from a QWidget class and from FormBase");
+    bool refused = false;
+    if (QWidget* existing = detail::checkedForm(typeid(T).name(), refused)) return static_cast<T*>(existing);
+    if (refused) return nullptr;
+    T* window = new T;
+    return detail::adoptForm(typeid(T).name(), window, window, true) ? window : nullptr;
+}
+
+template <class T> T* hiddenForm() {
     if (T* existing = loadedForm<T>()) return existing;
     T* window = new T;
-    detail::adoptForm(typeid(T).name(), window, window);
+    detail::adoptForm(typeid(T).name(), window, window, false);
     return window;
 }
 

@@ -727,13 +727,15 @@ void DisplayGrid::DeleteRow(int lngRow) {
     m_model->removeGridRow(r);
     if (before <= MinRowsKept) m_model->appendRows(1);
     numberRows();
-    m_currentSelectRow = UsedRowsCount();
     // The row that moved up is current when it holds a record; otherwise no row is, so a later command
-    // never acts on a row the operator did not pick.
+    // never acts on a row the operator did not pick. The selected row follows, so that hosts which pick
+    // a record by Key() and write it back to CurrentSelectRow name the same row.
     if (r < m_model->gridRows() && !m_model->text(r, m_model->fixedCols()).isEmpty()) {
         moveCurrent(r, m_col);
+        m_currentSelectRow = r;
     } else {
         m_row = 0;
+        m_currentSelectRow = 0;
         const bool wasMoving = std::exchange(m_movingCurrent, true);
         m_grid->selectionModel()->clear();
         m_movingCurrent = wasMoving;

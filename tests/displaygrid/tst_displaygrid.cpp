@@ -391,13 +391,14 @@ private slots:
         QCOMPARE(column(g, 1, 11).mid(8), QStringList({"9", "11", "12"}));
         QCOMPARE(g.getCellText(44, 1), QStringLiteral("45"));
         QCOMPARE(g.getCellText(44, 0), QStringLiteral("44"));
-        QCOMPARE(g.CurrentSelectRow(), 44);
-        // The record that moved up is current, not the last one.
+        // The record that moved up is current and selected, not the last one.
         QCOMPARE(g.Row(), 10);
+        QCOMPARE(g.CurrentSelectRow(), 10);
         QCOMPARE(g.Key(), QStringLiteral("11"));
         g.setRow(44);
         g.DeleteRow();
         QCOMPARE(g.Row(), 0); // the blank row that moved up holds nobody
+        QCOMPARE(g.CurrentSelectRow(), 0);
         QCOMPARE(g.Key(), QString());
         g.DeleteRow(1);
         QCOMPARE(g.getCellText(1, 1), QStringLiteral("2"));

@@ -100,6 +100,23 @@ public:
     frmProbeOther() : Probe(otherTrace) {}
 };
 
+// A guarded window: `allowed` answers its check; `hooks` lists the check and the hooks in order.
+class frmProbeGuarded : public QWidget, public FormBase {
+    Q_OBJECT
+public:
+    static inline bool allowed = true;
+    static inline QStringList hooks;
+
+protected:
+    bool formCheck() override {
+        hooks << QStringLiteral("check");
+        return allowed;
+    }
+    void formLoad() override { hooks << QStringLiteral("load"); }
+    void formActivate() override { hooks << QStringLiteral("activate"); }
+    void formUnload() override { hooks << QStringLiteral("unload"); }
+};
+
 class frmFailing : public QWidget, public FormBase {
     Q_OBJECT
 protected:
@@ -236,6 +253,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(a));
         QCOMPARE(dialogTrace.activations, 2);
         QCOMPARE(otherTrace.activations, 1);
+    }
+
+    void guardedWindowIsCheckedBeforeItLoads() {
+        frmProbeGuarded::hooks.clear();
+        frmProbeGuarded::allowed = false;
+        QVERIFY(!form<frmProbeGuarded>()); // refused: never loaded, nothing to unload
+        QVERIFY(!isLoaded<frmProbeGuarded>());
+        QCOMPARE(frmProbeGuarded::hooks, QStringList{"check"});
+
+        frmProbeGuarded::allowed = true;
+        frmProbeGuarded* w = form<frmProbeGuarded>();
+        QVERIFY(w);
+        QCOMPARE(form<frmProbeGuarded>(), w); // checked once while it stays loaded
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(frmProbeGuarded::hooks, (QStringList{"check", "check", "load", "check", "activate"}));
+
+        // Refused on a later activation: unloaded, not activated.
+        frmProbeGuarded::hooks.clear();
+        frmProbeGuarded::allowed = false;
+        auto* other = form<frmProbeOther>();
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        w->activateWindow();
+        QTRY_VERIFY(!isLoaded<frmProbeGuarded>());
+        QCOMPARE(frmProbeGuarded::hooks, (QStringList{"check", "unload"}));
+        flushDeletes();
+
+        // Loaded for hidden work without its check; asked for again by form<T>(), it is checked then.
+        frmProbeGuarded::hooks.clear();
+        QVERIFY(hiddenForm<frmProbeGuarded>());
+        QCOMPARE(frmProbeGuarded::hooks, QStringList{"load"});
+        QVERIFY(!form<frmProbeGuarded>());
+        QVERIFY(!isLoaded<frmProbeGuarded>());
+        QCOMPARE(frmProbeGuarded::hooks, (QStringList{"load", "check", "unload"}));
     }
 
     void mdiChildren() {

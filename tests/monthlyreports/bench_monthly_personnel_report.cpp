@@ -68,7 +68,7 @@ void fill() {
 }
 
 double reportMs() {
-    frmPreview* w = Platform::form<frmPreview>();
+    frmPreview* w = Platform::hiddenForm<frmPreview>();
     QElapsedTimer t;
     t.start();
     if (!w->fnPrintRsReport()) std::exit(1);

@@ -39,15 +39,15 @@ CardRules card(const QString& text) {
 
 frmPeopleModify* newEditor(bool healthy) {
     frmPeopleModify::setIsNewJk(healthy);
-    frmPeopleModify* w = Platform::form<frmPeopleModify>();
-    w->fnInitForm();
+    frmPeopleModify* w = Platform::form<frmPeopleModify>(); // none when the rights refuse it
+    if (w) w->fnInitForm();
     return w;
 }
 
 frmPeopleModify* editEditor(qint32 id) {
     frmPeopleModify::setPeopleId(id);
     frmPeopleModify* w = Platform::form<frmPeopleModify>();
-    w->fnEditForm();
+    if (w) w->fnEditForm();
     return w;
 }
 

@@ -268,7 +268,7 @@ private slots:
         MsgBoxRecorder rec;
         ModalDriver driver([](QWidget*) {});
 
-        frmPreview* w = Platform::form<frmPreview>();
+        frmPreview* w = Platform::hiddenForm<frmPreview>(); // as the list loads it for these two
         QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Print"
         w->Cell1->SheetPrint(true);
         QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Preview"
@@ -280,8 +280,7 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(rec.count(), 0);
 
-        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "PriviewEdit"
-        Platform::showModal(w);
+        QVERIFY(!Platform::form<frmPreview>()); // "PriviewEdit": refused before its builder reads anything
         QVERIFY(!Platform::isLoaded<frmPreview>());
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));

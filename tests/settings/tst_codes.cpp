@@ -208,6 +208,40 @@ private slots:
         QVERIFY(none.shown().isEmpty());
     }
 
+    // After a delete the item that moved up is the current one: Edit without a click edits it and
+    // rewrites its row alone.
+    void editAfterDeleteEditsTheCurrentItem_data() { TestSupport::addEngineRows(); }
+    void editAfterDeleteEditsTheCurrentItem() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        exec(QStringLiteral(
+            "INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (23,0,'丁类别',0)"));
+        for (int id = 1; id <= 4; ++id)
+            exec(
+                QStringLiteral("INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (23,?,?,0)"),
+                {id, QStringLiteral("项%1").arg(id)});
+        MsgBoxRecorder rec;
+        frmCodes* w = openWindow();
+        QVERIFY(w);
+        selectType(w, 23);
+        selectCode(w, QStringLiteral("项2"));
+        QVERIFY(ModalDriver::click(w, QStringLiteral("DelCode")));
+        QCOMPARE(gridRows(w), (QStringList{"1|1|项1|||", "3|3|项3|||", "4|4|项4|||"}));
+        const QString others = QStringLiteral("SELECT * FROM CODES WHERE NOT (CODE_TYPE=23 AND CODE_ID=3)");
+        const QStringList before = rows(others);
+
+        ModalDriver edit([&](QWidget* dlg) {
+            auto* d = qobject_cast<frmCodesDetails*>(dlg);
+            QCOMPARE(d->txtCodeName->text(), QStringLiteral("项3"));
+            fill(d, QStringLiteral("改名"));
+            ModalDriver::click(d, QStringLiteral("cmdOK"));
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("EditCode")));
+        QCOMPARE(stored(23), (QStringList{"1|项1||||0", "2|项2||||1", "3|改名||||0", "4|项4||||0"}));
+        QCOMPARE(rows(others), before);
+        QCOMPARE(gridRows(w), (QStringList{"1|1|项1|||", "3|3|改名|||", "4|4|项4|||"}));
+    }
+
     void addingItems_data() { TestSupport::addEngineRows(); }
     void addingItems() {
         MIRT_FETCH_ENGINE(kind);

@@ -369,21 +369,55 @@ private slots:
         QVERIFY(!gridRows(w).join(QLatin1Char(' ')).contains(QStringLiteral("o'b")));
     }
 
+    // After a delete the operator that moved up is the current one: Edit without a click edits it and
+    // rewrites its row alone.
+    void editAfterDeleteEditsTheCurrentOperator_data() { TestSupport::addEngineRows(); }
+    void editAfterDeleteEditsTheCurrentOperator() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        for (int id = 2; id <= 4; ++id)
+            exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                                "VALUES (?,2,?,?,'')"),
+                 {id, QStringLiteral("u%1").arg(id), QStringLiteral("用户%1").arg(id)});
+        MsgBoxRecorder rec;
+        frmUser* w = openWindow();
+        QVERIFY(w);
+        QStringList expected = gridRows(w);
+        QCOMPARE(expected.size(), 4);
+        selectUser(w, QStringLiteral("u2"));
+        QVERIFY(ModalDriver::click(w, QStringLiteral("DelUser")));
+        QCOMPARE(rec.lastText(), QStringLiteral("删除用户成功！"));
+        const QString others = QStringLiteral("SELECT * FROM USERS WHERE USER_ID<>3");
+        const QStringList before = rows(others);
+
+        ModalDriver edit([&](QWidget* dlg) {
+            auto* d = qobject_cast<frmUserDetail*>(dlg);
+            QCOMPARE(d->txtUserCode->text(), QStringLiteral("u3"));
+            d->txtUserName->setText(QStringLiteral("改名"));
+            ModalDriver::click(d, QStringLiteral("cmdOK"));
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("EditUser")));
+        QCOMPARE(rec.lastText(), QStringLiteral("编辑用户成功！"));
+        QCOMPARE(rows(QStringLiteral("SELECT USER_CODE,USER_NAME FROM USERS WHERE USER_ID=3")),
+                 QStringList{QStringLiteral("u3|改名")});
+        QCOMPARE(rows(others), before);
+        expected.removeAt(1);
+        expected[1] = QStringLiteral("3|u3|改名|******");
+        QCOMPARE(gridRows(w), expected);
+    }
+
     // Nothing is read before the rights check has passed: a refused operator sees no group and no operator.
     void noDataBeforeTheRightsCheck() {
         Session s(Platform::DbSqlite);
         exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID, GROUP_NAME) VALUES (5, 'clerks')"));
         intGroupId = 5; // no grants
         MsgBoxRecorder rec;
-        frmUser* w = Platform::form<frmUser>();
-        QCOMPARE(w->lvwUserGroup->topLevelItemCount(), 0);
-        QVERIFY(gridRows(w).isEmpty());
-        Platform::showMdiChild(w);
-        QTRY_VERIFY(!Platform::isLoaded<frmUser>());
+        QVERIFY(!Platform::form<frmUser>()); // refused before it loads
+        QVERIFY(!Platform::isLoaded<frmUser>());
         QCOMPARE(rec.count(), 1);
 
         intGroupId = 2;
-        w = openWindow();
+        frmUser* w = openWindow();
         QVERIFY(w);
         QCOMPARE(w->lvwUserGroup->topLevelItemCount(), 2);
         QCOMPARE(gridRows(w).size(), 1);

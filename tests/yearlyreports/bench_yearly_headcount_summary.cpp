@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     int check = 0;
     for (int i = 0; i < kRuns; ++i) {
         t.restart();
-        Platform::form<frmPreview>()->fnYdRsBdhz();
+        Platform::hiddenForm<frmPreview>()->fnYdRsBdhz();
         builder << t.nsecsElapsed() / 1e6;
         t.restart();
         check = bareCounts(cnnMain.database());

@@ -1,0 +1,176 @@
+// Every guarded window, opened the way the operator opens it: refused, it reads nothing (the rights lookup
+// is the only statement), shows nothing and says nothing but the refusal; permitted, it opens as before.
+#include "RightsFixture.h"
+#include "salary/frmMoneyDetail.h"
+#include "shell/frmFrame.h"
+#include "shell/frmMain.h"
+#include "shell/mdlRule.h"
+
+#include "data/Connection.h"
+#include "ui/MsgBox.h"
+
+#include <QToolBar>
+#include <QtTest>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using Platform::ModalDriver;
+
+namespace {
+const QString kRefusal = QStringLiteral("对不起，你没有使用该窗口的权限!");
+
+struct Road {
+    const char* window;
+    const char* key;              // the dispatcher's key that opens the window, or the way to its caller
+    const char* caller = nullptr; // the window whose command opens it
+    const char* command = nullptr;
+};
+
+const Road roads[] = {
+    {"frmCodes", "dmsz"},
+    {"frmMapFieldSturcture", "xsnlsz"},
+    {"frmWarning", "jjxsz"},
+    {"frmCompanyInfo", "gssz"},
+    {"frmRetireAge", "txnlsz"},
+    {"frmChangePassword", "xgmm"},
+    {"frmUser", "czygl"},
+    {"frmReportView", "bbcy"},
+    {"frmPeopleModify", "xzcjry"},
+    {"frmPeople", "rsxxgl"},
+    {"frmMoney", "gzgl"},
+    {"frmBxqk", "bxgl"},
+    {"frmReportRsyb", "rsybb"},
+    {"frmReportQkyb", "qkybb"},
+    {"frmPeopleHmc", "zghmc"},
+    {"frmReportYearSelect", "cbqk"},
+    {"frmReportUpdateSelect", "qyjbqkb_mz"},
+    {"frmTotalChart", "zglxtj"},
+    {"frmTotalChart", "nltj"},
+    {"frmMoneyDetail", "gzgl", "frmMoney", "cmdOK"},
+    {"frmMoneyStruct", "gzgl", "frmMoneyDetail", "TableStruct"},
+    {"frmPreview", "rsybb", "frmReportRsyb", "cmdOK"},
+    {"frmReportUpload", "qyjbqkb_mz", "frmReportUpdateSelect", "cmdOk"},
+};
+
+// Group 3 holds every grant of group 2 except those for `window`.
+void grantAllBut(const QString& window) {
+    exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
+    exec(QStringLiteral("INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) "
+                        "SELECT 3,SYS_CODE,GROUP_CODE,GRIGHT.MODULE_ID,FUNC_CODE FROM GRIGHT,MODULES "
+                        "WHERE GRIGHT.MODULE_ID=MODULES.MODULE_ID AND GROUP_ID=2 AND MODULE_CODE<>?"),
+         {window});
+}
+
+bool isRightsLookup(const QString& sql) {
+    return sql.contains(QLatin1String("FROM GRIGHT,MODULES"));
+}
+
+QStringList loadedNames() {
+    QStringList names;
+    for (QWidget* w : Platform::loadedForms())
+        names << fnFormName(w);
+    return names;
+}
+
+struct Outcome {
+    QStringList statements; // from the step that opens the window on
+    QStringList shown;      // the windows shown modally, and the modeless ones shown
+    QStringList messages;
+};
+
+// Opens the window of `road` as the operator does. Statements are counted from the step that opens it:
+// the dispatcher's key, or the caller's command.
+void open(const Road& road, Outcome& out) {
+    const QString caller = QString::fromLatin1(road.caller);
+    const QString command = QString::fromLatin1(road.command);
+    Platform::MsgBoxRecorder rec;
+    Platform::StatementObserver heard;
+    ModalDriver driver([&](QWidget* w) {
+        const QString name = fnFormName(w);
+        if (name == caller) {
+            heard.clear();
+            rec.clear();
+            QVERIFY(ModalDriver::click(w, command));
+        } else if (name == QLatin1String("frmMoney") && caller == QLatin1String("frmMoneyDetail")) {
+            QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK"))); // the way to the salary sheet
+        }
+    });
+    Platform::form<frmFrame>()->fnExecuteModule(QString::fromLatin1(road.key));
+    if (caller == QLatin1String("frmMoneyDetail") || road.window == QLatin1String("frmMoneyDetail")) {
+        // The month dialog opens the sheet from its timer.
+        QTest::qWait(50);
+        if (caller == QLatin1String("frmMoneyDetail")) {
+            frmMoneyDetail* sheet = Platform::loadedForm<frmMoneyDetail>();
+            QVERIFY(sheet);
+            heard.clear();
+            rec.clear();
+            QVERIFY2(ModalDriver::click(sheet, command), "the sheet's command");
+        }
+    }
+    QCoreApplication::processEvents();
+    out.statements = heard.statements();
+    for (const QString& s : driver.shown())
+        out.shown << s.section(QLatin1Char(':'), -1);
+    for (QWidget* w : Platform::loadedForms())
+        if (w->isVisible()) out.shown << fnFormName(w);
+    for (const Platform::MsgRecord& m : rec.messages())
+        out.messages << m.text;
+}
+} // namespace
+
+class tst_windowguard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::usePrivateSettings(); }
+
+    void refusedWindowsReadNothing_data() { TestSupport::addEngineRows(); }
+    void refusedWindowsReadNothing() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        QDir().mkpath(s.home.file(QStringLiteral("report")));
+        QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/rs_month_new.cll"),
+                            s.home.file(QStringLiteral("report/rs_month_new.cll"))));
+        for (const Road& road : roads) {
+            const QString window = QString::fromLatin1(road.window);
+            const QByteArray what = QByteArray(road.window) + ' ' + road.key;
+            {
+                Platform::MsgBoxRecorder quiet;
+                Platform::form<frmMain>()->show(); // always there under the windows
+                Platform::form<frmFrame>();
+            }
+            grantAllBut(window);
+            intGroupId = 3;
+            Outcome refused;
+            open(road, refused);
+            QVERIFY2(refused.statements.size() == 1 && isRightsLookup(refused.statements.first()),
+                     what + ": " + refused.statements.join(QLatin1String(" | ")).toUtf8());
+            QVERIFY2(refused.messages == QStringList{kRefusal},
+                     what + ": " + refused.messages.join('|').toUtf8());
+            QVERIFY2(!refused.shown.contains(window), what);
+            QVERIFY2(!loadedNames().contains(window), what);
+            if (window == QLatin1String("frmPeople"))
+                QVERIFY(!Platform::form<frmMain>()->CoolBar1()->isVisible()); // its toolbar goes too
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            intGroupId = 2;
+            {
+                Platform::MsgBoxRecorder quiet;
+                Platform::form<frmMain>()->show();
+                Platform::form<frmFrame>();
+            }
+            Outcome permitted;
+            open(road, permitted);
+            QVERIFY2(!permitted.statements.isEmpty() && isRightsLookup(permitted.statements.first()), what);
+            QVERIFY2(!permitted.messages.contains(kRefusal), what);
+            QVERIFY2(permitted.shown.contains(window), what + ": " + permitted.shown.join(' ').toUtf8());
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+QTEST_MAIN(tst_windowguard)
+#include "tst_windowguard.moc"
