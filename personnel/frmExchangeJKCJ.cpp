@@ -101,8 +101,10 @@ void frmExchangeJKCJ::fnInitForm() {
 
 void frmExchangeJKCJ::cmdOK_Click() {
     int result = 1;
+    QString reason;
     if (ExchangeKey() == QLatin1String("CJTOJK")) {
-        result = fnExchangeCjToJk(PeopleId(), dtExchangeCJtoJk->date().toString(QStringLiteral("yyyy-MM-dd")));
+        result = fnExchangeCjToJk(PeopleId(), dtExchangeCJtoJk->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                  &reason);
     } else if (ExchangeKey() == QLatin1String("JKTOCJ")) {
         if (fnTrimBlanks(txtCJQK->text()).isEmpty())
             return say(QStringLiteral("残疾情况不能为空"), Platform::MsgExclamation);
@@ -117,9 +119,10 @@ void frmExchangeJKCJ::cmdOK_Click() {
             return say(QStringLiteral("残疾证号已经存在，姓名为（") + owner + QStringLiteral("）"),
                        Platform::MsgExclamation);
         result = fnExchangeJkToCj(PeopleId(), dtExchangeJKtoCJ->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                  fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()));
+                                  fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()), &reason);
     }
-    if (result != 0) return say(QStringLiteral("人员状态失败！"), Platform::MsgExclamation);
+    if (result != 0)
+        return say(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
     say(QStringLiteral("人员转换成功！"), Platform::MsgInformation);
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnRemoveCurrentRow();
     Platform::unloadForm(this);

@@ -58,9 +58,11 @@ void frmExchangeRylx::fnInitForm() {
 }
 
 void frmExchangeRylx::cmdOK_Click() {
-    if (fnExchangeRylx(PeopleId(), dtExchangeDate->date().toString(QStringLiteral("yyyy-MM-dd")), ExchangeKey()) != 0) {
-        Platform::msgBox(QStringLiteral("人员状态失败！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+    QString reason;
+    if (fnExchangeRylx(PeopleId(), dtExchangeDate->date().toString(QStringLiteral("yyyy-MM-dd")),
+                       ExchangeKey(), &reason) != 0) {
+        Platform::msgBox(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("提示信息"));
         return;
     }
     Platform::msgBox(QStringLiteral("人员转换成功！"), Platform::MsgOkOnly, Platform::MsgInformation,

@@ -30,6 +30,14 @@
 
 namespace MirtManage {
 
+namespace {
+// Columns 2 to 47 of the 50: what a save writes.
+const QStringList& writtenColumns() {
+    static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
+    return columns;
+}
+} // namespace
+
 using MirtComboRelation::cmbRelationLink;
 using MirtNumberText::NumericText;
 using Platform::DateField;
@@ -441,6 +449,9 @@ void frmPeopleModify::fnEditForm() {
     } catch (const Platform::DbError&) {
         return;
     }
+    m_loaded = Platform::LoadedRow(QStringLiteral("MIRTPEOPLE"), writtenColumns(), QStringLiteral("ID=?"),
+                                   {PeopleId()});
+    m_loaded.take(rs);
     if (rs.recordCount() == 0) {
         Platform::msgBox(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgOkOnly, Platform::MsgExclamation,
                          kTitle);
@@ -599,8 +610,7 @@ void frmPeopleModify::fnSaveData() {
         optional(txtCJZH->Text()), optional(txtSGZH->text()), hidden(cmbCJZFZJG), dateValue(dtCJZFZRQ),
         optional(txtCJCD->text()), hidden(cmbYGFS), hidden(cmbYGQX), dateValue(dtHDRQ), hidden(cmbSGZFZJG),
         dateValue(dtSGZFZRQ), optional(txtBXJH->text()), dateValue(dtBXJCSRQ), optional(txtDJBH->text())};
-    // Columns 2 to 47 of the 50.
-    static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
+    const QStringList& columns = writtenColumns();
     try {
         Platform::Transaction trans(strConnection);
         if (IsNew()) {
@@ -612,18 +622,25 @@ void frmPeopleModify::fnSaveData() {
                               QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") + QStringLiteral(",?").repeated(columns.size() + 3) +
                               QStringLiteral(")"),
                           params);
+            trans.commit();
         } else {
+            // A person another operator transferred, converted or let go since loading is not written back.
+            m_loaded.requireUnchanged(trans.connection());
             QVariantList params = values;
             params << PeopleId();
-            if (trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
-                                  QStringLiteral("=? WHERE ID=?"),
-                              params) != 1)
-                throw Platform::DbError(-1, QStringLiteral("人员信息未找到，可能已被删除！"));
+            trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
+                              QStringLiteral("=? WHERE ID=?"),
+                          params);
+            const Platform::LoadedRow written = m_loaded.reloaded(trans.connection());
+            trans.commit();
+            m_loaded = written;
         }
-        trans.commit();
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("保存人员信息失败，失败原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        if (Platform::LoadedRow::isChanged(e))
+            fnShowDbFailure(QString(), e);
+        else
+            Platform::msgBox(QStringLiteral("保存人员信息失败，失败原因：") + e.description(),
+                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
         return;
     }
     if (IsNew()) {

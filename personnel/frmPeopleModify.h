@@ -1,5 +1,6 @@
 #pragma once
 // The record editor: one person record, new or edited, on three tabs.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -126,6 +127,7 @@ private:
     bool m_fromBuffer = false;
     Platform::DateField* m_emptyDate = nullptr;
     QList<MirtComboRelation::cmbRelationLink*> m_codes;
+    Platform::LoadedRow m_loaded; // the edited person as loaded, for the columns a save writes
 };
 
 } // namespace MirtManage

@@ -108,14 +108,17 @@ void frmRetire::cmdOK_Click() {
         return say(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
     const bool retired = chkTx->isChecked();
     int changed = 0;
+    QString reason;
     try {
         changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
                                   {date, fnTrimBlanks(txtLzCause->text()), retired ? 3 : 2, PeopleId()});
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         changed = -1;
+        reason = e.description();
     }
     // Exactly this person, or the dialog stays with what the operator typed.
-    if (changed != 1) return say(QStringLiteral("离职操作失败！"), Platform::MsgExclamation);
+    if (changed != 1)
+        return say(Platform::withReason(QStringLiteral("离职操作失败！"), reason), Platform::MsgExclamation);
     say(QStringLiteral("人员（") + PeopleName() +
             (IsNew() ? QStringLiteral("）离职成功！") : QStringLiteral("）修改离职信息成功！")),
         Platform::MsgInformation);

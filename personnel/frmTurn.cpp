@@ -103,9 +103,10 @@ void frmTurn::cmdOK_Click() {
     if (bm == 0) message = QStringLiteral("部门不能为空！");
     if (gz == 0) message += QStringLiteral("\r\n工种不能为空！");
     if (!message.isEmpty()) return say(message, Platform::MsgExclamation);
-    if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz, SourceBm(),
-                     SourceGz()) != 0)
-        return say(QStringLiteral("人员调动失败！"), Platform::MsgExclamation);
+    QString reason;
+    if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz,
+                     SourceBm(), SourceGz(), &reason) != 0)
+        return say(Platform::withReason(QStringLiteral("人员调动失败！"), reason), Platform::MsgExclamation);
     say(QStringLiteral("人员调动成功！"), Platform::MsgInformation);
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnShowTransfer(bm, gz);
     Platform::unloadForm(this);

@@ -33,6 +33,12 @@ QString dateParam(const Platform::Connection& conn) {
     return conn.kind() == Platform::DbPostgres ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
 }
 
+// 1, with the reason given to the caller.
+int failed(const DbError& e, QString* reason) {
+    if (reason) *reason = e.description();
+    return 1;
+}
+
 void expectOne(int affected) {
     if (affected != 1) throw DbError(-1, QStringLiteral("人员不在职或不存在"));
 }
@@ -40,7 +46,7 @@ void expectOne(int affected) {
 // Copies the in-service row P into a new row with the given replacements (column -> select expression,
 // ? for the next bound value) and closes the old row with the reason. 0 committed, 1 rolled back.
 int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QString>>& replaced,
-            const QVariantList& replacedValues, const QString& reason) {
+            const QVariantList& replacedValues, const QString& reason, QString* failure) {
     try {
         const QVariant date = dateValue(strDate);
         Platform::Transaction trans(strConnection);
@@ -79,19 +85,20 @@ int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QStrin
                                {date, reason, id}));
         trans.commit();
         return 0;
-    } catch (const DbError&) {
-        return 1;
+    } catch (const DbError& e) {
+        return failed(e, failure);
     }
 }
 } // namespace
 
-int fnExchangeRylx(qint32 lngPeopleId, const QString& strDate, const QString& strKey) {
+int fnExchangeRylx(qint32 lngPeopleId, const QString& strDate, const QString& strKey, QString* strReason) {
     const bool toFsc = strKey == QLatin1String("SCTOFSC");
-    return convert(lngPeopleId, strDate, {{QStringLiteral("RYLX"), toFsc ? QStringLiteral("1") : QStringLiteral("0")}},
-                   {}, toFsc ? QStringLiteral("由生产人员转成") : QStringLiteral("由非生产人员转成"));
+    return convert(lngPeopleId, strDate,
+                   {{QStringLiteral("RYLX"), toFsc ? QStringLiteral("1") : QStringLiteral("0")}}, {},
+                   toFsc ? QStringLiteral("由生产人员转成") : QStringLiteral("由非生产人员转成"), strReason);
 }
 
-int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate) {
+int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate, QString* strReason) {
     return convert(lngPeopleId, strDate,
                    {{QStringLiteral("JKCJ"), QStringLiteral("1")},
                     {QStringLiteral("CJQK"), QStringLiteral("''")},
@@ -100,19 +107,21 @@ int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate) {
                     {QStringLiteral("CJZFZJG"), QStringLiteral("0")},
                     {QStringLiteral("CJCD"), QStringLiteral("''")},
                     {QStringLiteral("SGZFZJG"), QStringLiteral("0")}},
-                   {}, QStringLiteral("由残疾转健康人员转成"));
+                   {}, QStringLiteral("由残疾转健康人员转成"), strReason);
 }
 
-int fnExchangeJkToCj(qint32 lngPeopleId, const QString& strDate, const QString& strCjqk, const QString& strCjzh) {
+int fnExchangeJkToCj(qint32 lngPeopleId, const QString& strDate, const QString& strCjqk,
+                     const QString& strCjzh, QString* strReason) {
     return convert(lngPeopleId, strDate,
                    {{QStringLiteral("JKCJ"), QStringLiteral("0")},
                     {QStringLiteral("CJQK"), QStringLiteral("?")},
                     {QStringLiteral("CJZH"), QStringLiteral("?")}},
-                   {fnTrimBlanks(strCjqk), fnTrimBlanks(strCjzh)}, QStringLiteral("由健康转残疾人员转成"));
+                   {fnTrimBlanks(strCjqk), fnTrimBlanks(strCjzh)}, QStringLiteral("由健康转残疾人员转成"),
+                   strReason);
 }
 
 int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int intNewGz, int intOldBm,
-                 int intOldGz) {
+                 int intOldGz, QString* strReason) {
     // The caller's old codes may be stale: the history records what the row holds when it changes.
     Q_UNUSED(intOldBm);
     Q_UNUSED(intOldGz);
@@ -132,8 +141,8 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
                      {newId, lngPeopleId, oldBm, oldGz, date});
         trans.commit();
         return 0;
-    } catch (const DbError&) {
-        return 1;
+    } catch (const DbError& e) {
+        return failed(e, strReason);
     }
 }
 

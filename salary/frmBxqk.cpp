@@ -195,8 +195,8 @@ void frmBxqk::fnDeletePolicy(int lngId) {
         return;
     try {
         cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId});
-    } catch (const Platform::DbError&) {
-        say(QStringLiteral("删除保单失败!"), Platform::MsgInformation);
+    } catch (const Platform::DbError& e) {
+        say(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()), Platform::MsgInformation);
         return;
     }
     Grid_Bxqk->DeleteRow();

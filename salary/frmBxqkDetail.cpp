@@ -1,6 +1,7 @@
 #include "frmBxqkDetail.h"
 
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -25,6 +26,14 @@
 namespace MirtManage {
 
 namespace {
+// The policy row a save writes back, by its number.
+Platform::LoadedRow policyRow(qint32 id) {
+    return Platform::LoadedRow(QStringLiteral("BXQK"),
+                               {QStringLiteral("BD_BH"), QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"),
+                                QStringLiteral("CB_JE"), QStringLiteral("CB_COMPANY")},
+                               QStringLiteral("ID=?"), {id});
+}
+
 const QString kTitle = QStringLiteral("提示信息");
 const QString kBreak = QStringLiteral("\r\n");
 constexpr int IdRole = Qt::UserRole;
@@ -224,6 +233,8 @@ void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
         cmbBxgs->fnFillCodeName(cnnMain, rs.value(QStringLiteral("CB_COMPANY")), QString(), true);
         dt_cbDate->setValue(rs.value(QStringLiteral("CB_DATE")).toDate());
         setCurrentId(rs.value(QStringLiteral("ID")).toInt());
+        m_loaded = policyRow(CurrentId());
+        m_loaded.take(rs);
         setPreBxdh(number);
         setIsNew(false);
     } catch (const Platform::DbError& e) {
@@ -281,29 +292,37 @@ void frmBxqkDetail::fnSaveData() {
             const int peopleId = person ? person->data(IdRole).toInt() : 0;
             // The new number is taken where the policy is inserted.
             Platform::Transaction t(strConnection);
-            const qint32 id = t.query(QStringLiteral("SELECT MAX(ID) FROM BXQK")).value(0).toInt() + 1;
+            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("BXQK"), QStringLiteral("ID"));
             t.execute(
                 QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
                                "VALUES(?,?,?,?,?,?,?,?)"),
                 {id, peopleId, number, kind, date, year, amount, insurer});
+            const Platform::LoadedRow written = policyRow(id).reloaded(t.connection());
             t.commit();
+            m_loaded = written;
             // From now on the dialog holds the new policy: saving again changes it.
             setIsNew(false);
             setCurrentId(id);
             setPreBxdh(number);
             inform(QStringLiteral("新增保单成功!"));
         } else {
-            const int changed = cnnMain.execute(
-                QStringLiteral(
-                    "UPDATE BXQK SET  BD_BH=?,CB_ZL =?,CB_DATE =?,CB_JE =?,CB_COMPANY =? WHERE ID=?"),
-                {number, kind, date, amount, insurer, CurrentId()});
-            if (changed == 0) throw Platform::DbError(-1, QStringLiteral("保险单已不存在。"));
+            Platform::Transaction t(strConnection);
+            m_loaded.requireUnchanged(t.connection());
+            t.execute(QStringLiteral(
+                          "UPDATE BXQK SET  BD_BH=?,CB_ZL =?,CB_DATE =?,CB_JE =?,CB_COMPANY =? WHERE ID=?"),
+                      {number, kind, date, amount, insurer, CurrentId()});
+            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+            t.commit();
+            m_loaded = written;
             setPreBxdh(number);
             inform(QStringLiteral("修改保单成功!"));
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
-               QString::number(e.number()));
+        if (Platform::LoadedRow::isChanged(e))
+            fnShowDbFailure(QString(), e);
+        else
+            inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
+                   QString::number(e.number()));
     }
 }
 

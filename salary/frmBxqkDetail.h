@@ -2,6 +2,7 @@
 // Records the insurance policies of one year: pick a department and a person, the dialog loads the
 // person's policy of the year or prepares a new one, and Save checks and writes it. It stays open for
 // the next person.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -76,6 +77,7 @@ private:
     void loadFailed(const QString& description);
 
     int m_rowAtPress = -1;
+    Platform::LoadedRow m_loaded; // the policy as shown, when it is not new
 };
 
 } // namespace MirtManage

@@ -2,6 +2,7 @@
 #include "frmMoneyStruct.h"
 
 #include "personnel/mdlSearchData.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -93,6 +94,14 @@ void frmMoneyStructDetail::fnInitFrom() {
         txtName->clear();
         UpDown1->setValue(3);
     } else {
+        m_loaded = Platform::LoadedRow(QStringLiteral("GZ_STRUCT"),
+                                       {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")},
+                                       QStringLiteral("ID=?"), {StructId()});
+        try {
+            m_loaded.load(cnnMain);
+        } catch (const Platform::DbError&) {
+            // not loaded: a save then refuses, saying why
+        }
         // A stored name is shown whole; only what the operator types is held to the limit.
         const QSignalBlocker quiet(txtName);
         txtName->setText(StructName());
@@ -128,19 +137,24 @@ void frmMoneyStructDetail::fnSaveStruct() {
             }
             // The new number is taken where it is inserted, so two copies cannot both take it.
             Platform::Transaction t(strConnection);
-            const int id = t.query(QStringLiteral("SELECT MAX(ID) FROM GZ_STRUCT")).value(0).toInt() + 1;
+            const int id = fnGetMaxId(t.connection(), QStringLiteral("GZ_STRUCT"), QStringLiteral("ID"));
             sql = QStringLiteral("INSERT INTO GZ_STRUCT(ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
                                  "VALUES (?,?,?,?,1,'2','1')");
             t.execute(sql, {id, name, width, id});
             t.commit();
             setStructId(id);
         } else {
+            Platform::Transaction t(strConnection);
+            m_loaded.requireUnchanged(t.connection());
             sql = QStringLiteral("UPDATE GZ_STRUCT SET S_NAME=?,COL_WIDTH=? WHERE ID=?");
-            if (cnnMain.execute(sql, {name, width, StructId()}) == 0)
-                throw Platform::DbError(-1, QStringLiteral("工资项已不存在。"));
+            t.execute(sql, {name, width, StructId()});
+            t.commit();
         }
     } catch (const Platform::DbError& e) {
-        say(QStringLiteral("保存数据失败！") + e.description() + sql);
+        if (Platform::LoadedRow::isChanged(e))
+            fnShowDbFailure(QString(), e);
+        else
+            say(QStringLiteral("保存数据失败！") + e.description() + sql);
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Adds a salary item or changes the name and width of one. The list sets the properties and calls
 // fnInitFrom before showing it; a save writes the row into the list's grid and closes the dialog.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -48,6 +49,8 @@ public:
 private:
     void txtName_Change();
     void fnSaveStruct();
+
+    Platform::LoadedRow m_loaded; // the item as it stood when the dialog opened
 };
 
 } // namespace MirtManage

@@ -61,16 +61,18 @@ void fnInitGzkq(int intYear) {
 
 bool fnSaveGzkq(const QString& strField, double dblValue, int intYear, qint32 lngPeopleId) {
     bool saved = false;
+    QString reason;
     if (fnIsGzkqField(strField)) {
         try {
             cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + strField +
                                 QStringLiteral("=? WHERE PEOPLEID=? AND MONEYYEAR=?"),
                             {dblValue, lngPeopleId, intYear});
             saved = true;
-        } catch (const Platform::DbError&) {
+        } catch (const Platform::DbError& e) {
+            reason = e.description();
         }
     }
-    if (!saved) inform(QStringLiteral("保存数据失败！"), Platform::MsgExclamation);
+    if (!saved) inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
     return saved;
 }
 

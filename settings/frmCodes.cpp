@@ -292,16 +292,19 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
 
 void frmCodes::fnSetCancelFlag(int intCode, int intType, int intFlag) {
     bool done = false;
+    QString reason;
     try {
         // An item gone meanwhile changes no row: that is no success either.
         done =
             cnnMain.execute(QStringLiteral("UPDATE CODES SET CANCELFLAG=? WHERE CODE_TYPE=? AND CODE_ID = ?"),
                             {intFlag, intType, intCode}) > 0;
-    } catch (const Platform::DbError&) {
-        done = false;
+    } catch (const Platform::DbError& e) {
+        reason = e.description();
     }
     if (!done) {
-        inform(intFlag == 1 ? QStringLiteral("删除代码失败！") : QStringLiteral("恢复代码失败！"),
+        inform(Platform::withReason(intFlag == 1 ? QStringLiteral("删除代码失败！")
+                                                 : QStringLiteral("恢复代码失败！"),
+                                    reason),
                Platform::MsgExclamation);
         return;
     }

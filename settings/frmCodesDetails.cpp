@@ -1,6 +1,7 @@
 #include "settings/frmCodesDetails.h"
 #include "settings/frmCodes.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -172,6 +173,12 @@ void frmCodesDetails::fnLoadCode() {
             b->clear();
     } else if (strEditMode == kEditMode) {
         try {
+            m_loaded = Platform::LoadedRow(QStringLiteral("CODES"),
+                                           {QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"),
+                                            QStringLiteral("WB_CODE"), QStringLiteral("OTHER_CODE")},
+                                           QStringLiteral("CODE_TYPE=? AND CODE_ID=?"),
+                                           {numberOf(strEditKey), numberOf(strEditId)});
+            m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral(
                     "SELECT CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE FROM CODES WHERE CODE_ID <> 0 "
@@ -231,36 +238,29 @@ bool frmCodesDetails::fnSaveCode() {
         return false;
     }
 
-    bool saved = false;
     try {
+        Platform::Transaction t(strConnection);
         if (adding) {
-            // The number is read where the row is written, so two running copies cannot both take it.
-            Platform::Transaction t(strConnection);
-            const QVariant max =
-                t.query(QStringLiteral("SELECT MAX(CODE_ID) AS MAXCODEID FROM CODES WHERE CODE_TYPE=?"),
-                        {type})
-                    .value(0);
-            const qint64 id = max.isNull() ? 1 : max.toLongLong() + 1;
+            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("CODES"), QStringLiteral("CODE_ID"),
+                                         QStringLiteral("CODE_TYPE=?"), {type});
             t.execute(
                 QStringLiteral("INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE,"
                                "CANCELFLAG) VALUES (?,?,?,?,?,?,0)"),
                 {type, id, name, py, wb, other});
             t.commit();
             txtCodeID->setText(QString::number(id));
-            saved = true;
         } else {
-            // An item gone meanwhile changes no row: no success.
-            saved = cnnMain.execute(
-                        QStringLiteral("UPDATE CODES SET CODE_NAME=?,PY_CODE=?,WB_CODE=?,OTHER_CODE=? "
-                                       "WHERE CODE_TYPE=? AND CODE_ID=?"),
-                        {name, py, wb, other, type, numberOf(strEditId)}) > 0;
+            m_loaded.requireUnchanged(t.connection());
+            t.execute(QStringLiteral("UPDATE CODES SET CODE_NAME=?,PY_CODE=?,WB_CODE=?,OTHER_CODE=? "
+                                     "WHERE CODE_TYPE=? AND CODE_ID=?"),
+                      {name, py, wb, other, type, numberOf(strEditId)});
+            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+            t.commit();
+            m_loaded = written;
         }
-    } catch (const Platform::DbError&) {
-        saved = false;
-    }
-    if (!saved) {
-        say(QStringLiteral("数据保存失败，请重新保存！"), Platform::MsgExclamation,
-            QStringLiteral("系统提示"));
+    } catch (const Platform::DbError& e) {
+        fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
+                        QStringLiteral("系统提示"));
         return false;
     }
 

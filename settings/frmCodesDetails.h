@@ -2,6 +2,7 @@
 // Adds or edits one code item. Mode, type and item come from the edit-dialog hand-over values; a saved
 // item goes back through strEditValues. Adding stays open for the next item and appends each saved item
 // to frmCodes' grid itself.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -52,6 +53,7 @@ private:
 
     bool m_isLoad = false;
     bool blnModified = false;
+    Platform::LoadedRow m_loaded; // the item as opened for editing
 };
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #include "settings/frmCompanyInfo.h"
 #include "settings/mdlCompanyInfo.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlRule.h"
 
@@ -121,6 +122,11 @@ void frmCompanyInfo::fnLoadCompanyInfo() {
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() == 0) return;
+        QStringList columns;
+        for (const Field& f : kFields)
+            columns << QLatin1String(f.column);
+        m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), columns);
+        m_loaded.take(rs);
         for (qsizetype i = 0; i < m_fields.size(); ++i) {
             const QVariant value = rs.value(QLatin1String(kFields[i].column));
             // A Null date stays empty: no date is invented for the operator.
@@ -144,17 +150,15 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
         else
             values << static_cast<QLineEdit*>(m_fields.at(i))->text().trimmed();
     }
-    bool saved = false;
     try {
-        // The table holds the one row: no WHERE. A row missing (or not made) updates nothing: no success.
-        saved = cnnMain.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + sets.join(QLatin1Char(',')),
-                                values) > 0;
-    } catch (const Platform::DbError&) {
-        saved = false;
-    }
-    if (!saved) {
-        Platform::msgBox(QStringLiteral("保存企业信息设置失败!"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("错误提示"));
+        // The table holds the one row: no WHERE. A row missing (or not made) was never loaded: no save.
+        Platform::Transaction t(strConnection);
+        m_loaded.requireUnchanged(t.connection());
+        t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + sets.join(QLatin1Char(',')), values);
+        t.commit();
+    } catch (const Platform::DbError& e) {
+        fnShowDbFailure(QStringLiteral("保存企业信息设置失败!"), e, Platform::MsgInformation,
+                        QStringLiteral("错误提示"));
         return;
     }
     Platform::msgBox(QStringLiteral("保存数据成功！"), Platform::MsgOkOnly, Platform::MsgInformation,

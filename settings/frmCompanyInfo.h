@@ -1,5 +1,6 @@
 #pragma once
 // The enterprise's master data: the text and date columns of the one COMPANYINFO row.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -42,6 +43,7 @@ private:
     void cmdCancel_Click();
 
     QList<QWidget*> m_fields;
+    Platform::LoadedRow m_loaded; // the row as the boxes show it
 };
 
 } // namespace MirtManage

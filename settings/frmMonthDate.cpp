@@ -193,6 +193,7 @@ void frmMonthDate::dtDate_Change() {
     gridMonth->SetCellText(row, col, text, 4);
     const QString column = col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ");
     int changed = 0;
+    QString reason;
     bool ok = false;
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
     if (ok) {
@@ -200,11 +201,11 @@ void frmMonthDate::dtDate_Change() {
             changed = cnnMain.execute(QStringLiteral("UPDATE MONTHDATE SET ") + column +
                                           QStringLiteral("=? WHERE YD=? AND YF=?"),
                                       {dtDate->date(), m_year, month});
-        } catch (const Platform::DbError&) {
-            changed = 0;
+        } catch (const Platform::DbError& e) {
+            reason = e.description();
         }
     }
-    if (changed == 0) inform(QStringLiteral("设置日期失败！"));
+    if (changed == 0) inform(Platform::withReason(QStringLiteral("设置日期失败！"), reason));
 }
 
 } // namespace MirtManage

@@ -97,6 +97,7 @@ void frmRetireAge::fnLoadRetireAge() {
 
 void frmRetireAge::fnSaveRetireAge() {
     bool saved = false;
+    QString reason;
     try {
         // All four in one statement; one row, no WHERE; a row missing updates nothing and is no success.
         saved =
@@ -104,12 +105,12 @@ void frmRetireAge::fnSaveRetireAge() {
                                            "CJWOMANTXAGE=?"),
                             {fnSteppedValue(txt_man_age), fnSteppedValue(txt_woman_age),
                              fnSteppedValue(txt_cjr_man_age), fnSteppedValue(txt_cjr_woman_age)}) > 0;
-    } catch (const Platform::DbError&) {
-        saved = false;
+    } catch (const Platform::DbError& e) {
+        reason = e.description();
     }
     if (!saved) {
-        Platform::msgBox(QStringLiteral("保存退休年龄设置失败!"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("错误提示"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("保存退休年龄设置失败!"), reason),
+                         Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
         return;
     }
     Platform::msgBox(QStringLiteral("保存退休年龄设置成功！"), Platform::MsgOkOnly, Platform::MsgInformation,

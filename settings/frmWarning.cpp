@@ -87,15 +87,16 @@ void frmWarning::fnSaveWarning() {
     const int fsc = fnSteppedValue(txt_fsc);
     const int cj = fnSteppedValue(txt_cj);
     bool saved = false;
+    QString reason;
     try {
         // One row, no WHERE; a row missing updates nothing and is no success.
         saved = cnnMain.execute(QStringLiteral("UPDATE COMPANYINFO SET FSCRYBL=?, CJRYBL=?"), {fsc, cj}) > 0;
-    } catch (const Platform::DbError&) {
-        saved = false;
+    } catch (const Platform::DbError& e) {
+        reason = e.description();
     }
     if (!saved) {
-        Platform::msgBox(QStringLiteral("保存警戒线设置失败!"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         QStringLiteral("错误提示"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("保存警戒线设置失败!"), reason),
+                         Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
         return;
     }
     Platform::msgBox(QStringLiteral("保存数据成功！"), Platform::MsgOkOnly, Platform::MsgInformation,

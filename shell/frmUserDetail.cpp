@@ -141,7 +141,12 @@ void frmUserDetail::fnInitForm() {
     } else if (strEditMode == kEditMode) {
         setWindowTitle(kEditMode);
         try {
-            // The stored password is a hash and is never loaded: empty boxes keep it.
+            // The stored password is a hash and is never shown: empty boxes keep it.
+            m_loaded = Platform::LoadedRow(
+                QStringLiteral("USERS"),
+                {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")},
+                QStringLiteral("USER_ID=?"), {numberOf(strEditId)});
+            m_loaded.load(cnnMain);
             Platform::Recordset rs =
                 cnnMain.query(QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE USER_ID=?"),
                               {numberOf(strEditId)});
@@ -198,38 +203,37 @@ bool frmUserDetail::fnSaveData() {
     QString hash;
     if (!keepPassword) hash = Platform::hashPassword(fnTrimBlanks(txtUserPass->text()));
 
-    QString done, reason;
+    QString done;
     try {
         if (!keepPassword && hash.isEmpty()) throw Platform::DbError(-1, QString());
+        Platform::Transaction t(strConnection);
         if (strEditMode == kAddMode) {
-            const qint32 id = fnGetMaxId(QStringLiteral("USERS"), QStringLiteral("USER_ID"));
+            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("USERS"), QStringLiteral("USER_ID"));
+            t.execute(QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                                     "VALUES (?,?,?,?,?)"),
+                      {id, numberOf(strEditKey), code, name, hash});
+            t.commit();
             txtUserID->setText(QString::number(id));
-            cnnMain.execute(
-                QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
-                               "VALUES (?,?,?,?,?)"),
-                {id, numberOf(strEditKey), code, name, hash});
             done = QStringLiteral("新增用户成功！");
         } else if (strEditMode == kEditMode) {
-            const int rows =
-                keepPassword
-                    ? cnnMain.execute(
-                          QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=? WHERE USER_ID=?"),
-                          {name, code, numberOf(strEditId)})
-                    : cnnMain.execute(
-                          QStringLiteral(
-                              "UPDATE USERS SET USER_NAME=?,USER_CODE=?,USER_PASS=? WHERE USER_ID=?"),
-                          {name, code, hash, numberOf(strEditId)});
-            if (rows > 0)
-                done = QStringLiteral("编辑用户成功！"); // an operator deleted meanwhile is no success
+            m_loaded.requireUnchanged(t.connection());
+            if (keepPassword)
+                t.execute(QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=? WHERE USER_ID=?"),
+                          {name, code, numberOf(strEditId)});
+            else
+                t.execute(
+                    QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=?,USER_PASS=? WHERE USER_ID=?"),
+                    {name, code, hash, numberOf(strEditId)});
+            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+            t.commit();
+            m_loaded = written;
+            done = QStringLiteral("编辑用户成功！");
         }
     } catch (const Platform::DbError& e) {
-        done.clear();
-        reason = e.description(); // two clients adding at once: the number already taken
-    }
-    if (done.isEmpty()) {
-        say(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kTitle);
         return false;
     }
+    if (done.isEmpty()) return false;
     say(done, Platform::MsgInformation);
     blnDataChanged = true;
     m_changed = false;

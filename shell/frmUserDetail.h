@@ -2,6 +2,7 @@
 // Adds or edits one operator. Mode, group and operator come from the edit-dialog hand-over values; a
 // saved operator goes back through strEditValues. Adding keeps the dialog open for the next operator
 // of the same group and puts each saved one into the operators window's grid.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -54,6 +55,7 @@ private:
     bool m_active = false;
     bool m_changed = false;
     bool m_filling = false;
+    Platform::LoadedRow m_loaded; // the operator as opened for editing
 };
 
 } // namespace MirtManage

@@ -111,6 +111,10 @@ void frmUserGroup::fnInitForm() {
     } else if (strEditMode == kEditMode) {
         setWindowTitle(kEditMode);
         try {
+            m_loaded = Platform::LoadedRow(QStringLiteral("USERGROUP"),
+                                           {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
+                                           QStringLiteral("GROUP_ID=?"), {numberOf(strEditKey)});
+            m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID=?"),
                 {numberOf(strEditKey)});
@@ -143,12 +147,13 @@ bool frmUserGroup::fnSaveData() {
                          kTitle);
         return false;
     }
-    QString done, reason;
+    QString done;
     try {
+        Platform::Transaction t(strConnection);
         if (strEditMode == kAddMode) {
-            const qint32 id = fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
+            const qint32 id =
+                fnGetMaxId(t.connection(), QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
             // Grants left behind under this number by an earlier group must not pass to the new one.
-            Platform::Transaction t(strConnection);
             t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {id});
             t.execute(QStringLiteral("INSERT INTO USERGROUP(GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (?,?,?)"),
                       {id, name, describe});
@@ -156,20 +161,19 @@ bool frmUserGroup::fnSaveData() {
             strEditKey = QString::number(id);
             done = QStringLiteral("新增组成功！");
         } else if (strEditMode == kEditMode) {
-            const int rows = cnnMain.execute(
-                QStringLiteral("UPDATE USERGROUP SET GROUP_DECS=?,GROUP_NAME=? WHERE GROUP_ID=?"),
-                {describe, name, numberOf(strEditKey)});
-            if (rows > 0) done = QStringLiteral("编辑组成功！"); // a group deleted meanwhile is no success
+            m_loaded.requireUnchanged(t.connection());
+            t.execute(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS=?,GROUP_NAME=? WHERE GROUP_ID=?"),
+                      {describe, name, numberOf(strEditKey)});
+            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+            t.commit();
+            m_loaded = written;
+            done = QStringLiteral("编辑组成功！");
         }
     } catch (const Platform::DbError& e) {
-        done.clear();
-        reason = e.description(); // two clients adding at once: the number already taken
-    }
-    if (done.isEmpty()) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kTitle);
         return false;
     }
+    if (done.isEmpty()) return false;
     Platform::msgBox(done, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
     blnDataChanged = true;
     m_changed = false;

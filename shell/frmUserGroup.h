@@ -1,6 +1,7 @@
 #pragma once
 // Adds or edits one operator group. Mode and key come from the edit-dialog hand-over values; a saved
 // group goes back through them (strEditKey, strEditName, blnDataChanged).
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -46,6 +47,7 @@ private:
     bool m_active = false;
     bool m_changed = false;
     bool m_filling = false;
+    Platform::LoadedRow m_loaded; // the group as opened for editing
 };
 
 } // namespace MirtManage

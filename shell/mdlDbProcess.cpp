@@ -1,5 +1,6 @@
 #include "shell/mdlDbProcess.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "data/SqlNames.h"
 #include "data/Values.h"
 #include "shell/mdlDefineValue.h"
@@ -57,6 +58,17 @@ bool numberLiteral(const QVariant& value, QString& literal) {
     }
 }
 
+// The advisory lock that serialises the key allocations of one table on PostgreSQL: a stable hash of
+// the table's name (FNV-1a), the same in every client.
+qint64 tableLockKey(const QString& table) {
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : QByteArrayLiteral("mirt-key:") + table.toUpper().toLatin1()) {
+        hash ^= quint8(c);
+        hash *= 1099511628211ull;
+    }
+    return qint64(hash);
+}
+
 // The template's month and day in the new year. A period that ends on the last day of its month
 // keeps ending there, so 29 February of a leap year is not left out.
 QDate sameDayIn(int year, const QVariant& templateValue, bool keepMonthEnd) {
@@ -90,15 +102,16 @@ int fnExecuteSql(const QString& strSql) {
     }
 }
 
-qint32 fnGetMaxId(const QString& strTable, const QString& strField) {
-    return fnGetMaxId(cnnMain, strTable, strField);
-}
-
-qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField) {
+qint32 fnGetMaxId(Platform::Connection& objConn, const QString& strTable, const QString& strField,
+                  const QString& strCondition, const QVariantList& vntValues) {
     if (!Platform::isPlainName(strTable) || !Platform::isPlainName(strField, true))
         throw DbError(-1, QStringLiteral("表名或字段名无效：%1.%2").arg(strTable, strField));
-    Recordset rs = objConn.query(QStringLiteral("select MAX(") + strField +
-                                 QStringLiteral(") as MaxId from ") + strTable);
+    if (!objConn.inTransaction()) throw DbError(-1, QStringLiteral("新编号须在写入的事务中取得"));
+    if (objConn.kind() == Platform::DbPostgres)
+        objConn.query(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {tableLockKey(strTable)});
+    QString sql = QStringLiteral("select MAX(") + strField + QStringLiteral(") as MaxId from ") + strTable;
+    if (!strCondition.isEmpty()) sql += QStringLiteral(" where ") + strCondition;
+    Recordset rs = objConn.query(sql, vntValues);
     QVariant maxId = fnExchangeNull(rs.value(QStringLiteral("MaxId")), 0);
     rs.close();
     bool ok = false;
@@ -108,6 +121,15 @@ qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, 
     if (next < std::numeric_limits<qint32>::min() || next > std::numeric_limits<qint32>::max())
         throw DbError(6, QStringLiteral("溢出"));
     return qint32(next);
+}
+
+void fnShowDbFailure(const QString& strText, const DbError& objError, int intIcon, const QString& strTitle) {
+    if (Platform::LoadedRow::isChanged(objError))
+        Platform::msgBox(objError.description(), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         QStringLiteral("提示信息"));
+    else
+        Platform::msgBox(Platform::withReason(strText, objError.description()), Platform::MsgOkOnly, intIcon,
+                         strTitle);
 }
 
 bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QString& strTable,

@@ -2,7 +2,9 @@
 // Data access on the shared connection. The routines return error numbers instead of showing
 // messages, so that each caller words its own failure message.
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/Recordset.h"
+#include "ui/MsgBox.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,10 +17,19 @@ int fnGetRecordset(const QString& strSql, Platform::Recordset& rs);
 // Executes strSql on cnnMain. 0, or the error number.
 int fnExecuteSql(const QString& strSql);
 
-// The largest value of strField in strTable plus 1; 1 for an empty table. Throws Platform::DbError.
-qint32 fnGetMaxId(const QString& strTable, const QString& strField);
-// The same, read on objConn: inside a writing transaction the key is read where the row goes in.
-qint32 fnGetMaxId(const Platform::Connection& objConn, const QString& strTable, const QString& strField);
+// The next key of strTable: the largest strField (of the rows strCondition finds, with vntValues bound)
+// plus 1; 1 when there is none. Only inside objConn's writing transaction, which from here on holds the
+// table's keys until it ends (PostgreSQL: a lock keyed by the table; SQLite: the file's write lock, taken
+// when the transaction began), so two clients adding at once never take the same key. Throws
+// Platform::DbError.
+qint32 fnGetMaxId(Platform::Connection& objConn, const QString& strTable, const QString& strField,
+                  const QString& strCondition = QString(), const QVariantList& vntValues = {});
+
+// Shows a failed write: strText with the database's reason on a second line, or, when the record was
+// changed by another operator since it was loaded, that message alone (titled "提示信息").
+void fnShowDbFailure(const QString& strText, const Platform::DbError& objError,
+                     int intIcon = Platform::MsgExclamation,
+                     const QString& strTitle = QStringLiteral("提示信息"));
 
 // Whether a row of strTable has strField equal to vntValue (and meets strCondition when given).
 // With blnQuote the value is written as a quoted text literal, otherwise it must be a number.

@@ -121,7 +121,7 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
             QStringLiteral("SELECT MODULE_ID,MODULE_CODE FROM MODULES WHERE MODULE_CODE = ?"), {name});
         qint32 moduleId = 0;
         if (rs.recordCount() == 0) {
-            moduleId = fnGetMaxId(QStringLiteral("MODULES"), QStringLiteral("MODULE_ID"));
+            moduleId = fnGetMaxId(cnnMain, QStringLiteral("MODULES"), QStringLiteral("MODULE_ID"));
             cnnMain.execute(
                 QStringLiteral("INSERT INTO MODULES(MODULE_ID,MODULE_CODE,MODULE_NAME,MODULE_DESC,DLL_VALUE) "
                                "VALUES(?,?,?,?,'')"),

@@ -142,25 +142,32 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         TestSupport::ScratchDb db(kind);
         MainDb main(db.info());
-        MIRT_NOTHROW(
-            cnnMain.execute(QStringLiteral("CREATE TABLE USERGROUP (GROUP_ID INTEGER PRIMARY KEY)")));
-        QCOMPARE(fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID")), 1);
-        MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO USERGROUP VALUES (41)")));
-        MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO USERGROUP VALUES (7)")));
-        QCOMPARE(fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID")), 42);
-        QVERIFY_THROWS_EXCEPTION(Platform::DbError,
-                                 fnGetMaxId(QStringLiteral("NOSUCH"), QStringLiteral("ID")));
+        MIRT_NOTHROW(cnnMain.execute(QStringLiteral(
+            "CREATE TABLE CODES (CODE_TYPE INTEGER, CODE_ID INTEGER, PRIMARY KEY (CODE_TYPE, CODE_ID))")));
+        auto next = [](const QString& table, const QString& field, const QString& condition = QString(),
+                       const QVariantList& values = {}) {
+            Platform::Transaction t(strConnection);
+            return fnGetMaxId(t.connection(), table, field, condition, values);
+        };
+        const QString codes = QStringLiteral("CODES"), id = QStringLiteral("CODE_ID");
+        QCOMPARE(next(codes, id), 1);
+        MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO CODES VALUES (3, 41), (3, 7), (5, 2)")));
+        QCOMPARE(next(codes, id), 42);
+        QCOMPARE(next(codes, id, QStringLiteral("CODE_TYPE=?"), {5}), 3);
+        QCOMPARE(next(codes, id, QStringLiteral("CODE_TYPE=?"), {9}), 1);
+        QVERIFY_THROWS_EXCEPTION(Platform::DbError, next(QStringLiteral("NOSUCH"), QStringLiteral("ID")));
+        // Only inside a writing transaction: outside one the key could be taken twice.
+        QVERIFY_THROWS_EXCEPTION(Platform::DbError, fnGetMaxId(cnnMain, codes, id));
         // Names that are not plain never reach the statement.
         for (const auto& [table, field] : std::initializer_list<std::pair<QString, QString>>{
-                 {QStringLiteral("USERGROUP; DELETE FROM USERGROUP"), QStringLiteral("GROUP_ID")},
-                 {QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID) FROM USERGROUP; DELETE FROM USERGROUP; --")},
-                 {QStringLiteral("USERGROUP WHERE 1=0"), QStringLiteral("GROUP_ID")},
-                 {QStringLiteral("USERGROUP"), QStringLiteral("1")}})
-            QVERIFY_THROWS_EXCEPTION(Platform::DbError, fnGetMaxId(table, field));
-        QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM USERGROUP")), 2);
-        MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO USERGROUP VALUES (2147483647)")));
-        QVERIFY_THROWS_EXCEPTION(Platform::DbError,
-                                 fnGetMaxId(QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID")));
+                 {QStringLiteral("CODES; DELETE FROM CODES"), id},
+                 {codes, QStringLiteral("CODE_ID) FROM CODES; DELETE FROM CODES; --")},
+                 {QStringLiteral("CODES WHERE 1=0"), id},
+                 {codes, QStringLiteral("1")}})
+            QVERIFY_THROWS_EXCEPTION(Platform::DbError, next(table, field));
+        QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM CODES")), 3);
+        MIRT_NOTHROW(cnnMain.execute(QStringLiteral("INSERT INTO CODES VALUES (3, 2147483647)")));
+        QVERIFY_THROWS_EXCEPTION(Platform::DbError, next(codes, id));
     }
 
     void valueExist_data() { TestSupport::addEngineRows(); }

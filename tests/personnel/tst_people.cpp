@@ -898,7 +898,8 @@ private slots:
             d->cmdCancel->click();
         });
         w->fnClickToolBar(QStringLiteral("Exchange_SCFSC"));
-        QCOMPARE(msgs.lastText(), QStringLiteral("人员状态失败！"));
+        // The reason on a second line: the person is no longer in service.
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员状态失败！\n人员不在职或不存在"));
         QVERIFY(stayed);
         QCOMPARE(ids(w), QStringList({"1"}));
     }
@@ -951,7 +952,13 @@ private slots:
         });
         w->fnClickToolBar(QStringLiteral("Turn"));
         QCOMPARE(seen.mid(0, 2), QStringList({"确定要将（王五）调动到（）吗？", "部门不能为空！\r\n工种不能为空！"}));
-        QCOMPARE(seen.mid(2), QStringList({"\r\n工种不能为空！", "人员调动失败！", "人员调动成功！"}));
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen.at(2), QStringLiteral("\r\n工种不能为空！"));
+        // The database's reason on a second line.
+        QVERIFY2(seen.at(3).startsWith(QStringLiteral("人员调动失败！\n")) &&
+                     seen.at(3).contains(QStringLiteral("refused by test")),
+                 qPrintable(seen.at(3)));
+        QCOMPARE(seen.at(4), QStringLiteral("人员调动成功！"));
         const QVariantMap row = readPerson(1);
         QCOMPARE(ids(w), QStringList({"1", "2"}));
         QCOMPARE(w->GridDetail->Key(), QStringLiteral("1"));

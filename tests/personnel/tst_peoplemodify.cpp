@@ -667,8 +667,9 @@ private slots:
         // Removed meanwhile: the failure, nothing added, the input kept.
         MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM MIRTPEOPLE WHERE ID=8")));
         save(w);
-        QCOMPARE(msgs.lastText(), QStringLiteral("保存人员信息失败，失败原因：人员信息未找到，可能已被删除！"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgExclamation));
+        QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);
         QCOMPARE(fieldsOf(w), typed);
     }

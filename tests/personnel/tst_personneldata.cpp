@@ -61,7 +61,8 @@ private slots:
         for (const Case& c : cases) {
             person += 100; // the copy takes MAX+1, so persons stand apart
             MIRT_NOTHROW(addPerson(person, {{QStringLiteral("JKCJ"), person % 2}}));
-            const qint32 newId = fnGetMaxId(QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+            const qint32 newId =
+                cnnMain.query(QStringLiteral("SELECT MAX(ID) + 1 FROM MIRTPEOPLE")).value(0).toInt();
             const QVariantMap before = readPerson(person);
             QVERIFY2(c.run(person) == 0, c.what);
 

@@ -1,0 +1,459 @@
+#include "../personnel/PeopleFixture.h"
+#include "personnel/frmExchangeJKCJ.h"
+#include "personnel/frmExchangeRylx.h"
+#include "personnel/frmPeopleModify.h"
+#include "personnel/frmTurn.h"
+#include "personnel/mdlPeopleSaveData.h"
+#include "salary/frmBxqkDetail.h"
+#include "salary/frmMoneyStructDetail.h"
+#include "settings/frmCodesDetails.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/mdlCompanyInfo.h"
+#include "shell/frmUserDetail.h"
+#include "shell/frmUserGroup.h"
+#include "shell/mdlDbProcess.h"
+
+#include "RelationLink/cmbRelationLink.h"
+#include "data/LoadedRow.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QtTest>
+#include <functional>
+
+using namespace MirtManage;
+using namespace PeopleFixture;
+using Platform::ModalDriver;
+using RightsFixture::count;
+using RightsFixture::exec;
+using RightsFixture::rows;
+
+namespace {
+const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
+
+// A person the record editor saves without complaint.
+void addValidPerson(int id) {
+    addPerson(id, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}});
+}
+
+// The other clerk: a connection of its own to the same database.
+struct OtherClerk {
+    OtherClerk() { conn.open(strConnection); }
+    void run(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
+    Platform::Connection conn;
+};
+
+// The one value a query returns, as text; "(none)" without a row.
+QString valueOf(const QString& sql, const QVariantList& params = {}) {
+    const Platform::Recordset rs = cnnMain.query(sql, params);
+    return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
+}
+
+template <class T> T* openForm() {
+    return Platform::form<T>();
+}
+
+// One clerk's adds on a thread of its own, as a second running copy makes them: every kind of add that
+// takes a MAX+1 key, round after round. Persons base+i (conversions) and base+500+i (transfers) exist.
+struct Adder {
+    int base = 0;
+    int rounds = 0;
+    QStringList failures;
+
+    void run() {
+        auto add = [this](const char* what, const std::function<void(Platform::Connection&)>& work) {
+            try {
+                Platform::Transaction t(strConnection);
+                work(t.connection());
+                t.commit();
+            } catch (const Platform::DbError& e) {
+                failures << QString::fromUtf8(what) + QStringLiteral(": ") + e.description();
+            }
+        };
+        const QString D = QStringLiteral("2004-03-01");
+        for (int i = 0; i < rounds; ++i) {
+            QString reason;
+            if (fnExchangeRylx(base + i, D, QStringLiteral("SCTOFSC"), &reason) != 0)
+                failures << QStringLiteral("conversion: ") + reason;
+            if (fnPeopleTurn(base + 500 + i, D, 3, 3, 2, 2, &reason) != 0)
+                failures << QStringLiteral("transfer: ") + reason;
+            add("new person", [&](Platform::Connection& c) {
+                const qint32 id = fnGetMaxId(c, QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+                c.execute(
+                    QStringLiteral(
+                        "INSERT INTO MIRTPEOPLE (ID,XM,BM,GZ,RYLX,JKCJ,YXX,RYZT) VALUES (?,?,2,2,0,1,0,1)"),
+                    {id, QStringLiteral("新%1-%2").arg(base).arg(i)});
+            });
+            add("code", [&](Platform::Connection& c) {
+                const qint32 id = fnGetMaxId(c, QStringLiteral("CODES"), QStringLiteral("CODE_ID"),
+                                             QStringLiteral("CODE_TYPE=?"), {91});
+                c.execute(QStringLiteral(
+                              "INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (91,?,?,0)"),
+                          {id, QStringLiteral("码%1-%2").arg(base).arg(i)});
+            });
+            add("policy", [&](Platform::Connection& c) {
+                const qint32 id = fnGetMaxId(c, QStringLiteral("BXQK"), QStringLiteral("ID"));
+                c.execute(
+                    QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                                   "VALUES (?,?,?,1,?,2004,100,1)"),
+                    {id, base + i, QStringLiteral("P%1-%2").arg(base).arg(i), QDate(2004, 3, 1)});
+            });
+        }
+    }
+};
+} // namespace
+
+class tst_concurrency : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        TestSupport::usePrivateSettings();
+        Platform::setFixedNow(QDateTime(QDate(2004, 3, 15), QTime(9, 0)));
+    }
+    void cleanup() {
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every dialog that loads a row and writes it back: a change the other clerk made to the row between
+    // load and save refuses the save with the message, writes nothing and keeps the input; a change
+    // elsewhere (another row, a column the dialog does not write) lets it save.
+    void lostUpdate_data() { TestSupport::addEngineRows(); }
+    void lostUpdate() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        for (int id = 10; id <= 14; ++id)
+            MIRT_NOTHROW(addValidPerson(id));
+        MIRT_NOTHROW(exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES "
+                                         "(90,1,'甲',0),(90,2,'乙',0)")));
+        MIRT_NOTHROW(exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES "
+                                         "(3,'录入组','说明'),(4,'查询组','')")));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
+                                "(2,3,'clerk','录入员',''),(3,3,'viewer','查询员','')")));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
+                                "VALUES (91,'基本工资',5,1,1,'2','1'),(92,'奖金',5,2,1,'2','1')")));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                                "VALUES (1,10,'B-10',1,?,2004,500.5,1),(2,11,'B-11',1,?,2004,300,1)"),
+                 {QDate(2004, 3, 1), QDate(2004, 3, 1)}));
+        MIRT_NOTHROW(fnOpenCompanyInfo());
+
+        struct Case {
+            const char* what;
+            std::function<QWidget*()> open; // opens the dialog on its row and types the input
+            std::function<void(OtherClerk&)> elsewhere;
+            bool refused;
+            QString button;
+            QString written; // a query for the column the input goes to
+            QString input;
+            std::function<QString(QWidget*)> box; // the input as the dialog holds it
+        };
+        auto editor = [](int id) {
+            return [id]() -> QWidget* {
+                frmPeopleModify::setPeopleId(id);
+                frmPeopleModify* w = openForm<frmPeopleModify>();
+                w->fnEditForm();
+                w->txtLXDH->setText(QStringLiteral("新号"));
+                return w;
+            };
+        };
+        auto personName = [](int id) {
+            return QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=%1").arg(id);
+        };
+        auto editorPhone = [](QWidget* w) { return static_cast<frmPeopleModify*>(w)->txtLXDH->text(); };
+        auto codeDialog = []() -> QWidget* {
+            strEditMode = QStringLiteral("编辑");
+            strEditKey = QStringLiteral("90");
+            strEditId = QStringLiteral("1");
+            strEditName = QStringLiteral("类别");
+            auto* d = openForm<frmCodesDetails>();
+            d->txtCodeName->setText(QStringLiteral("丙"));
+            return d;
+        };
+        auto codeName = [](QWidget* w) { return static_cast<frmCodesDetails*>(w)->txtCodeName->text(); };
+        auto userDialog = []() -> QWidget* {
+            strEditMode = QStringLiteral("编辑用户");
+            strEditKey = QStringLiteral("3");
+            strEditId = QStringLiteral("2");
+            strEditName = QStringLiteral("录入组");
+            auto* d = openForm<frmUserDetail>();
+            d->txtUserName->setText(QStringLiteral("新名"));
+            return d;
+        };
+        auto userName = [](QWidget* w) { return static_cast<frmUserDetail*>(w)->txtUserName->text(); };
+        auto groupDialog = []() -> QWidget* {
+            strEditMode = QStringLiteral("编辑组");
+            strEditKey = QStringLiteral("3");
+            strEditName = QStringLiteral("录入组");
+            auto* d = openForm<frmUserGroup>();
+            d->txtDescribe->setPlainText(QStringLiteral("新说明"));
+            return d;
+        };
+        auto groupText = [](QWidget* w) { return static_cast<frmUserGroup*>(w)->txtDescribe->toPlainText(); };
+        auto itemDialog = []() -> QWidget* {
+            frmMoneyStructDetail::setIsNew(false);
+            frmMoneyStructDetail::setStructId(91);
+            frmMoneyStructDetail::setStructName(QStringLiteral("基本工资"));
+            frmMoneyStructDetail::setColWidth(5);
+            auto* d = openForm<frmMoneyStructDetail>();
+            d->fnInitFrom();
+            d->txtName->setText(QStringLiteral("岗位工资"));
+            return d;
+        };
+        auto itemName = [](QWidget* w) { return static_cast<frmMoneyStructDetail*>(w)->txtName->text(); };
+        auto policyDialog = []() -> QWidget* {
+            frmBxqkDetail::setCurrentYear(2004);
+            auto* d = openForm<frmBxqkDetail>();
+            d->cmbDepartment->SelectItem(0);
+            for (int i = 0; i < d->lstPeople->count(); ++i)
+                if (d->lstPeople->item(i)->text().startsWith(QStringLiteral("人员10")))
+                    d->lstPeople->setCurrentRow(i);
+            d->txtBdbh->setText(QStringLiteral("B-99"));
+            return d;
+        };
+        auto policyNumber = [](QWidget* w) { return static_cast<frmBxqkDetail*>(w)->txtBdbh->text(); };
+        auto companyDialog = []() -> QWidget* {
+            auto* d = openForm<frmCompanyInfo>();
+            d->txtDH->setText(QStringLiteral("010-1234"));
+            return d;
+        };
+        auto companyPhone = [](QWidget* w) { return static_cast<frmCompanyInfo*>(w)->txtDH->text(); };
+
+        const QString codeText =
+            QStringLiteral("SELECT CODE_NAME FROM CODES WHERE CODE_TYPE=90 AND CODE_ID=1");
+        const QString userText = QStringLiteral("SELECT USER_NAME FROM USERS WHERE USER_ID=2");
+        const QString groupDesc = QStringLiteral("SELECT GROUP_DECS FROM USERGROUP WHERE GROUP_ID=3");
+        const QString itemText = QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID=91");
+        const QString policyText = QStringLiteral("SELECT BD_BH FROM BXQK WHERE ID=1");
+        const QString phone = QStringLiteral("SELECT DH FROM COMPANYINFO");
+        const QString D = QStringLiteral("2004-03-01");
+        const Case cases[] = {
+            {"editor, person transferred", editor(10),
+             [&](OtherClerk&) { QCOMPARE(fnPeopleTurn(10, D, 3, 3, 2, 2), 0); }, true, QStringLiteral("Save"),
+             personName(10), QStringLiteral("新号"), editorPhone},
+            {"editor, person converted", editor(12),
+             [&](OtherClerk&) { QCOMPARE(fnExchangeRylx(12, D, QStringLiteral("SCTOFSC")), 0); }, true,
+             QStringLiteral("Save"), personName(12), QStringLiteral("新号"), editorPhone},
+            {"editor, person left", editor(13),
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE MIRTPEOPLE SET RYZT=2,LCRQ=?,LZYY='辞职' WHERE ID=13"),
+                       {QDate(2004, 3, 1)});
+             },
+             true, QStringLiteral("Save"), personName(13), QStringLiteral("新号"), editorPhone},
+            {"editor, another person transferred", editor(14),
+             [&](OtherClerk&) { QCOMPARE(fnPeopleTurn(11, D, 3, 3, 2, 2), 0); }, false,
+             QStringLiteral("Save"), personName(14), QStringLiteral("新号"), editorPhone},
+            {"code, renamed", codeDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE CODES SET CODE_NAME='丁' WHERE CODE_TYPE=90 AND CODE_ID=1"));
+             },
+             true, QStringLiteral("cmdOK"), codeText, QStringLiteral("丙"), codeName},
+            {"code, another item renamed", codeDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE CODES SET CODE_NAME='戊' WHERE CODE_TYPE=90 AND CODE_ID=2"));
+             },
+             false, QStringLiteral("cmdOK"), codeText, QStringLiteral("丙"), codeName},
+            {"code, deleted", codeDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=90 AND CODE_ID=1"));
+             },
+             true, QStringLiteral("cmdOK"), codeText, QStringLiteral("丙"), codeName},
+            {"operator, password changed", userDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE USERS SET USER_PASS='x' WHERE USER_ID=2")); },
+             true, QStringLiteral("cmdOK"), userText, QStringLiteral("新名"), userName},
+            {"operator, another operator renamed", userDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE USERS SET USER_NAME='某' WHERE USER_ID=3")); },
+             false, QStringLiteral("cmdOK"), userText, QStringLiteral("新名"), userName},
+            {"group, renamed", groupDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='组' WHERE GROUP_ID=3"));
+             },
+             true, QStringLiteral("cmdOK"), groupDesc, QStringLiteral("新说明"), groupText},
+            {"group, another group renamed", groupDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='组' WHERE GROUP_ID=4"));
+             },
+             false, QStringLiteral("cmdOK"), groupDesc, QStringLiteral("新说明"), groupText},
+            {"salary item, width changed", itemDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE GZ_STRUCT SET COL_WIDTH=9 WHERE ID=91")); },
+             true, QStringLiteral("cmdOK"), itemText, QStringLiteral("岗位工资"), itemName},
+            {"salary item, order changed", itemDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=7 WHERE ID=91")); },
+             false, QStringLiteral("cmdOK"), itemText, QStringLiteral("岗位工资"), itemName},
+            {"policy, amount changed", policyDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE BXQK SET CB_JE=600 WHERE ID=1")); }, true,
+             QStringLiteral("cmbSave"), policyText, QStringLiteral("B-99"), policyNumber},
+            {"policy, another policy changed", policyDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE BXQK SET CB_JE=600 WHERE ID=2")); }, false,
+             QStringLiteral("cmbSave"), policyText, QStringLiteral("B-99"), policyNumber},
+            {"company, name changed", companyDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE COMPANYINFO SET GSMC='某公司'")); }, true,
+             QStringLiteral("cmdOK"), phone, QStringLiteral("010-1234"), companyPhone},
+            {"company, warning line changed", companyDialog,
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE COMPANYINFO SET FSCRYBL=9")); }, false,
+             QStringLiteral("cmdOK"), phone, QStringLiteral("010-1234"), companyPhone},
+        };
+        for (const Case& c : cases) {
+            Platform::MsgBoxRecorder msgs;
+            QWidget* w = c.open();
+            QVERIFY2(msgs.count() == 0, qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
+            OtherClerk other;
+            MIRT_NOTHROW(c.elsewhere(other));
+            const QString before = valueOf(c.written);
+            QVERIFY2(ModalDriver::click(w, c.button), c.what);
+            if (c.refused) {
+                QVERIFY2(msgs.count() >= 1 && msgs.lastText() == kChanged,
+                         qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + msgs.lastText()));
+                QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
+                QCOMPARE(valueOf(c.written), before);
+                QVERIFY2(Platform::loadedForms().contains(w), c.what);
+                QCOMPARE(c.box(w), c.input);
+            } else {
+                QVERIFY2(valueOf(c.written) == c.input,
+                         qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + msgs.lastText()));
+            }
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Two clerks adding at once, many rounds each: every add succeeds, every key is taken once, no row is
+    // lost and the headcount is right.
+    void concurrentAdds_data() { TestSupport::addEngineRows(); }
+    void concurrentAdds() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        constexpr int rounds = 25;
+        const int inService = count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1"));
+        const int people = count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE"));
+        const int left = count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE RYZT=2"));
+        const int turns = count(QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN"));
+        Adder a{1000, rounds, {}}, b{3000, rounds, {}};
+        for (const Adder* adder : {&a, &b})
+            for (int i = 0; i < rounds; ++i) {
+                MIRT_NOTHROW(addPerson(adder->base + i));
+                MIRT_NOTHROW(
+                    addPerson(adder->base + 500 + i, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}}));
+            }
+        std::unique_ptr<QThread> first(QThread::create([&] { a.run(); }));
+        std::unique_ptr<QThread> second(QThread::create([&] { b.run(); }));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(QDeadlineTimer(600000)));
+        QVERIFY(second->wait(QDeadlineTimer(600000)));
+        QCOMPARE(a.failures + b.failures, QStringList());
+
+        // Each round: a conversion (one row closed, one opened), a transfer, a new person, a code, a policy.
+        const int added = 2 * rounds;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), people + 4 * rounds + 2 * added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1")),
+                 inService + 4 * rounds + added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE RYZT=2")), left + added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN")), turns + added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE BM=3 AND "
+                                      "((ID>=1500 AND ID<?) OR (ID>=3500 AND ID<?))"),
+                       {1500 + rounds, 3500 + rounds}),
+                 added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE=91")), added);
+        QCOMPARE(count(QStringLiteral("SELECT MAX(CODE_ID) FROM CODES WHERE CODE_TYPE=91")), added);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BXQK")), added);
+    }
+
+    // A person another connection holds locked: the transfer and conversion dialogs fail within the bounded
+    // wait, say so with the database's reason on a second line, stay open and write nothing.
+    void lockedPerson_data() { TestSupport::addEngineRows(); }
+    void lockedPerson() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addValidPerson(10));
+        strConnection.busyTimeoutMs = 300;
+        const QStringList kept = snapshot();
+        OtherClerk other;
+        MIRT_NOTHROW(other.conn.beginTransaction());
+        MIRT_NOTHROW(other.run(QStringLiteral("UPDATE MIRTPEOPLE SET BZ='改' WHERE ID=10")));
+
+        struct Case {
+            const char* what;
+            std::function<QWidget*()> open;
+            QString failure;
+        };
+        const Case cases[] = {
+            {"transfer",
+             [] {
+                 frmTurn::setPeopleId(10);
+                 frmTurn::setPeopleName(QStringLiteral("人员10"));
+                 frmTurn* d = openForm<frmTurn>();
+                 d->fnIintForm();
+                 d->cmbBm->SelectItem(1);
+                 d->cmbGZ->SelectItem(1);
+                 return static_cast<QWidget*>(d);
+             },
+             QStringLiteral("人员调动失败！")},
+            {"production to non-production",
+             [] {
+                 frmExchangeRylx::setPeopleId(10);
+                 frmExchangeRylx::setExchangeKey(QStringLiteral("SCTOFSC"));
+                 frmExchangeRylx* d = openForm<frmExchangeRylx>();
+                 d->fnInitForm();
+                 return static_cast<QWidget*>(d);
+             },
+             QStringLiteral("人员状态失败！")},
+            {"healthy to disabled... disabled to healthy",
+             [] {
+                 frmExchangeJKCJ::setPeopleId(10);
+                 frmExchangeJKCJ::setExchangeKey(QStringLiteral("CJTOJK"));
+                 frmExchangeJKCJ* d = openForm<frmExchangeJKCJ>();
+                 d->fnInitForm();
+                 return static_cast<QWidget*>(d);
+             },
+             QStringLiteral("人员状态失败！")},
+        };
+        for (const Case& c : cases) {
+            Platform::MsgBoxRecorder msgs;
+            QWidget* d = c.open();
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
+            QVERIFY2(clock.elapsed() < 8000, c.what);
+            const QString text = msgs.lastText();
+            QVERIFY2(text.startsWith(c.failure + QLatin1Char('\n')) &&
+                         text.contains(QStringLiteral("数据库忙")),
+                     qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + text));
+            QVERIFY(Platform::loadedForms().contains(d));
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        other.conn.rollback();
+        QCOMPARE(snapshot(), kept);
+    }
+
+    // The editor that saved once holds what it wrote: a second save of its own goes through.
+    void saveTwice_data() { TestSupport::addEngineRows(); }
+    void saveTwice() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addValidPerson(10));
+        Platform::MsgBoxRecorder msgs;
+        frmPeopleModify::setPeopleId(10);
+        frmPeopleModify* w = openForm<frmPeopleModify>();
+        w->fnEditForm();
+        for (const char* name : {"一", "二"}) {
+            w->txtXM->setText(QString::fromUtf8(name));
+            QVERIFY(ModalDriver::click(w, QStringLiteral("Save")));
+            QCOMPARE(msgs.lastText(),
+                     QStringLiteral("修改人员（%1）信息成功！").arg(QString::fromUtf8(name)));
+        }
+        QCOMPARE(valueOf(QStringLiteral("SELECT XM FROM MIRTPEOPLE WHERE ID=10")), QStringLiteral("二"));
+    }
+};
+
+QTEST_MAIN(tst_concurrency)
+#include "tst_concurrency.moc"
