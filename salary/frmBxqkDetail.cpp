@@ -8,8 +8,10 @@
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,14 +89,15 @@ frmBxqkDetail::frmBxqkDetail() {
     cmbCbZl = codeCombo("cmbCbZl", 16, addnew);
     cmbCbZl->setComboWidth(2200);
     Label2 = label("Label2", "参保日期", addnew);
-    dt_cbDate = new QDateEdit(addnew);
+    dt_cbDate = new Platform::DateEdit(addnew);
     dt_cbDate->setObjectName(QStringLiteral("dt_cbDate"));
-    dt_cbDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dt_cbDate->setCalendarPopup(true);
     Label3 = label("Label3", "参保金额", addnew);
     txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
     txtCbje->setObjectName(QStringLiteral("txtCbje"));
     txtCbje->setMaxLength(4);
+    // The amount is retyped whole, and a digit past the limit is refused aloud, never dropped unheard.
+    Platform::installSelectOnEntry(txtCbje);
+    connect(txtCbje, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     Label6 = label("Label6", "元", addnew);
     Label5 = label("Label5", "保险公司", addnew);
     cmbBxgs = codeCombo("cmbBxgs", 17, addnew);

@@ -54,7 +54,6 @@ public:
 protected:
     void formLoad() override;
     void formActivate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fnInitForm();
