@@ -3,6 +3,7 @@
 #include "ui/Clock.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -121,6 +122,9 @@ HumanCard::HumanCard(QWidget* parent) : QWidget(parent) {
         auto* box = new QLineEdit(Picture1);
         box->setObjectName(QStringLiteral("txtCard%1").arg(i));
         box->setMaxLength(1);
+        // Pasting goes through the keys (fillFrom); a menu or a drop would cut the text to one character.
+        box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->setAcceptDrops(false);
         box->setAlignment(Qt::AlignCenter);
         box->setFixedWidth(Platform::twips(195) + 6);
         box->installEventFilter(this);
@@ -160,6 +164,21 @@ void HumanCard::showBoxes() {
     m_showing = false;
 }
 
+// A character typed into box i: whether the box took it.
+bool HumanCard::typeInto(int i, QChar c) {
+    const QString taken = CardRules::typedText(i, c);
+    if (taken.isEmpty()) return false;
+    txtCard[size_t(i)]->setText(taken);
+    return true;
+}
+
+// Pasted text: its characters as if typed one by one from box i on.
+void HumanCard::fillFrom(int i, const QString& text) {
+    for (const QChar c : text)
+        if (typeInto(i, c)) i = CardRules::nextAfterTyping(i);
+    txtCard[size_t(i)]->setFocus(Qt::OtherFocusReason);
+}
+
 int HumanCard::boxIndex(QObject* o) const {
     for (int i = 0; i < CardRules::kBoxes; ++i)
         if (txtCard[size_t(i)] == o) return i;
@@ -188,16 +207,15 @@ bool HumanCard::eventFilter(QObject* watched, QEvent* event) {
             emit EnterKey();
         } else if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
             txtCard[size_t(CardRules::arrowTarget(i, key))]->setFocus(Qt::OtherFocusReason);
+        } else if (ke->matches(QKeySequence::Paste)) {
+            fillFrom(i, QGuiApplication::clipboard()->text());
         } else if (key == Qt::Key_Backspace) {
             // discarded, as every character but a digit
         } else if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
             handled = false; // shortcuts work as usual
         } else if (!ke->text().isEmpty() && ke->text().at(0).isPrint()) {
-            const QString taken = CardRules::typedText(i, ke->text().at(0));
-            if (!taken.isEmpty()) {
-                box->setText(taken);
+            if (typeInto(i, ke->text().at(0)))
                 txtCard[size_t(CardRules::nextAfterTyping(i))]->setFocus(Qt::OtherFocusReason);
-            }
         } else {
             handled = false;
         }

@@ -79,6 +79,8 @@ protected:
 private:
     void showBoxes();
     int boxIndex(QObject* o) const;
+    bool typeInto(int i, QChar c);
+    void fillFrom(int i, const QString& text);
 
     CardRules m_rules;
     bool m_showing = false;

@@ -458,7 +458,11 @@ void frmPeopleModify::fnEditForm() {
         return;
     }
     auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
-    auto text = [&](const char* name) { return fnExchangeNull(col(name)).toString(); };
+    // The one blank stored for an empty text shows as an empty field, so that typing does not keep it.
+    auto text = [&](const char* name) {
+        const QString stored = fnExchangeNull(col(name)).toString();
+        return stored == QLatin1String(" ") ? QString() : stored;
+    };
     auto date = [&](DateField* field, const char* name) { field->setValue(col(name).toDate()); };
     auto codeOr = [&](cmbRelationLink* combo, const char* name, int whenNull) {
         fillCode(combo, fnExchangeNull(col(name), whenNull).toInt(), QString());

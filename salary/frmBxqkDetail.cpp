@@ -13,6 +13,7 @@
 #include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,6 +102,9 @@ frmBxqkDetail::frmBxqkDetail() {
     txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
     txtCbje->setObjectName(QStringLiteral("txtCbje"));
     txtCbje->setMaxLength(4);
+    // The amount is retyped whole, and a digit past the limit is refused aloud, never dropped unheard.
+    Platform::installSelectOnEntry(txtCbje);
+    connect(txtCbje, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     Label6 = label("Label6", "元", addnew);
     Label5 = label("Label5", "保险公司", addnew);
     cmbBxgs = codeCombo("cmbBxgs", 17, addnew);
@@ -283,7 +287,7 @@ void frmBxqkDetail::fnSaveData() {
     const QString number = txtBdbh->text().trimmed();
     const int kind = hiddenCode(cmbCbZl);
     const int insurer = hiddenCode(cmbBxgs);
-    const QDate date = dt_cbDate->date();
+    const QDate date = dt_cbDate->value();
     const double amount = Platform::leadingNumber(txtCbje->text());
     const int year = CurrentYear();
     try {

@@ -13,11 +13,11 @@
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,7 +118,10 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
     m_showEditor = new MirtDisplayGrid::CellEditor(gridContent, chkPicture);
     m_alignEditor = new MirtDisplayGrid::CellEditor(gridContent, cmdAllignment);
     m_widthEditor = new MirtDisplayGrid::CellEditor(gridContent, txtWidth);
-    txtCaption->installEventFilter(this);
+    m_captionEditor->setArrowKeysToHost(true);
+    m_widthEditor->setArrowKeysToHost(true);
+    // WIDTH is a whole number: no decimal point, and no more digits than any integer column holds.
+    txtWidth->setMaxLength(9);
 
     Platform::setCancelButton(this, cmdCancel);
 
@@ -128,9 +131,15 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
     connect(chkShow, &QCheckBox::toggled, this, [this] { chkShow_Click(); });
     connect(cmdAllignment, &QComboBox::currentIndexChanged, this, [this] { cmdAllignment_Click(); });
     connect(txtWidth, &MirtNumberText::NumericText::Change, this, [this] { txtWidth_Change(); });
-    connect(txtWidth, &MirtNumberText::NumericText::KeyDown, this, [this](int& code, int&) {
-        if (fnEditorKeyDown(code)) code = 0;
+    connect(txtWidth, &MirtNumberText::NumericText::KeyPress, this, [](int& keyAscii) {
+        if (keyAscii == '.') {
+            keyAscii = 0;
+            QApplication::beep();
+        }
     });
+    for (auto* editor : {m_captionEditor, m_widthEditor})
+        connect(editor, &MirtDisplayGrid::CellEditor::arrowKey, this,
+                [this](int key) { fnEditorKeyDown(arrowCode(key)); });
     connect(cmdSort, &QPushButton::clicked, this, [this] { cmdSort_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
@@ -141,14 +150,6 @@ void frmMapFieldSturcture::formLoad() {
 
 bool frmMapFieldSturcture::formCheck() {
     return fnCheckRight(this, intGroupId);
-}
-
-bool frmMapFieldSturcture::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtCaption && event->type() == QEvent::KeyPress) {
-        const int code = arrowCode(static_cast<QKeyEvent*>(event)->key());
-        if (code != 0 && fnEditorKeyDown(code)) return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* frmMapFieldSturcture::openEditor() const {

@@ -11,6 +11,7 @@
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
 #include <QDateEdit>
@@ -64,10 +65,8 @@ frmMonthDate::frmMonthDate() {
     gridBox->addWidget(gridMonth);
 
     // On the window itself, over the frame, like the grid's cells it stands on.
-    dtDate = new QDateEdit(this);
+    dtDate = new Platform::DateEdit(this);
     dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtDate->setCalendarPopup(true);
     m_editor = new MirtDisplayGrid::CellEditor(gridMonth, dtDate);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,9 +1,12 @@
 #include "Behaviours.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -49,7 +52,49 @@ protected:
         return true;
     }
 };
+class SelectOnEntry : public QObject {
+public:
+    explicit SelectOnEntry(QLineEdit* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Coming back from a menu is not entering the box.
+            if (reason == Qt::PopupFocusReason) return false;
+            m_box->selectAll();
+            m_clicked = reason == Qt::MouseFocusReason;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_clicked) {
+            // The press that gave the focus has placed the cursor: the whole text is taken again.
+            m_clicked = false;
+            if (!m_box->hasSelectedText()) m_box->selectAll();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_clicked = false;
+};
 } // namespace
+
+void installSelectOnEntry(QLineEdit* box) {
+    if (!box) return;
+    auto* filter = new SelectOnEntry(box);
+    box->installEventFilter(filter);
+    // A combo's line edit gets its focus through the combo.
+    if (QWidget* proxy = box->focusProxy()) proxy->installEventFilter(filter);
+}
+
+void selectWholeText(QWidget* editor) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+        spin->selectAll();
+        return;
+    }
+    auto* box = qobject_cast<QLineEdit*>(editor);
+    if (!box && editor) box = editor->findChild<QLineEdit*>();
+    if (box) box->selectAll();
+}
 
 void installEnterPresses(const QList<QAbstractButton*>& buttons) {
     for (QAbstractButton* b : buttons)

@@ -7,6 +7,7 @@
 
 class QWidget;
 class QAbstractButton;
+class QLineEdit;
 
 namespace Platform {
 
@@ -25,6 +26,14 @@ PLATFORM_EXPORT void installEnterToTab(const QList<QWidget*>& fields);
 
 // Enter (either key) on one of these buttons, when it has the focus, presses it.
 PLATFORM_EXPORT void installEnterPresses(const QList<QAbstractButton*>& buttons);
+
+// Entering the box (by click, Tab, Enter, from the program or with its window) selects its whole text, so
+// what is typed replaces it. A click only selects when it gave the box the focus and dragged out no selection
+// of its own.
+PLATFORM_EXPORT void installSelectOnEntry(QLineEdit* box);
+
+// Selects the whole text of an editor: a line edit, a spin or date box, or the first line edit inside it.
+PLATFORM_EXPORT void selectWholeText(QWidget* editor);
 
 // Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
 // command runs instead of the dialog just hiding itself.

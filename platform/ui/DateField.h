@@ -1,5 +1,5 @@
 #pragma once
-// A date editor that can also stay empty (a Null date column), shown as yyyy-MM-dd.
+// Date boxes shown as yyyy-MM-dd: DateEdit always holds a date, DateField can also stay empty.
 #include "platform_export.h"
 
 #include <QDate>
@@ -7,7 +7,37 @@
 
 namespace Platform {
 
-class PLATFORM_EXPORT DateField : public QDateEdit {
+// A date box typed as it is displayed. Digits typed anywhere in it start a new date, "yyyy-MM-dd" with or
+// without the dashes; the date is taken as soon as its day has two digits, or when the typing ends (Tab,
+// Enter, leaving the box, any other key). An impossible or incomplete date is refused with a message and the
+// box keeps its last valid date; no other character is taken. Tab leaves the box instead of moving between
+// its parts. Up and Down step the part under the cursor as usual.
+class PLATFORM_EXPORT DateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    bool isTyping() const { return !m_typed.isEmpty(); }
+    // Drops what was typed and shows the date again.
+    void cancelTyping();
+
+private:
+    // Ends the typing: takes the date typed, or refuses it with a message. False when it was refused.
+    bool finishTyping();
+    void showTyped();
+
+    QString m_typed; // the digits and dashes typed since the typing began
+};
+
+// A date box that can also stay empty (a Null date column).
+class PLATFORM_EXPORT DateField : public DateEdit {
     Q_OBJECT
 public:
     explicit DateField(QWidget* parent = nullptr);

@@ -4,7 +4,10 @@
 #include "ui/Behaviours.h"
 
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace MirtDisplayGrid {
 
@@ -35,6 +38,23 @@ void CellEditor::place(int row, int col) {
                           qMax(1, Platform::twips(m_grid->CellHeight() - 10)));
     m_editor->raise();
     m_editor->show();
+    m_entering = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_entering && isPlaced()) selectOnEntry();
+    });
+}
+
+void CellEditor::selectOnEntry() {
+    m_entering = false;
+    Platform::selectWholeText(m_editor);
+}
+
+// Whether Left or Right would take the cursor out of the text: nothing to move over in that direction.
+bool CellEditor::arrowLeavesText(QObject* watched, int key) const {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box) return true;
+    if (box->hasSelectedText()) return box->selectedText() == box->text();
+    return key == Qt::Key_Left ? box->cursorPosition() == 0 : box->cursorPosition() == box->text().size();
 }
 
 void CellEditor::hide() {
@@ -48,11 +68,24 @@ bool CellEditor::isPlaced() const {
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) w->installEventFilter(this);
-    } else if (m_arrowsToHost && event->type() == QEvent::KeyPress) {
+    } else if (event->type() == QEvent::FocusIn) {
+        // Coming back from a message or a menu is not entering the cell: what was typed stays as it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (isPlaced() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            selectOnEntry();
+    } else if (event->type() == QEvent::KeyPress) {
+        if (m_entering) selectOnEntry();
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+        if (m_arrowsToHost && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             emit arrowKey(key);
             return true;
+        }
+        if (m_arrowsToHost && (key == Qt::Key_Left || key == Qt::Key_Right) &&
+            arrowLeavesText(watched, key)) {
+            const int row = m_row, col = m_col;
+            emit arrowKey(key);
+            // Where the host went nowhere, the key is the editor's.
+            return row != m_row || col != m_col || !isPlaced();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -9,8 +9,11 @@
 // It neither fills the editor nor gives it the focus: the host does, with its own flag (IsLoad, IsChanged)
 // set so that its change handler stays quiet meanwhile. The editor hides itself when the grid scrolls or
 // is emptied or refilled (ClearContent, FillContent), so it never stands over a cell it does not belong to.
-// With arrowKeysToHost set, the arrow keys pressed in the editor are not handled by it but reported by
-// arrowKey(); the host decides where to go and places the editor again.
+// Entering a cell selects the editor's whole text, once the host has filled it: on the focus, on the next
+// turn of the event loop, or at the latest on the next key, so that typing replaces the old value.
+// With arrowKeysToHost set, Up and Down pressed in the editor are reported by arrowKey(), and so are Left and
+// Right from the ends of the text (or when the whole text is selected, or the editor has no text); the host
+// decides where to go and places the editor again. Left or Right the host does not take move the cursor.
 #include "displaygrid_export.h"
 
 #include <QObject>
@@ -45,12 +48,15 @@ protected:
 
 private:
     void watch(QWidget* w);
+    void selectOnEntry();
+    bool arrowLeavesText(QObject* watched, int key) const;
 
     DisplayGrid* m_grid;
     QPointer<QWidget> m_editor;
     int m_row = 0;
     int m_col = 0;
     bool m_arrowsToHost = false;
+    bool m_entering = false; // placed, and its text not selected yet
 };
 
 } // namespace MirtDisplayGrid

@@ -7,6 +7,7 @@
 #include "NumericText.h"
 #include "data/Values.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -128,10 +129,8 @@ frmFilter::frmFilter(QWidget* parent) : QDialog(parent) {
     txtStringValue->setObjectName(QStringLiteral("txtStringValue"));
     txtNumber = new MirtNumberText::NumericValueText(over);
     txtNumber->setObjectName(QStringLiteral("txtNumber"));
-    dtpDate = new QDateEdit(over);
+    dtpDate = new Platform::DateEdit(over);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpDate->setCalendarPopup(true);
     m_cmbCodes = new cmbCodes(over);
     m_cmbCodes->setObjectName(QStringLiteral("cmbCodes"));
     cmbLink = new cmbFatherLink(over);

@@ -1,5 +1,6 @@
 #include "NumericText.h"
 
+#include "ui/Behaviours.h"
 #include "ui/Keys.h"
 
 #include <QApplication>
@@ -132,10 +133,9 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         QLineEdit::focusInEvent(e);
-        if (m_owner->m_face == NumericTextBase::Face::Text)
-            selectAll();
-        else if (hasSelectedText())
-            deselect(); // the line edit selects on Tab by itself
+        // The text box selects its text on entry (installSelectOnEntry); the value box never does, though the
+        // line edit selects on Tab by itself.
+        if (m_owner->m_face == NumericTextBase::Face::Value && hasSelectedText()) deselect();
     }
     void mousePressEvent(QMouseEvent* e) override {
         m_afterDoubleClick = false;
@@ -286,6 +286,9 @@ void NumericTextBase::boxKeyPress(QKeyEvent* e) {
     emit KeyPress(key);
 
     if (key == typed) {
+        // A character the length limit would drop is refused aloud, as the filter's refusals are.
+        if (key >= 32 && !m_box->hasSelectedText() && m_box->text().size() >= m_box->maxLength())
+            QApplication::beep();
         m_box->baseKeyPress(e);
     } else if (key == 0) {
         e->ignore(); // a refused Enter or Escape still reaches the window
@@ -303,7 +306,9 @@ void NumericTextBase::boxKeyRelease(QKeyEvent* e) {
     emit KeyUp(classicKeyCode(e), classicShift(e->modifiers()));
 }
 
-NumericText::NumericText(QWidget* parent) : NumericTextBase(Face::Text, parent) {}
+NumericText::NumericText(QWidget* parent) : NumericTextBase(Face::Text, parent) {
+    Platform::installSelectOnEntry(txtNumeric());
+}
 
 QString NumericText::Text() const {
     return normalized(boxText());

@@ -87,6 +87,8 @@ cmbRelationLink::cmbRelationLink(QWidget* parent) : QWidget(parent) {
     QObject::disconnect(m_combo->lineEdit(), SIGNAL(editingFinished()), m_combo, nullptr);
     m_combo->installEventFilter(this);
     connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, &cmbRelationLink::textTyped);
+    // Entered by a click as by Tab: the name is selected, so a typed initial starts a new search.
+    Platform::installSelectOnEntry(m_combo->lineEdit());
     connect(m_combo, &QComboBox::activated, this, [this] { emit Change(); });
 
     m_model = new QStandardItemModel(this);
@@ -247,6 +249,7 @@ QVariant cmbRelationLink::fnExchangeNull(const QVariant& strValue,
 void cmbRelationLink::selectIndex(int index) {
     m_combo->setCurrentIndex(index);
     const QString text = m_combo->itemText(index);
+    m_rememberText = text; // the item chosen last, which a pick of nothing keeps
     if (m_combo->lineEdit()->text() != text) m_combo->lineEdit()->setText(text);
     emit Change();
 }
@@ -326,8 +329,6 @@ void cmbRelationLink::fnFillCodeName(const Platform::Connection& objDataConn, co
             match = int(m_hiddenKeys.indexOf(lngInitCode.toString()));
         }
         selectIndex(match >= 0 ? match : 0);
-
-        m_rememberText = m_combo->currentText();
         fnSetListView();
         m_hasFillData = true;
     } catch (const Platform::DbError& e) {
@@ -471,17 +472,20 @@ QString cmbRelationLink::selectedListText() const {
 
 void cmbRelationLink::fnPickListText(const QString& text, bool takeFocus) {
     m_picking = true;
-    int found = -1;
-    for (int i = 0; i < m_combo->count() && found < 0; ++i)
-        if (m_combo->itemText(i) == text) found = i;
+    const auto indexOf = [this](const QString& name) {
+        for (int i = 0; i < m_combo->count(); ++i)
+            if (m_combo->itemText(i) == name) return i;
+        return -1;
+    };
+    // Picking nothing (an empty list, no row selected) keeps the item chosen before, or the blank item.
+    int found = text.isEmpty() ? -1 : indexOf(text);
+    if (found < 0) found = indexOf(m_rememberText);
     if (takeFocus) m_combo->setFocus(Qt::OtherFocusReason);
     hideList();
-    if (found >= 0) {
-        m_rememberText = text;
+    if (found >= 0)
         selectIndex(found);
-    } else if (m_combo->count() > 0) {
+    else if (m_combo->count() > 0)
         selectIndex(0);
-    }
     m_picking = false;
 }
 

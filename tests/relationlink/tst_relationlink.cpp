@@ -424,13 +424,13 @@ private slots:
         QCOMPARE(c.TEXT(), QStringLiteral("财务科"));
         QCOMPARE(c.HiddenValue(), QVariant(1.0));
 
-        // Enter on an empty list picks the blank item.
+        // Enter on an empty list keeps the item accepted before.
         retype(c, QStringLiteral("zz"));
         QVERIFY(listShown(c));
         QTest::keyClick(c.cmbFatherCode(), Qt::Key_Return);
         QVERIFY(!listShown(c));
-        QCOMPARE(c.cmbFatherCode()->currentIndex(), 0);
-        QCOMPARE(c.HiddenValue(), QVariant(0.0));
+        QCOMPARE(c.TEXT(), QStringLiteral("财务科"));
+        QCOMPARE(c.HiddenValue(), QVariant(1.0));
 
         // A double click picks too.
         retype(c, QStringLiteral("sc"));
