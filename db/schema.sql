@@ -169,6 +169,14 @@ CREATE TABLE MIRTPEOPLE (
     LZYY VARCHAR(255) -- leaving reason, one blank while none
 )
 ;
+-- The monthly and yearly counts and lists select by entry, leaving date and department. The program creates
+-- the same indexes on an older database when it connects (fnEnsureIndexes).
+CREATE INDEX MIRTPEOPLE_JCRQ ON MIRTPEOPLE (JCRQ)
+;
+CREATE INDEX MIRTPEOPLE_LCRQ ON MIRTPEOPLE (LCRQ)
+;
+CREATE INDEX MIRTPEOPLE_BM ON MIRTPEOPLE (BM)
+;
 CREATE TABLE PEOPLETURN (
     ID INTEGER NOT NULL PRIMARY KEY, -- key, largest ID plus 1
     PEOPLE_ID INTEGER, -- MIRTPEOPLE.ID of the person transferred

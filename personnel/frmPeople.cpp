@@ -343,15 +343,19 @@ void frmPeople::fnFillContent(const QString& strMulti) {
     GridDetail->hide();
     GridDetail->ClearContent();
     frmProcessBar* progress = nullptr;
+    int rowsNeeded = 0;
     try {
         const int k = cmbSort->currentIndex();
         if (k < 0 || k >= n) throw Platform::DbError(5, QStringLiteral("无效的过程调用或参数"));
-        query += QStringLiteral(" ORDER BY ") + m_showFields[k][0];
+        // Equal values keep the order of entry (ID) whichever index the database reads by.
+        query += QStringLiteral(" ORDER BY ") + m_showFields[k][0] + QStringLiteral(",ID");
         Platform::Recordset rs = cnnMain.query(query, values);
         m_sql = query;
         const int count = rs.recordCount();
         lblRecordCount->setText(QStringLiteral("共检索到") + QString::number(count) + QStringLiteral("条记录"));
-        GridDetail->setRows(count >= 20 ? count + 1 : 20);
+        // The grid makes the rows it lacks as it fills them; here it only sheds rows, or gets its 20.
+        rowsNeeded = count >= 20 ? count + 1 : 20;
+        if (count < 20 || rowsNeeded < GridDetail->Rows()) GridDetail->setRows(rowsNeeded);
         GridDetail->setDefaultRowHeight(350);
         if (count > 100) {
             progress = Platform::form<frmProcessBar>();
@@ -388,6 +392,7 @@ void frmPeople::fnFillContent(const QString& strMulti) {
         }
         GridDetail->FillContent(spy, QStringLiteral("ID"));
     } catch (const Platform::DbError& e) {
+        if (GridDetail->Rows() < rowsNeeded) GridDetail->setRows(rowsNeeded);
         GridDetail->show();
         if (progress) {
             progress->fnEndProcessBar();

@@ -24,11 +24,12 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
 
     const QString start = StartDate(), end = EndDate();
     try {
+        const PeriodCounts period = fnCountPeriodKinds(start, end).value_or(PeriodCounts{});
         RatioCounts counts;
-        counts.production = fnCountRylxInPeriod(start, end, 0).value_or(0);
-        counts.nonProduction = fnCountRylxInPeriod(start, end, 1).value_or(0);
-        counts.disabled = fnCountJkcjInPeriod(start, end, 0).value_or(0);
-        counts.total = fnCountAllInPeriod(start, end);
+        counts.production = period.production;
+        counts.nonProduction = period.nonProduction;
+        counts.disabled = period.disabled;
+        counts.total = period.total;
         // The ceiling rule; a total or production count of 0 divides by 1 but prints as counted.
         const RatioOutcome r = fnComputeRatio(counts, intFscRybl);
         const QString limit = QString::number(intFscRybl);

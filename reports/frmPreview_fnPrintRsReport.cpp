@@ -47,16 +47,9 @@ bool frmPreview::fnPrintRsReport() {
 
     const QString start = StartDate(), end = EndDate();
     try {
-        // Groups: start headcount, hires, leavers, end headcount; total columns 1, 7, 13, 19.
-        static const char* const keys[] = {"i_prev_month", "i_this_month_new", "i_this_month_exit",
-                                           "i_this_month"};
-        static const char* const kinds[] = {"", "_jk", "_cj"}; // rows 3, 4, 5
-        int counts[4][3][2];
-        for (int g = 0; g < 4; ++g)
-            for (int k = 0; k < 3; ++k)
-                for (int sex = 0; sex < 2; ++sex)
-                    counts[g][k][sex] =
-                        fnCountMonthBySex(start, end, QLatin1String(keys[g]) + QLatin1String(kinds[k]), sex);
+        // Groups: start headcount, hires, leavers, end headcount; total columns 1, 7, 13, 19. Kinds: all,
+        // healthy, disabled; rows 3, 4, 5.
+        const MonthBySexCounts counts = fnCountMonthBySexAll(start, end);
 
         const QString title = strCompanyName + CurrentYear() + QStringLiteral("年度") + CurrentMonth() +
                               QStringLiteral("月份人事月报表");
@@ -74,7 +67,7 @@ bool frmPreview::fnPrintRsReport() {
         for (int g = 0; g < 4; ++g)
             for (int k = 0; k < 3; ++k) {
                 const int total = 1 + 6 * g, row = 3 + k;
-                const int men = counts[g][k][0], women = counts[g][k][1];
+                const int men = counts.count[g][k][0], women = counts.count[g][k][1];
                 doc.SheetSetText(total + 2, row, QString::number(men));
                 doc.SheetSetText(total + 4, row, QString::number(women));
                 doc.SheetSetText(total, row, QString::number(men + women));
@@ -89,7 +82,7 @@ bool frmPreview::fnPrintRsReport() {
                                   QDate::fromString(end, QStringLiteral("yyyy-MM-dd"))};
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral(
-                "SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND JCRQ>=? AND JCRQ<=? ORDER BY JCRQ DESC,BM"),
+                "SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND JCRQ>=? AND JCRQ<=? ORDER BY JCRQ DESC,BM,ID"),
             period);
         int row = 9;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++row) {
@@ -114,7 +107,7 @@ bool frmPreview::fnPrintRsReport() {
 
         doc.SheetSelect(1);
         rs = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND LCRQ>=? AND LCRQ<=? AND "
-                                          "RYZT IN(2,3,4) ORDER BY JCRQ DESC,BM"),
+                                          "RYZT IN(2,3,4) ORDER BY JCRQ DESC,BM,ID"),
                            period);
         row = 4;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++row) {

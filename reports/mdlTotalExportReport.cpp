@@ -1,4 +1,5 @@
 #include "mdlTotalExportReport.h"
+#include "mdlTotalReport.h"
 
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
@@ -104,12 +105,27 @@ int fnFillMonthCounts(const QString& strKind, int intYear) {
         strMonthEnd[i] = months.end[i].isValid() ? months.end[i].toString(QStringLiteral("yyyy-MM-dd")) : QString();
     for (int i = 0; i <= 12; ++i)
         intMonthCount[i] = 0;
+    // The months up to the first one missing are counted in one pass over the table; a missing month then
+    // fails the call, as it would have reached it.
+    int counted = 0;
+    while (counted < qMin(intLastMonth, 12) && months.present[counted + 1] &&
+           months.end[counted + 1].isValid())
+        ++counted;
     int sum = 0;
-    for (int i = 1; i <= intLastMonth && i <= 12; ++i) {
-        if (!months.present[i] || !months.end[i].isValid()) throw incompleteYear(intYear);
-        intMonthCount[i] = countOnBooks(condition, months.end[i]);
-        sum += intMonthCount[i];
+    if (counted > 0) {
+        QStringList conditions;
+        QVariantList params;
+        for (int i = 1; i <= counted; ++i) {
+            conditions << QStringLiteral("JCRQ<=? AND LCRQ>?");
+            params << months.end[i] << months.end[i];
+        }
+        const QVector<int> n = fnCountEach(conditions, params, condition);
+        for (int i = 1; i <= counted; ++i) {
+            intMonthCount[i] = n[i - 1];
+            sum += intMonthCount[i];
+        }
     }
+    if (counted < qMin(intLastMonth, 12)) throw incompleteYear(intYear);
     return sum;
 }
 

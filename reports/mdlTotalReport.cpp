@@ -56,6 +56,37 @@ int fnCountAllInPeriod(const QString& strStartDate, const QString& strEndDate) {
     return periodCount(strStartDate, strEndDate, QString(), {}).value_or(0);
 }
 
+QVector<int> fnCountEach(const QStringList& strConditions, const QVariantList& params,
+                         const QString& strExtra) {
+    QStringList counts;
+    for (const QString& condition : strConditions)
+        counts << QStringLiteral("COUNT(CASE WHEN ") + condition + QStringLiteral(" THEN 1 END)");
+    const Platform::Recordset rs =
+        cnnMain.query(QStringLiteral("SELECT ") + counts.join(QLatin1Char(',')) +
+                          QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0") + strExtra,
+                      params);
+    QVector<int> result(strConditions.size());
+    for (int i = 0; i < result.size() && !rs.eof(); ++i)
+        result[i] = rs.value(i).toInt();
+    return result;
+}
+
+std::optional<PeriodCounts> fnCountPeriodKinds(const QString& strStartDate, const QString& strEndDate) {
+    try {
+        // The period is tested in each count, not in WHERE: nearly every row matches it, and the date index
+        // would make the one pass over the table a lookup per row.
+        const QDate start = boundDate(strStartDate), end = boundDate(strEndDate);
+        const QString period = QStringLiteral("JCRQ<=? AND LCRQ>?");
+        const QVector<int> n =
+            fnCountEach({period + QStringLiteral(" AND RYLX=0"), period + QStringLiteral(" AND RYLX=1"),
+                         period + QStringLiteral(" AND JKCJ=0"), period},
+                        {end, start, end, start, end, start, end, start});
+        return PeriodCounts{n[0], n[1], n[2], n[3]};
+    } catch (const Platform::DbError&) {
+        return std::nullopt;
+    }
+}
+
 int fnCountInOut(const QString& strStartDate, const QString& strEndDate, const QString& strKey) {
     static const QHash<QString, QString> conditions = {
         {QStringLiteral("in"), QString()},
@@ -103,39 +134,63 @@ int fnCountDeptPeople(const QString& strStartDate, const QString& strEndDate, in
     return countOf(sql, params);
 }
 
+namespace {
+
+// The groups of the monthly counts by sex: which bounds each compares with (S start, E end), and how.
+struct SexGroup {
+    const char* key;
+    const char* condition;
+    bool startFirst, startSecond;
+};
+const SexGroup kSexGroups[] = {
+    {"i_prev_month", "JCRQ<? AND LCRQ>=?", true, true},
+    {"i_this_month_new", "JCRQ>=? AND JCRQ<=?", true, false},
+    {"i_this_month_exit", "LCRQ>=? AND LCRQ<=? AND RYZT IN(2,3,4)", true, false},
+    {"i_this_month", "JCRQ<=? AND LCRQ>?", false, false},
+};
+const char* const kHealthKinds[][2] = {{"", ""}, {"_jk", " AND JKCJ=1"}, {"_cj", " AND JKCJ=0"}};
+
+void addGroupBounds(QVariantList& params, const SexGroup& g, const QDate& start, const QDate& end) {
+    params << (g.startFirst ? start : end) << (g.startSecond ? start : end);
+}
+
+} // namespace
+
 int fnCountMonthBySex(const QString& strStartDate, const QString& strEndDate, const QString& strKey,
                       int intXb) {
-    // Which bound each key compares with, and how.
-    static const QHash<QString, QString> periods = {
-        {QStringLiteral("i_prev_month"), QStringLiteral("JCRQ<? AND LCRQ>=?")},      // S, S
-        {QStringLiteral("i_this_month"), QStringLiteral("JCRQ<=? AND LCRQ>?")},      // E, E
-        {QStringLiteral("i_this_month_new"), QStringLiteral("JCRQ>=? AND JCRQ<=?")}, // S, E
-        {QStringLiteral("i_this_month_exit"),
-         QStringLiteral("LCRQ>=? AND LCRQ<=? AND RYZT IN(2,3,4)")}, // S, E
-    };
-    QString base = strKey;
-    QString health;
-    if (strKey.endsWith(QLatin1String("_jk"))) {
-        base.chop(3);
-        health = QStringLiteral(" AND JKCJ=1");
-    } else if (strKey.endsWith(QLatin1String("_cj"))) {
-        base.chop(3);
-        health = QStringLiteral(" AND JKCJ=0");
-    }
-    const auto it = periods.constFind(base);
-    if (it == periods.constEnd()) unknownKey(strKey);
+    for (const SexGroup& g : kSexGroups)
+        for (const auto& kind : kHealthKinds) {
+            if (strKey != QLatin1String(g.key) + QLatin1String(kind[0])) continue;
+            QVariantList params;
+            addGroupBounds(params, g, boundDate(strStartDate), boundDate(strEndDate));
+            params << intXb;
+            return countOf(QStringLiteral("SELECT COUNT(*) AS INTCOUNT FROM MIRTPEOPLE WHERE ") +
+                               QLatin1String(g.condition) + QStringLiteral(" AND YXX=0") +
+                               QLatin1String(kind[1]) + QStringLiteral(" AND XB=?"),
+                           params);
+        }
+    unknownKey(strKey);
+}
+
+MonthBySexCounts fnCountMonthBySexAll(const QString& strStartDate, const QString& strEndDate) {
     const QDate start = boundDate(strStartDate), end = boundDate(strEndDate);
+    QStringList conditions;
     QVariantList params;
-    if (base == QLatin1String("i_prev_month"))
-        params << start << start;
-    else if (base == QLatin1String("i_this_month"))
-        params << end << end;
-    else
-        params << start << end;
-    params << intXb;
-    return countOf(QStringLiteral("SELECT COUNT(*) AS INTCOUNT FROM MIRTPEOPLE WHERE ") + *it +
-                       QStringLiteral(" AND YXX=0") + health + QStringLiteral(" AND XB=?"),
-                   params);
+    for (const SexGroup& g : kSexGroups)
+        for (const auto& kind : kHealthKinds)
+            for (int sex = 0; sex < 2; ++sex) {
+                conditions << QLatin1String(g.condition) + QLatin1String(kind[1]) +
+                                  QStringLiteral(" AND XB=%1").arg(sex);
+                addGroupBounds(params, g, start, end);
+            }
+    const QVector<int> n = fnCountEach(conditions, params);
+    MonthBySexCounts result;
+    int column = 0;
+    for (auto& group : result.count)
+        for (auto& kind : group)
+            for (int& count : kind)
+                count = n[column++];
+    return result;
 }
 
 } // namespace MirtManage

@@ -204,4 +204,30 @@ int fnCreateYearMonths(const QString& strYear) {
     }
 }
 
+void fnEnsureIndexes() {
+    static const char* const indexes[][2] = {
+        {"MIRTPEOPLE_JCRQ", "JCRQ"}, {"MIRTPEOPLE_LCRQ", "LCRQ"}, {"MIRTPEOPLE_BM", "BM"}};
+    const bool sqlite = cnnMain.kind() == Platform::DbSqlite;
+    if (sqlite && cnnMain.isReadOnly()) return;
+    for (const auto& index : indexes) {
+        const QString name = QLatin1String(index[0]);
+        try {
+            // PostgreSQL locks the table for CREATE INDEX even when the index exists: look first.
+            const Recordset rs =
+                sqlite ? cnnMain.query(
+                             QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND "
+                                            "name=?"),
+                             {name})
+                       : cnnMain.query(
+                             QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE tablename='mirtpeople' "
+                                            "AND indexname=?"),
+                             {name.toLower()});
+            if (rs.value(0).toInt() > 0) continue;
+            cnnMain.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + name +
+                            QStringLiteral(" ON MIRTPEOPLE (") + QLatin1String(index[1]) + QLatin1Char(')'));
+        } catch (const DbError&) {
+        }
+    }
+}
+
 } // namespace MirtManage

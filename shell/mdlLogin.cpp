@@ -1,6 +1,7 @@
 #include "mdlLogin.h"
 #include "RegistryAccess.h"
 #include "mdlCodesMap.h"
+#include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlInitApp.h"
 
@@ -61,6 +62,7 @@ bool fnOpenConnection(QString* reason) {
         strConnection = fnGetConnectString();
         if (cnnMain.isOpen()) cnnMain.close();
         cnnMain.open(strConnection);
+        fnEnsureIndexes();
         fnInitApp();
     } catch (const Platform::DbError& e) {
         if (reason) *reason = e.description();

@@ -47,7 +47,7 @@ QVariant Recordset::value(int index) const {
     int row = rowIndex();
     if (index < 0 || index >= m_names.size())
         throw DbError(3265, QStringLiteral("在集合中找不到项目：%1").arg(index));
-    return m_rows[row][index];
+    return cell(row, index);
 }
 
 QVariant Recordset::value(const QString& name) const {
@@ -59,7 +59,7 @@ QVariant Recordset::value(const QString& name) const {
 const QVariant& Recordset::valueAt(int row, int index) const {
     static const QVariant null;
     if (row < 0 || row >= m_view.size() || index < 0 || index >= m_names.size()) return null;
-    return m_rows[m_view[row]][index];
+    return cell(m_view[row], index);
 }
 
 namespace {
@@ -142,27 +142,43 @@ QVariant sqliteValue(sqlite3_stmt* stmt, int i) {
 }
 } // namespace
 
+void Recordset::startRow(int columns, int expectedRows) {
+    ++m_rowCount;
+    if (columns == 0) return;
+    const qsizetype full = qsizetype(BlockRows) * columns;
+    if (!m_blocks.isEmpty() && m_blocks.last().size() < full) return;
+    // The first block grows as a small result needs; once it is full, every further block is made full size.
+    if (!m_blocks.isEmpty()) m_blocks.last().squeeze();
+    m_blocks.append(QVector<QVariant>());
+    if (m_blocks.size() > 1)
+        m_blocks.last().reserve(full);
+    else if (expectedRows > 0)
+        m_blocks.last().reserve(qMin(qsizetype(expectedRows), qsizetype(BlockRows)) * columns);
+}
+
 void Recordset::fetch(QSqlQuery& q, const QVector<bool>& dateColumns) {
     const int columns = int(dateColumns.size());
-    if (q.size() > 0) m_rows.reserve(q.size()); // known on PostgreSQL
-    auto add = [&](QVector<QVariant>& row, int i, QVariant&& v) {
-        if (v.isNull()) return; // Null is an invalid QVariant
-        row[i] = dateColumns[i] ? sqliteDate(std::move(v)) : std::move(v);
+    const int expected = q.size(); // known on PostgreSQL
+    auto add = [&](int i, QVariant&& v) {
+        if (v.isNull())
+            m_blocks.last().emplace_back(); // Null is an invalid QVariant
+        else
+            m_blocks.last().append(dateColumns[i] ? sqliteDate(std::move(v)) : std::move(v));
     };
     sqlite3_stmt* stmt = nullptr;
     while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i) add(row, i, q.value(i));
-        m_rows.append(std::move(row));
+        startRow(columns, expected);
+        for (int i = 0; i < columns; ++i)
+            add(i, q.value(i));
         // SQLite: the first row came through the driver, the rest are read from its statement.
-        if (m_rows.size() == 1 && (stmt = sqliteStatement(q))) break;
+        if (m_rowCount == 1 && (stmt = sqliteStatement(q))) break;
     }
     if (!stmt) return;
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i) add(row, i, sqliteValue(stmt, i));
-        m_rows.append(std::move(row));
+        startRow(columns);
+        for (int i = 0; i < columns; ++i)
+            add(i, sqliteValue(stmt, i));
     }
     if (step != SQLITE_DONE) {
         const DbError error(sqlite3_extended_errcode(sqlite3_db_handle(stmt)),
@@ -199,7 +215,7 @@ void Recordset::setFilter(const QString& expression) {
     }
     m_filter = [terms](const Recordset& rs, int row) {
         for (const Term& t : terms)
-            if (!compare(rs.m_rows[row][t.field], t.op, t.value)) return false;
+            if (!compare(rs.cell(row, t.field), t.op, t.value)) return false;
         return true;
     };
     applyFilter();
@@ -213,8 +229,8 @@ void Recordset::setFilter(std::function<bool(const Recordset&, int)> predicate) 
 
 void Recordset::applyFilter() {
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_view.reserve(m_rowCount);
+    for (int i = 0; i < m_rowCount; ++i)
         if (!m_filter || m_filter(*this, i)) m_view << i;
     m_pos = 0;
 }
@@ -225,7 +241,8 @@ void Recordset::requery() {
     Recordset fresh = source->run(m_sql, m_params);
     m_names = fresh.m_names;
     m_types = fresh.m_types;
-    m_rows = fresh.m_rows;
+    m_blocks = fresh.m_blocks;
+    m_rowCount = fresh.m_rowCount;
     m_open = true;
     applyFilter();
 }
@@ -236,8 +253,12 @@ Recordset Recordset::fromRows(const QStringList& names, const QVector<QMetaType:
     rs.m_names = names;
     rs.m_types = types;
     rs.m_types.resize(names.size());
-    rs.m_rows = rows;
-    for (auto& row : rs.m_rows) row.resize(names.size());
+    const int columns = int(names.size());
+    for (const auto& row : rows) {
+        rs.startRow(columns, int(rows.size()));
+        for (int i = 0; i < columns; ++i)
+            rs.m_blocks.last().append(row.value(i));
+    }
     rs.m_open = true;
     rs.applyFilter();
     return rs;

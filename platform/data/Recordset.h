@@ -72,10 +72,20 @@ private:
     void fetch(QSqlQuery& query, const QVector<bool>& dateColumns);
 
     bool m_open = false;
+    // The values, row after row, fieldCount() to a row, in blocks of BlockRows rows: no object per row,
+    // and no growing copy of the whole result that would briefly hold it twice.
+    static constexpr int BlockRows = 1024;
+    const QVariant& cell(int row, int index) const {
+        return m_blocks[row / BlockRows][qsizetype(row % BlockRows) * m_names.size() + index];
+    }
+    // Starts a row of `columns` values: its values are then appended to m_blocks.last().
+    void startRow(int columns, int expectedRows = 0);
+
     QStringList m_names;
     QVector<QMetaType::Type> m_types;
-    QVector<QVector<QVariant>> m_rows;
-    QVector<int> m_view; // indices into m_rows that pass the filter
+    QVector<QVector<QVariant>> m_blocks;
+    int m_rowCount = 0;
+    QVector<int> m_view; // rows that pass the filter
     int m_pos = 0;
     QString m_filterText;
     std::function<bool(const Recordset&, int)> m_filter;

@@ -508,14 +508,11 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     int toDraw = qMax(0, count - start);
     if (m_bufferPage) toDraw = qMin(toDraw, qMax(0, m_pageRows));
     const int firstRow = m_model->fixedRows();
-    if (firstRow + toDraw > m_model->gridRows()) m_model->appendRows(firstRow + toDraw - m_model->gridRows());
-
-    QVector<GridRow>& rows = m_model->rowsForUpdate();
     QVector<bool> centred(cols);
     for (int c = 0; c < cols; ++c)
         centred[c] = c != keyCol && !m_alignedCols.contains(c);
-    for (int i = 0; i < toDraw; ++i) {
-        detail::GridCell* cells = rows[firstRow + i].cells.data();
+    auto fillRow = [&](GridRow& row, int i) {
+        detail::GridCell* cells = row.cells.data();
         const int record = m_order[start + i];
         for (int k = 0; k < fields; ++k) {
             const int c = target[k];
@@ -527,7 +524,14 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
                 // an unreadable value leaves its cell as it was
             }
         }
-    }
+    };
+    // The rows the grid has are written over; the rest are made already filled.
+    if (m_model->gridRows() < firstRow) m_model->appendRows(firstRow - m_model->gridRows());
+    const int present = qBound(0, m_model->gridRows() - firstRow, toDraw);
+    QVector<GridRow>& rows = m_model->rowsForUpdate();
+    for (int i = 0; i < present; ++i)
+        fillRow(rows[firstRow + i], i);
+    m_model->appendFilledRows(toDraw - present, [&](GridRow& row, int i) { fillRow(row, present + i); });
     numberRows();
     m_model->rowsUpdated(firstRow);
     scheduleMerge();

@@ -92,13 +92,18 @@ void GridModel::setGridCols(int cols) {
     endResetModel();
 }
 
+bool GridModel::beginAppend(int oldRows, int count) {
+    const int first = qMax(oldRows, headRows());
+    const int last = oldRows + count - 1;
+    if (last < first) return false;
+    beginInsertRows({}, toViewRow(first), toViewRow(last));
+    return true;
+}
+
 void GridModel::appendRows(int count) {
     if (count <= 0) return;
     const int old = gridRows();
-    const int first = qMax(old, headRows());
-    const int last = old + count - 1;
-    const bool visible = last >= first;
-    if (visible) beginInsertRows({}, toViewRow(first), toViewRow(last));
+    const bool visible = beginAppend(old, count);
     m_rows.reserve(old + count);
     for (int i = 0; i < count; ++i)
         m_rows << blankRow(nextSeq());

@@ -49,6 +49,18 @@ public:
     void setGridRows(int rows);
     void setGridCols(int cols);
     void appendRows(int count);
+    // Appends `count` rows, each written once by fill(row, i) as it is made, before the view hears of them.
+    template <class Fill> void appendFilledRows(int count, Fill fill) {
+        if (count <= 0) return;
+        const int old = gridRows();
+        const bool visible = beginAppend(old, count);
+        m_rows.reserve(old + count);
+        for (int i = 0; i < count; ++i) {
+            m_rows.append(blankRow(nextSeq()));
+            fill(m_rows.last(), i);
+        }
+        if (visible) endInsertRows();
+    }
     void insertBlankRow(int r);
     void removeGridRow(int r);
 
@@ -88,6 +100,7 @@ private:
     QVariant cellData(int r, int c, int role) const;
     void notifyCell(int r, int c);
     GridRow blankRow(qint64 seq) const;
+    bool beginAppend(int oldRows, int count); // false when the appended rows are all header rows
 
     QVector<GridRow> m_rows;
     int m_cols = 2;

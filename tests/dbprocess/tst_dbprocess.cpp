@@ -304,6 +304,41 @@ private slots:
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=2004")), 0);
     }
 
+    // An older database gets the personnel table's indexes when the program connects; again changes nothing.
+    void ensureIndexes_data() { TestSupport::addEngineRows(); }
+    void ensureIndexes() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::DeliveredDb db(kind);
+        MainDb main(db.info());
+        const QStringList expected{"MIRTPEOPLE_BM", "MIRTPEOPLE_JCRQ", "MIRTPEOPLE_LCRQ"};
+        const auto indexes = [kind] {
+            Recordset rs = cnnMain.query(
+                kind == Platform::DbSqlite
+                    ? QStringLiteral(
+                          "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='MIRTPEOPLE' "
+                          "AND sql IS NOT NULL")
+                    : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename='mirtpeople' AND "
+                                     "indexname<>'mirtpeople_pkey'"));
+            QStringList names;
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                names << rs.value(0).toString().toUpper();
+            names.sort();
+            return names;
+        };
+        QCOMPARE(indexes(), expected); // a new database has them from the schema
+        for (const QString& name : expected)
+            cnnMain.execute(QStringLiteral("DROP INDEX ") + name);
+        cnnMain.execute(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,BM,JCRQ) VALUES (1,'甲',2,?)"),
+                        {QDate(2001, 2, 3)});
+        QCOMPARE(indexes(), QStringList());
+        fnEnsureIndexes();
+        QCOMPARE(indexes(), expected);
+        MIRT_NOTHROW(fnEnsureIndexes());
+        QCOMPARE(indexes(), expected);
+        QCOMPARE(
+            countRows(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE BM=2 AND JCRQ<'2001-03-01'")), 1);
+    }
+
     void enterToTab() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);

@@ -1,6 +1,7 @@
 // Opening a month's salary sheet for 5,000 valid people whose month has no defaults yet, against
 // inserting 5,000 GZKQ-shaped rows with Qt SQL alone in one transaction, on the same database.
-// Usage: bench_salary_open [sqlite|postgres]   (PostgreSQL needs the MIRT_TEST_PG_* settings)
+// SQLite, or PostgreSQL when MIRT_TEST_PG_* are set: tools/with-postgres.sh build/bin/bench_salary_open
+#include "BenchReport.h"
 #include "TestSupport.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
@@ -61,7 +62,8 @@ double openMs(int month) {
     t.start();
     d->fnInitForm();
     const double ms = t.nsecsElapsed() / 1e6;
-    if (d->grid_Money->Rows() != kPeople + 1) std::printf("unexpected row count %d\n", d->grid_Money->Rows());
+    if (d->grid_Money->Rows() != kPeople + 1)
+        std::fprintf(stderr, "unexpected row count %d\n", d->grid_Money->Rows());
     return ms;
 }
 } // namespace
@@ -70,11 +72,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestSupport::usePrivateSettings();
-    const bool pg = argc > 1 && QByteArray(argv[1]) == "postgres";
-    if (pg && !TestSupport::postgresAvailable()) {
-        std::printf("no PostgreSQL test server\n");
-        return 1;
-    }
+    const bool pg = BenchReport::postgresGiven();
     TestSupport::DeliveredDb db(pg ? Platform::DbPostgres : Platform::DbSqlite);
     strConnection = db.info();
     cnnMain.open(db.info());
@@ -90,17 +88,18 @@ int main(int argc, char** argv) {
     fnInitGzkq(2008);
 
     // Each run opens a month that has no defaults yet; the plain inserts go to a fresh table.
-    std::printf("%s, %d people\n", pg ? "PostgreSQL" : "SQLite", kPeople);
+    BenchReport::out() << BenchReport::engineName(pg) << ", " << kPeople
+                       << " people, best of 5 alternating runs\n";
     double best = 1e18, bestPlain = 1e18;
     for (int run = 1; run <= 5; ++run) {
-        const double open = openMs(run + 1);
-        const double plain = plainInsertMs(run);
-        best = qMin(best, open);
-        bestPlain = qMin(bestPlain, plain);
-        std::printf("run %d: fnInitForm %.1f ms, plain insert %.1f ms, ratio %.2f\n", run, open, plain, open / plain);
+        best = qMin(best, openMs(run + 1));
+        bestPlain = qMin(bestPlain, plainInsertMs(run));
     }
-    std::printf("best: fnInitForm %.1f ms, plain insert %.1f ms, ratio %.2f\n", best, bestPlain, best / bestPlain);
+    BenchReport::stage(QStringLiteral("salary sheet opened (fnInitForm)"), best);
+    BenchReport::stage(QStringLiteral("Qt SQL alone, the same rows inserted"), bestPlain);
+    BenchReport::peakMemory();
     Platform::destroyAllForms();
     cnnMain.close();
+    BenchReport::ratio(best / bestPlain, 2.0);
     return 0;
 }

@@ -1,6 +1,9 @@
-// The monthly personnel report for 50,000 people built into the preview window's sheet, against the same
-// statements (the 24 counts and the two lists) run with Qt SQL alone, on the same database. Median of runs.
-// Usage: bench_monthly_personnel_report [sqlite|postgres]   (PostgreSQL needs the MIRT_TEST_PG_* settings)
+// The monthly personnel report for 50,000 people built into the preview window's sheet, against one read of
+// the personnel table by Qt SQL alone (every row and value), on the same open connection; also the
+// statements of the older builder (24 counts and the two lists) run with Qt SQL alone. Medians of
+// alternating runs. SQLite, or PostgreSQL when MIRT_TEST_PG_* are set:
+// tools/with-postgres.sh build/bin/bench_monthly_personnel_report
+#include "BenchReport.h"
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlCodesMap.h"
@@ -75,7 +78,27 @@ double reportMs() {
     return t.nsecsElapsed() / 1e6;
 }
 
-// The builder's statements, each run and read to the end.
+// One read of the personnel table: every row and value.
+double tableReadMs() {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(cnnMain.database());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT * FROM MIRTPEOPLE"));
+    const int cols = q.record().count();
+    QVector<QVector<QVariant>> rows;
+    while (q.next()) {
+        QVector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            row[c] = q.value(c);
+        rows << row;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (rows.size() != kPeople) std::fprintf(stderr, "read %d rows\n", int(rows.size()));
+    return ms;
+}
+
+// The older builder's statements, each run and read to the end.
 double plainMs() {
     QSqlDatabase db = cnnMain.database();
     const bool sqlite = cnnMain.kind() == Platform::DbSqlite;
@@ -126,20 +149,12 @@ double plainMs() {
     return ms;
 }
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TestSupport::usePrivateSettings();
-    const bool pg = argc > 1 && QLatin1String(argv[1]) == QLatin1String("postgres");
-    if (pg && !TestSupport::postgresAvailable()) {
-        std::fprintf(stderr, "no PostgreSQL test server (MIRT_TEST_PG_*)\n");
-        return 1;
-    }
+    const bool pg = BenchReport::postgresGiven();
     TestSupport::DeliveredDb db(pg ? Platform::DbPostgres : Platform::DbSqlite);
     TestSupport::TempHome home;
     strConnection = db.info();
@@ -154,18 +169,26 @@ int main(int argc, char** argv) {
     frmPreview::setEndDate(kEnd.toString(Qt::ISODate));
     Platform::MsgBoxRecorder quiet;
 
-    reportMs(); // warm-up of both: caches and the page cache
+    reportMs(); // warm-up of all three: caches and the page cache
+    tableReadMs();
     plainMs();
-    QList<double> report, plain;
+    QVector<double> report, table, plain;
     for (int i = 0; i < kRuns; ++i) {
         report << reportMs();
+        table << tableReadMs();
         plain << plainMs();
     }
-    const double r = median(report), p = median(plain);
-    std::printf("%s, %d people: report %.1f ms, plain Qt SQL %.1f ms, ratio %.2f (median of %d)\n",
-                pg ? "PostgreSQL" : "SQLite", kPeople, r, p, r / p, kRuns);
-    if (quiet.count() != 0) std::printf("messages: %s\n", qPrintable(quiet.lastText()));
+    const double r = BenchReport::median(report), t = BenchReport::median(table);
+    BenchReport::out() << BenchReport::engineName(pg) << ", " << kPeople << " people, median of " << kRuns
+                       << " alternating runs\n";
+    BenchReport::stage(QStringLiteral("monthly personnel report (fnPrintRsReport)"), r);
+    BenchReport::stage(QStringLiteral("Qt SQL alone, one read of MIRTPEOPLE"), t);
+    BenchReport::stage(QStringLiteral("Qt SQL alone, the older builder's 26 statements"),
+                       BenchReport::median(plain));
+    if (quiet.count() != 0) BenchReport::out() << "  messages: " << quiet.lastText() << "\n";
+    BenchReport::peakMemory();
     Platform::destroyAllForms();
     cnnMain.close();
+    BenchReport::ratio(r / t, 1.0);
     return 0;
 }

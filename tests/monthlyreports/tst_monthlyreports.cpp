@@ -211,6 +211,47 @@ private slots:
                 0);
     }
 
+    // The counts of one pass over the table equal the single counts, also where a counted column is Null.
+    void onePassCounts_data() { TestSupport::addEngineRows(); }
+    void onePassCounts() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addFixture();
+        // In the period but with a Null sex, health, type or status; and a Null entry or leaving date.
+        exec(
+            QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,RYLX,RYZT,YXX,JCRQ,LCRQ,BM) VALUES "
+                           "(101,'空性别',NULL,1,0,1,0,?,?,1),(102,'空健康',1,NULL,NULL,2,0,?,?,1),"
+                           "(103,'空状态',0,0,1,NULL,0,?,?,2),(104,'空进厂',0,1,0,1,0,NULL,?,1),"
+                           "(105,'空离厂',1,0,0,1,0,?,NULL,2)"),
+            {kStart, kInService, kStart.addDays(3), kStart.addDays(9), kLongAgo, kEnd, kInService, kLongAgo});
+
+        const MonthBySexCounts all = fnCountMonthBySexAll(S, E);
+        const char* const keys[] = {"i_prev_month", "i_this_month_new", "i_this_month_exit", "i_this_month"};
+        const char* const kinds[] = {"", "_jk", "_cj"};
+        for (int g = 0; g < 4; ++g)
+            for (int k = 0; k < 3; ++k)
+                for (int sex = 0; sex < 2; ++sex) {
+                    const QString key = QLatin1String(keys[g]) + QLatin1String(kinds[k]);
+                    QVERIFY2(all.count[g][k][sex] == fnCountMonthBySex(S, E, key, sex),
+                             qPrintable(key + QString::number(sex)));
+                }
+        // The Null health counts among all only; the Null status leaves nobody.
+        QCOMPARE(all.count[1][0][1], 3);
+        QCOMPARE(all.count[1][1][1] + all.count[1][2][1], 2);
+
+        const std::optional<PeriodCounts> period = fnCountPeriodKinds(S, E);
+        QVERIFY(period);
+        QCOMPARE(period->production, fnCountRylxInPeriod(S, E, 0).value());
+        QCOMPARE(period->nonProduction, fnCountRylxInPeriod(S, E, 1).value());
+        QCOMPARE(period->disabled, fnCountJkcjInPeriod(S, E, 0).value());
+        QCOMPARE(period->total, fnCountAllInPeriod(S, E));
+        QCOMPARE(period->total, 8 + 3);
+
+        cnnMain.close();
+        QCOMPARE(fnCountPeriodKinds(S, E), std::nullopt);
+        QVERIFY(TestSupport::errorOf([] { fnCountMonthBySexAll(S, E); }) != 0);
+    }
+
     // For every kind and sex the month balances, with hires and leavers on the first and last days, over
     // a run of consecutive periods.
     void monthBalances_data() { TestSupport::addEngineRows(); }

@@ -1,6 +1,8 @@
 // Times the personnel list's fill of 50,000 people, from the query to the painted grid with the progress
-// window, next to Qt SQL alone running the same SELECT and reading every value. Not part of the tests.
-// Run by hand: QT_QPA_PLATFORM=offscreen build/bin/bench_people_fill [people] [--postgres]
+// window, next to Qt SQL alone running the same SELECT and reading every value, warm and as the first of a
+// new process. Not part of the tests. SQLite, or PostgreSQL when MIRT_TEST_PG_* are set.
+// Run by hand: QT_QPA_PLATFORM=offscreen [tools/with-postgres.sh] build/bin/bench_people_fill [people]
+#include "BenchReport.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "RightsFixture.h"
 #include "personnel/frmPeople.h"
@@ -10,12 +12,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QLabel>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 
 using namespace MirtManage;
 
@@ -52,77 +55,155 @@ void addPeople(int people) {
     cnnMain.commit();
 }
 
-// The list's own SELECT through Qt SQL alone, every value read into memory.
-double qtSqlOnly(const Platform::ConnectionInfo& info, const QString& select) {
+QSqlDatabase plainDatabase(const Platform::ConnectionInfo& info) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(info.kind == Platform::DbSqlite ? QStringLiteral("QSQLITE")
+                                                                                : QStringLiteral("QPSQL"),
+                                                QStringLiteral("bench-plain"));
+    if (info.kind == Platform::DbSqlite) {
+        db.setDatabaseName(info.filePath);
+    } else {
+        db.setHostName(info.host());
+        db.setPort(info.port());
+        db.setDatabaseName(info.database);
+        db.setUserName(info.user);
+        db.setPassword(info.password);
+    }
+    db.open();
+    return db;
+}
+
+// The list's own SELECT through Qt SQL alone on an open connection, every value read into memory.
+double qtSqlOnly(QSqlDatabase& db, const QString& select) {
     QElapsedTimer t;
     t.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(info.kind == Platform::DbSqlite ? QStringLiteral("QSQLITE")
-                                                                                   : QStringLiteral("QPSQL"),
-                                                    QStringLiteral("bench-plain"));
-        if (info.kind == Platform::DbSqlite) {
-            db.setDatabaseName(info.filePath);
-        } else {
-            db.setHostName(info.host());
-            db.setPort(info.port());
-            db.setDatabaseName(info.database);
-            db.setUserName(info.user);
-            db.setPassword(info.password);
-        }
-        db.open();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.exec(select);
-        QVector<QVector<QVariant>> rows;
-        const int n = q.record().count();
-        while (q.next()) {
-            QVector<QVariant> row(n);
-            for (int c = 0; c < n; ++c)
-                row[c] = q.value(c);
-            rows << row;
-        }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(select);
+    QVector<QVector<QVariant>> rows;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c)
+            row[c] = q.value(c);
+        rows << row;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-plain"));
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The list window shown inside a plain frame: its own first activation would fill it outside the span.
+frmPeople* openList() {
+    static QWidget* frame = new QWidget;
+    frmPeople* w = Platform::form<frmPeople>();
+    w->setParent(frame);
+    frame->resize(1100, 700);
+    w->resize(1100, 700);
+    frame->show();
+    w->show();
+    QApplication::processEvents();
+    return w;
 }
 
-void run(int kind, int people, QTextStream& out) {
+// From the query to the painted grid with the progress window.
+double listFill(frmPeople* w) {
+    QElapsedTimer t;
+    t.start();
+    w->fnFillContent(QString());
+    w->GridDetail->repaint();
+    QApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// One measurement in a new process, on the database the parent filled:
+// "--first list|plain SQL --sqlite FILE | --postgres DATABASE".
+int firstOfProcess(const QStringList& args) {
+    Platform::ConnectionInfo info;
+    if (args.value(3) == QLatin1String("--postgres")) {
+        info.kind = Platform::DbPostgres;
+        info.server = qEnvironmentVariable("MIRT_TEST_PG_HOST") + QLatin1Char(':') +
+                      qEnvironmentVariable("MIRT_TEST_PG_PORT");
+        info.user = qEnvironmentVariable("MIRT_TEST_PG_USER");
+        info.password = qEnvironmentVariable("MIRT_TEST_PG_PASSWORD");
+        info.database = args.value(4);
+    } else {
+        info.kind = Platform::DbSqlite;
+        info.filePath = args.value(4);
+    }
+    if (args.value(1) == QLatin1String("plain")) {
+        double ms;
+        {
+            QSqlDatabase db = plainDatabase(info);
+            ms = qtSqlOnly(db, args.value(2));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-plain"));
+        BenchReport::answer(ms);
+        return 0;
+    }
+    TestSupport::TempHome home(false);
+    strConnection = info;
+    cnnMain.open(info);
+    strAppPath = home.path();
+    intUserId = 1;
+    intGroupId = 2;
+    fnSetCodesMap();
+    Platform::MsgBoxRecorder quiet;
+    frmPeople* w = openList();
+    if (!w->sql().isEmpty()) std::fprintf(stderr, "the list filled before the span\n");
+    BenchReport::answer(listFill(w));
+    Platform::destroyAllForms();
+    cnnMain.close();
+    return 0;
+}
+
+void run(int kind, int people) {
     RightsFixture::Session s(kind);
     fnSetCodesMap();
     addPeople(people);
     Platform::MsgBoxRecorder quiet; // the list's messages, if any, are not shown
 
-    frmPeople* w = Platform::form<frmPeople>();
-    w->resize(1100, 700);
-    w->show();
-    QApplication::processEvents();
+    frmPeople* w = openList();
+    constexpr int runs = 7;
     QVector<double> plain, fill, query;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        w->fnFillContent(QString());
-        w->GridDetail->repaint();
-        QApplication::processEvents();
-        fill << t.nsecsElapsed() / 1e6;
-        plain << qtSqlOnly(s.db.info(), w->sql());
-        t.restart();
-        Platform::Recordset rs = cnnMain.query(w->sql());
-        query << t.nsecsElapsed() / 1e6;
+    {
+        QSqlDatabase db = plainDatabase(s.db.info());
+        listFill(w); // warm both once
+        qtSqlOnly(db, w->sql());
+        for (int i = 0; i < runs; ++i) {
+            fill << listFill(w);
+            plain << qtSqlOnly(db, w->sql());
+            QElapsedTimer t;
+            t.start();
+            Platform::Recordset rs = cnnMain.query(w->sql());
+            query << t.nsecsElapsed() / 1e6;
+        }
     }
-    const double p = median(plain), f = median(fill);
-    out << (kind == Platform::DbSqlite ? "SQLite" : "PostgreSQL") << ", " << people << " people, " << w->strShowFields().size() - 1
-        << " shown columns, median of 5 runs\n";
-    out << QStringLiteral("  Qt SQL alone, same SELECT, every value:  %1 ms\n").arg(p, 8, 'f', 1);
-    out << QStringLiteral("  list fill, query to painted grid:         %1 ms\n").arg(f, 8, 'f', 1);
-    out << QStringLiteral("  of which Connection::query:               %1 ms\n").arg(median(query), 8, 'f', 1);
-    out << QStringLiteral("  ratio:                                    %1\n").arg(f / p, 8, 'f', 2);
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-plain"));
+    const double p = BenchReport::median(plain), f = BenchReport::median(fill);
+
+    const QStringList where = kind == Platform::DbSqlite
+                                  ? QStringList{QStringLiteral("--sqlite"), s.db.info().filePath}
+                                  : QStringList{QStringLiteral("--postgres"), s.db.info().database};
+    QVector<double> firstPlain, firstFill;
+    for (int i = 0; i < runs; ++i) {
+        firstPlain << BenchReport::inNewProcess(
+            QStringList{QStringLiteral("--first"), QStringLiteral("plain"), w->sql()} + where);
+        firstFill << BenchReport::inNewProcess(
+            QStringList{QStringLiteral("--first"), QStringLiteral("list"), w->sql()} + where);
+    }
+    const double fp = BenchReport::median(firstPlain), ff = BenchReport::median(firstFill);
+
+    QTextStream& out = BenchReport::out();
+    out << BenchReport::engineName(kind == Platform::DbPostgres) << ", " << people << " people, "
+        << w->strShowFields().size() - 1 << " shown columns, median of " << runs
+        << " alternating runs; both sides connected before the span\n";
+    BenchReport::stage(QStringLiteral("Qt SQL alone, same SELECT, every value"), p);
+    BenchReport::stage(QStringLiteral("list fill, query to painted grid"), f);
+    BenchReport::stage(QStringLiteral("of which Connection::query"), BenchReport::median(query));
+    BenchReport::stage(QStringLiteral("Qt SQL alone, first read of a new process"), fp);
+    BenchReport::stage(QStringLiteral("list fill, first of a new process"), ff);
     out << QStringLiteral("  rows shown: %1\n").arg(w->lblRecordCount->text());
-    out.flush();
+    BenchReport::peakMemory();
+    BenchReport::sideRatio(QStringLiteral("first fill in a new process"), ff / fp, 1.5);
+    BenchReport::ratio(f / p, kind == Platform::DbPostgres ? 1.3 : 1.2);
 }
 
 } // namespace
@@ -130,16 +211,10 @@ void run(int kind, int people, QTextStream& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TestSupport::usePrivateSettings();
-    const QStringList args = app.arguments();
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--first")) return firstOfProcess(args);
     int people = 50000;
-    if (args.size() > 1 && args[1].toInt() > 0) people = args[1].toInt();
-    QTextStream out(stdout);
-    run(Platform::DbSqlite, people, out);
-    if (args.contains(QStringLiteral("--postgres"))) {
-        if (TestSupport::postgresAvailable())
-            run(Platform::DbPostgres, people, out);
-        else
-            out << "PostgreSQL: no test server (MIRT_TEST_PG_*)\n";
-    }
+    if (!args.isEmpty() && args[0].toInt() > 0) people = args[0].toInt();
+    run(BenchReport::postgresGiven() ? Platform::DbPostgres : Platform::DbSqlite, people);
     return 0;
 }

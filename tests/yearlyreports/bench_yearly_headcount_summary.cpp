@@ -1,6 +1,7 @@
 // The yearly headcount summary on 50,000 person records next to its 36 month-end counting statements run
-// with Qt SQL alone. Usage: bench_yearly_headcount_summary [sqlite|postgres] (postgres needs the test
-// server's MIRT_TEST_PG_* settings, as tools/with-postgres.sh gives them).
+// with Qt SQL alone, alternating. SQLite, or PostgreSQL when the test server's MIRT_TEST_PG_* are set:
+// tools/with-postgres.sh build/bin/bench_yearly_headcount_summary
+#include "BenchReport.h"
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlDefineValue.h"
@@ -67,20 +68,12 @@ int bareCounts(QSqlDatabase db) {
     return total;
 }
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool pg = argc > 1 && QByteArray(argv[1]) == "postgres";
-    if (pg && !TestSupport::postgresAvailable()) {
-        std::fprintf(stderr, "no PostgreSQL test server (MIRT_TEST_PG_*)\n");
-        return 1;
-    }
+    const bool pg = BenchReport::postgresGiven();
     const int kind = pg ? Platform::DbPostgres : Platform::DbSqlite;
     TestSupport::DeliveredDb db(kind);
     TestSupport::TempHome home(false);
@@ -95,11 +88,10 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     fill(cnnMain.database());
-    std::printf("engine %s, %d person records filled in %lld ms\n", pg ? "postgres" : "sqlite", kPeople,
-                t.elapsed());
+    const double filled = t.nsecsElapsed() / 1e6;
 
     frmPreview::setCurrentYear(QStringLiteral("2003"));
-    QList<double> builder, bare;
+    QVector<double> builder, bare;
     int check = 0;
     for (int i = 0; i < kRuns; ++i) {
         t.restart();
@@ -109,11 +101,16 @@ int main(int argc, char** argv) {
         check = bareCounts(cnnMain.database());
         bare << t.nsecsElapsed() / 1e6;
     }
-    const double b = median(builder), q = median(bare);
-    std::printf("fnYdRsBdhz: %.1f ms, 36 bare counts: %.1f ms (median of %d), ratio %.2f, messages %d, "
-                "counted %d\n",
-                b, q, kRuns, b / q, quiet.count(), check);
+    const double b = BenchReport::median(builder), q = BenchReport::median(bare);
+    BenchReport::out() << BenchReport::engineName(pg) << ", " << kPeople << " person records, median of "
+                       << kRuns << " alternating runs\n";
+    BenchReport::stage(QStringLiteral("filling the table (not compared)"), filled);
+    BenchReport::stage(QStringLiteral("yearly headcount summary (fnYdRsBdhz)"), b);
+    BenchReport::stage(QStringLiteral("Qt SQL alone, the 36 month-end counts"), q);
+    BenchReport::out() << "  messages " << quiet.count() << ", counted " << check << "\n";
+    BenchReport::peakMemory();
     Platform::destroyAllForms();
     cnnMain.close();
+    BenchReport::ratio(b / q, 2.0);
     return 0;
 }

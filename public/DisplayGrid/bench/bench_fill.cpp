@@ -2,8 +2,11 @@
 // (Connection::query, DataSpy::GetRecordSet, FillContent, paint), next to Qt SQL alone reading every
 // value into QVector<QVariant> rows, in the same process, in alternating runs. Prints each stage, the
 // end-to-end total (timed as one span), the ratio, the heap of the filled grid against the raw rows,
-// and how both grow with the row count. PostgreSQL too when the test server's MIRT_TEST_PG_* are set.
+// and how both grow with the row count; then the first fill of a new process against Qt SQL's first read
+// of a new process. Both sides have their connection open before the span starts. SQLite, or PostgreSQL
+// when the test server's MIRT_TEST_PG_* are set (tools/with-postgres.sh build/bin/bench_displaygrid_fill).
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bin/bench_displaygrid_fill [rows ...] [--runs N (at least 5)]
+#include "BenchReport.h"
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/Connection.h"
@@ -264,11 +267,6 @@ PathTimes throughGrid(const Platform::ConnectionInfo& info, bool measureHeap) {
     return times;
 }
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Result {
     int rows = 0;
     double plain = 0, query = 0, view = 0, fill = 0, total = 0;
@@ -289,11 +287,11 @@ Result measure(const Platform::ConnectionInfo& info, int rows, int runs) {
         fill << p.fill;
         total << p.total;
     }
-    r.plain = median(plain);
-    r.query = median(query);
-    r.view = median(view);
-    r.fill = median(fill);
-    r.total = median(total);
+    r.plain = BenchReport::median(plain);
+    r.query = BenchReport::median(query);
+    r.view = BenchReport::median(view);
+    r.fill = BenchReport::median(fill);
+    r.total = BenchReport::median(total);
     r.raw = plainHeld(info);
     const PathTimes m = throughGrid(info, true);
     r.peak = m.peak;
@@ -358,6 +356,32 @@ void printTable(QTextStream& out, const QString& engine, const QVector<Result>& 
     out.flush();
 }
 
+Platform::ConnectionInfo postgresInfo(const QString& database) {
+    Platform::ConnectionInfo info;
+    info.kind = Platform::DbPostgres;
+    info.server = env("MIRT_TEST_PG_HOST") + QLatin1Char(':') + env("MIRT_TEST_PG_PORT");
+    info.user = env("MIRT_TEST_PG_USER");
+    info.password = env("MIRT_TEST_PG_PASSWORD");
+    info.database = database;
+    return info;
+}
+
+// The first fill of a new process against Qt SQL's first read in a new process, alternating.
+struct FirstFill {
+    double plain = 0, grid = 0;
+};
+
+FirstFill measureFirst(const QStringList& where, int runs) {
+    QVector<double> plain, grid;
+    for (int run = 0; run < runs; ++run) {
+        plain << BenchReport::inNewProcess(QStringList{QStringLiteral("--first"), QStringLiteral("plain")} +
+                                           where);
+        grid << BenchReport::inNewProcess(QStringList{QStringLiteral("--first"), QStringLiteral("grid")} +
+                                          where);
+    }
+    return {BenchReport::median(plain), BenchReport::median(grid)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +389,19 @@ int main(int argc, char** argv) {
     QVector<int> sizes;
     int runs = 7; // the machine may be shared: medians of several alternating runs
     const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--first")) {
+        // One measurement in this new process: "--first grid|plain --sqlite FILE | --postgres DATABASE".
+        const Platform::ConnectionInfo info = [&] {
+            if (args.value(2) == QLatin1String("--postgres")) return postgresInfo(args.value(3));
+            Platform::ConnectionInfo i;
+            i.kind = Platform::DbSqlite;
+            i.filePath = args.value(3);
+            return i;
+        }();
+        BenchReport::answer(args.value(1) == QLatin1String("grid") ? throughGrid(info, false).total
+                                                                   : plainTimed(info));
+        return 0;
+    }
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = qMax(5, args[++i].toInt());
@@ -373,42 +410,75 @@ int main(int argc, char** argv) {
     }
     if (sizes.isEmpty()) sizes = {5000, 50000, 200000};
     const int detailRows = sizes.contains(50000) ? 50000 : sizes.first();
-    QTextStream out(stdout);
+    QTextStream& out = BenchReport::out();
+    const bool postgres = BenchReport::postgresGiven();
+    const QString engine = QString::fromLatin1(BenchReport::engineName(postgres));
+
+    // SQLite: a file per size. PostgreSQL: one scratch database, the table made again for each size.
+    QTemporaryDir dir;
+    Platform::Connection admin;
+    QString pgDatabase;
+    if (postgres) {
+        Platform::ConnectionInfo a = postgresInfo(
+            env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres") : env("MIRT_TEST_PG_ADMINDB"));
+        admin.open(a);
+        pgDatabase = QStringLiteral("mirt_bench_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        admin.execute(
+            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(pgDatabase));
+    }
 
     QVector<Result> results;
+    FirstFill first;
     for (int rows : sizes) {
-        QTemporaryDir dir;
         Platform::ConnectionInfo info;
-        info.kind = Platform::DbSqlite;
-        info.filePath = dir.filePath(QStringLiteral("bench.db"));
-        createSqlite(info.filePath, rows);
-        results << measure(info, rows, runs);
-        if (rows == detailRows) printDetail(out, QStringLiteral("SQLite"), results.last(), runs);
-    }
-    printTable(out, QStringLiteral("SQLite"), results);
-
-    if (!env("MIRT_TEST_PG_HOST").isEmpty() && !env("MIRT_TEST_PG_PORT").isEmpty()) {
-        Platform::ConnectionInfo admin;
-        admin.kind = Platform::DbPostgres;
-        admin.server = env("MIRT_TEST_PG_HOST") + QLatin1Char(':') + env("MIRT_TEST_PG_PORT");
-        admin.user = env("MIRT_TEST_PG_USER");
-        admin.password = env("MIRT_TEST_PG_PASSWORD");
-        admin.database = env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres")
-                                                               : env("MIRT_TEST_PG_ADMINDB");
-        Platform::ConnectionInfo info = admin;
-        info.database = QStringLiteral("mirt_bench_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        Platform::Connection a;
-        a.open(admin);
-        a.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(info.database));
-        {
+        QStringList where;
+        if (postgres) {
+            info = postgresInfo(pgDatabase);
             Platform::Connection c;
             c.open(info);
-            createPostgres(c, detailRows);
+            createPostgres(c, rows);
+            where = {QStringLiteral("--postgres"), pgDatabase};
+        } else {
+            info.kind = Platform::DbSqlite;
+            info.filePath = dir.filePath(QStringLiteral("bench%1.db").arg(rows));
+            createSqlite(info.filePath, rows);
+            where = {QStringLiteral("--sqlite"), info.filePath};
         }
-        printDetail(out, QStringLiteral("PostgreSQL"), measure(info, detailRows, runs), runs);
-        a.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(info.database));
-    } else {
-        out << "\nPostgreSQL: no server given (MIRT_TEST_PG_HOST/PORT/USER/PASSWORD, as tools/with-postgres.sh sets)\n";
+        results << measure(info, rows, runs);
+        if (rows == detailRows) {
+            printDetail(out, engine, results.last(), runs);
+            first = measureFirst(where, runs);
+        }
     }
+    printTable(out, engine, results);
+    if (postgres) admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
+
+    out << QStringLiteral("\n%1, %2 rows, first fill in a new process, median of %3 alternating runs\n")
+               .arg(engine)
+               .arg(detailRows)
+               .arg(runs);
+    BenchReport::stage(QStringLiteral("Qt SQL alone, first read of the process"), first.plain);
+    BenchReport::stage(QStringLiteral("query to painted grid, first of the process"), first.grid);
+    out << QStringLiteral("\nGoals\n");
+    BenchReport::peakMemory();
+    auto ratioAt = [&](int rows) {
+        for (const Result& r : results)
+            if (r.rows == rows) return r.total / r.plain;
+        return 0.0;
+    };
+    auto heapAt = [&](int rows) {
+        for (const Result& r : results)
+            if (r.rows == rows) return double(r.peak) / r.raw;
+        return 0.0;
+    };
+    if (sizes.contains(5000))
+        BenchReport::sideRatio(QStringLiteral("list fill, 5,000 rows"), ratioAt(5000), 1.5);
+    BenchReport::sideRatio(QStringLiteral("peak heap of the fill / raw rows, %1 rows").arg(detailRows),
+                           heapAt(detailRows), 2.0);
+    BenchReport::sideRatio(QStringLiteral("first fill in a new process, %1 rows").arg(detailRows),
+                           first.grid / first.plain, 1.5);
+    BenchReport::sideRatio(QStringLiteral("list fill, %1 rows").arg(detailRows), ratioAt(detailRows),
+                           postgres ? 1.3 : 1.2);
+    BenchReport::ratio(ratioAt(detailRows), postgres ? 1.3 : 1.2);
     return 0;
 }
