@@ -169,12 +169,9 @@ CREATE TABLE MIRTPEOPLE (
     LZYY VARCHAR(255) -- leaving reason, one blank while none
 )
 ;
--- The monthly and yearly counts and lists select by entry, leaving date and department. The program creates
--- the same indexes on an older database when it connects (fnEnsureIndexes).
-CREATE INDEX MIRTPEOPLE_JCRQ ON MIRTPEOPLE (JCRQ)
-;
-CREATE INDEX MIRTPEOPLE_LCRQ ON MIRTPEOPLE (LCRQ)
-;
+-- The lists and reports select by department. The program creates the same index on an older database when
+-- it connects (fnEnsureIndexes). The dates get none: a period test matches most rows, and SQLite would then
+-- read the table through the index one row at a time.
 CREATE INDEX MIRTPEOPLE_BM ON MIRTPEOPLE (BM)
 ;
 CREATE TABLE PEOPLETURN (

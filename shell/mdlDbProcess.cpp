@@ -205,8 +205,7 @@ int fnCreateYearMonths(const QString& strYear) {
 }
 
 void fnEnsureIndexes() {
-    static const char* const indexes[][2] = {
-        {"MIRTPEOPLE_JCRQ", "JCRQ"}, {"MIRTPEOPLE_LCRQ", "LCRQ"}, {"MIRTPEOPLE_BM", "BM"}};
+    static const char* const indexes[][2] = {{"MIRTPEOPLE_BM", "BM"}};
     const bool sqlite = cnnMain.kind() == Platform::DbSqlite;
     if (sqlite && cnnMain.isReadOnly()) return;
     for (const auto& index : indexes) {

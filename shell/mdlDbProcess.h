@@ -42,8 +42,8 @@ bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QSt
 // no months yet), all or nothing. 0 on success, else non-zero.
 int fnCreateYearMonths(const QString& strYear);
 
-// Creates the indexes of the personnel table that a database made by an older release lacks (entry and
-// leaving date, department), the same as the schema's. Run after connecting; an index that exists is left
+// Creates the index of the personnel table that a database made by an older release lacks (department),
+// the same as the schema's. Run after connecting; an index that exists is left
 // alone and takes no lock. An index that cannot be made (a read-only file, a server account without the
 // right) is left out: the program works without it, only slower.
 void fnEnsureIndexes();

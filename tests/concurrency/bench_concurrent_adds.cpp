@@ -2,7 +2,7 @@
 // one database, on SQLite and, when MIRT_TEST_PG_* are set, on PostgreSQL. Prints the adds per second of
 // each engine and, last, "failures <n> of <m>". Not part of the tests.
 // Run by hand: build/bin/bench_concurrent_adds [adds per process], or through tools/with-postgres.sh.
-#include "../personnel/PeopleFixture.h"
+#include "PeopleFixture.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "shell/mdlDbProcess.h"
 

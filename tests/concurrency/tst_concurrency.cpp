@@ -1,4 +1,4 @@
-#include "../personnel/PeopleFixture.h"
+#include "PeopleFixture.h"
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"

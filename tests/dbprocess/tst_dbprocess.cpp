@@ -310,7 +310,7 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         TestSupport::DeliveredDb db(kind);
         MainDb main(db.info());
-        const QStringList expected{"MIRTPEOPLE_BM", "MIRTPEOPLE_JCRQ", "MIRTPEOPLE_LCRQ"};
+        const QStringList expected{"MIRTPEOPLE_BM"};
         const auto indexes = [kind] {
             Recordset rs = cnnMain.query(
                 kind == Platform::DbSqlite

@@ -1,6 +1,6 @@
 // A clerk at the keyboard: each editing widget entered by click, Tab, Enter or an arrow key, typed into with
 // real key events, and then what it shows against what the database holds.
-#include "../personnel/PeopleFixture.h"
+#include "PeopleFixture.h"
 #include "personnel/HumanCard.h"
 #include "personnel/frmPeopleModify.h"
 #include "salary/frmBxqkDetail.h"
