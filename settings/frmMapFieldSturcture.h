@@ -53,12 +53,7 @@ public:
 
 protected:
     void formLoad() override;
-<<<<<<< HEAD
     bool formCheck() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-=======
-    void formActivate() override;
->>>>>>> typing
 
 private:
     void fnInitForm();
