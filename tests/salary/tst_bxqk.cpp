@@ -500,7 +500,8 @@ private slots:
             addPolicy(3, 3, QStringLiteral("X"), 2023);
             save(d);
             QCOMPARE(rec.count(), 1);
-            QVERIFY(rec.lastText().startsWith(failed));
+            QCOMPARE(rec.lastText(),
+                     QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
             QCOMPARE(rows(QStringLiteral("SELECT BD_BH FROM BXQK WHERE ID=1")), QStringList{"Y"});
 
             // A refused insert writes nothing and keeps the input.

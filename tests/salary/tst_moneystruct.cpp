@@ -343,7 +343,8 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("Edit")));
         QCOMPARE(rec.count(), 1);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("保存数据失败！")));
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
         QCOMPARE(gridRows(w), shown);
         QCOMPARE(items().size(), before.size() - 1);
     }

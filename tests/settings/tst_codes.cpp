@@ -331,7 +331,8 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("NewCode")));
         QVERIFY(stayed);
-        QCOMPARE(texts(rec), (QStringList{"数据保存失败，请重新保存！", "数据已修改,是否保存退出?"}));
+        QCOMPARE(texts(rec),
+                 (QStringList{"数据保存失败，请重新保存！\nrefused", "数据已修改,是否保存退出?"}));
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
         QCOMPARE(rec.messages().at(0).title, QStringLiteral("系统提示"));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), before);
@@ -410,7 +411,8 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("EditCode")));
         QVERIFY(stayed);
-        QCOMPARE(texts(rec), (QStringList{"数据保存失败，请重新保存！", "数据已修改,是否保存退出?"}));
+        QCOMPARE(texts(rec), (QStringList{"此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！",
+                                          "数据已修改,是否保存退出?"}));
         QCOMPARE(gridRows(w), expectGrid);
     }
 

@@ -251,9 +251,17 @@ private slots:
                     kDialogs[i] + (rowGone ? QStringLiteral(" row gone") : QStringLiteral(" trigger"));
                 QVERIFY2(stayed, qPrintable(row));
                 QCOMPARE(after, before);
-                QCOMPARE(texts(rec), QStringList{failure[i]});
-                QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
-                QCOMPARE(rec.messages().at(0).title, QStringLiteral("错误提示"));
+                // The company dialog finds the row it loaded gone; a refused write gives its reason.
+                if (i == 0 && rowGone) {
+                    QCOMPARE(texts(rec), QStringList{QStringLiteral(
+                                             "此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！")});
+                    QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
+                } else {
+                    QCOMPARE(texts(rec),
+                             QStringList{rowGone ? failure[i] : failure[i] + QStringLiteral("\nrefused")});
+                    QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
+                    QCOMPARE(rec.messages().at(0).title, QStringLiteral("错误提示"));
+                }
                 QCOMPARE(companyRow(), table);
                 QCOMPARE(intFscRybl, 20);
                 QCOMPARE(intCjRybl, 5);
