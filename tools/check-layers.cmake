@@ -26,6 +26,8 @@ endfunction()
 # Files of `layer` may include only what is found beside them or under one of `roots`.
 function(check_layer layer roots)
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  # A library's bench/ folder holds benchmark programs, which may use the test support like any test.
+  list(FILTER files EXCLUDE REGEX "/bench/")
   foreach(file IN LISTS files)
     get_filename_component(dir ${SOURCE_DIR}/${file} DIRECTORY)
     quoted_includes(${SOURCE_DIR}/${file} names)

@@ -429,7 +429,7 @@ private slots:
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
         QCOMPARE(rec.count(), 2); // each keystroke tried its own write
-        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！\nrefused")); // the reason on a second line
+        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
         rec.clear();
 
         // Arrows: rows 1..3, columns 6..8.

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(ModalDriver::click(w, QStringLiteral("NewCode")));
         QVERIFY(stayed);
         QCOMPARE(texts(rec),
-                 (QStringList{"数据保存失败，请重新保存！\nrefused", "数据已修改,是否保存退出?"}));
+                 (QStringList{"数据保存失败，请重新保存！\nrefused by test", "数据已修改,是否保存退出?"}));
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
         QCOMPARE(rec.messages().at(0).title, QStringLiteral("系统提示"));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), before);

@@ -258,7 +258,7 @@ private slots:
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
                 } else {
                     QCOMPARE(texts(rec),
-                             QStringList{rowGone ? failure[i] : failure[i] + QStringLiteral("\nrefused")});
+                             QStringList{rowGone ? failure[i] : failure[i] + QStringLiteral("\nrefused by test")});
                     QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("错误提示"));
                 }
