@@ -2,6 +2,7 @@
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlRule.h"
 
+#include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 #include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
@@ -9,23 +10,18 @@
 #include "ui/MsgBox.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QStandardPaths>
+#include <QImage>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace MirtManage {
 
 namespace {
 const QString kTitle = QStringLiteral("提示信息");
-
-// The folder of the last accepted save, for the next proposal during this run.
-QString& lastFolder() {
-    static QString folder;
-    return folder;
-}
 
 // A title as a file name: characters no file name may hold become "_".
 QString fileTitle(QString title) {
@@ -138,14 +134,30 @@ void frmPreview::fnSetCompany() {
     Cell1->SheetSetTexts(171, strCompanyName, QString(), QString());
 }
 
+void frmPreview::fnFitHeader(int col, int row) {
+    const int width = Cell1->colWidth(col);
+    if (width <= 0) return; // hidden
+    // Measured in sheet units (1/96 inch), as the renderer draws.
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const Platform::SheetRenderer renderer(Cell1->document());
+    const QFontMetricsF metrics(renderer.fontFor(Cell1->document().cellFont(col, row), device.logicalDpiY()),
+                                &device);
+    const int needed = qCeil(metrics.horizontalAdvance(Cell1->SheetGetText(col, row))) + 8;
+    if (needed > width) Cell1->SheetSetColWidth(col, needed);
+}
+
+void frmPreview::fnRepeatRows(int first, int last) {
+    Platform::SheetPage page = Cell1->pageSetup();
+    page.repeatFirstRow = first;
+    page.repeatLastRow = last;
+    Cell1->setPageSetup(page);
+}
+
 QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
-    QString folder = lastFolder();
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = folder + QLatin1Char('/') + fileTitle(CurrentModule());
-    QString path = Platform::getSaveFileName(this, QString(), proposed, filter);
+    // Proposed in the remembered folder.
+    QString path = Platform::getSaveFileName(this, QString(), fileTitle(CurrentModule()), filter);
     if (path.isEmpty()) return QString();
     if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
-    lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }
 

@@ -59,6 +59,7 @@ bool frmPreview::fnGzStruct() {
     Cell1->SheetSetText(4, 2, QStringLiteral("编制日期：    月  日"));
     Cell1->SheetSetAlign(4, 2, 2);
     Cell1->SheetSetText(1, 3, QStringLiteral("序号"));
+    fnRepeatRows(3, 3);
 
     int accountCol = 0;
     const int nameField = items.fieldIndex(QStringLiteral("S_NAME"));

@@ -72,6 +72,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         Cell1->SheetMerge(1, 1, Cell1->SheetColCount() - 1, 1);
         Cell1->SheetMerge(1, 2, Cell1->SheetColCount() - 1, 2);
         Cell1->SheetSetText(1, 4, QStringLiteral("序号"));
+        fnRepeatRows(4, 4);
         Cell1->SheetSetColWidth(1, 60);
 
         QList<Entry> entries;
@@ -87,6 +88,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
             entries.append({field, columns.value(field.toUpper()), align.isNull() ? 7 : align.toInt()});
             Cell1->SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
             Cell1->SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
+            fnFitHeader(k, 4);
         }
         Cell1->SheetSetRowHeight(3, DefaultRowHeight());
 

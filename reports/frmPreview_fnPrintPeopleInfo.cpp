@@ -9,10 +9,19 @@
 namespace MirtManage {
 
 bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths) {
+    // Reading the cells' alignments moves the grid's current cell (and so its view): the list is left as the
+    // operator had it.
     struct Busy {
-        Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Busy() { QApplication::restoreOverrideCursor(); }
-    } busy;
+        MirtDisplayGrid::DisplayGrid& grid;
+        const MirtDisplayGrid::DisplayGrid::ViewPosition at;
+        explicit Busy(MirtDisplayGrid::DisplayGrid& g) : grid(g), at(g.viewPosition()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~Busy() {
+            grid.restoreViewPosition(at);
+            QApplication::restoreOverrideCursor();
+        }
+    } busy(grid);
 
     if (!fnOpenTemplate(QStringLiteral("print.cll"))) return false;
     fnInitCell();
@@ -36,6 +45,7 @@ bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QSt
     Cell1->SheetSetColWidth(0, 50);
     Cell1->SheetSetDefaultRowHeight(26);
     Cell1->SheetSetText(0, 3, QStringLiteral("序号"));
+    fnRepeatRows(3, 3);
 
     for (int i = 1; i <= cols; ++i) {
         if (i + 1 <= cols) Cell1->SheetSetText(i, 3, grid.getCellText(0, i + 1));

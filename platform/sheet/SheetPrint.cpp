@@ -1,5 +1,6 @@
 #include "SheetPrint.h"
 #include "SheetRenderer.h"
+#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,7 +45,7 @@ int printWithDialog(const SheetDocument& doc, QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir::home().filePath(QStringLiteral("report.pdf")));
+        printer.setOutputFileName(QDir(rememberedFolder()).filePath(QStringLiteral("report.pdf")));
     }
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     const int count = qMax(1, int(sheetPages(doc).size()));
@@ -52,6 +53,7 @@ int printWithDialog(const SheetDocument& doc, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, count);
     if (dialog.exec() != QDialog::Accepted) return 0;
+    if (printer.outputFormat() == QPrinter::PdfFormat) rememberFolder(printer.outputFileName());
     const QPageRanges ranges = printer.pageRanges();
     const bool all = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
     const int painted = paintSheetPages(doc, &printer, [&](int n) { return all || ranges.contains(n); });

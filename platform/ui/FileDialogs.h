@@ -16,10 +16,16 @@ PLATFORM_EXPORT QString getOpenFileName(QWidget* parent, const QString& caption,
 PLATFORM_EXPORT QString getSaveFileName(QWidget* parent, const QString& caption,
                                         const QString& dir = QString(), const QString& filter = QString());
 
+// One folder for every open, save, export and print-to-file dialog: the last one a file was chosen in
+// (kept in the settings), at first the user's documents folder. A dialog given no folder, or only a file
+// name, starts there; an accepted dialog moves it.
+PLATFORM_EXPORT QString rememberedFolder();
+PLATFORM_EXPORT void rememberFolder(const QString& chosenFile);
+
 struct FileDialogRequest {
     bool save;
     QString caption;
-    QString dir;
+    QString dir; // where the dialog starts (the remembered folder filled in)
     QString filter;
 };
 
