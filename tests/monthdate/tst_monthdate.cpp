@@ -239,6 +239,9 @@ private slots:
         QVERIFY(w);
         // The window shows all twelve months; let it shrink below that so the grid scrolls.
         w->gridMonth->setMinimumHeight(0);
+        w->setMinimumHeight(0);
+        w->resize(w->width(), 200);
+        QTest::qWait(20);
         w->resize(w->width(), 200);
         QTest::qWait(20);
         DisplayGrid* g = w->gridMonth;
