@@ -33,6 +33,9 @@ frmRetire::frmRetire() {
     Label1->setObjectName(QStringLiteral("Label1"));
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
+    // Shown, never saved: not a field to type into or to tab through.
+    txtName->setReadOnly(true);
+    txtName->setFocusPolicy(Qt::ClickFocus);
     Label2 = new QLabel(QStringLiteral("离职时间"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     dtLzDate = new QDateEdit(this);

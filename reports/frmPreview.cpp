@@ -2,6 +2,7 @@
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlRule.h"
 
+#include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 #include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
@@ -9,23 +10,19 @@
 #include "ui/MsgBox.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QStandardPaths>
+#include <QImage>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace MirtManage {
 
 namespace {
 const QString kTitle = QStringLiteral("提示信息");
-
-// The folder of the last accepted save, for the next proposal during this run.
-QString& lastFolder() {
-    static QString folder;
-    return folder;
-}
 
 // A title as a file name: characters no file name may hold become "_".
 QString fileTitle(QString title) {
@@ -36,9 +33,7 @@ QString fileTitle(QString title) {
 
 // Where the save dialog starts, and print to PDF proposes its file: the report's title in that folder.
 QString proposedFile() {
-    QString folder = lastFolder();
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder + QLatin1Char('/') + fileTitle(frmPreview::CurrentModule());
+    return QDir(Platform::rememberedFolder()).filePath(fileTitle(frmPreview::CurrentModule()));
 }
 } // namespace
 
@@ -148,10 +143,28 @@ void frmPreview::fnSetCompany() {
     Cell1->SheetSetTexts(Platform::SheetDocument::DocumentTexts, strCompanyName, QString(), QString());
 }
 
+void frmPreview::fnFitHeader(int col, int row) {
+    const int width = Cell1->colWidth(col);
+    if (width <= 0) return; // hidden
+    // Measured in sheet units (1/96 inch), as the renderer draws.
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const Platform::SheetRenderer renderer(Cell1->document());
+    const QFontMetricsF metrics(renderer.fontFor(Cell1->document().cellFont(col, row), device.logicalDpiY()),
+                                &device);
+    const int needed = qCeil(metrics.horizontalAdvance(Cell1->SheetGetText(col, row))) + 8;
+    if (needed > width) Cell1->SheetSetColWidth(col, needed);
+}
+
+void frmPreview::fnRepeatRows(int first, int last) {
+    Platform::SheetPage page = Cell1->pageSetup();
+    page.repeatFirstRow = first;
+    page.repeatLastRow = last;
+    Cell1->setPageSetup(page);
+}
+
 QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
     const QString path = Platform::getSaveFileName(this, QString(), proposedFile(), filter, suffix);
     if (path.isEmpty()) return QString();
-    lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }
 

@@ -15,6 +15,7 @@ namespace MirtManage {
 bool frmPreview::fnCbQk() {
     if (!fnOpenTemplate(QStringLiteral("bxqk.cll"))) return false;
     Platform::SheetDocument& doc = Cell1->document();
+    fnRepeatRows(2, 2); // the template's column headers
     const QString strYear = CurrentYear();
     QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ FROM "
                                  "BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID AND CB_YEAR=?");

@@ -21,6 +21,7 @@ bool frmPreview::fnFillGzKq() {
     doc.SheetSetText(1, 1,
                      CurrentYear() + QStringLiteral("年度") + CurrentMonth() + QStringLiteral("月份") +
                          QStringLiteral("工资考勤表"));
+    fnRepeatRows(2, 2); // the template's column headers
 
     // The sheet's own statement, so its filters, period and order apply; it is the program's own text.
     const frmMoneyDetail* sheet = Platform::loadedForm<frmMoneyDetail>();

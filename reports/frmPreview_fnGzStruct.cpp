@@ -60,6 +60,7 @@ bool frmPreview::fnGzStruct() {
     doc.SheetSetText(4, 2, QStringLiteral("编制日期：    月  日"));
     doc.SheetSetAlign(4, 2, Platform::SheetAlignRight);
     doc.SheetSetText(1, 3, QStringLiteral("序号"));
+    fnRepeatRows(3, 3);
 
     int accountCol = 0;
     const int nameField = items.fieldIndex(QStringLiteral("S_NAME"));

@@ -60,6 +60,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         doc.SheetMerge(1, 1, doc.SheetColCount() - 1, 1);
         doc.SheetMerge(1, 2, doc.SheetColCount() - 1, 2);
         doc.SheetSetText(1, 4, QStringLiteral("序号"));
+        fnRepeatRows(4, 4);
         doc.SheetSetColWidth(1, 60);
 
         QList<Entry> entries;
@@ -75,6 +76,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
             entries.append({field, columns.value(field.toUpper()), align.isNull() ? 7 : align.toInt()});
             doc.SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
             doc.SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
+            fnFitHeader(k, 4);
         }
         doc.SheetSetRowHeight(3, DefaultRowHeight());
 

@@ -9,10 +9,19 @@
 namespace MirtManage {
 
 bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths) {
+    // Reading the cells' alignments moves the grid's current cell (and so its view): the list is left as the
+    // operator had it.
     struct Busy {
-        Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Busy() { QApplication::restoreOverrideCursor(); }
-    } busy;
+        MirtDisplayGrid::DisplayGrid& grid;
+        const MirtDisplayGrid::DisplayGrid::ViewPosition at;
+        explicit Busy(MirtDisplayGrid::DisplayGrid& g) : grid(g), at(g.viewPosition()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~Busy() {
+            grid.restoreViewPosition(at);
+            QApplication::restoreOverrideCursor();
+        }
+    } busy(grid);
 
     if (!fnOpenTemplate(QStringLiteral("print.cll"))) return false;
     Platform::SheetDocument& doc = Cell1->document();
@@ -37,6 +46,7 @@ bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QSt
     doc.SheetSetColWidth(0, 50);
     doc.SheetSetDefaultRowHeight(26);
     doc.SheetSetText(0, 3, QStringLiteral("序号"));
+    fnRepeatRows(3, 3);
 
     for (int i = 1; i <= cols; ++i) {
         if (i + 1 <= cols) doc.SheetSetText(i, 3, grid.getCellText(0, i + 1));

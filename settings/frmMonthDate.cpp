@@ -61,6 +61,7 @@ frmMonthDate::frmMonthDate() {
     gridMonth->setCouldSort(false);
     gridMonth->setCols(3);
     gridMonth->setRows(13);
+    gridMonth->setMinimumHeight(gridMonth->heightForAllRows()); // the twelve months, without scrolling
     auto* gridBox = new QVBoxLayout(Frame1);
     gridBox->addWidget(gridMonth);
 

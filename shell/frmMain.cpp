@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -164,6 +167,26 @@ frmMain::frmMain() {
     fnBuildStatusBar();
     resize(Platform::twips(11400),
            Platform::twips(7095) + menuBar()->sizeHint().height() + m_statusBar->sizeHint().height());
+    fnPlaceWindow();
+}
+
+namespace {
+const char* const geometryKey = "frmMain/Geometry";
+}
+
+void frmMain::fnPlaceWindow() {
+    // Where the operator left it; the first time (or when that screen is gone) most of the screen, as the
+    // child windows need room.
+    if (restoreGeometry(QSettings().value(QLatin1String(geometryKey)).toByteArray())) return;
+    if (QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        const QSize size = (avail.size() * 0.9).expandedTo(this->size()).boundedTo(avail.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, avail));
+    }
+}
+
+void frmMain::fnSaveWindow() {
+    QSettings().setValue(QLatin1String(geometryKey), saveGeometry());
 }
 
 void frmMain::fnBuildMenus() {
@@ -292,6 +315,7 @@ void frmMain::exitSystem() {
     static bool exiting = false;
     if (exiting) return;
     exiting = true;
+    if (frmMain* main = Platform::loadedForm<frmMain>()) main->fnSaveWindow();
     exitHandler()();
     exiting = false;
 }

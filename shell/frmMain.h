@@ -49,6 +49,8 @@ private:
     void fnBuildStatusBar();
     void fnShowDate();
     void fnOpenHelp(const QString& strFile);
+    void fnPlaceWindow();
+    void fnSaveWindow();
 
     QToolBar* m_coolBar = nullptr;
     Platform::KeyedToolBar* m_toolbar = nullptr;

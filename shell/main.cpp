@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("MirtPeople"));
     // No display name: X11 would append it to the caption of every window and message box.
     QApplication::setQuitOnLastWindowClosed(false);
+    MirtManage::fnLoadQtTranslations();
     QApplication::setWindowIcon(QIcon(MirtManage::fnPanelPicture(QStringLiteral("rsxxgl"), 0, 32)));
 
     QString error, warning;

@@ -20,6 +20,10 @@ void fnShowLogin();
 // How fnExitSystem finally ends the program (tests put a recorder here); by default the event loop ends.
 void fnSetEndProgram(std::function<void()> endProgram);
 
+// Qt's own texts (file, print and preview dialogs, standard buttons) in Chinese, whatever the system's
+// language. False when the translations are not installed: those dialogs then stay in English.
+bool fnLoadQtTranslations();
+
 // True while fnExitSystem runs: the code-table window then skips its map rebuild.
 bool fnExiting();
 

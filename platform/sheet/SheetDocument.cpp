@@ -632,6 +632,8 @@ void SheetDocument::setPageSetup(const SheetPage& page)
     p.margins = QMarginsF(sane(p.margins.left()), sane(p.margins.top()), sane(p.margins.right()),
                           sane(p.margins.bottom()));
     if (p.paper < 0 || p.paper > QPageSize::LastPageSize || p.paper == QPageSize::Custom) p.paper = QPageSize::A4;
+    if (p.repeatFirstRow < 0 || p.repeatLastRow < p.repeatFirstRow || p.repeatLastRow > MaxRow)
+        p.repeatFirstRow = p.repeatLastRow = -1;
     d->sheets[size_t(d->current)].page = p;
 }
 

@@ -58,6 +58,9 @@ struct PLATFORM_EXPORT SheetPage {
     QPageSize::PageSizeId paper = QPageSize::A4;
     QMarginsF margins = QMarginsF(10, 10, 10, 10); // millimetres: left, top, right, bottom
     bool fitToWidth = false;                       // scale the used columns to the paper's width
+    // Rows printed again at the top of every later page (a table's column headers); -1, -1 for none.
+    int repeatFirstRow = -1;
+    int repeatLastRow = -1;
     bool operator==(const SheetPage&) const = default;
 };
 

@@ -184,6 +184,13 @@ SheetPage pageOf(const QJsonValue& v)
         p.margins = QMarginsF(mm[0], mm[1], mm[2], mm[3]);
     }
     p.fitToWidth = boolOr(o, "fitToWidth", false);
+    if (o.contains(QLatin1String("repeatRows"))) {
+        const QJsonArray r = arrayOf(o.value(QLatin1String("repeatRows")));
+        const int first = r.size() == 2 ? r.at(0).toInt(-1) : -1, last = r.size() == 2 ? r.at(1).toInt(-1) : -1;
+        if (first < 0 || last < first) refuse(NotSheet);
+        p.repeatFirstRow = first;
+        p.repeatLastRow = last;
+    }
     return p;
 }
 
@@ -504,6 +511,8 @@ QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
         {QLatin1String("margins"), QJsonArray{s.page.margins.left(), s.page.margins.top(), s.page.margins.right(),
                                               s.page.margins.bottom()}},
         {QLatin1String("fitToWidth"), s.page.fitToWidth}};
+    if (s.page.repeatFirstRow >= 0)
+        page.insert(QLatin1String("repeatRows"), QJsonArray{s.page.repeatFirstRow, s.page.repeatLastRow});
     out += ",\n\"page\":" + compact(page);
     out += ",\n\"merges\":[";
     for (size_t i = 0; i < s.merges.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "SheetPrint.h"
 #include "SheetDocument_p.h"
 #include "SheetRenderer.h"
+#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ int writePdf(const SheetDocument& doc, const QString& path, const std::function<
 
 QString proposedPdf(const QString& pdfFile)
 {
-    return pdfFile.isEmpty() ? QDir::home().filePath(QStringLiteral("report.pdf")) : pdfFile;
+    return pdfFile.isEmpty() ? QDir(rememberedFolder()).filePath(QStringLiteral("report.pdf")) : pdfFile;
 }
 
 int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pdfFile)
@@ -59,6 +60,7 @@ int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pd
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, count);
     if (dialog.exec() != QDialog::Accepted) return 0;
+    if (printer.outputFormat() == QPrinter::PdfFormat) rememberFolder(printer.outputFileName());
     const QPageRanges ranges = printer.pageRanges();
     const bool all = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
     const int painted = paintSheetPages(doc, &printer, [&](int n) { return all || ranges.contains(n); });

@@ -49,16 +49,19 @@ QString lineBreaksAsLf(const QString& text)
 // Splits positions 0..last of `x` into bands no longer than `len`. `block[b]`, when not -1, is the start of a
 // span that a break before b would cut; such a break moves back to the span's start unless that leaves the band
 // empty.
-std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len, const std::vector<int>& block)
+// `after`, when not -1, is the last of the repeated rows: a band starting below them has `len` less `title`.
+std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len, const std::vector<int>& block,
+                                       int after = -1, double title = 0)
 {
     std::vector<std::pair<int, int>> out;
     int start = 0;
     while (start <= last) {
+        const double room = after >= 0 && start > after ? len - title : len;
         double acc = 0;
         int b = start;
         while (b <= last) {
             const double size = x.size(b);
-            if (acc > 0 && acc + size > len + 1e-6) break;
+            if (acc > 0 && acc + size > room + 1e-6) break;
             acc += size;
             ++b;
         }
@@ -342,10 +345,19 @@ QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidt
                 colBlock[size_t(b)] = colBlock[size_t(b)] < 0 ? m.left() : qMin(colBlock[size_t(b)], m.left());
     }
     const auto colBands = scale < 1.0 ? std::vector<std::pair<int, int>>{{0, lastC}} : bands(m_cols, lastC, pw, colBlock);
-    const auto rowBands = bands(m_rows, lastR, ph, rowBlock);
+    // Repeated rows take their height from every later page; rows taller than half a page are not repeated.
+    const SheetPage setup = m_doc->pageSetup();
+    int titleFirst = setup.repeatFirstRow, titleLast = qMin(setup.repeatLastRow, lastR);
+    const double titleHeight = titleFirst >= 0 && titleFirst <= titleLast ? rowY(titleLast + 1) - rowY(titleFirst) : 0;
+    if (titleHeight <= 0 || titleHeight > ph / 2) titleFirst = titleLast = -1;
+    const auto rowBands = bands(m_rows, lastR, ph, rowBlock, titleLast, titleHeight);
     for (const auto& cb : colBands)
-        for (const auto& rb : rowBands)
-            out.append({sheet, QRect(QPoint(cb.first, rb.first), QPoint(cb.second, rb.second)), scale});
+        for (const auto& rb : rowBands) {
+            const QRect titles = titleLast >= 0 && rb.first > titleLast
+                                     ? QRect(QPoint(cb.first, titleFirst), QPoint(cb.second, titleLast))
+                                     : QRect();
+            out.append({sheet, QRect(QPoint(cb.first, rb.first), QPoint(cb.second, rb.second)), scale, titles});
+        }
     return out;
 }
 
@@ -402,7 +414,12 @@ int paintSheetPages(const SheetDocument& doc, QPagedPaintDevice* device, const s
         }
         p.save();
         p.scale(device->logicalDpiX() / 96.0 * page.scale, device->logicalDpiY() / 96.0 * page.scale);
-        book.renderers[size_t(page.sheet)]->paint(p, page.cells);
+        const SheetRenderer& renderer = *book.renderers[size_t(page.sheet)];
+        if (!page.titles.isEmpty()) {
+            renderer.paint(p, page.titles);
+            p.translate(0, renderer.areaRect(page.titles).height());
+        }
+        renderer.paint(p, page.cells);
         p.restore();
         ++painted;
     }

@@ -25,6 +25,7 @@ struct PLATFORM_EXPORT SheetPrintPage {
     int sheet = 0;
     QRect cells;       // x, right(): first and last column; y, bottom(): first and last row
     double scale = 1;  // below 1 when the sheet is fitted to the paper's width
+    QRect titles;      // rows repeated above the cells (same columns); empty when none
     bool operator==(const SheetPrintPage&) const = default;
 };
 
@@ -75,7 +76,8 @@ public:
 
     // Pages of this sheet for a printable area of `page` sheet units. Breaks fall between rows, inside a merge
     // only when the merge is taller than a page; a sheet wider than the page is scaled down when `fitToWidth`,
-    // else split between columns (down first, then across).
+    // else split between columns (down first, then across). The page setup's repeated rows head every page
+    // that starts below them.
     QList<SheetPrintPage> paginate(const QSizeF& page, bool fitToWidth, int sheet = 0) const;
 
     // The font a cell is drawn in, for a painter on a device of `dpiY` logical dots per inch.

@@ -59,6 +59,8 @@ SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent)
     m_editor->setTabChangesFocus(true);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    // The tabs sit under the viewport, which also moves when a scroll bar comes or goes after a resize.
+    viewport()->installEventFilter(this);
 }
 
 SheetView::~SheetView() = default;
@@ -463,6 +465,11 @@ void SheetView::inputMethodEvent(QInputMethodEvent* event)
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        m_tabs->isVisible()) {
+        const QRect vp = viewport()->geometry();
+        m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_tabs->height());
+    }
     if (watched == m_editor && isEditing()) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

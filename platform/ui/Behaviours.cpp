@@ -1,14 +1,23 @@
 #include "Behaviours.h"
 
+#include "KeyedToolBar.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace Platform {
@@ -94,6 +103,123 @@ void selectWholeText(QWidget* editor) {
     auto* box = qobject_cast<QLineEdit*>(editor);
     if (!box && editor) box = editor->findChild<QLineEdit*>();
     if (box) box->selectAll();
+}
+
+namespace {
+
+// The letter of an Alt+letter press; null for other keys and other modifiers (AltGr is not Alt).
+QChar altLetter(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::AltModifier) return {};
+    const int k = key->key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return QChar(k);
+    return {};
+}
+
+// Whether `w` belongs to the MDI child holding `focus`, or to no MDI child at all (the main window's own
+// bars): a toolbar of another child must not answer.
+bool sameChild(const QWidget* w, const QWidget* focus) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<const QMdiSubWindow*>(p)) return sub->isAncestorOf(focus);
+    return true;
+}
+
+// The command Alt+letter runs from `focus`: a toolbar button, then a "(X)" button; those with "&X" Qt
+// runs itself. The focus's own MDI child comes before the main window's bars.
+std::function<void()> mnemonicCommand(QWidget* focus, QChar letter) {
+    QWidget* window = focus->window();
+    std::function<void()> outer;
+    for (KeyedToolBar* bar : window->findChildren<KeyedToolBar*>()) {
+        if (!bar->isVisible() || !sameChild(bar, focus)) continue;
+        for (int i = 0; i < bar->buttonCount(); ++i) {
+            QAction* b = bar->buttonAt(i);
+            if (!b || b->isSeparator() || !b->isVisible() || !b->isEnabled() ||
+                mnemonicOf(b->text()) != letter)
+                continue;
+            QPointer<QAction> action(b);
+            std::function<void()> run = [action] {
+                if (action) action->trigger();
+            };
+            bool inChild = false;
+            for (const QWidget* p = bar; p && !inChild; p = p->parentWidget())
+                inChild = qobject_cast<const QMdiSubWindow*>(p) != nullptr;
+            if (inChild) return run;
+            if (!outer) outer = run;
+        }
+    }
+    if (outer) return outer;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled() || !sameChild(b, focus) ||
+            b->text().contains(QLatin1Char('&')) || mnemonicOf(b->text()) != letter)
+            continue;
+        QPointer<QAbstractButton> button(b);
+        return [button] {
+            if (button) button->click();
+        };
+    }
+    return {};
+}
+
+class Mnemonics : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        auto* focus = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QChar letter = focus ? altLetter(key) : QChar();
+        if (letter.isNull()) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Seen before the shortcuts (the menu bar's Alt+letter among them): a command found here wins,
+            // and its key press, which then follows, is dropped.
+            if (std::function<void()> run = mnemonicCommand(focus, letter)) {
+                event->accept();
+                m_swallow = letter;
+                run();
+                return true;
+            }
+            return false;
+        }
+        // A key press: one whose command already ran, or an Alt+letter nothing took.
+        const bool ours = m_swallow == letter;
+        m_swallow = QChar();
+        return ours || isTypingField(focus);
+    }
+
+private:
+    QChar m_swallow;
+};
+} // namespace
+
+bool isTypingField(const QWidget* w) {
+    // The line inside a spin box or a combo box counts as its box.
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) &&
+               !qobject_cast<const QComboBox*>(w->parentWidget());
+    if (auto* e = qobject_cast<const QAbstractSpinBox*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QComboBox*>(w)) return e->isEditable();
+    return false;
+}
+
+QChar mnemonicOf(const QString& caption) {
+    static const QRegularExpression marked(QStringLiteral("&([A-Za-z0-9])"));
+    static const QRegularExpression bracketed(QStringLiteral("\\(([A-Za-z0-9])\\)"));
+    QString text = caption;
+    text.replace(QLatin1String("&&"), QString());
+    QRegularExpressionMatch m = marked.match(text);
+    if (!m.hasMatch()) m = bracketed.match(text);
+    return m.hasMatch() ? m.captured(1).at(0).toUpper() : QChar();
+}
+
+void installMnemonics() {
+    static QPointer<Mnemonics> installed;
+    if (installed || !qApp) return;
+    installed = new Mnemonics(qApp);
+    qApp->installEventFilter(installed);
 }
 
 void installEnterPresses(const QList<QAbstractButton*>& buttons) {

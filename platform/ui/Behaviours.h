@@ -3,7 +3,9 @@
 // a dialog's Cancel button.
 #include "platform_export.h"
 
+#include <QChar>
 #include <QList>
+#include <QString>
 
 class QWidget;
 class QAbstractButton;
@@ -34,6 +36,17 @@ PLATFORM_EXPORT void installSelectOnEntry(QLineEdit* box);
 
 // Selects the whole text of an editor: a line edit, a spin or date box, or the first line edit inside it.
 PLATFORM_EXPORT void selectWholeText(QWidget* editor);
+
+// A field the operator types text into: an editable line, spin or date box, text area or editable combo.
+PLATFORM_EXPORT bool isTypingField(const QWidget* w);
+
+// Alt+X for every caption with "(X)" or "&X": toolbar buttons (which Qt gives no mnemonic) and buttons
+// captioned "(X)" without the ampersand run their command, the toolbar of the window the operator works
+// in before the menu bar. An Alt+letter that nothing takes is dropped rather than typed into a field.
+// Installed once for the whole program; KeyedToolBar installs it.
+PLATFORM_EXPORT void installMnemonics();
+// The letter (upper case) that Alt presses in `caption`: "保存(&S)", "预览(V)", "&Print"; null when none.
+PLATFORM_EXPORT QChar mnemonicOf(const QString& caption);
 
 // Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
 // command runs instead of the dialog just hiding itself.

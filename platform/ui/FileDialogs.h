@@ -21,10 +21,16 @@ PLATFORM_EXPORT QString getSaveFileName(QWidget* parent, const QString& caption,
 // `path` with ".suffix" added unless it ends so already (any letter case); unchanged for an empty suffix.
 PLATFORM_EXPORT QString withFileSuffix(const QString& path, const QString& suffix);
 
+// One folder for every open, save, export and print-to-file dialog: the last one a file was chosen in
+// (kept in the settings), at first the user's documents folder. A dialog given no folder, or only a file
+// name, starts there; an accepted dialog moves it.
+PLATFORM_EXPORT QString rememberedFolder();
+PLATFORM_EXPORT void rememberFolder(const QString& chosenFile);
+
 struct FileDialogRequest {
     bool save;
     QString caption;
-    QString dir;
+    QString dir; // where the dialog starts (the remembered folder filled in)
     QString filter;
     QString suffix; // save: added to an answer without it, as the dialog does
 };

@@ -1,14 +1,19 @@
 #include "Forms.h"
+#include "Behaviours.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
 
 namespace Platform {
 
@@ -16,7 +21,22 @@ FormBase::~FormBase() = default;
 
 namespace {
 ModalDriver* activeDriver = nullptr;
+
+// A window that opens without a focus gets it on its first field the operator types into, in tab order,
+// so that typing right away is not lost.
+void focusFirstField(QWidget* form) {
+    QWidget* w = form;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == form) return;
+        if (!form->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(form) || !isTypingField(w))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
+} // namespace
 
 // Owns the registry of default instances and turns Qt's events into the hooks of FormBase.
 class FormHost : public QObject {
@@ -167,11 +187,12 @@ protected:
         case QEvent::Close:
             return closing(static_cast<QWidget*>(watched), event);
         case QEvent::KeyPress:
-            // Esc in a dialog presses its cancel button (setCancelButton) and otherwise does nothing: left to
-            // Qt it would hide the dialog without unloading it.
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && qobject_cast<QDialog*>(watched))
-                return true;
+            return closingKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+        case QEvent::Show: {
+            auto* w = static_cast<QWidget*>(watched);
+            if (!w->focusWidget()) focusFirstField(w);
             break;
+        }
         case QEvent::WindowActivate: {
             // MDI children hear their main window's activation too; their own comes from the area.
             auto* w = static_cast<QWidget*>(watched);
@@ -185,6 +206,21 @@ protected:
     }
 
 private:
+    // Every window closes from the keyboard, through its close hooks: Esc in a dialog (one with a cancel
+    // button has had Esc pressing it already; left to Qt Esc would hide a dialog without unloading it) and
+    // Ctrl+F4 in any other window but the main one.
+    static bool closingKey(QWidget* widget, QKeyEvent* key) {
+        const bool dialog = qobject_cast<QDialog*>(widget) != nullptr;
+        const bool esc = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        const bool ctrlF4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier;
+        if (dialog ? !esc && !ctrlF4 : !ctrlF4 || qobject_cast<QMainWindow*>(widget)) return false;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget()))
+            sub->close();
+        else
+            widget->close();
+        return true;
+    }
+
     bool closing(QWidget* widget, QEvent* event) {
         Entry* e = find(widget);
         if (!e || e->unloading) return false;
@@ -272,6 +308,23 @@ private:
 };
 } // namespace
 
+namespace {
+// A modal window opens on the screen as a whole: no larger than its free area and, the first time, in its
+// middle (a window manager would place a tall one partly below the screen's edge).
+void fitOnScreen(QWidget* window) {
+    QWidget* over = QApplication::activeWindow();
+    QScreen* screen = (over ? over : window)->screen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QSize frame(16, 48); // room for a window manager's title bar and borders
+    const QSize fitted = window->size().boundedTo(avail.size() - frame).expandedTo(window->minimumSize());
+    if (fitted != window->size()) window->resize(fitted);
+    if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window))
+        window->move(avail.x() + qMax(0, (avail.width() - window->width() - frame.width()) / 2),
+                     avail.y() + qMax(0, (avail.height() - window->height() - frame.height()) / 2));
+}
+} // namespace
+
 int showModal(QWidget* window) {
     if (!window) return 0;
     QPointer<QWidget> guard(window);
@@ -286,9 +339,10 @@ int showModal(QWidget* window) {
         auto* dialog = qobject_cast<QDialog*>(guard.data());
         return dialog ? dialog->result() : 0;
     }
+    if (!window->isWindow()) window->setWindowFlag(Qt::Window);
+    fitOnScreen(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) return dialog->exec();
 
-    if (!window->isWindow()) window->setWindowFlag(Qt::Window);
     window->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     HideWatcher watcher(window, &loop);
@@ -336,6 +390,20 @@ QMdiArea* mdiArea() {
     return FormHost::instance().area();
 }
 
+namespace {
+// A child larger than the area, or placed past its edge, hides its own edges (a count in a corner, the
+// last rows): it is made to fit, down to its minimum size, and moved inside.
+void keepInside(QMdiSubWindow* sub, QMdiArea* area) {
+    if (!area->isVisible() || sub->isMaximized()) return;
+    const QSize room = area->viewport()->size();
+    const QSize fitted = sub->size().boundedTo(room).expandedTo(sub->minimumSize());
+    if (fitted != sub->size()) sub->resize(fitted);
+    const int x = qMax(0, qMin(sub->x(), room.width() - sub->width()));
+    const int y = qMax(0, qMin(sub->y(), room.height() - sub->height()));
+    if (QPoint(x, y) != sub->pos()) sub->move(x, y);
+}
+} // namespace
+
 void showMdiChild(QWidget* window) {
     if (!window) return;
     QMdiArea* area = mdiArea();
@@ -364,6 +432,12 @@ void showMdiChild(QWidget* window) {
     window->show();
     sub->show();
     if (sub->isMinimized()) sub->showNormal();
+    keepInside(sub, area);
+    // Once more after the pending layout: the area may still shrink (a toolbar shown with the window) and
+    // the area may place a new child only now.
+    QTimer::singleShot(0, sub, [sub, area = QPointer<QMdiArea>(area)] {
+        if (area) keepInside(sub, area);
+    });
     area->setActiveSubWindow(sub);
 }
 

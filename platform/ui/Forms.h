@@ -36,7 +36,12 @@
 //   blocking, the driver's callback works it (ModalDriver::click presses a button by name), and the
 //   call returns. showMdiChild(w) shows a modeless window inside the main window's MDI area
 //   (setMdiArea), bringing it to the front when it is there already; without an area it shows the
-//   window on its own.
+//   window on its own. A child is kept inside the area, a modal window inside the screen.
+//
+// Keyboard
+//   A window that opens without a focus gets it on its first field to type into (isTypingField). Esc
+//   closes a dialog (its cancel button first, when it has one) and Ctrl+F4 any other window but the
+//   main one, both through the hooks above.
 //
 // Controls
 //   formControls<C>(w) lists a window's own controls of one kind, inside containers too, but not

@@ -1,5 +1,6 @@
 #include "KeyedToolBar.h"
 
+#include "Behaviours.h"
 #include "Forms.h"
 
 #include <QMenu>
@@ -19,6 +20,7 @@ KeyedToolBar::KeyedToolBar(QWidget* parent) : QToolBar(parent) {
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(24, 24));
     toggleViewAction()->setVisible(false);
+    installMnemonics();
 }
 
 QAction* KeyedToolBar::addButton(const QString& key, const QString& caption, const QIcon& icon,

@@ -1,8 +1,12 @@
 #include "MsgBox.h"
+#include "Forms.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Platform {
@@ -18,6 +22,20 @@ int defaultAnswer(int buttons) {
     case MsgAbortRetryIgnore: return MsgAbort;
     default: return MsgOk;
     }
+}
+// Runs a box and then gives the focus back where it was: left to itself the main window may hand it to
+// another MDI child (the control panel), which then comes in front of the one the operator works in.
+int execReturningFocus(QDialog& box) {
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QMdiArea* area = mdiArea();
+    QPointer<QMdiSubWindow> child = area ? area->activeSubWindow() : nullptr;
+    const int result = box.exec();
+    if (child && area && child->mdiArea() == area && child->isVisible()) area->setActiveSubWindow(child);
+    if (focus && focus->isVisible() && focus->isEnabled()) {
+        focus->activateWindow();
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 } // namespace
 
@@ -67,7 +85,7 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
         box.button(c.button)->setText(QString::fromUtf8(c.caption));
     }
     box.setDefaultButton(choices.first().button);
-    int result = box.exec();
+    int result = execReturningFocus(box);
     for (const Choice& c : choices)
         if (result == c.button) return c.answer;
     // Closed with Esc or the close box: the dismissing answer of the set.
@@ -86,7 +104,7 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     box.setTextValue(defaultText);
     box.setOkButtonText(QStringLiteral("确定"));
     box.setCancelButtonText(QStringLiteral("取消"));
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+    return execReturningFocus(box) == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString withReason(const QString& text, const QString& reason) {

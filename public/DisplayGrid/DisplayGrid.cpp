@@ -9,10 +9,14 @@
 #include "data/Values.h"
 #include "ui/MsgBox.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -151,6 +155,8 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     left->setMinimumSectionSize(1);
     for (QWidget* w : {m_grid->viewport(), top->viewport(), left->viewport()})
         w->installEventFilter(this);
+    m_corner = m_grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner) m_corner->installEventFilter(this);
     m_grid->onArrow = [this] { arrowKey(); };
     // Keys other than the arrows move the view's cell too; Row, col and Key follow it.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
@@ -383,7 +389,52 @@ void DisplayGrid::applyColumnWidth(int c) {
     }
     const int vc = m_model->toViewCol(c);
     m_grid->setColumnHidden(vc, px <= 0);
-    if (px > 0) m_grid->setColumnWidth(vc, px);
+    // A shown column is never narrower than its caption and its dates: the widths were drawn for another
+    // font. GetColWidth keeps the width that was set.
+    if (px > 0) m_grid->setColumnWidth(vc, qMax(px, m_colFloors.value(c)));
+}
+
+void DisplayGrid::fitColumnsToContent() {
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}$"));
+    const QFontMetrics header(m_grid->horizontalHeader()->font());
+    const QFontMetrics cells(m_grid->font());
+    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid) + 4;
+    const int dateWidth = cells.horizontalAdvance(QStringLiteral("0000-00-00")) + margin;
+    const int headRows = m_model->headRows();
+    const int lastRow = qMin(m_model->gridRows(), m_model->fixedRows() + 50); // a page tells enough
+    m_colFloors.fill(0, m_colWidths.size());
+    for (int c = m_model->headCols(); c < m_colWidths.size(); ++c) {
+        int floor = headRows > 0 ? header.horizontalAdvance(m_model->text(0, c)) + margin : 0;
+        for (int r = m_model->fixedRows(); r < lastRow; ++r)
+            if (date.match(m_model->text(r, c)).hasMatch()) {
+                floor = qMax(floor, dateWidth);
+                break;
+            }
+        m_colFloors[c] = floor;
+    }
+    applyColumnWidths();
+}
+
+DisplayGrid::ViewPosition DisplayGrid::viewPosition() const {
+    return {m_row, m_col, m_currentSelectRow, m_grid->horizontalScrollBar()->value(),
+            m_grid->verticalScrollBar()->value()};
+}
+
+void DisplayGrid::restoreViewPosition(const ViewPosition& position) {
+    if (m_model->validRow(position.row) && m_model->validCol(position.col))
+        moveCurrent(position.row, position.col);
+    m_currentSelectRow = position.currentSelectRow;
+    m_grid->horizontalScrollBar()->setValue(position.h);
+    m_grid->verticalScrollBar()->setValue(position.v);
+}
+
+int DisplayGrid::heightForAllRows() const {
+    // Asked before the window shows too: what is not hidden counts.
+    int h = m_grid->horizontalHeader()->isHidden() ? 0 : m_grid->horizontalHeader()->height();
+    QHeaderView* left = m_grid->verticalHeader();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        h += left->sectionSize(r);
+    return h + 2 * m_grid->frameWidth();
 }
 
 void DisplayGrid::applyRowHeights() {
@@ -534,6 +585,7 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     m_model->appendFilledRows(toDraw - present, [&](GridRow& row, int i) { fillRow(row, present + i); });
     numberRows();
     m_model->rowsUpdated(firstRow);
+    fitColumnsToContent();
     scheduleMerge();
 
     m_currentSelectRow = firstRow;
@@ -585,6 +637,7 @@ void DisplayGrid::InitHeader(const QString& strHeader) {
     }
     if (keyCol == 1) m_model->setText(0, 0, QStringLiteral("序号"));
     m_model->setCellAlignment(0, 0, AlignCentre);
+    fitColumnsToContent();
 }
 
 void DisplayGrid::fnAppendBlankRow(int intRows) {
@@ -768,6 +821,15 @@ void DisplayGrid::SetCellText(int lngRow, int intCol, const QString& strValue, i
     m_model->setText(lngRow, intCol, strValue);
     m_model->setCellAlignment(lngRow, intCol, intCellAlignment);
     scheduleMerge();
+    if (lngRow == 0 && intCol == 0 && m_corner) m_corner->update();
+    // Windows fill cell by cell: the columns fit once they are done.
+    if (!m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            fitColumnsToContent();
+        });
+    }
 }
 
 void DisplayGrid::SetCellPicture(int lngRow, int intCol, const QPixmap& objPicture, int intCellAlignment) {
@@ -880,6 +942,19 @@ void DisplayGrid::applyMerges() {
 
 bool DisplayGrid::eventFilter(QObject* watched, QEvent* event) {
     QHeaderView* top = m_grid->horizontalHeader();
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        // The view's corner is a blank button: it paints cell (0, 0) as a header cell.
+        QStylePainter painter(m_corner);
+        QStyleOptionHeader option;
+        option.initFrom(m_corner);
+        option.rect = m_corner->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = m_model->text(0, 0);
+        option.textAlignment = Qt::AlignCenter;
+        painter.setFont(top->font());
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
     const bool onTop = watched == top->viewport();
     const bool onGrid = watched == m_grid->viewport() || watched == m_grid->verticalHeader()->viewport();
     if (!onTop && !onGrid) return QWidget::eventFilter(watched, event);

@@ -81,6 +81,18 @@ public:
     int UsedRowsCount(); // rows from the first data row whose key or first data cell is set; also
                          // CurrentSelectRow
 
+    // The current cell and the scroll position, kept over work that moves them (a print reads every cell
+    // through the current cell) and put back after it.
+    struct ViewPosition {
+        int row = 0, col = 0, currentSelectRow = 0;
+        int h = 0, v = 0;
+    };
+    ViewPosition viewPosition() const;
+    void restoreViewPosition(const ViewPosition& position);
+    // The height (pixels) at which every row shows without scrolling, for windows with a fixed set of rows
+    // (columns that fit, so no horizontal scroll bar).
+    int heightForAllRows() const;
+
     // Rows and cells. A value string holds the data columns from the first one on, separated by ",".
     void UpdateRow(const QString& strValue, const QString& strKey = QString(), int lngRow = 0);
     int InsertRow(const QString& strValue, const QString& strKey = QString(), int lngRow = 0); // the row used
@@ -168,6 +180,7 @@ private:
     void applyColumnWidths();
     void applyColumnWidth(int c);
     void applyRowHeights();
+    void fitColumnsToContent();
     void fnSetColWidths(int width);
     void numberRows();
     int fnCalcPageRows();
@@ -221,10 +234,13 @@ private:
     int m_rowStep = 1;
     QSet<int> m_alignedCols{0};
     QVector<int> m_colWidths; // twips
+    QVector<int> m_colFloors; // pixels a column needs for its header caption and its dates
+    QWidget* m_corner = nullptr; // the view's top-left cell, which paints cell (0, 0)
     int m_headerHeight = 0;   // twips; 0 until set
     int m_mergeMode = 0;
     QVector<bool> m_colMerge;
     bool m_mergePending = false;
+    bool m_fitPending = false;
     bool m_spansShown = false;
     bool m_afterDblClick = false;
     bool m_movingCurrent = false; // the grid itself moves the view's current cell

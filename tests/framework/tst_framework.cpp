@@ -428,15 +428,22 @@ private slots:
         QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        // Without a cancel button Esc does nothing: the dialog neither hides nor stays behind half unloaded.
+        // Without a cancel button Esc closes the dialog as its close box would: asked, then unloaded, never
+        // just hidden and left behind.
+        dialogTrace.reset();
         w = form<frmProbeDialog>();
         delete w->findChild<QShortcut*>();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
+        dialogTrace.keepOpen = true;
         QTest::keyClick(w->findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
         QVERIFY(w->isVisible());
         QVERIFY(isLoaded<frmProbeDialog>());
-        unloadForm<frmProbeDialog>();
+        dialogTrace.keepOpen = false;
+        QTest::keyClick(w->findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
+        QVERIFY(!isLoaded<frmProbeDialog>());
+        QCOMPARE(dialogTrace.queries, (QList<UnloadReason>{UnloadReason::User, UnloadReason::User}));
+        QCOMPARE(dialogTrace.unloads, 1);
     }
 
     void twipsToPixels_data() {

@@ -237,7 +237,12 @@ private slots:
         MsgBoxRecorder rec;
         frmMonthDate* w = openShown();
         QVERIFY(w);
-        w->resize(w->width(), 200); // small enough that the grid scrolls
+        // The window shows all twelve months; let it shrink below that so the grid scrolls.
+        w->gridMonth->setMinimumHeight(0);
+        w->setMinimumHeight(0);
+        w->resize(w->width(), 200);
+        QTest::qWait(20);
+        w->resize(w->width(), 200);
         QTest::qWait(20);
         DisplayGrid* g = w->gridMonth;
         auto* view = g->findChild<QTableView*>(QStringLiteral("grid"));
