@@ -1,7 +1,7 @@
 // What the operator meets first: Qt's own dialogs in Chinese, windows that open inside the screen and the MDI
 // area with the focus on their first field, Alt+letter on toolbar captions, keyboard closing, columns that
 // fit, a list left where it was after a print, and printed tables that repeat their column headers.
-#include "../personnel/PeopleFixture.h"
+#include "PeopleFixture.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "reports/frmPreview.h"
