@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -303,9 +302,9 @@ private slots:
         QCOMPARE(files.requests().size(), 1);
         QVERIFY(files.requests().at(0).save);
         QCOMPARE(files.requests().at(0).filter, QStringLiteral("报表文件(*.CLL) (*.cll)"));
-        QCOMPARE(files.requests().at(0).dir,
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                     QStringLiteral("/2005_3月_人事_报表_"));
+        // The dialog starts in the remembered folder, under the title made a file name.
+        const QString proposed = QDir(Platform::rememberedFolder()).filePath(QStringLiteral("2005_3月_人事_报表_"));
+        QCOMPARE(files.requests().at(0).dir, proposed);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
 
         QCOMPARE(files.requests().at(0).suffix, QStringLiteral("cll")); // the dialog checks "name.cll"
@@ -313,9 +312,7 @@ private slots:
         Platform::SheetPrintRecorder printed(out.path());
         printed.setPrinterInstalled(false);
         w->fnPrint();
-        QCOMPARE(printed.records().last().proposedPdf,
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                     QStringLiteral("/2005_3月_人事_报表_.pdf"));
+        QCOMPARE(printed.records().last().proposedPdf, proposed + QStringLiteral(".pdf"));
 
         files.answer(out.filePath(QStringLiteral("月报")));
         click(QStringLiteral("Save"));
