@@ -55,23 +55,6 @@ void addPeople(int people) {
     cnnMain.commit();
 }
 
-QSqlDatabase plainDatabase(const Platform::ConnectionInfo& info) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(info.kind == Platform::DbSqlite ? QStringLiteral("QSQLITE")
-                                                                                : QStringLiteral("QPSQL"),
-                                                QStringLiteral("bench-plain"));
-    if (info.kind == Platform::DbSqlite) {
-        db.setDatabaseName(info.filePath);
-    } else {
-        db.setHostName(info.host());
-        db.setPort(info.port());
-        db.setDatabaseName(info.database);
-        db.setUserName(info.user);
-        db.setPassword(info.password);
-    }
-    db.open();
-    return db;
-}
-
 // The list's own SELECT through Qt SQL alone on an open connection, every value read into memory.
 double qtSqlOnly(QSqlDatabase& db, const QString& select) {
     QElapsedTimer t;
@@ -131,7 +114,7 @@ int firstOfProcess(const QStringList& args) {
     if (args.value(1) == QLatin1String("plain")) {
         double ms;
         {
-            QSqlDatabase db = plainDatabase(info);
+            QSqlDatabase db = BenchReport::plainDatabase(info, QStringLiteral("bench-plain"));
             ms = qtSqlOnly(db, args.value(2));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-plain"));
@@ -164,7 +147,7 @@ void run(int kind, int people) {
     constexpr int runs = 7;
     QVector<double> plain, fill, query;
     {
-        QSqlDatabase db = plainDatabase(s.db.info());
+        QSqlDatabase db = BenchReport::plainDatabase(s.db.info(), QStringLiteral("bench-plain"));
         listFill(w); // warm both once
         qtSqlOnly(db, w->sql());
         for (int i = 0; i < runs; ++i) {

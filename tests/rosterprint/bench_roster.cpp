@@ -2,6 +2,7 @@
 // alone reading the roster's rows (the same statement, every value read). Both sides use the one connection opened
 // before any timing; runs alternate, medians of 5.
 // Usage: bench_roster   (SQLite; PostgreSQL when the MIRT_TEST_PG_* settings are present)
+#include "BenchReport.h"
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlCodesMap.h"
@@ -105,16 +106,6 @@ double plainMs(const QString& sql, qint64* values) {
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double peakMiB() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,16 +133,16 @@ int main(int argc, char** argv) {
     int rows = 0;
     qint64 values = 0;
     std::printf("warm-up: roster %.1f ms, plain %.1f ms\n", rosterMs(&rows), plainMs(sql, &values));
-    QList<double> roster, plain;
+    QVector<double> roster, plain;
     for (int i = 0; i < kRuns; ++i) {
         roster << rosterMs(&rows);
         plain << plainMs(sql, &values);
         std::printf("run %d: roster %.1f ms, plain %.1f ms\n", i + 1, roster.last(), plain.last());
     }
-    const double r = median(roster), p = median(plain);
+    const double r = BenchReport::median(roster), p = BenchReport::median(plain);
     std::printf("roster sheet: %d rows; plain read: %lld values\n", rows + 1, values);
     std::printf("median of %d: roster %.1f ms, Qt SQL reading its rows %.1f ms\n", kRuns, r, p);
-    std::printf("peak memory %.0f MiB\n", peakMiB());
+    std::printf("peak memory %.0f MiB\n", BenchReport::peakResidentMiB());
     if (quiet.count() != 0) std::printf("messages: %s\n", qPrintable(quiet.lastText()));
     Platform::destroyAllForms();
     cnnMain.close();

@@ -3,8 +3,11 @@
 // line, "ratio <number> (goal <number>)". Also the engine it measures (SQLite unless the test server's
 // MIRT_TEST_PG_* are set, as tools/with-postgres.sh sets them) and a run of the benchmark in a new process,
 // for figures that include what a process pays the first time.
+#include "data/Connection.h"
+
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -34,6 +37,24 @@ inline double peakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A connection of Qt SQL alone to the benchmark's database, opened before any timing: the other side of each
+// ratio, a program that uses Qt SQL and nothing of ours.
+inline QSqlDatabase plainDatabase(const Platform::ConnectionInfo& info, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        info.kind == Platform::DbSqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (info.kind == Platform::DbSqlite) {
+        db.setDatabaseName(info.filePath);
+    } else {
+        db.setHostName(info.host());
+        db.setPort(info.port());
+        db.setDatabaseName(info.database);
+        db.setUserName(info.user);
+        db.setPassword(info.password);
+    }
+    db.open();
+    return db;
 }
 
 inline QTextStream& out() {

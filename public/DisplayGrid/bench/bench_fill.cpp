@@ -156,23 +156,6 @@ void createPostgres(Platform::Connection& c, int rows) {
     c.execute(QStringLiteral("ANALYZE PEOPLE"));
 }
 
-QSqlDatabase plainDatabase(const Platform::ConnectionInfo& info, const QString& name) {
-    QSqlDatabase db;
-    if (info.kind == Platform::DbSqlite) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(info.filePath);
-    } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(info.host());
-        db.setPort(info.port());
-        db.setDatabaseName(info.database);
-        db.setUserName(info.user);
-        db.setPassword(info.password);
-    }
-    db.open();
-    return db;
-}
-
 // Every value of every row read into memory, as a program using Qt SQL alone would.
 QVector<QVector<QVariant>> plainRows(QSqlDatabase& db) {
     QSqlQuery q(db);
@@ -191,7 +174,7 @@ QVector<QVector<QVariant>> plainRows(QSqlDatabase& db) {
 double plainTimed(const Platform::ConnectionInfo& info) {
     double ms;
     {
-        QSqlDatabase db = plainDatabase(info, QStringLiteral("bench-plain"));
+        QSqlDatabase db = BenchReport::plainDatabase(info, QStringLiteral("bench-plain"));
         QElapsedTimer t;
         t.start();
         const auto rows = plainRows(db);
@@ -207,7 +190,7 @@ long long plainHeld(const Platform::ConnectionInfo& info) {
     QVector<QVector<QVariant>> rows;
     startHeap();
     {
-        QSqlDatabase db = plainDatabase(info, QStringLiteral("bench-plain"));
+        QSqlDatabase db = BenchReport::plainDatabase(info, QStringLiteral("bench-plain"));
         rows = plainRows(db);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-plain"));
