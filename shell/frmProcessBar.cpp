@@ -40,4 +40,27 @@ void frmProcessBar::fnEndProcessBar() {
     m_bar->ProcessbarEx(m_bar->MaxValue());
 }
 
+ProgressScope::ProgressScope(qint32 count, qint32 threshold) {
+    if (count <= threshold) return;
+    m_bar = Platform::form<frmProcessBar>();
+    if (!m_bar) return;
+    m_bar->show();
+    m_bar->fnInitProcessBar(count);
+}
+
+ProgressScope::~ProgressScope() {
+    finish();
+}
+
+void ProgressScope::step(int rows) {
+    if (m_bar) m_bar->fnSetProcessBar(rows);
+}
+
+void ProgressScope::finish() {
+    if (!m_bar) return;
+    m_bar->fnEndProcessBar();
+    Platform::unloadForm(m_bar);
+    m_bar = nullptr;
+}
+
 } // namespace MirtManage

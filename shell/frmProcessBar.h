@@ -32,4 +32,22 @@ private:
     qint64 m_drawnLength = -1;
 };
 
+// The progress window for a loop over `count` rows, shown only above `threshold` rows (a short loop ends
+// before a window could be seen); it is ended and unloaded when the scope ends, on every path, or earlier
+// by finish() (before a message box, say).
+class ProgressScope {
+public:
+    explicit ProgressScope(qint32 count, qint32 threshold = 100);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    void step(int rows); // nothing when the window is not shown
+    void finish();
+    bool shown() const { return m_bar != nullptr; }
+
+private:
+    frmProcessBar* m_bar = nullptr;
+};
+
 } // namespace MirtManage
