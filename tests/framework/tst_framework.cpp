@@ -2,10 +2,15 @@
 #include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
 #include "ui/Forms.h"
+#include "ui/Clock.h"
 #include "ui/KeyedToolBar.h"
+#include "ui/MonthPicker.h"
+#include "ui/WindowKit.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -412,6 +417,109 @@ private slots:
         QVERIFY(!newButton->isEnabled());
         bar.setButtonVisible("Exit", true);
         QVERIFY(bar.widgetForAction(bar.button("Exit"))->isEnabled());
+    }
+
+    void windowKit() {
+        QWidget window;
+        QWidget* coolBar = nullptr;
+        KeyedToolBar* bar = makeCoolBar(&window, coolBar,
+                                        {{"New", "新增(&N)", "增加", QStyle::SP_FileIcon}, {}, {"Exit", "退出(&E)"}});
+        QCOMPARE(coolBar->objectName(), QString("CoolBar1"));
+        QCOMPARE(bar->objectName(), QString("Toolbar1"));
+        QCOMPARE(bar->parentWidget(), coolBar);
+        QCOMPARE(bar->buttonCount(), 3);
+        QCOMPARE(KeyedToolBar::keyOf(bar->buttonAt(1)), QString()); // the empty entry is a separator
+        QCOMPARE(bar->button("New")->toolTip(), QString("增加"));
+        QVERIFY(!bar->button("New")->icon().isNull());
+
+        // Esc presses Cancel; Enter on a field never commits the dialog through an auto default.
+        OkCancel buttons = makeOkCancel(&window);
+        auto* field = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(coolBar);
+        layout->addWidget(field);
+        layout->addLayout(buttons.row);
+        QCOMPARE(buttons.ok->objectName(), QString("cmdOK"));
+        QCOMPARE(buttons.cancel->text(), QString("取消(&Q)"));
+        QVERIFY(!buttons.ok->autoDefault() && !buttons.cancel->autoDefault());
+        QSignalSpy cancelled(buttons.cancel, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(cancelled.size(), 1);
+
+        {
+            WaitCursor wait;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            wait.release();
+            QVERIFY(!QApplication::overrideCursor());
+        } // released once only: a second restore would pop someone else's cursor
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void orderedList_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("order"); // the keys after the move
+        QTest::addColumn<int>("after");     // the current row after it
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("up") << 1 << -1 << "BAC" << 0 << true;
+        QTest::newRow("down") << 1 << 1 << "ACB" << 2 << true;
+        QTest::newRow("top stays") << 0 << -1 << "ABC" << 0 << false;
+        QTest::newRow("bottom stays") << 2 << 1 << "ABC" << 2 << false;
+        QTest::newRow("nothing chosen") << -1 << 1 << "ABC" << -1 << false;
+    }
+
+    void orderedList() {
+        QFETCH(int, current);
+        QFETCH(int, step);
+        QListWidget list;
+        for (const char* key : {"A", "B", "C"}) {
+            auto* item = new QListWidgetItem(QString("entry ") + key, &list);
+            item->setData(Qt::UserRole, QString(key));
+        }
+        list.setCurrentRow(current);
+        QTEST(moveCurrentEntry(&list, step), "moved");
+        QString order;
+        for (int i = 0; i < list.count(); ++i) {
+            order += list.item(i)->data(Qt::UserRole).toString();
+            QCOMPARE(list.item(i)->text(), "entry " + list.item(i)->data(Qt::UserRole).toString());
+        }
+        QTEST(order, "order");
+        QTEST(list.currentRow(), "after");
+    }
+
+    void monthPicker() {
+        setFixedNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        QWidget owner;
+        QComboBox year, month;
+        MonthPicker picker(&year, &month, &owner);
+        QStringList calls;
+        picker.onYearChanged([&] { calls << "year"; });
+        picker.onMonthChanged([&] { calls << "month"; });
+        QCOMPARE(month.count(), 12);
+        QCOMPARE(month.itemText(11), QString("12月份"));
+        QCOMPARE(month.itemData(11).toInt(), 12);
+
+        picker.fill(2024);
+        QVERIFY(calls.isEmpty()); // filling is not the operator's choice
+        QCOMPARE(year.count(), 3);
+        QCOMPARE(year.itemText(0), QString("2026"));
+        QCOMPARE(year.itemText(2), QString("2024"));
+        QCOMPARE(picker.year(), 2026);
+        QCOMPARE(picker.month(), 3);
+
+        year.setCurrentIndex(1);
+        month.setCurrentIndex(11);
+        QCOMPARE(calls, (QStringList{"year", "month"}));
+        QCOMPARE(picker.year(), 2025);
+        QCOMPARE(picker.month(), 12);
+        picker.fill(2024); // a second fill starts again from this year and month, still silently
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(year.count(), 3);
+        QCOMPARE(picker.month(), 3);
+        setFixedNow(QDateTime());
     }
 
     void enterMovesOnAndEscCancels() {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace MirtManage;
 
@@ -52,6 +53,30 @@ private slots:
         w->fnInitProcessBar(50000);
         QCOMPARE(w->processbar1()->MaxValue(), 50000);
         Platform::unloadForm<frmProcessBar>();
+    }
+
+    // The scope shows the window only for a long loop and takes it away on every way out, an exception included.
+    void scope() {
+        {
+            ProgressScope shortLoop(100);
+            QVERIFY(!shortLoop.shown());
+            shortLoop.step(50); // harmless without a window
+        }
+        QVERIFY(!Platform::isLoaded<frmProcessBar>());
+        try {
+            ProgressScope longLoop(101);
+            QVERIFY(longLoop.shown());
+            QVERIFY(Platform::form<frmProcessBar>()->isVisible());
+            longLoop.step(10);
+            QCOMPARE(Platform::form<frmProcessBar>()->CurrentValue(), 10);
+            throw std::runtime_error("row failed");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(!Platform::isLoaded<frmProcessBar>());
+        ProgressScope ended(500);
+        ended.finish();
+        QVERIFY(!ended.shown());
+        QVERIFY(!Platform::isLoaded<frmProcessBar>());
     }
 };
 
