@@ -116,15 +116,11 @@ void frmMoney::fnInitForm() {
     txtYcq->setText(QStringLiteral("24"));
     cmbJkcj->setCurrentIndex(0);
     fnLoadMonthDate();
-    fnInitGzkq(selectedYear());
-}
-
-int frmMoney::selectedYear() const {
-    return m_months->year();
+    fnInitGzkq(m_months->year());
 }
 
 void frmMoney::fnLoadMonthDate() {
-    const int year = selectedYear();
+    const int year = m_months->year();
     const int month = m_months->month();
     QString start, end;
     int ycq = -1; // stays -1 when the month has no period
@@ -151,7 +147,7 @@ void frmMoney::fnLoadMonthDate() {
 
 void frmMoney::cmbYear_Click() {
     fnLoadMonthDate();
-    fnInitGzkq(selectedYear());
+    fnInitGzkq(m_months->year());
 }
 
 void frmMoney::cmbMonth_Click() {
@@ -168,7 +164,7 @@ void frmMoney::Timer1_Timer() {
     Timer1->stop();
     frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
     if (!sheet) return;
-    sheet->setCurrentYear(selectedYear());
+    sheet->setCurrentYear(m_months->year());
     sheet->setCurrentMonth(m_months->month());
     sheet->setStartDate(fnFormatDate(dtStartDate->date()));
     sheet->setEndDate(fnFormatDate(dtEndDate->date()));

@@ -44,7 +44,6 @@ protected:
 private:
     void fnInitForm();
     void fnLoadMonthDate();
-    int selectedYear() const;
     void cmbYear_Click();
     void cmbMonth_Click();
     void cmdOK_Click();
