@@ -1,5 +1,6 @@
 #include "personnel/frmDateTotal.h"
 #include "personnel/frmPeople.h"
+#include "personnel/mdlPersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlRule.h"
 
@@ -9,22 +10,12 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace MirtManage {
-
-QDateEdit* fnDatePicker(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(1753, 1, 1));
-    return d;
-}
 
 frmDateTotal::frmDateTotal() {
     setObjectName(QStringLiteral("frmDateTotal"));
@@ -47,10 +38,9 @@ frmDateTotal::frmDateTotal() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     dtEnd = fnDatePicker(this, "dtEnd");
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const Platform::OkCancel buttons = fnOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* grid = new QGridLayout;
     grid->addWidget(optBefore, 0, 0);
@@ -61,13 +51,9 @@ frmDateTotal::frmDateTotal() {
     grid->addWidget(dtStart, 2, 1);
     grid->addWidget(Label1, 3, 1);
     grid->addWidget(dtEnd, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     QWidget::setTabOrder(optBefore, optAfter);
     QWidget::setTabOrder(optAfter, optBeside);
@@ -77,7 +63,6 @@ frmDateTotal::frmDateTotal() {
     QWidget::setTabOrder(dtStart, dtEnd);
     QWidget::setTabOrder(dtEnd, cmdOK);
     QWidget::setTabOrder(cmdOK, cmdCancel);
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

@@ -12,9 +12,6 @@ class QRadioButton;
 
 namespace MirtManage {
 
-// A date picker as the roster's dialogs use it: yyyy-MM-dd, a calendar, old dates reachable.
-QDateEdit* fnDatePicker(QWidget* parent, const char* name);
-
 class frmDateTotal : public QDialog, public Platform::FormBase {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #include "personnel/frmExchangeJKCJ.h"
-#include "personnel/frmDateTotal.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
+#include "personnel/mdlPersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -13,19 +13,12 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace MirtManage {
-
-namespace {
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, QStringLiteral("提示信息"));
-}
-} // namespace
 
 frmExchangeJKCJ::frmExchangeJKCJ() {
     setObjectName(QStringLiteral("frmExchangeJKCJ"));
@@ -63,24 +56,18 @@ frmExchangeJKCJ::frmExchangeJKCJ() {
     cj->addRow(lbl_memo);
     cj->addRow(QStringLiteral("转换日期"), dtExchangeCJtoJk);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = fnOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     // One frame is shown; the buttons sit 200 twips under it and the window's height follows.
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(frmJKtoCJ);
     layout->addWidget(frmCJtoJK);
     layout->addSpacing(Platform::twips(200));
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     frmJKtoCJ->setMinimumWidth(Platform::twips(4600));
     frmCJtoJK->setMinimumWidth(Platform::twips(4600));
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
@@ -107,23 +94,24 @@ void frmExchangeJKCJ::cmdOK_Click() {
                                   &reason);
     } else if (ExchangeKey() == QLatin1String("JKTOCJ")) {
         if (fnTrimBlanks(txtCJQK->text()).isEmpty())
-            return say(QStringLiteral("残疾情况不能为空"), Platform::MsgExclamation);
+            return inform(QStringLiteral("残疾情况不能为空"), Platform::MsgExclamation);
         if (fnTrimBlanks(txtCJZH->Text()).isEmpty())
-            return say(QStringLiteral("残疾证号不能为空"), Platform::MsgExclamation);
+            return inform(QStringLiteral("残疾证号不能为空"), Platform::MsgExclamation);
         // Rows of the same name (earlier conversions of this person) may hold the number already.
         QString owner;
         if (!fnFindNumberOwner(QStringLiteral("CJZH"), txtCJZH->Text(), PeopleId(), lblJKtoCJ->text().trimmed(),
                                owner))
             return; // the lookup has said why
         if (!owner.isEmpty())
-            return say(QStringLiteral("残疾证号已经存在，姓名为（") + owner + QStringLiteral("）"),
-                       Platform::MsgExclamation);
+            return inform(QStringLiteral("残疾证号已经存在，姓名为（") + owner + QStringLiteral("）"),
+                          Platform::MsgExclamation);
         result = fnExchangeJkToCj(PeopleId(), dtExchangeJKtoCJ->date().toString(QStringLiteral("yyyy-MM-dd")),
                                   fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()), &reason);
     }
     if (result != 0)
-        return say(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
-    say(QStringLiteral("人员转换成功！"), Platform::MsgInformation);
+        return inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason),
+                      Platform::MsgExclamation);
+    inform(QStringLiteral("人员转换成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnRemoveCurrentRow();
     Platform::unloadForm(this);
 }

@@ -1,7 +1,8 @@
 #include "personnel/frmExchangeRylx.h"
-#include "personnel/frmDateTotal.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
+#include "personnel/mdlPersonDialog.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
@@ -10,7 +11,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,19 +32,13 @@ frmExchangeRylx::frmExchangeRylx() {
     form->addRow(lblTip);
     form->addRow(QStringLiteral("转换日期"), dtExchangeDate);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = fnOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame_cjtojk);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(Platform::twips(4800), sizeHint().height());
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
@@ -61,12 +55,10 @@ void frmExchangeRylx::cmdOK_Click() {
     QString reason;
     if (fnExchangeRylx(PeopleId(), dtExchangeDate->date().toString(QStringLiteral("yyyy-MM-dd")),
                        ExchangeKey(), &reason) != 0) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
         return;
     }
-    Platform::msgBox(QStringLiteral("人员转换成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     QStringLiteral("提示信息"));
+    inform(QStringLiteral("人员转换成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnRemoveCurrentRow();
     Platform::unloadForm(this);
 }

@@ -27,6 +27,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -339,10 +340,9 @@ void frmPeople::fnFillContent(const QString& strMulti) {
     // In brackets, so an OR of the combined search cannot reach past the tab's condition.
     if (!strMulti.isEmpty()) query += QStringLiteral(" AND (") + m_multiWhere + QLatin1Char(')');
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     GridDetail->hide();
     GridDetail->ClearContent();
-    frmProcessBar* progress = nullptr;
     int rowsNeeded = 0;
     try {
         const int k = cmbSort->currentIndex();
@@ -357,11 +357,7 @@ void frmPeople::fnFillContent(const QString& strMulti) {
         rowsNeeded = count >= 20 ? count + 1 : 20;
         if (count < 20 || rowsNeeded < GridDetail->Rows()) GridDetail->setRows(rowsNeeded);
         GridDetail->setDefaultRowHeight(350);
-        if (count > 100) {
-            progress = Platform::form<frmProcessBar>();
-            progress->show();
-            progress->fnInitProcessBar(count);
-        }
+        ProgressScope progress(count);
         // The coded columns show names through their maps; a Null or a code without a name gives an empty
         // cell. The grid draws every record in one fill.
         MirtDataSpy::DataSpy spy;
@@ -384,7 +380,7 @@ void frmPeople::fnFillContent(const QString& strMulti) {
             spy.SetRelationField(relation);
         }
         spy.GetRecordSet();
-        if (progress) progress->fnSetProcessBar(count / 2);
+        progress.step(count / 2);
         for (int i = 0; i < n; ++i) {
             const int a = int(Platform::leadingNumber(m_showFields[i][1]));
             GridDetail->ColAlignment(i + 2, a == 0 ? 4 : a);
@@ -394,20 +390,11 @@ void frmPeople::fnFillContent(const QString& strMulti) {
     } catch (const Platform::DbError& e) {
         if (GridDetail->Rows() < rowsNeeded) GridDetail->setRows(rowsNeeded);
         GridDetail->show();
-        if (progress) {
-            progress->fnEndProcessBar();
-            Platform::unloadForm(progress);
-        }
-        QApplication::restoreOverrideCursor();
+        wait.release();
         inform(QStringLiteral("显示人员信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
         return;
     }
     GridDetail->show();
-    if (progress) {
-        progress->fnEndProcessBar();
-        Platform::unloadForm(progress);
-    }
-    QApplication::restoreOverrideCursor();
 }
 
 void frmPeople::fnSimpleSearch() {

@@ -1,6 +1,7 @@
 #include "personnel/frmPeopleModify.h"
 #include "personnel/HumanCard.h"
 #include "personnel/mdlPeopleSaveData.h"
+#include "personnel/mdlPersonDialog.h"
 #include "personnel/mdlSearchData.h"
 
 #include "NumberText/NumericText.h"
@@ -16,11 +17,11 @@
 #include "ui/DateField.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,7 +44,6 @@ using MirtNumberText::NumericText;
 using Platform::DateField;
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kInUse = QStringLiteral(" CANCELFLAG=0 ");
 
 // Lays a frame's controls out row by row, three captioned fields to a row; a field may take more places.
@@ -151,20 +151,12 @@ frmPeopleModify::frmPeopleModify() {
     setObjectName(QStringLiteral("frmPeopleModify"));
     setWindowTitle(QStringLiteral("新增人员信息"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar1->addButton(QStringLiteral("New"), QStringLiteral("新增(&N)"), style()->standardIcon(QStyle::SP_FileIcon),
-                        QStringLiteral("新增"));
-    Toolbar1->addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"),
-                        style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存"));
-    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭(&C)"),
-                        style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 = Platform::makeCoolBar(this, CoolBar1,
+                                     {
+                                         {"New", "新增(&N)", "新增", QStyle::SP_FileIcon},
+                                         {"Save", "保存(&S)", "保存", QStyle::SP_DialogSaveButton},
+                                         {"Exit", "关闭(&C)", "关闭", QStyle::SP_DialogCloseButton},
+                                     });
 
     Tab1 = new QTabBar(this);
     Tab1->setObjectName(QStringLiteral("Tab1"));
@@ -187,16 +179,8 @@ frmPeopleModify::frmPeopleModify() {
     frmCjInfo = frame("frmCjInfo");
 
     auto code = [this](QFrame* f, const char* name, int type, int width = 2000) {
-        auto* c = new cmbRelationLink(f);
-        c->setObjectName(QLatin1String(name));
-        c->setSearchType(MirtComboRelation::SearchCodes);
-        c->setTableName(QStringLiteral("CODES"));
-        c->setFillFieldName(QStringLiteral("CODE_NAME"));
-        c->setHiddenFieldName(QStringLiteral("CODE_ID"));
-        c->setOrderFieldName(QStringLiteral("CODE_ID"));
+        cmbRelationLink* c = fnCodeBox(f, name, type, width);
         c->setComboInput(false);
-        c->setComboWidth(width);
-        c->setTypeCode(type);
         m_codes << c;
         return c;
     };
@@ -453,8 +437,7 @@ void frmPeopleModify::fnEditForm() {
                                    {PeopleId()});
     m_loaded.take(rs);
     if (rs.recordCount() == 0) {
-        Platform::msgBox(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kTitle);
+        inform(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgExclamation);
         return;
     }
     auto col = [&rs](const char* name) { return rs.value(QLatin1String(name)); };
@@ -520,12 +503,10 @@ void frmPeopleModify::fnEditForm() {
         date(dtBXJCSRQ, "BXJCSRQ");
         txtDJBH->setText(text("DJBBH"));
     } catch (const LoadError& e) {
-        Platform::msgBox(QStringLiteral("初始化人员信息错误，错误原因：") + e.description, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("初始化人员信息错误，错误原因：") + e.description, Platform::MsgExclamation);
         return;
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("初始化人员信息错误，错误原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("初始化人员信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
         return;
     }
     selectTab(QStringLiteral("BaseInfo"));
@@ -595,7 +576,7 @@ void frmPeopleModify::fnSaveData() {
     const QString message = fnCheckData(lookupFailed);
     if (lookupFailed) return; // the lookup has said why
     if (!message.isEmpty()) {
-        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgCritical, kTitle);
+        inform(message, Platform::MsgCritical);
         focusEmptyDate();
         return;
     }
@@ -643,17 +624,15 @@ void frmPeopleModify::fnSaveData() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            Platform::msgBox(QStringLiteral("保存人员信息失败，失败原因：") + e.description(),
-                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+            inform(QStringLiteral("保存人员信息失败，失败原因：") + e.description(),
+                   Platform::MsgExclamation);
         return;
     }
     if (IsNew()) {
-        Platform::msgBox(QStringLiteral("新增人员（") + name + QStringLiteral("）成功！"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("新增人员（") + name + QStringLiteral("）成功！"));
         fnInitForm();
     } else {
-        Platform::msgBox(QStringLiteral("修改人员（") + name + QStringLiteral("）信息成功！"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("修改人员（") + name + QStringLiteral("）信息成功！"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "personnel/frmRetire.h"
 #include "personnel/frmPeople.h"
+#include "personnel/mdlPersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
@@ -12,19 +13,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace MirtManage {
-
-namespace {
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, QStringLiteral("提示信息"));
-}
-} // namespace
 
 frmRetire::frmRetire() {
     setObjectName(QStringLiteral("frmRetire"));
@@ -38,11 +32,7 @@ frmRetire::frmRetire() {
     txtName->setFocusPolicy(Qt::ClickFocus);
     Label2 = new QLabel(QStringLiteral("离职时间"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    dtLzDate = new QDateEdit(this);
-    dtLzDate->setObjectName(QStringLiteral("dtLzDate"));
-    dtLzDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtLzDate->setCalendarPopup(true);
-    dtLzDate->setMinimumDate(QDate(1753, 1, 1));
+    dtLzDate = fnDatePicker(this, "dtLzDate");
     Label3 = new QLabel(QStringLiteral("离职说明："), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     txtLzCause = new QLineEdit(this);
@@ -50,10 +40,9 @@ frmRetire::frmRetire() {
     txtLzCause->setMaxLength(255);
     chkTx = new QCheckBox(QStringLiteral("退休"), this);
     chkTx->setObjectName(QStringLiteral("chkTx"));
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const Platform::OkCancel buttons = fnOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -64,15 +53,10 @@ frmRetire::frmRetire() {
     grid->addWidget(Label3, 2, 0);
     grid->addWidget(txtLzCause, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(Platform::twips(5200), sizeHint().height());
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
@@ -92,7 +76,7 @@ void frmRetire::fnInitEdit() {
     try {
         rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
     } catch (const Platform::DbError&) {
-        say(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
+        inform(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
         return;
     }
     if (rs.recordCount() == 0) return;
@@ -105,10 +89,11 @@ void frmRetire::fnInitEdit() {
 
 void frmRetire::cmdOK_Click() {
     const QDate date = dtLzDate->date();
-    if (date > Platform::today()) return say(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
+    if (date > Platform::today())
+        return inform(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
     const QDate entry = fnGetPeopleJcrq(PeopleId());
     if (entry.isValid() && date < entry)
-        return say(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
+        return inform(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
     const bool retired = chkTx->isChecked();
     int changed = 0;
     QString reason;
@@ -121,10 +106,10 @@ void frmRetire::cmdOK_Click() {
     }
     // Exactly this person, or the dialog stays with what the operator typed.
     if (changed != 1)
-        return say(Platform::withReason(QStringLiteral("离职操作失败！"), reason), Platform::MsgExclamation);
-    say(QStringLiteral("人员（") + PeopleName() +
-            (IsNew() ? QStringLiteral("）离职成功！") : QStringLiteral("）修改离职信息成功！")),
-        Platform::MsgInformation);
+        return inform(Platform::withReason(QStringLiteral("离职操作失败！"), reason),
+                      Platform::MsgExclamation);
+    inform(QStringLiteral("人员（") + PeopleName() +
+           (IsNew() ? QStringLiteral("）离职成功！") : QStringLiteral("）修改离职信息成功！")));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) {
         const QString tab = list->fnTabKey();
         if (tab == QLatin1String("strUsed") || (tab == QLatin1String("strLz") && retired) ||

@@ -1,8 +1,9 @@
 #include "personnel/frmTurn.h"
-#include "personnel/frmDateTotal.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
+#include "personnel/mdlPersonDialog.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "RelationLink/cmbRelationLink.h"
 #include "data/DbError.h"
@@ -12,46 +13,23 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace MirtManage {
 
-using MirtComboRelation::cmbRelationLink;
-
-namespace {
-cmbRelationLink* codeCombo(QWidget* parent, const char* name, int type) {
-    auto* c = new cmbRelationLink(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setSearchType(MirtComboRelation::SearchCodes);
-    c->setTableName(QStringLiteral("CODES"));
-    c->setFillFieldName(QStringLiteral("CODE_NAME"));
-    c->setHiddenFieldName(QStringLiteral("CODE_ID"));
-    c->setOrderFieldName(QStringLiteral("CODE_ID"));
-    c->setTypeCode(type);
-    c->setComboWidth(1800);
-    return c;
-}
-
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, QStringLiteral("提示信息"));
-}
-} // namespace
-
 frmTurn::frmTurn() {
     setObjectName(QStringLiteral("frmTurn"));
     setWindowTitle(QStringLiteral("人员调动"));
     lblXM = new QLabel(this);
     lblXM->setObjectName(QStringLiteral("lblXM"));
-    cmbBm = codeCombo(this, "cmbBm", 8);
-    cmbGZ = codeCombo(this, "cmbGZ", 11);
+    cmbBm = fnCodeBox(this, "cmbBm", 8, 1800);
+    cmbGZ = fnCodeBox(this, "cmbGZ", 11, 1800);
     dtTurnDate = fnDatePicker(this, "dtTurnDate");
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const Platform::OkCancel buttons = fnOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("姓名"), this), 0, 0);
@@ -62,14 +40,9 @@ frmTurn::frmTurn() {
     grid->addWidget(cmbGZ, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("调动日期"), this), 2, 0);
     grid->addWidget(dtTurnDate, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    Platform::setCancelButton(this, cmdCancel);
+    layout->addLayout(buttons.row);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
@@ -93,21 +66,21 @@ void frmTurn::fnIintForm() {
 }
 
 void frmTurn::cmdOK_Click() {
-    if (Platform::msgBox(QStringLiteral("确定要将（") + lblXM->text() + QStringLiteral("）调动到（") + cmbBm->TEXT() +
-                             QStringLiteral("）吗？"),
-                         Platform::MsgYesNo, Platform::MsgQuestion, QStringLiteral("提示信息")) != Platform::MsgYes)
+    if (!ask(QStringLiteral("确定要将（") + lblXM->text() + QStringLiteral("）调动到（") + cmbBm->TEXT() +
+             QStringLiteral("）吗？")))
         return;
     const int bm = cmbBm->HiddenValue().toInt();
     const int gz = cmbGZ->HiddenValue().toInt();
     QString message;
     if (bm == 0) message = QStringLiteral("部门不能为空！");
     if (gz == 0) message += QStringLiteral("\r\n工种不能为空！");
-    if (!message.isEmpty()) return say(message, Platform::MsgExclamation);
+    if (!message.isEmpty()) return inform(message, Platform::MsgExclamation);
     QString reason;
     if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz,
                      SourceBm(), SourceGz(), &reason) != 0)
-        return say(Platform::withReason(QStringLiteral("人员调动失败！"), reason), Platform::MsgExclamation);
-    say(QStringLiteral("人员调动成功！"), Platform::MsgInformation);
+        return inform(Platform::withReason(QStringLiteral("人员调动失败！"), reason),
+                      Platform::MsgExclamation);
+    inform(QStringLiteral("人员调动成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnShowTransfer(bm, gz);
     Platform::unloadForm(this);
 }

@@ -1,6 +1,8 @@
 #include "personnel/frmTurnInfo.h"
+#include "personnel/mdlPersonDialog.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
@@ -8,8 +10,6 @@
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,17 +22,12 @@ frmTurnInfo::frmTurnInfo() {
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setBufferPage(false);
     Grid->setCols(5);
-    cmdDelete = new QPushButton(QStringLiteral("删除(&O)"), this);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdCancel);
+    cmdDelete = Platform::makeButton(this, "cmdDelete", QStringLiteral("删除(&O)"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("取消(&Q)"));
+    fnTakeEnter({cmdDelete, cmdCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::buttonRow({cmdDelete, cmdCancel}));
     resize(Platform::twips(7800), Platform::twips(4800));
     Platform::setCancelButton(this, cmdCancel);
 
@@ -51,7 +46,7 @@ void frmTurnInfo::formLoad() {
 }
 
 void frmTurnInfo::fnFillGrid() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     Grid->hide();
     Grid->ClearContent();
     try {
@@ -65,45 +60,37 @@ void frmTurnInfo::fnFillGrid() {
         const int count = rs.recordCount();
         Grid->setRows(count >= 10 ? count + 1 : 10);
         Grid->setDefaultRowHeight(350);
-        auto name = [](const CodesMap& map, const QVariant& code) {
-            return code.isNull() ? QString() : map.value(QString::number(code.toLongLong()));
-        };
         for (int r = 1; r <= count; ++r) {
             const int row = r - 1;
             Grid->SetCellText(r, 0, QString::number(r));
             Grid->SetCellText(r, 1, MirtDataSpy::DataSpy::cellText(rs.valueAt(row, 0)));
             Grid->SetCellText(r, 2, MirtDataSpy::DataSpy::cellText(rs.valueAt(row, 1)));
             // A code without a name shows as an empty cell; the rest of the history still shows.
-            Grid->SetCellText(r, 3, name(colBM, rs.valueAt(row, 2)));
-            Grid->SetCellText(r, 4, name(colGZ, rs.valueAt(row, 3)));
+            Grid->SetCellText(r, 3, codeName(colBM, rs.valueAt(row, 2)));
+            Grid->SetCellText(r, 4, codeName(colGZ, rs.valueAt(row, 3)));
             Grid->SetCellText(r, 5, MirtDataSpy::DataSpy::cellText(rs.valueAt(row, 4)));
         }
     } catch (const Platform::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Platform::msgBox(QStringLiteral("显示调动信息错误，错误原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        wait.release();
+        inform(QStringLiteral("显示调动信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
         return;
     }
     Grid->show();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmTurnInfo::cmdDelete_Click() {
     const QString key = Grid->Key().trimmed();
     if (key.isEmpty()) {
-        Platform::msgBox(QStringLiteral("请先选择记录！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         QStringLiteral("提示信息"));
+        inform(QStringLiteral("请先选择记录！"));
         return;
     }
-    if (Platform::msgBox(QStringLiteral("确定要删除人员（") + Grid->getCellText(Grid->Row(), 2) +
-                             QStringLiteral("）的信息吗？"),
-                         Platform::MsgYesNo, Platform::MsgQuestion, QStringLiteral("提示信息")) != Platform::MsgYes)
+    if (!ask(QStringLiteral("确定要删除人员（") + Grid->getCellText(Grid->Row(), 2) +
+             QStringLiteral("）的信息吗？")))
         return;
     try {
         cnnMain.execute(QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=?"), {key.toLongLong()});
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()));
         return;
     }
     Grid->DeleteRow();

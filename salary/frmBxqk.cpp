@@ -3,6 +3,7 @@
 
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
@@ -13,30 +14,21 @@
 #include "ui/Clock.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kHeader =
     QStringLiteral("姓名,部门,保单编号,参保总类,参保日期,参保金额,保险公司,人员类型,人员状态");
 
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
-}
-
 // The name of a code; a Null code or one its map does not hold stops the fill.
 QString knownCodeName(const CodesMap& map, const QVariant& code) {
-    const QString key = code.isNull() ? QString() : QString::number(code.toLongLong());
-    const auto it = map.constFind(key);
-    if (code.isNull() || it == map.constEnd())
-        throw Platform::DbError(5, QStringLiteral("无效的过程调用或参数"));
-    return *it;
+    const QString name = codeName(map, code);
+    if (name.isNull()) throw Platform::DbError(5, QStringLiteral("无效的过程调用或参数"));
+    return name;
 }
 
 QString dateText(const QVariant& value) {
@@ -48,34 +40,19 @@ frmBxqk::frmBxqk() {
     setObjectName(QStringLiteral("frmBxqk"));
     setWindowTitle(QStringLiteral("保险情况"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char* key;
-        const char* caption;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"strNew", "编辑", QStyle::SP_FileIcon},
-        {"strEdit", "修改 ", QStyle::SP_FileDialogContentsView},
-        {"strDelete", "删除 ", QStyle::SP_TrashIcon},
-        {"strSearch", "查询", QStyle::SP_FileDialogContentsView},
-        {"strTotal", "统计", QStyle::SP_FileDialogListView},
-        {"s_printview", "预览", QStyle::SP_FileDialogInfoView},
-        {"s_print", "打印", QStyle::SP_DriveFDIcon},
-        {"Exit", "关闭", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons)
-        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                            style()->standardIcon(b.icon));
+    Toolbar1 = Platform::makeCoolBar(this, CoolBar1,
+                                     {
+                                         {"strNew", "编辑", nullptr, QStyle::SP_FileIcon},
+                                         {"strEdit", "修改 ", nullptr, QStyle::SP_FileDialogContentsView},
+                                         {"strDelete", "删除 ", nullptr, QStyle::SP_TrashIcon},
+                                         {"strSearch", "查询", nullptr, QStyle::SP_FileDialogContentsView},
+                                         {"strTotal", "统计", nullptr, QStyle::SP_FileDialogListView},
+                                         {"s_printview", "预览", nullptr, QStyle::SP_FileDialogInfoView},
+                                         {"s_print", "打印", nullptr, QStyle::SP_DriveFDIcon},
+                                         {"Exit", "关闭", nullptr, QStyle::SP_DialogCloseButton},
+                                     });
     Toolbar1->addMenuEntry(QStringLiteral("s_printview"), QStringLiteral("s_printviewedit"),
                            QStringLiteral("预览打印"));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
 
     Grid_Bxqk = new MirtDisplayGrid::DisplayGrid(this);
     Grid_Bxqk->setObjectName(QStringLiteral("Grid_Bxqk"));
@@ -111,7 +88,7 @@ void frmBxqk::fnInitGrid() {
 }
 
 void frmBxqk::fnFillGrid(const QString& strCondition) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ FROM "
                                  "BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID");
     QVariantList params;
@@ -149,13 +126,12 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
                 Grid_Bxqk->SetCellText(r, c, cells.at(c));
         }
     } catch (const Platform::DbError& e) {
-        QApplication::restoreOverrideCursor();
+        wait.release();
         Grid_Bxqk->setVisible(true);
-        say(QStringLiteral("显示保险单信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(QStringLiteral("显示保险单信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
         return;
     }
     Grid_Bxqk->setVisible(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void frmBxqk::fnClickToolBar(const QString& strKey) {
@@ -166,8 +142,7 @@ void frmBxqk::fnClickToolBar(const QString& strKey) {
         if (year == 0) return;
         const int thisYear = Platform::today().year();
         if (year < intStartYear || year > thisYear) {
-            say(QStringLiteral("输入年份区间为%1到%2").arg(intStartYear).arg(thisYear),
-                Platform::MsgInformation);
+            inform(QStringLiteral("输入年份区间为%1到%2").arg(intStartYear).arg(thisYear));
             return;
         }
         frmBxqkDetail::setCurrentYear(int(year));
@@ -176,7 +151,7 @@ void frmBxqk::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QStringLiteral("strDelete")) {
         const QString key = Grid_Bxqk->Key();
         if (key.isEmpty()) {
-            say(QStringLiteral("请先选择保险单!"), Platform::MsgInformation);
+            inform(QStringLiteral("请先选择保险单!"));
             return;
         }
         fnDeletePolicy(int(Platform::leadingNumber(key)));
@@ -190,13 +165,11 @@ void frmBxqk::fnClickToolBar(const QString& strKey) {
 
 void frmBxqk::fnDeletePolicy(int lngId) {
     const QString name = Grid_Bxqk->getCellText(Grid_Bxqk->Row(), 2);
-    if (Platform::msgBox(QStringLiteral("确定要删除姓名为(") + name + QStringLiteral(")的保险单吗?"),
-                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
-        return;
+    if (!ask(QStringLiteral("确定要删除姓名为(") + name + QStringLiteral(")的保险单吗?"))) return;
     try {
         cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId});
     } catch (const Platform::DbError& e) {
-        say(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()), Platform::MsgInformation);
+        inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
         return;
     }
     Grid_Bxqk->DeleteRow();

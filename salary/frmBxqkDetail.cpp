@@ -12,6 +12,7 @@
 #include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,7 +36,6 @@ Platform::LoadedRow policyRow(qint32 id) {
                                QStringLiteral("ID=?"), {id});
 }
 
-const QString kTitle = QStringLiteral("提示信息");
 const QString kBreak = QStringLiteral("\r\n");
 constexpr int IdRole = Qt::UserRole;
 
@@ -124,23 +124,15 @@ frmBxqkDetail::frmBxqkDetail() {
     fields->addWidget(cmbBxgs, 4, 1, 1, 2);
     fields->setRowStretch(5, 1);
 
-    cmbSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    cmbSave->setObjectName(QStringLiteral("cmbSave"));
-    cmdExit = new QPushButton(QStringLiteral("退出(&E)"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmbSave->setAutoDefault(false);
-    cmdExit->setAutoDefault(false);
+    cmbSave = Platform::makeButton(this, "cmbSave", QStringLiteral("保存(&S)"));
+    cmdExit = Platform::makeButton(this, "cmdExit", QStringLiteral("退出(&E)"));
 
     auto* body = new QHBoxLayout;
     body->addWidget(Frame2, 1);
     body->addWidget(addnew, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmbSave);
-    buttons->addWidget(cmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::buttonRow({cmbSave, cmdExit}));
     resize(Platform::twips(8400), Platform::twips(5400));
 
     Platform::setCancelButton(this, cmdExit);
@@ -203,10 +195,8 @@ void frmBxqkDetail::fnFillPeople(int intDepartment) {
         Platform::Recordset rs = cnnMain.query(sql, params);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString name = rs.value(QStringLiteral("XM")).toString();
-            const QVariant health = rs.value(QStringLiteral("JKCJ"));
-            auto* item = new QListWidgetItem(
-                name + padding(name) +
-                colJKCJ.value(health.isNull() ? QString() : QString::number(health.toInt())));
+            auto* item = new QListWidgetItem(name + padding(name) +
+                                             codeName(colJKCJ, rs.value(QStringLiteral("JKCJ"))));
             item->setData(IdRole, rs.value(QStringLiteral("ID")).toInt());
             lstPeople->addItem(item);
         }
@@ -266,8 +256,7 @@ QString frmBxqkDetail::fnCheckData(bool& blnStop) {
                                     {PreBxdh().trimmed(), number});
         if (rs.recordCount() > 0) text += QStringLiteral("保险单号已经存在！");
     } catch (const Platform::DbError&) {
-        Platform::msgBox(QStringLiteral("查询内容错误！"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kTitle);
+        inform(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
         blnStop = true;
     }
     return text;

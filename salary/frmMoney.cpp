@@ -8,7 +8,9 @@
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
+#include "ui/MonthPicker.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,8 +27,6 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
 QDateEdit* datePicker(const char* name, QWidget* parent) {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(QLatin1String(name));
@@ -46,8 +46,7 @@ frmMoney::frmMoney() {
     cmbYear->setObjectName(QStringLiteral("cmbYear"));
     cmbMonth = new QComboBox(Frame1);
     cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
-    for (int m = 1; m <= 12; ++m)
-        cmbMonth->addItem(QString::number(m) + QStringLiteral("月份"));
+    m_months = new Platform::MonthPicker(cmbYear, cmbMonth, this);
     dtStartDate = datePicker("dtStartDate", Frame1);
     dtEndDate = datePicker("dtEndDate", Frame1);
     txtYcq = new QLineEdit(QStringLiteral("24"), Frame1);
@@ -81,20 +80,13 @@ frmMoney::frmMoney() {
     form->addWidget(label("人员过滤"), 4, 0);
     form->addWidget(cmbJkcj, 4, 1, 1, 3);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Timer1 = new QTimer(this);
@@ -102,9 +94,8 @@ frmMoney::frmMoney() {
     Timer1->setInterval(10);
     Timer1->setSingleShot(true);
 
-    Platform::setCancelButton(this, cmdCancel);
-    connect(cmbYear, &QComboBox::currentIndexChanged, this, [this] { cmbYear_Click(); });
-    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] { cmbMonth_Click(); });
+    m_months->onYearChanged([this] { cmbYear_Click(); });
+    m_months->onMonthChanged([this] { cmbMonth_Click(); });
     connect(UpDown1, &QSpinBox::valueChanged, this,
             [this](int value) { txtYcq->setText(QString::number(value)); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -113,9 +104,7 @@ frmMoney::frmMoney() {
 }
 
 void frmMoney::formLoad() {
-    m_isLoad = true;
     fnInitForm();
-    m_isLoad = false;
 }
 
 bool frmMoney::formCheck() {
@@ -123,26 +112,22 @@ bool frmMoney::formCheck() {
 }
 
 void frmMoney::fnInitForm() {
-    fnFillYearMonth(cmbYear, cmbMonth);
+    m_months->fill(intStartYear);
     txtYcq->setText(QStringLiteral("24"));
     cmbJkcj->setCurrentIndex(0);
     fnLoadMonthDate();
-    fnInitGzkq(selectedYear());
-}
-
-int frmMoney::selectedYear() const {
-    return cmbYear->currentText().toInt();
+    fnInitGzkq(m_months->year());
 }
 
 void frmMoney::fnLoadMonthDate() {
-    const int year = selectedYear();
-    const int month = cmbMonth->currentIndex() + 1;
+    const int year = m_months->year();
+    const int month = m_months->month();
     QString start, end;
     int ycq = -1; // stays -1 when the month has no period
     try {
         fnGetMonthDate(year, month, start, end, ycq);
     } catch (const Platform::DbError&) {
-        Platform::msgBox(QStringLiteral("取开始结束日期错误"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("取开始结束日期错误"), Platform::MsgExclamation);
         return;
     }
     if (ycq < 0) {
@@ -150,8 +135,7 @@ void frmMoney::fnLoadMonthDate() {
         const QDate first(year, month, 1);
         dtStartDate->setDate(first);
         dtEndDate->setDate(first.addMonths(1).addDays(-1));
-        Platform::msgBox(QStringLiteral("该月未设置会计期间，按自然月计算"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("该月未设置会计期间，按自然月计算"));
     } else {
         if (!start.isEmpty()) dtStartDate->setDate(QDate::fromString(start, QStringLiteral("yyyy-MM-dd")));
         if (!end.isEmpty()) dtEndDate->setDate(QDate::fromString(end, QStringLiteral("yyyy-MM-dd")));
@@ -162,13 +146,12 @@ void frmMoney::fnLoadMonthDate() {
 }
 
 void frmMoney::cmbYear_Click() {
-    if (m_isLoad) return;
     fnLoadMonthDate();
-    fnInitGzkq(selectedYear());
+    fnInitGzkq(m_months->year());
 }
 
 void frmMoney::cmbMonth_Click() {
-    if (!m_isLoad) fnLoadMonthDate();
+    fnLoadMonthDate();
 }
 
 void frmMoney::cmdOK_Click() {
@@ -181,8 +164,8 @@ void frmMoney::Timer1_Timer() {
     Timer1->stop();
     frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
     if (!sheet) return;
-    sheet->setCurrentYear(selectedYear());
-    sheet->setCurrentMonth(cmbMonth->currentIndex() + 1);
+    sheet->setCurrentYear(m_months->year());
+    sheet->setCurrentMonth(m_months->month());
     sheet->setStartDate(fnFormatDate(dtStartDate->date()));
     sheet->setEndDate(fnFormatDate(dtEndDate->date()));
     sheet->setRylx(cmbJkcj->currentIndex());

@@ -13,6 +13,10 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 
+namespace Platform {
+class MonthPicker;
+}
+
 namespace MirtManage {
 
 class frmMoney : public QDialog, public Platform::FormBase {
@@ -33,9 +37,6 @@ public:
     QPushButton* cmdCancel;
     QTimer* Timer1;
 
-    bool IsLoad() const { return m_isLoad; }
-    void setIsLoad(bool value) { m_isLoad = value; }
-
 protected:
     void formLoad() override;
     bool formCheck() override;
@@ -43,14 +44,13 @@ protected:
 private:
     void fnInitForm();
     void fnLoadMonthDate();
-    int selectedYear() const;
     void cmbYear_Click();
     void cmbMonth_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
     void Timer1_Timer();
 
-    bool m_isLoad = false;
+    Platform::MonthPicker* m_months;
 };
 
 } // namespace MirtManage

@@ -22,29 +22,21 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 constexpr int kFirstEditCol = 6;
 constexpr int kLastEditCol = 8;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString numberCell(const QVariant& v) {
     return v.isNull() ? QString() : Platform::amountText(v.toDouble());
@@ -55,30 +47,20 @@ frmMoneyDetail::frmMoneyDetail() {
     setObjectName(QStringLiteral("frmMoneyDetail"));
     setWindowTitle(QStringLiteral("工资录入"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar1->addButton(QStringLiteral("Preview"), QStringLiteral("预览"),
-                        style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    Toolbar1->addButton(QStringLiteral("Print"), QStringLiteral("打印"),
-                        style()->standardIcon(QStyle::SP_DialogSaveButton));
-    Toolbar1->addSeparatorButton();
-    Toolbar1->addButton(QStringLiteral("Copy"), QStringLiteral("复制"),
-                        style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    Toolbar1->addButton(QStringLiteral("Table"), QStringLiteral("表格"),
-                        style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Toolbar1 = Platform::makeCoolBar(this, CoolBar1,
+                                     {
+                                         {"Preview", "预览", nullptr, QStyle::SP_FileDialogContentsView},
+                                         {"Print", "打印", nullptr, QStyle::SP_DialogSaveButton},
+                                         {},
+                                         {"Copy", "复制", nullptr, QStyle::SP_FileDialogNewFolder},
+                                         {"Table", "表格", nullptr, QStyle::SP_FileDialogDetailedView},
+                                         {"Total", "统计", nullptr, QStyle::SP_FileDialogInfoView},
+                                         {},
+                                         {"Exit", "关闭", nullptr, QStyle::SP_DialogCloseButton},
+                                     });
     Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TableStruct"), QStringLiteral("定义工资表项目"));
-    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TablePrint"), QStringLiteral("打印工资表"));
-    Toolbar1->addButton(QStringLiteral("Total"), QStringLiteral("统计"),
-                        style()->standardIcon(QStyle::SP_FileDialogInfoView));
-    Toolbar1->addSeparatorButton();
-    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"),
-                        style()->standardIcon(QStyle::SP_DialogCloseButton));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TablePrint"),
+                           QStringLiteral("打印工资表"));
 
     Frame1 = new QGroupBox(QStringLiteral("人员过滤"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -90,9 +72,7 @@ frmMoneyDetail::frmMoneyDetail() {
     cmbJkcj = new QComboBox(Frame1);
     cmbJkcj->setObjectName(QStringLiteral("cmbJkcj"));
     cmbJkcj->addItems({QStringLiteral("所有人员"), QStringLiteral("残疾人员"), QStringLiteral("健康人员")});
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), Frame1);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
+    cmdOK = Platform::makeButton(Frame1, "cmdOK", QStringLiteral("确定(&O)"));
     auto* filters = new QHBoxLayout(Frame1);
     filters->addWidget(new QLabel(QStringLiteral("部门"), Frame1));
     filters->addWidget(cmbBm);
@@ -189,10 +169,10 @@ QString frmMoneyDetail::periodCondition() const {
 
 void frmMoneyDetail::fnFillGrid() {
     if (!fnIsGzkqField(m_ycqField) || !fnIsGzkqField(m_sjcqField) || !fnIsGzkqField(m_ygzField)) {
-        Platform::msgBox(QStringLiteral("工资内容显示错误!"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("工资内容显示错误!"), Platform::MsgExclamation);
         return;
     }
-    std::optional<WaitCursor> wait(std::in_place);
+    Platform::WaitCursor wait;
     QString filter = periodCondition();
     if (cmbJkcj->currentIndex() > 0) filter += QStringLiteral(" AND JKCJ=") + QString::number(cmbJkcj->currentIndex() - 1);
     if (departmentValue() != 0) filter += QStringLiteral(" AND BM=") + QString::number(departmentValue());
@@ -204,18 +184,12 @@ void frmMoneyDetail::fnFillGrid() {
     try {
         rs = cnnMain.query(statement);
     } catch (const Platform::DbError& e) {
-        wait.reset();
-        Platform::msgBox(QStringLiteral("工资内容显示错误!") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        wait.release();
+        inform(QStringLiteral("工资内容显示错误!") + e.description(), Platform::MsgExclamation);
         return;
     }
     const int n = rs.recordCount();
-    frmProcessBar* bar = nullptr;
-    if (n > 100) {
-        bar = Platform::form<frmProcessBar>();
-        bar->show();
-        bar->fnInitProcessBar(n);
-    }
+    ProgressScope progress(n);
     m_sql = statement;
     lbl_rs->setText(QStringLiteral("共") + QString::number(n) + QStringLiteral("人"));
 
@@ -229,19 +203,16 @@ void frmMoneyDetail::fnFillGrid() {
     int row = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant bm = rs.value(2);
-        const QVariant jkcj = rs.value(1);
-        const QVariant xb = rs.value(4);
         const QVariant ycq = rs.value(6);
         const QVariant sjcq = rs.value(7);
         const bool noYcq = ycq.isNull() || ycq.toDouble() == 0;
         ycqMissing |= noYcq;
         sjcqMissing |= sjcq.isNull();
-        cells.append({rs.value(0).toString(), colBM.value(QString::number(bm.isNull() ? 0 : bm.toInt())),
-                      jkcj.isNull() ? QString() : colJKCJ.value(QString::number(jkcj.toInt())),
-                      rs.value(3).toString(), xb.isNull() ? QString() : colXB.value(QString::number(xb.toInt())),
+        cells.append({rs.value(0).toString(), codeName(colBM, bm.isNull() ? QVariant(0) : bm),
+                      codeName(colJKCJ, rs.value(1)), rs.value(3).toString(), codeName(colXB, rs.value(4)),
                       noYcq ? ycqText : numberCell(ycq), sjcq.isNull() ? ycqText : numberCell(sjcq),
                       numberCell(rs.value(8))});
-        if (bar && ++row % step == 0) bar->fnSetProcessBar(step);
+        if (++row % step == 0) progress.step(step);
     }
 
     bool defaultsFailed = false;
@@ -279,13 +250,9 @@ void frmMoneyDetail::fnFillGrid() {
     spy.GetRecordSet();
     grid_Money->FillContent(spy, QStringLiteral("PEOPLEID"));
     grid_Money->show();
-    if (bar) {
-        bar->fnEndProcessBar();
-        Platform::unloadForm(bar);
-    }
-    wait.reset();
-    if (defaultsFailed)
-        Platform::msgBox(QStringLiteral("保存数据失败！"), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+    progress.finish();
+    wait.release();
+    if (defaultsFailed) inform(QStringLiteral("保存数据失败！"), Platform::MsgExclamation);
 }
 
 // --- the in-cell editor ---
@@ -340,13 +307,10 @@ void frmMoneyDetail::txtValue_Change() {
 void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
     if (strButtonKey == QLatin1String("Copy")) {
         if (m_currentMonth == 1) {
-            Platform::msgBox(QStringLiteral("1月份的工资不能复制！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                             kTitle);
+            inform(QStringLiteral("1月份的工资不能复制！"));
             return;
         }
-        if (Platform::msgBox(QStringLiteral("确定要复制上个月的工资到本月吗？"), Platform::MsgYesNo,
-                             Platform::MsgQuestion, kTitle) == Platform::MsgYes)
-            fnCopyLastMonth();
+        if (ask(QStringLiteral("确定要复制上个月的工资到本月吗？"))) fnCopyLastMonth();
     } else if (strButtonKey == QLatin1String("Total")) {
         Platform::showModal(Platform::form<frmMoneyTotal>());
     } else if (strButtonKey == QLatin1String("Preview") || strButtonKey == QLatin1String("Print") ||
@@ -381,7 +345,7 @@ void frmMoneyDetail::fnPrintSheet(const QString& strButtonKey) {
 void frmMoneyDetail::fnCopyLastMonth() {
     const QString previous = fnGzkqField(QStringLiteral("MONEY"), m_currentMonth - 1);
     if (previous.isEmpty() || !fnIsGzkqField(m_ygzField)) return;
-    std::optional<WaitCursor> wait(std::in_place);
+    Platform::WaitCursor wait;
     // One statement over every valid record of the period, whatever the filters: all or nothing.
     try {
         cnnMain.execute(
@@ -392,13 +356,12 @@ void frmMoneyDetail::fnCopyLastMonth() {
                 QLatin1Char(')'),
             {m_currentYear});
     } catch (const Platform::DbError& e) {
-        wait.reset();
-        Platform::msgBox(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        wait.release();
+        inform(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgExclamation);
         return;
     }
-    wait.reset();
-    Platform::msgBox(QStringLiteral("复制上月工资完成!"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+    wait.release();
+    inform(QStringLiteral("复制上月工资完成!"));
     fnFillGrid();
 }
 

@@ -11,49 +11,28 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QHBoxLayout>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kListSql = QStringLiteral("SELECT * FROM GZ_STRUCT WHERE STATE='1' ORDER BY SORT_ID");
-
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
-}
 } // namespace
 
 frmMoneyStruct::frmMoneyStruct() {
     setObjectName(QStringLiteral("frmMoneyStruct"));
     setWindowTitle(QStringLiteral("工资项目定义"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char* key;
-        const char* caption;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"New", " 新增 ", QStyle::SP_FileIcon},
-        {"Edit", " 修改 ", QStyle::SP_FileDialogContentsView},
-        {"Deleted", " 删除 ", QStyle::SP_TrashIcon},
-        {"Sort", "排序", QStyle::SP_ArrowDown},
-        {"Exit", " 退出 ", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons)
-        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                            style()->standardIcon(b.icon));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 = Platform::makeCoolBar(this, CoolBar1,
+                                     {
+                                         {"New", " 新增 ", nullptr, QStyle::SP_FileIcon},
+                                         {"Edit", " 修改 ", nullptr, QStyle::SP_FileDialogContentsView},
+                                         {"Deleted", " 删除 ", nullptr, QStyle::SP_TrashIcon},
+                                         {"Sort", "排序", nullptr, QStyle::SP_ArrowDown},
+                                         {"Exit", " 退出 ", nullptr, QStyle::SP_DialogCloseButton},
+                                     });
 
     gridContent = new MirtDisplayGrid::DisplayGrid(this);
     gridContent->setObjectName(QStringLiteral("gridContent"));
@@ -108,14 +87,14 @@ void frmMoneyStruct::fnFillContent() {
         gridContent->setVisible(true);
     } catch (const Platform::DbError& e) {
         gridContent->setVisible(true);
-        say(QStringLiteral("显示工资结构表错误") + e.description() + kListSql, Platform::MsgExclamation);
+        inform(QStringLiteral("显示工资结构表错误") + e.description() + kListSql, Platform::MsgExclamation);
     }
 }
 
 void frmMoneyStruct::fnClickToolBar(const QString& strKey) {
     const auto needItem = [this] {
         if (!gridContent->Key().isEmpty()) return true;
-        say(QStringLiteral("请先选择工资项目！"), Platform::MsgInformation);
+        inform(QStringLiteral("请先选择工资项目！"));
         return false;
     };
     if (strKey == QStringLiteral("New")) {
@@ -139,14 +118,10 @@ void frmMoneyStruct::fnClickToolBar(const QString& strKey) {
         const QString name = gridContent->getCellText(gridContent->Row(), 2);
         bool reported = false;
         if (!fnCanChange(numberOf(gridContent->Key()), name, reported)) {
-            if (!reported)
-                say(QStringLiteral("工资项（") + name + QStringLiteral("）不能删除！"),
-                    Platform::MsgInformation);
+            if (!reported) inform(QStringLiteral("工资项（") + name + QStringLiteral("）不能删除！"));
             return;
         }
-        if (Platform::msgBox(QStringLiteral("确定要删除工资项（") + name + QStringLiteral("）吗？"),
-                             Platform::MsgYesNo, Platform::MsgQuestion, kTitle) == Platform::MsgYes)
-            fnDeleteStruct();
+        if (ask(QStringLiteral("确定要删除工资项（") + name + QStringLiteral("）吗？"))) fnDeleteStruct();
     } else if (strKey == QStringLiteral("Sort")) {
         Platform::showModal(Platform::form<frmMoneyStructSort>());
         fnFillContent();
@@ -161,9 +136,9 @@ void frmMoneyStruct::fnDeleteStruct() {
     try {
         cnnMain.execute(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=?"), {id});
     } catch (const Platform::DbError& e) {
-        say(QStringLiteral("删除记录失败！") + e.description() +
-                QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id),
-            Platform::MsgExclamation);
+        inform(QStringLiteral("删除记录失败！") + e.description() +
+                   QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id),
+               Platform::MsgExclamation);
         return;
     }
     gridContent->DeleteRow();
@@ -177,15 +152,14 @@ bool frmMoneyStruct::fnCanChange(int intId, const QString& strName, bool& blnRep
         if (rs.recordCount() == 0) {
             // Deleted by another running copy meanwhile: say so and show what is there now.
             blnReported = true;
-            say(QStringLiteral("工资项（") + strName + QStringLiteral("）已不存在！"),
-                Platform::MsgInformation);
+            inform(QStringLiteral("工资项（") + strName + QStringLiteral("）已不存在！"));
             fnFillContent();
             return false;
         }
         return numberOf(rs.value(0).toString()) != 1;
     } catch (const Platform::DbError& e) {
         blnReported = true;
-        say(QStringLiteral("删除记录失败！") + e.description(), Platform::MsgExclamation);
+        inform(QStringLiteral("删除记录失败！") + e.description(), Platform::MsgExclamation);
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,13 +23,8 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 constexpr int kMaxItems = 30;
 constexpr int kNameLimit = 40; // as the code and group names
-
-void say(const QString& text) {
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
-}
 } // namespace
 
 frmMoneyStructDetail::frmMoneyStructDetail() {
@@ -55,12 +51,9 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
         own->setFocusPolicy(Qt::NoFocus);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* fields = new QGridLayout;
     fields->addWidget(Label2, 0, 0);
@@ -72,17 +65,12 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
     width->addWidget(UpDown1);
     width->addStretch();
     fields->addLayout(width, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     txtWidth->setFixedWidth(Platform::twips(1000));
     setMinimumWidth(Platform::twips(4200));
 
-    Platform::setCancelButton(this, cmdCancel);
     connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtWidth->setText(QString::number(v)); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveStruct(); });
@@ -115,8 +103,7 @@ void frmMoneyStructDetail::fnInitFrom() {
 void frmMoneyStructDetail::txtName_Change() {
     const QString cut = fnCutText(txtName->text(), kNameLimit);
     if (cut.isNull()) return;
-    Platform::msgBox(QStringLiteral("长度超出!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
-                     QStringLiteral("提示信息:"));
+    inform(QStringLiteral("长度超出!"), Platform::MsgNoIcon, QStringLiteral("提示信息:"));
     txtName->setText(cut);
 }
 
@@ -124,7 +111,7 @@ void frmMoneyStructDetail::fnSaveStruct() {
     const QString typed = txtName->text();
     const QString name = typed.trimmed();
     if (name.isEmpty()) {
-        say(QStringLiteral("工资项名称不能为空！"));
+        inform(QStringLiteral("工资项名称不能为空！"), Platform::MsgExclamation);
         return;
     }
     const int width = txtWidth->text().toInt();
@@ -132,7 +119,7 @@ void frmMoneyStructDetail::fnSaveStruct() {
     try {
         if (IsNew()) {
             if (fnGetGzStructCount() >= kMaxItems) {
-                say(QStringLiteral("工资结构表记录不能超出30项！"));
+                inform(QStringLiteral("工资结构表记录不能超出30项！"), Platform::MsgExclamation);
                 return;
             }
             // The new number is taken where it is inserted, so two copies cannot both take it.
@@ -154,7 +141,7 @@ void frmMoneyStructDetail::fnSaveStruct() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            say(QStringLiteral("保存数据失败！") + e.description() + sql);
+            inform(QStringLiteral("保存数据失败！") + e.description() + sql, Platform::MsgExclamation);
         return;
     }
 

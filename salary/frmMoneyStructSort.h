@@ -39,13 +39,11 @@ private:
     void bt_up_Click();
     void bt_down_Click();
     void cmdOK_Click();
-    void moveSelected(int intStep);
 
-    // The listed items in list order: each name keeps its item's ID, so the order is written by ID.
+    // The items as read, in their stored order.
     QStringList m_names;
     QVector<int> m_ids;
     int m_count = 0;
-    int m_position = 0;
 };
 
 } // namespace MirtManage

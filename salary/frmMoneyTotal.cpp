@@ -8,9 +8,9 @@
 #include "data/DbError.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
+#include "ui/WindowKit.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,15 +64,10 @@ frmMoneyTotal::frmMoneyTotal() {
     lbl_jkgztotal = label("lbl_jkgztotal");
     lbl_cjgztotal = label("lbl_cjgztotal");
     lbl_cql = label("lbl_cql");
-    cmdCancel = new QPushButton(QStringLiteral("关闭(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("关闭(&Q)"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::buttonRow({cmdCancel}));
     setMinimumWidth(Platform::twips(5000));
     Platform::setCancelButton(this, cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });

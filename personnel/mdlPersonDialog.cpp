@@ -1,0 +1,39 @@
+#include "personnel/mdlPersonDialog.h"
+
+#include "RelationLink/cmbRelationLink.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace MirtManage {
+
+QDateEdit* fnDatePicker(QWidget* parent, const char* name) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    d->setMinimumDate(QDate(1753, 1, 1));
+    return d;
+}
+
+MirtComboRelation::cmbRelationLink* fnCodeBox(QWidget* parent, const char* name, int typeCode, int width) {
+    auto* box = new MirtComboRelation::cmbRelationLink(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setSearchType(MirtComboRelation::SearchCodes);
+    box->setTypeCode(typeCode);
+    box->setComboWidth(width);
+    return box;
+}
+
+Platform::OkCancel fnOkCancel(QWidget* dialog) {
+    const Platform::OkCancel buttons = Platform::makeOkCancel(dialog);
+    fnTakeEnter({buttons.ok, buttons.cancel});
+    return buttons;
+}
+
+void fnTakeEnter(const QList<QPushButton*>& buttons) {
+    for (QPushButton* b : buttons)
+        b->setAutoDefault(true);
+}
+
+} // namespace MirtManage
