@@ -1,7 +1,7 @@
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlPublicFunction.h"
 

@@ -1,7 +1,7 @@
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "ui/Behaviours.h"

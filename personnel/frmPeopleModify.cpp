@@ -1,7 +1,7 @@
 #include "personnel/frmPeopleModify.h"
 #include "personnel/HumanCard.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/mdlSearchData.h"
 
 #include "NumberText/NumericText.h"

@@ -1,6 +1,6 @@
 #include "personnel/frmRetire.h"
 #include "personnel/frmPeople.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"

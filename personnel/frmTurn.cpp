@@ -1,7 +1,7 @@
 #include "personnel/frmTurn.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 

@@ -1,5 +1,5 @@
 #include "personnel/frmTurnInfo.h"
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"

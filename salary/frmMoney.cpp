@@ -104,7 +104,9 @@ frmMoney::frmMoney() {
 }
 
 void frmMoney::formLoad() {
+    m_isLoad = true;
     fnInitForm();
+    m_isLoad = false;
 }
 
 bool frmMoney::formCheck() {
@@ -146,12 +148,13 @@ void frmMoney::fnLoadMonthDate() {
 }
 
 void frmMoney::cmbYear_Click() {
+    if (m_isLoad) return;
     fnLoadMonthDate();
     fnInitGzkq(m_months->year());
 }
 
 void frmMoney::cmbMonth_Click() {
-    fnLoadMonthDate();
+    if (!m_isLoad) fnLoadMonthDate();
 }
 
 void frmMoney::cmdOK_Click() {

@@ -37,6 +37,10 @@ public:
     QPushButton* cmdCancel;
     QTimer* Timer1;
 
+    // True while the window fills its own boxes.
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+
 protected:
     void formLoad() override;
     bool formCheck() override;
@@ -51,6 +55,7 @@ private:
     void Timer1_Timer();
 
     Platform::MonthPicker* m_months;
+    bool m_isLoad = false;
 };
 
 } // namespace MirtManage

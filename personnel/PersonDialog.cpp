@@ -1,4 +1,4 @@
-#include "personnel/mdlPersonDialog.h"
+#include "personnel/PersonDialog.h"
 
 #include "RelationLink/cmbRelationLink.h"
 
