@@ -3,6 +3,7 @@
 
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlEntryDialog.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "Encode/MirtEncode.h"
@@ -257,12 +258,7 @@ void frmCodesDetails::cmdOK_Click() {
 }
 
 bool frmCodesDetails::formQueryUnload(Platform::UnloadReason) {
-    if (!blnModified) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo,
-                         Platform::MsgQuestion, QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // A refused or failed save keeps the dialog and its input.
-    return fnSaveCode();
+    return fnMayLeave(blnModified, Platform::MsgQuestion, [this] { return fnSaveCode(); });
 }
 
 } // namespace MirtManage

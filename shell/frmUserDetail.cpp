@@ -2,6 +2,7 @@
 #include "frmUser.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlEntryDialog.h"
 #include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
@@ -225,12 +226,7 @@ void frmUserDetail::fnGetValues() {
 }
 
 bool frmUserDetail::fnCheckAndSave() {
-    const QString message = fnCheckData();
-    if (!message.isEmpty()) {
-        inform(message, Platform::MsgExclamation);
-        return false;
-    }
-    return fnSaveData();
+    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
 }
 
 void frmUserDetail::cmdOK_Click() {
@@ -241,13 +237,9 @@ void frmUserDetail::cmdCancel_Click() {
     Platform::unloadForm(this);
 }
 
+// Saving on the way out checks as OK does.
 bool frmUserDetail::formQueryUnload(Platform::UnloadReason) {
-    if (!m_changed) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, Platform::MsgNoIcon,
-                         QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // Saving on the way out checks as OK does; a refused or failed save keeps the dialog and its input.
-    return fnCheckAndSave();
+    return fnMayLeave(m_changed, Platform::MsgNoIcon, [this] { return fnCheckAndSave(); });
 }
 
 } // namespace MirtManage

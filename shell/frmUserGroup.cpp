@@ -1,6 +1,7 @@
 #include "frmUserGroup.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlEntryDialog.h"
 #include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
@@ -169,12 +170,7 @@ bool frmUserGroup::fnSaveData() {
 }
 
 bool frmUserGroup::fnCheckAndSave() {
-    const QString message = fnCheckData();
-    if (!message.isEmpty()) {
-        inform(message, Platform::MsgExclamation);
-        return false;
-    }
-    return fnSaveData();
+    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
 }
 
 void frmUserGroup::cmdOK_Click() {
@@ -185,13 +181,9 @@ void frmUserGroup::cmdCancel_Click() {
     Platform::unloadForm(this);
 }
 
+// Saving on the way out checks as OK does.
 bool frmUserGroup::formQueryUnload(Platform::UnloadReason) {
-    if (!m_changed) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, Platform::MsgNoIcon,
-                         QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // Saving on the way out checks as OK does; a refused or failed save keeps the dialog and its input.
-    return fnCheckAndSave();
+    return fnMayLeave(m_changed, Platform::MsgNoIcon, [this] { return fnCheckAndSave(); });
 }
 
 } // namespace MirtManage
