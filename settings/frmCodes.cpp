@@ -14,6 +14,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +28,6 @@ namespace MirtManage {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-const QString kTitle = QStringLiteral("提示信息");
 const QString kKeyPrefix = QStringLiteral("key_");
 const QString kUsed = QStringLiteral("strUsed");
 const QString kDeleted = QStringLiteral("strDeleted");
@@ -41,31 +41,16 @@ frmCodes::frmCodes() {
     setObjectName(QStringLiteral("frmCodes"));
     setWindowTitle(QStringLiteral("代码字典维护"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char* key;
-        const char* caption;
-        const char* tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"NewCode", "新增(&N)", "增加代码", QStyle::SP_FileIcon},
-        {"EditCode", "修改(&M)", "修改代码", QStyle::SP_FileDialogContentsView},
-        {"DelCode", "删除(&D)", "删除代码", QStyle::SP_TrashIcon},
-        {"Reset", "恢复(&R)", "", QStyle::SP_BrowserReload},
-        {"Filter", "查询(&F)", "数据查找", QStyle::SP_FileDialogDetailedView},
-        {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons)
-        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                            style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 =
+        Platform::makeCoolBar(this, CoolBar1,
+                              {
+                                  {"NewCode", "新增(&N)", "增加代码", QStyle::SP_FileIcon},
+                                  {"EditCode", "修改(&M)", "修改代码", QStyle::SP_FileDialogContentsView},
+                                  {"DelCode", "删除(&D)", "删除代码", QStyle::SP_TrashIcon},
+                                  {"Reset", "恢复(&R)", "", QStyle::SP_BrowserReload},
+                                  {"Filter", "查询(&F)", "数据查找", QStyle::SP_FileDialogDetailedView},
+                                  {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
+                              });
 
     Frame1 = new QGroupBox(QStringLiteral("代码类别 "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -273,9 +258,8 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
             inform(QStringLiteral("请选择未删除代码!"), Platform::MsgInformation);
         } else if (gridCode->Key().isEmpty()) {
             inform(QStringLiteral("请先选择代码！"), Platform::MsgInformation);
-        } else if (Platform::msgBox(QStringLiteral("确定要删除代码（") +
-                                        gridCode->getCellText(gridCode->Row(), 3) + QStringLiteral("）吗?"),
-                                    Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgNo) {
+        } else if (ask(QStringLiteral("确定要删除代码（") + gridCode->getCellText(gridCode->Row(), 3) +
+                       QStringLiteral("）吗?"))) {
             fnSetCancelFlag(numberOf(gridCode->Key()), intType, 1);
         }
     } else if (strButtonKey == QStringLiteral("Reset")) {

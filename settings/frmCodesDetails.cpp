@@ -3,17 +3,17 @@
 
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlEntryDialog.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "Encode/MirtEncode.h"
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
+#include "ui/FieldRows.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,78 +21,43 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kAddMode = QStringLiteral("新增");
 const QString kEditMode = QStringLiteral("编辑");
 constexpr int kNameLimit = 40;
 constexpr int kCodeLimit = 10;
 
-// The first `limit` characters of the trimmed text when it is longer, else a null text. Counted in
-// characters, so a cut never splits one.
-QString cutText(const QString& text, int limit) {
-    const QList<uint> chars = text.trimmed().toUcs4();
-    if (chars.size() <= limit) return QString();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), limit);
-}
-
-void say(const QString& text, int icon, const QString& title = kTitle) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, title);
-}
 } // namespace
 
 frmCodesDetails::frmCodesDetails() {
     setObjectName(QStringLiteral("frmCodesDetails"));
     setWindowTitle(QStringLiteral("代码"));
 
-    auto label = [this](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto box = [this](const char* name) {
-        auto* b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    Label1 = label("Label1", "代码类别:");
-    txtCodeType = box("txtCodeType");
+    using Platform::makeLabel, Platform::makeLineEdit;
+    Label1 = makeLabel(this, "Label1", QStringLiteral("代码类别:"));
+    txtCodeType = makeLineEdit(this, "txtCodeType");
     txtCodeType->setEnabled(false);
-    Label2 = label("Label2", "代码名称:");
-    txtCodeName = box("txtCodeName");
-    Label3 = label("Label3", "拼 音 码:");
-    txtPYCode = box("txtPYCode");
-    Label4 = label("Label4", "五 笔 码:");
-    txtWBCode = box("txtWBCode");
-    Label5 = label("Label5", "其 他 码:");
-    txtOtherCode = box("txtOtherCode");
-    txtCodeID = box("txtCodeID");
+    Label2 = makeLabel(this, "Label2", QStringLiteral("代码名称:"));
+    txtCodeName = makeLineEdit(this, "txtCodeName");
+    Label3 = makeLabel(this, "Label3", QStringLiteral("拼 音 码:"));
+    txtPYCode = makeLineEdit(this, "txtPYCode");
+    Label4 = makeLabel(this, "Label4", QStringLiteral("五 笔 码:"));
+    txtWBCode = makeLineEdit(this, "txtWBCode");
+    Label5 = makeLabel(this, "Label5", QStringLiteral("其 他 码:"));
+    txtOtherCode = makeLineEdit(this, "txtOtherCode");
+    txtCodeID = makeLineEdit(this, "txtCodeID");
     txtCodeID->setVisible(false);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
-    auto* fields = new QGridLayout;
-    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtCodeType},
-                                                   {Label2, txtCodeName},
-                                                   {Label3, txtPYCode},
-                                                   {Label4, txtWBCode},
-                                                   {Label5, txtOtherCode}};
-    int r = 0;
-    for (const auto& [l, b] : rows) {
-        fields->addWidget(l, r, 0);
-        fields->addWidget(b, r++, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::fieldRows({{Label1, txtCodeType},
+                                           {Label2, txtCodeName},
+                                           {Label3, txtPYCode},
+                                           {Label4, txtWBCode},
+                                           {Label5, txtOtherCode}}));
+    layout->addLayout(buttons.row);
     setMinimumWidth(Platform::twips(4800));
 
     setTabOrder(txtCodeName, txtPYCode);
@@ -100,7 +65,6 @@ frmCodesDetails::frmCodesDetails() {
     setTabOrder(txtWBCode, txtOtherCode);
     setTabOrder(txtOtherCode, cmdCancel);
     setTabOrder(cmdCancel, cmdOK);
-    Platform::setCancelButton(this, cmdCancel);
 
     const std::pair<QLineEdit*, int> limits[] = {{txtCodeName, kNameLimit},
                                                  {txtPYCode, kCodeLimit},
@@ -124,7 +88,7 @@ void frmCodesDetails::formLoad() {
 // Typed and pasted text alike: any change marks the dialog modified, a text too long is cut.
 void frmCodesDetails::fieldChanged(QLineEdit* box, int limit) {
     blnModified = true;
-    const QString cut = cutText(box->text(), limit);
+    const QString cut = fnCutText(box->text(), limit);
     if (cut.isNull()) return;
     Platform::msgBox(QStringLiteral("长度超出!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
                      QStringLiteral("提示信息:"));
@@ -185,7 +149,7 @@ void frmCodesDetails::fnLoadCode() {
                     "AND CODE_TYPE=? AND CODE_ID = ?"),
                 {numberOf(strEditKey), numberOf(strEditId)});
             if (rs.recordCount() == 0) {
-                say(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
+                inform(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
             } else {
                 setWindowTitle(QStringLiteral("编辑代码"));
                 txtCodeType->setText(strEditName);
@@ -196,7 +160,7 @@ void frmCodesDetails::fnLoadCode() {
                 txtOtherCode->setText(rs.value(4).toString());
             }
         } catch (const Platform::DbError&) {
-            say(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
+            inform(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
         }
     }
     blnModified = false;
@@ -223,17 +187,18 @@ bool frmCodesDetails::fnSaveCode() {
                     .value(0)
                     .toInt();
         } catch (const Platform::DbError&) {
-            say(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
+            inform(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
             return false;
         }
         if (found > 0) {
-            say(QStringLiteral("该代码名称已存在！"), Platform::MsgInformation, QStringLiteral("提示信息："));
+            inform(QStringLiteral("该代码名称已存在！"), Platform::MsgInformation,
+                   QStringLiteral("提示信息："));
             txtCodeName->setFocus();
             return false;
         }
     }
     if (name.isEmpty()) {
-        say(QStringLiteral("代码名称不能为空！"), Platform::MsgInformation);
+        inform(QStringLiteral("代码名称不能为空！"), Platform::MsgInformation);
         txtCodeName->setFocus();
         return false;
     }
@@ -293,12 +258,7 @@ void frmCodesDetails::cmdOK_Click() {
 }
 
 bool frmCodesDetails::formQueryUnload(Platform::UnloadReason) {
-    if (!blnModified) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo,
-                         Platform::MsgQuestion, QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // A refused or failed save keeps the dialog and its input.
-    return fnSaveCode();
+    return fnMayLeave(blnModified, Platform::MsgQuestion, [this] { return fnSaveCode(); });
 }
 
 } // namespace MirtManage

@@ -3,15 +3,16 @@
 
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/DateField.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,19 +84,12 @@ frmCompanyInfo::frmCompanyInfo() {
     dtJCNY = static_cast<Platform::DateField*>(m_fields.at(16));
     txtZCZJ = box(17), txtBZ = box(18);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setMinimumWidth(Platform::twips(9000));
 
     for (qsizetype i = 1; i < m_fields.size(); ++i)
@@ -103,7 +97,6 @@ frmCompanyInfo::frmCompanyInfo() {
     setTabOrder(txtBZ, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     Platform::installEnterToTab(m_fields);
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveCompanyInfo(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -161,8 +154,7 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
                         QStringLiteral("错误提示"));
         return;
     }
-    Platform::msgBox(QStringLiteral("保存数据成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     QStringLiteral("提示信息"));
+    inform(QStringLiteral("保存数据成功！"));
     Platform::unloadForm(this);
 }
 

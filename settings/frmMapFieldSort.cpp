@@ -3,16 +3,16 @@
 
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
-#include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace MirtManage {
@@ -23,18 +23,11 @@ frmMapFieldSort::frmMapFieldSort() {
 
     list_struct = new QListWidget(this);
     list_struct->setObjectName(QStringLiteral("list_struct"));
-    bt_up = new QPushButton(this);
-    bt_up->setObjectName(QStringLiteral("bt_up"));
-    bt_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    bt_down = new QPushButton(this);
-    bt_down->setObjectName(QStringLiteral("bt_down"));
-    bt_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    cmdOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {bt_up, bt_down, cmdOk, cmdCancel})
-        b->setAutoDefault(false);
+    bt_up = Platform::makeArrowButton(this, "bt_up", Qt::UpArrow);
+    bt_down = Platform::makeArrowButton(this, "bt_down", Qt::DownArrow);
+    // Beside the list, under the arrows: not the usual row.
+    cmdOk = Platform::makeButton(this, "cmdOk", QStringLiteral("确定(&O)"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("取消(&Q)"));
 
     auto* side = new QVBoxLayout;
     side->addStretch();
@@ -77,8 +70,10 @@ void frmMapFieldSort::fnLoadFields() {
 void frmMapFieldSort::fnFillList() {
     m_filling = true;
     list_struct->clear();
-    for (const Field& f : m_fields)
-        list_struct->addItem(f.caption);
+    for (const Field& f : m_fields) {
+        auto* item = new QListWidgetItem(f.caption, list_struct);
+        item->setData(Qt::UserRole, f.id);
+    }
     m_filling = false;
 }
 
@@ -86,14 +81,12 @@ void frmMapFieldSort::list_struct_Click() {
     if (!m_filling && list_struct->currentRow() >= 0) m_index = list_struct->currentRow();
 }
 
-// Up (-1) or down (+1): swaps the selected entry with its neighbour and keeps it selected.
+// Up (-1) or down (+1): swaps the selected entry with its neighbour and keeps it selected; the index
+// follows the selection through list_struct_Click. Each entry keeps its field's ID, which the save reads.
 void frmMapFieldSort::move(int step) {
-    const int to = m_index + step;
-    if (to < 0 || to >= m_fields.size()) return;
-    m_fields.swapItemsAt(m_index, to);
-    fnFillList();
-    m_index = to;
-    list_struct->setCurrentRow(to);
+    // Before any click the first entry counts as selected.
+    if (list_struct->currentRow() < 0) list_struct->setCurrentRow(m_index);
+    Platform::moveCurrentEntry(list_struct, step);
 }
 
 void frmMapFieldSort::cmdOk_Click() {
@@ -101,15 +94,15 @@ void frmMapFieldSort::cmdOk_Click() {
 }
 
 int frmMapFieldSort::fnSaveSort() {
-    if (m_fields.isEmpty()) return 0;
+    if (list_struct->count() == 0) return 0;
     try {
         Platform::Transaction trans(strConnection);
-        for (int i = 0; i < m_fields.size(); ++i)
-            trans.execute(QStringLiteral("UPDATE MAPFIELD SET SORTID=? WHERE ID=?"), {i + 1, m_fields[i].id});
+        for (int i = 0; i < list_struct->count(); ++i)
+            trans.execute(QStringLiteral("UPDATE MAPFIELD SET SORTID=? WHERE ID=?"),
+                          {i + 1, list_struct->item(i)->data(Qt::UserRole)});
         trans.commit();
     } catch (const Platform::DbError& e) { // the transaction rolled back as it went out of scope
-        Platform::msgBox(QStringLiteral("保存设置失败，失败原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("保存设置失败，失败原因：") + e.description());
         return e.number();
     }
     Platform::form<frmMapFieldSturcture>()->setIsSort(true);

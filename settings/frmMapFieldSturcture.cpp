@@ -3,6 +3,7 @@
 
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "Dataspy/DataSpy.h"
@@ -12,6 +13,7 @@
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +28,6 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 
 // Shown fields first, each group by SORTID; nulls placed alike on both engines (an empty flag with the
 // hidden ones, an empty position first).
@@ -79,21 +80,13 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
     gridContent->setCouldSort(false);
     gridContent->setCols(colWidth);
 
-    cmdSort = new QPushButton(QStringLiteral("排序(&O)"), this);
-    cmdSort->setObjectName(QStringLiteral("cmdSort"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdSort->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSort);
-    buttons->addWidget(cmdCancel);
+    cmdSort = Platform::makeButton(this, "cmdSort", QStringLiteral("排序(&O)"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("取消(&Q)"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(gridContent, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::buttonRow({cmdSort, cmdCancel}));
     resize(Platform::twips(7600), Platform::twips(6600));
 
     // The editors stand on the window itself, over the grid's cells; each starts hidden.
@@ -196,8 +189,7 @@ void frmMapFieldSturcture::fnFillGrid() {
         gridContent->TopRow(1);
         gridContent->setRows(rs.recordCount() + 1);
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("初始化窗体错误！错误原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("初始化窗体错误！错误原因：") + e.description());
     }
 }
 
@@ -290,8 +282,7 @@ void frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
         cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column + QStringLiteral("=? WHERE ID=?"),
                         {value, gridContent->getCellText(m_row, 1).trimmed().toLongLong()});
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -42,9 +43,7 @@ frmMonthDate::frmMonthDate() {
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setFixedWidth(Platform::twips(300));
     UpDown1->setRange(0, 9999);
-    bt_ok = new QPushButton(QStringLiteral("确定(&O)"), Frame2);
-    bt_ok->setObjectName(QStringLiteral("bt_ok"));
-    bt_ok->setAutoDefault(false);
+    bt_ok = Platform::makeButton(Frame2, "bt_ok", QStringLiteral("确定(&O)"));
     auto* yearRow = new QHBoxLayout(Frame2);
     yearRow->addWidget(Label1);
     yearRow->addWidget(txt_year);

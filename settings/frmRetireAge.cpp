@@ -2,15 +2,16 @@
 #include "settings/mdlCompanyInfo.h"
 
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,39 +34,21 @@ frmRetireAge::frmRetireAge() {
     auto* grid = new QGridLayout(Frame1);
     grid->setHorizontalSpacing(Platform::twips(200));
     // Healthy staff on the left, disabled staff on the right.
-    auto addAge = [&](int r, int side, const char* caption, const char* name) {
-        auto* box = new QLineEdit(Frame1);
-        box->setObjectName(QStringLiteral("txt_") + QLatin1String(name));
-        auto* up = new QSpinBox(Frame1); // only its arrows show: the age is in the box
-        up->setObjectName(QStringLiteral("up_") + QLatin1String(name));
-        up->setFixedWidth(Platform::twips(300));
-        up->setRange(40, 80);
-        up->setValue(40);
-        fnLinkStepper(up, box);
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), Frame1), r, side * 3);
-        grid->addWidget(box, r, side * 3 + 1);
-        grid->addWidget(up, r, side * 3 + 2);
-        return std::pair{box, up};
-    };
-    std::tie(txt_man_age, up_man_age) = addAge(0, 0, "健康男职工退休年龄：", "man_age");
-    std::tie(txt_woman_age, up_woman_age) = addAge(1, 0, "健康女职工退休年龄：", "woman_age");
-    std::tie(txt_cjr_man_age, up_cjr_man_age) = addAge(0, 1, "残疾男职工退休年龄：", "cjr_man_age");
-    std::tie(txt_cjr_woman_age, up_cjr_woman_age) = addAge(1, 1, "残疾女职工退休年龄：", "cjr_woman_age");
+    std::tie(txt_man_age, up_man_age) =
+        fnAddStepped(Frame1, grid, 0, 0, "健康男职工退休年龄：", "txt_man_age", "up_man_age", 40, 80);
+    std::tie(txt_woman_age, up_woman_age) =
+        fnAddStepped(Frame1, grid, 1, 0, "健康女职工退休年龄：", "txt_woman_age", "up_woman_age", 40, 80);
+    std::tie(txt_cjr_man_age, up_cjr_man_age) =
+        fnAddStepped(Frame1, grid, 0, 3, "残疾男职工退休年龄：", "txt_cjr_man_age", "up_cjr_man_age", 40, 80);
+    std::tie(txt_cjr_woman_age, up_cjr_woman_age) = fnAddStepped(
+        Frame1, grid, 1, 3, "残疾女职工退休年龄：", "txt_cjr_woman_age", "up_cjr_woman_age", 40, 80);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
-    Platform::setCancelButton(this, cmdCancel);
+    layout->addLayout(buttons.row);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveRetireAge(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -113,8 +96,7 @@ void frmRetireAge::fnSaveRetireAge() {
                          Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
         return;
     }
-    Platform::msgBox(QStringLiteral("保存退休年龄设置成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     QStringLiteral("提示信息"));
+    inform(QStringLiteral("保存退休年龄设置成功！"));
     Platform::unloadForm(this);
 }
 

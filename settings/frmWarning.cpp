@@ -2,14 +2,15 @@
 #include "settings/mdlCompanyInfo.h"
 
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,38 +24,19 @@ frmWarning::frmWarning() {
     setWindowTitle(QStringLiteral("警界线设置"));
 
     auto* grid = new QGridLayout;
-    auto addRow = [&](int r, const char* caption, const char* boxName, const char* upName) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(boxName));
-        auto* up = new QSpinBox(this); // only its arrows show: the value is in the box
-        up->setObjectName(QLatin1String(upName));
-        up->setFixedWidth(Platform::twips(300));
-        up->setRange(0, 100);
-        up->setValue(0);
-        fnLinkStepper(up, box);
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        grid->addWidget(box, r, 1);
-        grid->addWidget(up, r, 2);
-        grid->addWidget(new QLabel(QStringLiteral("%"), this), r, 3);
-        return std::pair{box, up};
-    };
-    std::tie(txt_fsc, up_fsc) = addRow(0, "非生产人员占总职工比例：", "txt_fsc", "up_fsc");
-    std::tie(txt_cj, Up_cj) = addRow(1, "残疾人员占生产人员比例：", "txt_cj", "Up_cj");
+    std::tie(txt_fsc, up_fsc) =
+        fnAddStepped(this, grid, 0, 0, "非生产人员占总职工比例：", "txt_fsc", "up_fsc", 0, 100);
+    grid->addWidget(new QLabel(QStringLiteral("%"), this), 0, 3);
+    std::tie(txt_cj, Up_cj) =
+        fnAddStepped(this, grid, 1, 0, "残疾人员占生产人员比例：", "txt_cj", "Up_cj", 0, 100);
+    grid->addWidget(new QLabel(QStringLiteral("%"), this), 1, 3);
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    Platform::setCancelButton(this, cmdCancel);
+    layout->addLayout(buttons.row);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveWarning(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -99,8 +81,7 @@ void frmWarning::fnSaveWarning() {
                          Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
         return;
     }
-    Platform::msgBox(QStringLiteral("保存数据成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     QStringLiteral("提示信息"));
+    inform(QStringLiteral("保存数据成功！"));
     intFscRybl = fsc;
     intCjRybl = cj;
     Platform::unloadForm(this);

@@ -3,7 +3,10 @@
 #include "shell/mdlDefineValue.h"
 
 #include "data/Values.h"
+#include "ui/Behaviours.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -17,10 +20,23 @@ Platform::Recordset fnOpenCompanyInfo() {
     return cnnMain.query(QStringLiteral("SELECT * FROM COMPANYINFO"));
 }
 
-void fnLinkStepper(QSpinBox* up, QLineEdit* box) {
+std::pair<QLineEdit*, QSpinBox*> fnAddStepped(QWidget* parent, QGridLayout* grid, int row, int column,
+                                              const char* caption, const char* boxName, const char* upName,
+                                              int lowest, int highest) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(boxName));
     box->setReadOnly(true);
+    auto* up = new QSpinBox(parent);
+    up->setObjectName(QLatin1String(upName));
+    up->setFixedWidth(Platform::twips(300));
+    up->setRange(lowest, highest);
+    up->setValue(lowest);
     QObject::connect(up, &QSpinBox::valueChanged, box,
                      [box](int value) { box->setText(QString::number(value)); });
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column);
+    grid->addWidget(box, row, column + 1);
+    grid->addWidget(up, row, column + 2);
+    return {box, up};
 }
 
 void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int nullValue) {

@@ -5,8 +5,12 @@
 
 #include <QVariant>
 
+#include <utility>
+
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
+class QWidget;
 
 namespace MirtManage {
 
@@ -14,8 +18,12 @@ namespace MirtManage {
 // Platform::DbError (the dialogs then open with their defaults, and a later save changes no row and says so).
 Platform::Recordset fnOpenCompanyInfo();
 
-// Each change of the stepper writes its value into the box, which takes no typing.
-void fnLinkStepper(QSpinBox* up, QLineEdit* box);
+// One row of `grid` (laid out on `parent`) from `column` on: the caption, a box that takes no typing and its
+// stepper (only its arrows show; `lowest` to `highest`, at `lowest`), each change of which writes its value
+// into the box.
+std::pair<QLineEdit*, QSpinBox*> fnAddStepped(QWidget* parent, QGridLayout* grid, int row, int column,
+                                              const char* caption, const char* boxName, const char* upName,
+                                              int lowest, int highest);
 // Shows a stored value in the box (nullValue when Null), as stored even outside the stepper's bounds; the
 // stepper takes the box's leading number, held at its nearest bound, without writing the box.
 void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int nullValue);

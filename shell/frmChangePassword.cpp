@@ -6,7 +6,9 @@
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
+#include "ui/FieldRows.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -20,11 +22,9 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 
 QLineEdit* passwordBox(const char* name, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
+    QLineEdit* box = Platform::makeLineEdit(parent, name);
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(10);
     return box;
@@ -40,37 +40,21 @@ frmChangePassword::frmChangePassword() {
     Image2->setFixedSize(Platform::twips(5145), Platform::twips(780));
     Image2->setScaledContents(true);
 
-    Label1 = new QLabel(QStringLiteral("请输入原密码："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = Platform::makeLabel(this, "Label1", QStringLiteral("请输入原密码："));
     txtOldPassword = passwordBox("txtOldPassword", this);
-    Label3 = new QLabel(QStringLiteral("请输入新密码："), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Platform::makeLabel(this, "Label3", QStringLiteral("请输入新密码："));
     txtNewPassword = passwordBox("txtNewPassword", this);
-    Label2 = new QLabel(QStringLiteral("请重输新密码："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = Platform::makeLabel(this, "Label2", QStringLiteral("请重输新密码："));
     txtReEnterPassword = passwordBox("txtReEnterPassword", this);
 
-    cmdOk = new QPushButton(QStringLiteral("(&O)确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    // Enter moves on; it never presses a button by itself.
-    cmdOk->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOk = Platform::makeButton(this, "cmdOk", QStringLiteral("(&O)确定"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("(&C)取消"));
 
-    auto* fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(txtOldPassword, 0, 1);
-    fields->addWidget(Label3, 1, 0);
-    fields->addWidget(txtNewPassword, 1, 1);
-    fields->addWidget(Label2, 2, 0);
-    fields->addWidget(txtReEnterPassword, 2, 1);
+    QGridLayout* fields = Platform::fieldRows(
+        {{Label1, txtOldPassword}, {Label3, txtNewPassword}, {Label2, txtReEnterPassword}});
     fields->setContentsMargins(Platform::twips(600), Platform::twips(200), Platform::twips(600), 0);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = Platform::buttonRow({cmdOk, cmdCancel});
     buttons->setContentsMargins(0, 0, Platform::twips(300), Platform::twips(200));
 
     auto* layout = new QVBoxLayout(this);
@@ -125,9 +109,7 @@ bool frmChangePassword::fnSavePassword() {
             reason = e.description();
         }
     }
-    if (!saved)
-        Platform::msgBox(Platform::withReason(QStringLiteral("修改密码失败！"), reason), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+    if (!saved) inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
     return saved;
 }
 
@@ -140,18 +122,16 @@ void frmChangePassword::cmdOk_Click() {
         stored = rs.value(QStringLiteral("USER_PASS")).toString();
     } catch (const Platform::DbError& e) {
         // Without the stored password nothing can be checked or changed.
-        Platform::msgBox(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()),
-                         Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
         return;
     }
     const QString message = fnCheckData(stored);
     if (!message.isEmpty()) {
-        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        inform(message);
         return;
     }
     if (fnSavePassword()) {
-        Platform::msgBox(QStringLiteral("修改密码成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         kTitle);
+        inform(QStringLiteral("修改密码成功！"));
         Platform::unloadForm(this);
     }
 }

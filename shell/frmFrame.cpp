@@ -5,6 +5,7 @@
 #include "shell/frmMain.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPictures.h"
+#include "shell/mdlPublicFunction.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
@@ -129,8 +130,7 @@ void frmFrame::fnExecuteModule(const QString& strKey) {
             break;
         }
     if (!route) {
-        Platform::msgBox(QStringLiteral("对不起，你没有权限使用此项功能！"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("对不起，你没有权限使用此项功能！"));
         return;
     }
     const ModuleOpener opener = moduleOpener(route->window);

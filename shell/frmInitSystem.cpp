@@ -2,12 +2,13 @@
 #include "mdlCodesMap.h"
 #include "mdlDefineValue.h"
 #include "mdlFile.h"
+#include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +16,6 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 
 // In this order; the heading rows (code 0) stay so that new codes can be numbered again.
 const char* const kStatements[] = {
@@ -40,9 +40,7 @@ const char* const kStatements[] = {
 frmInitSystem::frmInitSystem() {
     setObjectName(QStringLiteral("frmInitSystem"));
     setWindowTitle(QStringLiteral("系统初始化"));
-    cmdStart = new QPushButton(QStringLiteral("开始初始化数据....."), this);
-    cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdStart->setAutoDefault(false);
+    cmdStart = Platform::makeButton(this, "cmdStart", QStringLiteral("开始初始化数据....."));
     Platform::installEnterPresses({cmdStart});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cmdStart);
@@ -52,8 +50,7 @@ frmInitSystem::frmInitSystem() {
 // Only the first operator may empty the database.
 bool frmInitSystem::fnRefused() {
     if (intUserId == 1) return false;
-    Platform::msgBox(QStringLiteral("你没有权限设置此功能!"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     kTitle);
+    inform(QStringLiteral("你没有权限设置此功能!"));
     Platform::unloadForm(this);
     return true;
 }
@@ -64,24 +61,21 @@ void frmInitSystem::formActivate() {
 
 void frmInitSystem::cmdStart_Click() {
     if (fnRefused()) return;
-    if (Platform::msgBox(QStringLiteral("确定要初始化系统吗？"), Platform::MsgYesNo, Platform::MsgQuestion,
-                         kTitle) != Platform::MsgYes)
-        return;
+    if (!ask(QStringLiteral("确定要初始化系统吗？"))) return;
     cmdStart->setText(QStringLiteral("正在初始化数据，请稍等...."));
     fnInitData();
 }
 
 void frmInitSystem::fnInitData() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     try {
         Platform::Transaction trans(strConnection); // rolls back unless committed
         for (const char* statement : kStatements)
             trans.execute(QString::fromLatin1(statement));
         trans.commit();
     } catch (const Platform::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Platform::msgBox(QStringLiteral("初始化数据失败：失败原因:") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        wait.release();
+        inform(QStringLiteral("初始化数据失败：失败原因:") + e.description(), Platform::MsgExclamation);
         return;
     }
     // Only now that the tables are emptied for good do the filled forms go.
@@ -90,9 +84,8 @@ void frmInitSystem::fnInitData() {
         fnDeleteFiles(QDir(strAppPath).filePath(QStringLiteral("reportupload")), QStringLiteral(".cll"),
                       files, folders);
     fnSetCodesMap();
-    QApplication::restoreOverrideCursor();
-    Platform::msgBox(QStringLiteral("初始化数据完成！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                     kTitle);
+    wait.release();
+    inform(QStringLiteral("初始化数据完成！"));
     Platform::unloadForm(this);
 }
 

@@ -8,6 +8,7 @@
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -32,10 +33,6 @@ const QString kOptions = QStringLiteral("(&S) 选项");
 constexpr int kWidth = 6600; // twips
 constexpr int kShift = (kWidth - 5100) / 2; // the login fields stay centred
 const QString kConnect = QStringLiteral("(&S) 连接...");
-
-void info(const QString& text) {
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("提示信息"));
-}
 
 QLabel* label(QWidget* parent, const QString& caption, int left, int top) {
     auto* l = new QLabel(caption, parent);
@@ -88,22 +85,17 @@ frmLogin::frmLogin() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    cmdOK = new QPushButton(QStringLiteral("(&Q)登录"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("(&Q)登录"));
     // Wider than drawn (6600 twips, not 5100): at the design width the panel's server box and the "(S) 连接..."
     // button were cut at the window's edge with this platform's fonts.
     cmdOK->setGeometry(tw(1860, 2475, 1170, 345));
-    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("(&C)取消"));
     cmdCancel->setGeometry(tw(3300, 2475, 1170, 345));
-    cmdLink = new QPushButton(QStringLiteral("(&S)选项"), this);
-    cmdLink->setObjectName(QStringLiteral("cmdLink"));
+    cmdLink = Platform::makeButton(this, "cmdLink", QStringLiteral("(&S)选项"));
     cmdLink->setGeometry(tw(4740, 2475, 1350, 345));
     // Enter presses the button that has the focus (the panel's last box hands the focus to cmdLink).
-    for (QPushButton* b : {cmdOK, cmdCancel, cmdLink}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {cmdOK, cmdCancel, cmdLink})
         b->installEventFilter(this);
-    }
 
     // The etched rule above the panel.
     auto* rule = new QFrame(this);
@@ -216,9 +208,10 @@ void frmLogin::fnLinkDb() {
         // The panel is gone: what is typed next is the operator's code.
         txtUseCode->setFocus();
         if (!kept && intDbType != 0)
-            info(QStringLiteral("数据库密码没有保存：本机没有可用的密码保管处，下次连接时请重新输入密码。"));
+            inform(
+                QStringLiteral("数据库密码没有保存：本机没有可用的密码保管处，下次连接时请重新输入密码。"));
     } else {
-        info(Platform::withReason(QStringLiteral("连接数据库失败!"), reason));
+        inform(Platform::withReason(QStringLiteral("连接数据库失败!"), reason));
         setLoginEnabled(false);
         cmdLink->setText(kConnect);
         setHeightTwips(ExpandedHeight);
@@ -274,8 +267,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
 // A lookup that could not read the operators is a database fault, not an unknown code or a wrong password.
 bool frmLogin::reportDbError() {
     if (m_dbError.isEmpty()) return false;
-    Platform::msgBox(Platform::withReason(QStringLiteral("读取操作员数据失败！"), m_dbError), Platform::MsgOkOnly,
-                     Platform::MsgCritical, QStringLiteral("提示信息"));
+    inform(Platform::withReason(QStringLiteral("读取操作员数据失败！"), m_dbError), Platform::MsgCritical);
     return true;
 }
 
@@ -287,7 +279,7 @@ void frmLogin::txtUseCode_Enter() {
         txUserName->setText(name);
         txtPassword->setFocus();
     } else {
-        info(QStringLiteral("输入用户代码不存在!"));
+        inform(QStringLiteral("输入用户代码不存在!"));
         txtUseCode->setFocus();
     }
 }
@@ -296,7 +288,7 @@ void frmLogin::txtPassword_Enter() {
     if (fnCheckPassword(strUserCode, txtPassword->text()))
         fnEnterSystem();
     else if (!reportDbError())
-        info(QStringLiteral("密码输入有误！"));
+        inform(QStringLiteral("密码输入有误！"));
 }
 
 void frmLogin::cmdOK_Click() {
@@ -307,7 +299,7 @@ void frmLogin::cmdOK_Click() {
     if (fnCheckPassword(strUserCode, txtPassword->text()))
         fnEnterSystem();
     else if (!reportDbError())
-        info(QStringLiteral("密码输入有误！"));
+        inform(QStringLiteral("密码输入有误！"));
 }
 
 QString frmLogin::fnGetUserName(const QString& strCode) {

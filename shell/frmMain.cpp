@@ -1,11 +1,12 @@
 #include "shell/frmMain.h"
 
-#include "shell/frmAbout.h"
 #include "personnel/frmPeople.h"
+#include "shell/frmAbout.h"
 #include "shell/frmFrame.h"
 #include "shell/frmInitSystem.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPictures.h"
+#include "shell/mdlPublicFunction.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/KeyedToolBar.h"
@@ -289,9 +290,7 @@ void frmMain::formLoad() {
 }
 
 bool frmMain::formQueryUnload(Platform::UnloadReason) {
-    if (Platform::msgBox(QStringLiteral("确定要退出系统吗？"), Platform::MsgYesNo, Platform::MsgQuestion,
-                         QStringLiteral("提示信息")) != Platform::MsgYes)
-        return false;
+    if (!ask(QStringLiteral("确定要退出系统吗？"))) return false;
     exitSystem();
     return true;
 }

@@ -1,11 +1,13 @@
 #include "frmRight.h"
 #include "mdlDefineValue.h"
+#include "mdlPublicFunction.h"
 #include "mdlUserGroup.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -68,26 +70,20 @@ bool decodeFunctionKey(const QString& key, int& moduleId, QString& funcCode) {
     return ok;
 }
 
-const QString kMessageTitle = QStringLiteral("提示信息");
 } // namespace
 
 frmRight::frmRight() {
     setObjectName(QStringLiteral("frmRight"));
     setWindowTitle(QStringLiteral("权限设置"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar2 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
-    Toolbar2->addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"),
-                        style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存设置"));
-    Toolbar2->addSeparatorButton();
-    Toolbar2->addButton(QStringLiteral("Exit"), QStringLiteral("退出(&E)"),
-                        style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出"));
+    Toolbar2 = Platform::makeCoolBar(this, CoolBar1,
+                                     {
+                                         {"Save", "保存(&S)", "保存设置", QStyle::SP_DialogSaveButton},
+                                         {},
+                                         {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
+                                     },
+                                     "Toolbar2");
     Toolbar2->setButtonEnabled(QStringLiteral("Save"), false); // nothing to save before the first change
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar2);
 
     lvRole = new QTreeWidget(this);
     lvRole->setObjectName(QStringLiteral("lvRole"));
@@ -206,8 +202,7 @@ void frmRight::fnFillRightTree() {
         }
     } catch (const Platform::DbError&) {
         // The tree stays hidden, so nothing can be marked or saved from half a catalogue.
-        Platform::msgBox(QStringLiteral("Error:"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kMessageTitle);
+        inform(QStringLiteral("Error:"), Platform::MsgExclamation);
         return;
     }
     fnCollapseAll();
@@ -229,8 +224,7 @@ void frmRight::fnShowGroupRight(int intGroupId) {
             if (item->parent()) setPicture(item->parent(), picGranted);
         }
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("权限设置失败，失败原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kMessageTitle);
+        inform(QStringLiteral("权限设置失败，失败原因：") + e.description(), Platform::MsgExclamation);
     }
 }
 
@@ -278,8 +272,7 @@ void frmRight::formActivate() {
     if (m_activated) return;
     m_activated = true;
     if (intUserId != 1) {
-        Platform::msgBox(QStringLiteral("你没有权限设置此功能!"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kMessageTitle);
+        inform(QStringLiteral("你没有权限设置此功能!"));
         Platform::unloadForm(this);
         return;
     }

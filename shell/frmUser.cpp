@@ -12,6 +12,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@ namespace MirtManage {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-const QString kTitle = QStringLiteral("提示信息");
 const QString kKeyPrefix = QStringLiteral("key_");
 
 } // namespace
@@ -33,38 +33,19 @@ frmUser::frmUser() {
     setObjectName(QStringLiteral("frmUser"));
     setWindowTitle(QStringLiteral("操作员管理"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char* key;
-        const char* caption;
-        const char* tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"NewUserGroup", "新增组(&K)", "新增组", QStyle::SP_FileDialogNewFolder},
-        {"EditUserGroup", "编辑组(&B)", "编辑组", QStyle::SP_FileDialogDetailedView},
-        {"DelUserGroup", "删除组(&O)", "删除组", QStyle::SP_TrashIcon},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"NewUser", "新增成员(&N)", "新增成员", QStyle::SP_FileIcon},
-        {"EditUser", "编辑成员(&M)", "编辑成员", QStyle::SP_FileDialogContentsView},
-        {"DelUser", "删除成员(&D)", "删除成员", QStyle::SP_DialogDiscardButton},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons) {
-        if (!b.key)
-            Toolbar1->addSeparatorButton();
-        else
-            Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                                style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
-    }
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 = Platform::makeCoolBar(
+        this, CoolBar1,
+        {
+            {"NewUserGroup", "新增组(&K)", "新增组", QStyle::SP_FileDialogNewFolder},
+            {"EditUserGroup", "编辑组(&B)", "编辑组", QStyle::SP_FileDialogDetailedView},
+            {"DelUserGroup", "删除组(&O)", "删除组", QStyle::SP_TrashIcon},
+            {},
+            {"NewUser", "新增成员(&N)", "新增成员", QStyle::SP_FileIcon},
+            {"EditUser", "编辑成员(&M)", "编辑成员", QStyle::SP_FileDialogContentsView},
+            {"DelUser", "删除成员(&D)", "删除成员", QStyle::SP_DialogDiscardButton},
+            {},
+            {"Exit", "退出(&E)", "退出", QStyle::SP_DialogCloseButton},
+        });
 
     Frame1 = new QGroupBox(QStringLiteral(" 用户组 "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -283,9 +264,7 @@ void frmUser::fnClickToolBar(const QString& strButtonKey) {
 }
 
 void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupText) {
-    if (Platform::msgBox(QStringLiteral("确定要删除用户组（") + strGroupText + QStringLiteral("）吗？"),
-                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
-        return;
+    if (!ask(QStringLiteral("确定要删除用户组（") + strGroupText + QStringLiteral("）吗？"))) return;
     const int id = numberOf(strGroupKey);
     if (id == 2) {
         inform(QStringLiteral("此用户组不能被删除!"), Platform::MsgInformation);
@@ -317,9 +296,7 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
 
 void frmUser::fnDeleteUser(int intId) {
     const QString code = GridDetail->getCellText(GridDetail->Row(), 2);
-    if (Platform::msgBox(QStringLiteral("确定要删除用户(") + code + QStringLiteral(")吗？"),
-                         Platform::MsgYesNo, Platform::MsgQuestion, kTitle) != Platform::MsgYes)
-        return;
+    if (!ask(QStringLiteral("确定要删除用户(") + code + QStringLiteral(")吗？"))) return;
     if (intId == 1) {
         inform(QStringLiteral("此用户不能被删除！"), Platform::MsgInformation);
         return;

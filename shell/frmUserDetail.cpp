@@ -2,16 +2,16 @@
 #include "frmUser.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlEntryDialog.h"
 #include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
+#include "ui/FieldRows.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,71 +19,43 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kAddMode = QStringLiteral("新增用户");
 const QString kEditMode = QStringLiteral("编辑用户");
 
-void say(const QString& text, int icon) {
-    Platform::msgBox(text, Platform::MsgOkOnly, icon, kTitle);
-}
 } // namespace
 
 frmUserDetail::frmUserDetail() {
     setObjectName(QStringLiteral("frmUserDetail"));
     setWindowTitle(QStringLiteral("操作员"));
 
-    auto label = [this](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto box = [this](const char* name) {
-        auto* b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    Label1 = label("Label1", "用户组名:");
-    txtgroup = box("txtgroup");
+    using Platform::makeLabel, Platform::makeLineEdit;
+    Label1 = makeLabel(this, "Label1", QStringLiteral("用户组名:"));
+    txtgroup = makeLineEdit(this, "txtgroup");
     txtgroup->setReadOnly(true);
     txtgroup->setFocusPolicy(Qt::NoFocus);
-    Label2 = label("Label2", "用户代码:");
-    txtUserCode = box("txtUserCode");
-    Label3 = label("Label3", "用户名称：");
-    txtUserName = box("txtUserName");
-    Label4 = label("Label4", "用户口令：");
-    txtUserPass = box("txtUserPass");
+    Label2 = makeLabel(this, "Label2", QStringLiteral("用户代码:"));
+    txtUserCode = makeLineEdit(this, "txtUserCode");
+    Label3 = makeLabel(this, "Label3", QStringLiteral("用户名称："));
+    txtUserName = makeLineEdit(this, "txtUserName");
+    Label4 = makeLabel(this, "Label4", QStringLiteral("用户口令："));
+    txtUserPass = makeLineEdit(this, "txtUserPass");
     txtUserPass->setEchoMode(QLineEdit::Password);
-    Label5 = label("Label5", "口令确认：");
-    txtPassAgain = box("txtPassAgain");
+    Label5 = makeLabel(this, "Label5", QStringLiteral("口令确认："));
+    txtPassAgain = makeLineEdit(this, "txtPassAgain");
     txtPassAgain->setEchoMode(QLineEdit::Password);
-    txtUserID = box("txtUserID");
+    txtUserID = makeLineEdit(this, "txtUserID");
     txtUserID->setVisible(false);
 
-    cmdOK = new QPushButton(QStringLiteral("(&Q)确认"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("(&Q)确认"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("(&C)取消"));
 
-    auto* fields = new QGridLayout;
-    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtgroup},
-                                                   {Label2, txtUserCode},
-                                                   {Label3, txtUserName},
-                                                   {Label4, txtUserPass},
-                                                   {Label5, txtPassAgain}};
-    int r = 0;
-    for (const auto& [l, b] : rows) {
-        fields->addWidget(l, r, 0);
-        fields->addWidget(b, r++, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::fieldRows({{Label1, txtgroup},
+                                           {Label2, txtUserCode},
+                                           {Label3, txtUserName},
+                                           {Label4, txtUserPass},
+                                           {Label5, txtPassAgain}}));
+    layout->addLayout(Platform::buttonRow({cmdOK, cmdCancel}));
     setMinimumWidth(Platform::twips(4500));
 
     setTabOrder(txtUserCode, txtUserName);
@@ -151,7 +123,7 @@ void frmUserDetail::fnInitForm() {
                 cnnMain.query(QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE USER_ID=?"),
                               {numberOf(strEditId)});
             if (rs.recordCount() == 0) {
-                say(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
+                inform(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
             } else {
                 txtUserID->setText(strEditId);
                 txtUserCode->setText(rs.value(QStringLiteral("USER_CODE")).toString());
@@ -161,7 +133,8 @@ void frmUserDetail::fnInitForm() {
                 txtgroup->setText(strEditName);
             }
         } catch (const Platform::DbError& e) {
-            say(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()), Platform::MsgExclamation);
+            inform(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()),
+                   Platform::MsgExclamation);
         }
     }
     m_filling = false;
@@ -194,7 +167,7 @@ bool frmUserDetail::fnSaveData() {
     const QString code = fnTrimBlanks(txtUserCode->text());
     const QString name = fnTrimBlanks(txtUserName->text());
     if (code.isEmpty()) {
-        say(QStringLiteral("操作员代码不能为空！"), Platform::MsgInformation);
+        inform(QStringLiteral("操作员代码不能为空！"), Platform::MsgInformation);
         return false;
     }
     // Stored as the login compares it: trimmed, then hashed. Editing with both boxes left empty keeps
@@ -230,11 +203,11 @@ bool frmUserDetail::fnSaveData() {
             done = QStringLiteral("编辑用户成功！");
         }
     } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kTitle);
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
     if (done.isEmpty()) return false;
-    say(done, Platform::MsgInformation);
+    inform(done, Platform::MsgInformation);
     blnDataChanged = true;
     m_changed = false;
     fnGetValues();
@@ -253,12 +226,7 @@ void frmUserDetail::fnGetValues() {
 }
 
 bool frmUserDetail::fnCheckAndSave() {
-    const QString message = fnCheckData();
-    if (!message.isEmpty()) {
-        say(message, Platform::MsgExclamation);
-        return false;
-    }
-    return fnSaveData();
+    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
 }
 
 void frmUserDetail::cmdOK_Click() {
@@ -269,13 +237,9 @@ void frmUserDetail::cmdCancel_Click() {
     Platform::unloadForm(this);
 }
 
+// Saving on the way out checks as OK does.
 bool frmUserDetail::formQueryUnload(Platform::UnloadReason) {
-    if (!m_changed) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, Platform::MsgNoIcon,
-                         QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // Saving on the way out checks as OK does; a refused or failed save keeps the dialog and its input.
-    return fnCheckAndSave();
+    return fnMayLeave(m_changed, Platform::MsgNoIcon, [this] { return fnCheckAndSave(); });
 }
 
 } // namespace MirtManage

@@ -1,14 +1,16 @@
 #include "frmUserGroup.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
+#include "mdlEntryDialog.h"
 #include "mdlPublicFunction.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
+#include "ui/FieldRows.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +20,6 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kAddMode = QStringLiteral("新增组");
 const QString kEditMode = QStringLiteral("编辑组");
 constexpr int kNameLimit = 40;
@@ -30,36 +31,25 @@ frmUserGroup::frmUserGroup() {
     setObjectName(QStringLiteral("frmUserGroup"));
     setWindowTitle(QStringLiteral("用户组"));
 
-    Label1 = new QLabel(QStringLiteral("用户组名:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txtGroup = new QLineEdit(this);
-    txtGroup->setObjectName(QStringLiteral("txtGroup"));
-    Label2 = new QLabel(QStringLiteral("组描述:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = Platform::makeLabel(this, "Label1", QStringLiteral("用户组名:"));
+    txtGroup = Platform::makeLineEdit(this, "txtGroup");
+    Label2 = Platform::makeLabel(this, "Label2", QStringLiteral("组描述:"));
     txtDescribe = new QPlainTextEdit(this);
     txtDescribe->setObjectName(QStringLiteral("txtDescribe"));
     txtDescribe->setTabChangesFocus(true);
     txtDescribe->setFixedHeight(Platform::twips(1200));
 
-    cmdOK = new QPushButton(QStringLiteral("(&Q)确认"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("(&C)取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("(&Q)确认"));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("(&C)取消"));
 
     auto* fields = new QGridLayout;
     fields->addWidget(Label1, 0, 0);
     fields->addWidget(txtGroup, 0, 1);
     fields->addWidget(Label2, 1, 0, Qt::AlignTop);
     fields->addWidget(txtDescribe, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(Platform::buttonRow({cmdOK, cmdCancel}));
     setMinimumWidth(Platform::twips(5000));
 
     setTabOrder(txtGroup, txtDescribe);
@@ -119,16 +109,15 @@ void frmUserGroup::fnInitForm() {
                 QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID=?"),
                 {numberOf(strEditKey)});
             if (rs.recordCount() == 0) {
-                Platform::msgBox(QStringLiteral("记录未找到！"), Platform::MsgOkOnly,
-                                 Platform::MsgExclamation, kTitle);
+                inform(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
             } else {
                 // The name as the list shows it, not as stored.
                 txtGroup->setText(strEditName);
                 txtDescribe->setPlainText(rs.value(QStringLiteral("GROUP_DECS")).toString());
             }
         } catch (const Platform::DbError& e) {
-            Platform::msgBox(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()),
-                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+            inform(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()),
+                   Platform::MsgExclamation);
         }
     }
     m_filling = false;
@@ -143,8 +132,7 @@ bool frmUserGroup::fnSaveData() {
     const QString name = fnTrimBlanks(txtGroup->text());
     const QString describe = fnTrimBlanks(txtDescribe->toPlainText());
     if (name.isEmpty()) {
-        Platform::msgBox(QStringLiteral("组名不能为空！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         kTitle);
+        inform(QStringLiteral("组名不能为空！"));
         return false;
     }
     QString done;
@@ -170,11 +158,11 @@ bool frmUserGroup::fnSaveData() {
             done = QStringLiteral("编辑组成功！");
         }
     } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kTitle);
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
     if (done.isEmpty()) return false;
-    Platform::msgBox(done, Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+    inform(done);
     blnDataChanged = true;
     m_changed = false;
     strEditName = txtGroup->text();
@@ -182,12 +170,7 @@ bool frmUserGroup::fnSaveData() {
 }
 
 bool frmUserGroup::fnCheckAndSave() {
-    const QString message = fnCheckData();
-    if (!message.isEmpty()) {
-        Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
-        return false;
-    }
-    return fnSaveData();
+    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
 }
 
 void frmUserGroup::cmdOK_Click() {
@@ -198,13 +181,9 @@ void frmUserGroup::cmdCancel_Click() {
     Platform::unloadForm(this);
 }
 
+// Saving on the way out checks as OK does.
 bool frmUserGroup::formQueryUnload(Platform::UnloadReason) {
-    if (!m_changed) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, Platform::MsgNoIcon,
-                         QStringLiteral("提示信息:")) != Platform::MsgYes)
-        return true;
-    // Saving on the way out checks as OK does; a refused or failed save keeps the dialog and its input.
-    return fnCheckAndSave();
+    return fnMayLeave(m_changed, Platform::MsgNoIcon, [this] { return fnCheckAndSave(); });
 }
 
 } // namespace MirtManage
