@@ -1,19 +1,10 @@
 #include "mdlReportFile.h"
 
 #include "ui/FileDialogs.h"
-#include "ui/KeyedToolBar.h"
 
-#include <QIcon>
 #include <QWidget>
 
 namespace MirtManage {
-
-void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& buttons) {
-    for (const ReportButton& b : buttons)
-        bar->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                       QIcon::fromTheme(QString::fromLatin1(b.theme), bar->style()->standardIcon(b.icon)),
-                       QString::fromUtf8(b.tip));
-}
 
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,
                       const QString& suffix) {

@@ -1,0 +1,51 @@
+#pragma once
+// The rows the monthly report dialogs open with: the year and month of the report and the accounting period
+// of that month, which the operator may adjust, and their hand-over to the preview window.
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace Platform {
+class MonthPicker;
+}
+
+namespace MirtManage {
+
+// A date picker as the report dialogs show one: a calendar to drop down, the date as yyyy-MM-dd.
+QDateEdit* makeDatePicker(QWidget* parent, const char* name);
+
+class MonthPeriodControls {
+public:
+    QLabel* Label9;
+    QComboBox* cmbYear;
+    QLabel* Label1;
+    QComboBox* cmbMonth;
+    QLabel* Label10;
+    QDateEdit* dtStartDate;
+    QLabel* Label2;
+    QDateEdit* dtEndDate;
+
+protected:
+    // Makes the controls on `dialog` in this tab order; the grid holds them in its first three rows, of four
+    // columns. Picking another year or month runs `changed`.
+    QGridLayout* makeMonthPeriod(QWidget* dialog, std::function<void()> changed);
+    // Lists the years and chooses this month, with the calendar month as the period until a stored one is
+    // shown.
+    void fillMonthPeriod();
+    // Shows the stored period of the chosen month; `ycq` takes its required days (0 when none is stored).
+    // False, after the message, when it cannot be read.
+    bool showMonthPeriod(int& ycq);
+    // Year, month, period and the title "<year>年度<month><report>" for the preview window.
+    void setPreviewMonth(const QString& report) const;
+
+private:
+    Platform::MonthPicker* m_picker = nullptr;
+};
+
+} // namespace MirtManage
