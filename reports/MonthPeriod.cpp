@@ -9,11 +9,15 @@
 #include "ui/Clock.h"
 #include "ui/MonthPicker.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace MirtManage {
 
@@ -57,6 +61,16 @@ QGridLayout* MonthPeriodControls::makeMonthPeriod(QWidget* dialog, std::function
     form->addWidget(Label2, 2, 2);
     form->addWidget(dtEndDate, 2, 3);
     return form;
+}
+
+void MonthPeriodControls::finishMonthDialog(QWidget* dialog, QGridLayout* form) {
+    const Platform::OkCancel buttons = Platform::makeOkCancel(dialog);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addLayout(buttons.row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void MonthPeriodControls::fillMonthPeriod() {

@@ -9,6 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace Platform {
@@ -30,11 +31,16 @@ public:
     QDateEdit* dtStartDate;
     QLabel* Label2;
     QDateEdit* dtEndDate;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
 
 protected:
     // Makes the controls on `dialog` in this tab order; the grid holds them in its first three rows, of four
     // columns. Picking another year or month runs `changed`.
     QGridLayout* makeMonthPeriod(QWidget* dialog, std::function<void()> changed);
+    // Makes OK and Cancel, the dialog's last controls, and lays the dialog out: the grid, the buttons below
+    // it, and a size that follows its content.
+    void finishMonthDialog(QWidget* dialog, QGridLayout* form);
     // Lists the years and chooses this month, with the calendar month as the period until a stored one is
     // shown.
     void fillMonthPeriod();

@@ -11,7 +11,6 @@
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
-#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace MirtManage {
 
@@ -49,9 +47,6 @@ frmReportQkyb::frmReportQkyb() {
     Label7 = label("Label7", "%");
     Label8 = label("Label8", "制表部门");
     zbbm = edit("zbbm", "人力资源部", 10);
-    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
-    cmdOK = buttons.ok;
-    cmdCancel = buttons.cancel;
 
     form->addWidget(Label3, 3, 0, 1, 4);
     auto rate = [](QLabel* caption, QLineEdit* box, QLabel* unit) {
@@ -67,10 +62,7 @@ frmReportQkyb::frmReportQkyb() {
     form->addLayout(rates, 4, 0, 1, 4);
     form->addWidget(Label8, 5, 0);
     form->addWidget(zbbm, 5, 1, 1, 3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    finishMonthDialog(this, form);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

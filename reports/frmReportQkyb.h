@@ -10,7 +10,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace MirtManage {
 
@@ -29,8 +28,6 @@ public:
     QLabel* Label7;
     QLabel* Label8;
     QLineEdit* zbbm;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
 
     // Required days of the chosen month (0 without an accounting row; 24 once the rate used it).
     double Ycq() const { return m_ycq; }

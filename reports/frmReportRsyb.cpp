@@ -5,12 +5,8 @@
 #include "shell/mdlRule.h"
 
 #include "ui/Behaviours.h"
-#include "ui/WindowKit.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace MirtManage {
 
@@ -18,14 +14,7 @@ frmReportRsyb::frmReportRsyb() {
     setObjectName(QStringLiteral("frmReportRsyb"));
     setWindowTitle(QStringLiteral("人事月报表"));
 
-    QGridLayout* form = makeMonthPeriod(this, [this] { fnSetMonthDate(); });
-    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
-    cmdOK = buttons.ok;
-    cmdCancel = buttons.cancel;
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    finishMonthDialog(this, makeMonthPeriod(this, [this] { fnSetMonthDate(); }));
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

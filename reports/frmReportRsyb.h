@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-class QPushButton;
-
 namespace MirtManage {
 
 class frmReportRsyb : public QDialog, public Platform::FormBase, public MonthPeriodControls {
@@ -16,9 +14,6 @@ class frmReportRsyb : public QDialog, public Platform::FormBase, public MonthPer
 
 public:
     frmReportRsyb();
-
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
 
 protected:
     void formLoad() override;
