@@ -14,10 +14,8 @@
 
 #include <QDir>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QtMath>
 
 namespace MirtManage {
@@ -43,18 +41,8 @@ frmPreview::frmPreview() {
             {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton, "application-exit"},
         });
 
-    Cell1 = new Platform::SheetView(this);
-    Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1 = fnAddReportSheet(this, CoolBar1);
     Cell1->setPdfFileProposal([] { return proposedFile() + QStringLiteral(".pdf"); });
-
-    // The sheet sits a little below the bar and clear of the right and bottom edges.
-    auto* layout = new QVBoxLayout(this);
-    const int gap = Platform::twips(50);
-    layout->setContentsMargins(0, 0, gap, gap);
-    layout->setSpacing(gap);
-    layout->addWidget(CoolBar1);
-    layout->addWidget(Cell1, 1);
-    resize(Platform::twips(13500), Platform::twips(9000));
 
     connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
             [this](const QString& key) { fnClickToolBar(key); });

@@ -12,12 +12,10 @@
 #include "ui/WindowKit.h"
 
 #include <QDate>
-#include <optional>
-#include <utility>
 #include <QDateTime>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace MirtManage {
 
@@ -45,18 +43,8 @@ frmReportUpload::frmReportUpload() {
             {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton, "application-exit"},
         });
 
-    Cell1 = new Platform::SheetView(this);
-    Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1 = fnAddReportSheet(this, CoolBar1);
     Cell1->setPdfFileProposal([] { return path() + fnFileTitle(CurrentModule()) + QStringLiteral(".pdf"); });
-
-    // The sheet a little below the bar and clear of the right and bottom edges, following the window.
-    auto* layout = new QVBoxLayout(this);
-    const int gap = Platform::twips(50);
-    layout->setContentsMargins(0, 0, gap, gap);
-    layout->setSpacing(gap);
-    layout->addWidget(CoolBar1);
-    layout->addWidget(Cell1, 1);
-    resize(Platform::twips(13500), Platform::twips(9000));
 
     connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
             [this](const QString& key) { fnClickToolBar(key); });

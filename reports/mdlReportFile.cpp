@@ -1,10 +1,26 @@
 #include "mdlReportFile.h"
 
+#include "sheet/SheetView.h"
+#include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace MirtManage {
+
+Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar) {
+    auto* sheet = new Platform::SheetView(window);
+    sheet->setObjectName(QStringLiteral("Cell1"));
+    auto* layout = new QVBoxLayout(window);
+    const int gap = Platform::twips(50);
+    layout->setContentsMargins(0, 0, gap, gap);
+    layout->setSpacing(gap);
+    layout->addWidget(coolBar);
+    layout->addWidget(sheet, 1);
+    window->resize(Platform::twips(13500), Platform::twips(9000));
+    return sheet;
+}
 
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,
                       const QString& suffix) {
