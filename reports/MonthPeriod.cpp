@@ -81,18 +81,18 @@ void MonthPeriodControls::fillMonthPeriod() {
     dtEndDate->setDate(first.addMonths(1).addDays(-1));
 }
 
-bool MonthPeriodControls::showMonthPeriod(int& ycq) {
+std::optional<int> MonthPeriodControls::showMonthPeriod() {
     QString start, end;
-    ycq = 0;
+    int ycq = 0;
     try {
         fnGetMonthDate(m_picker->year(), m_picker->month(), start, end, ycq);
     } catch (const Platform::DbError&) {
         inform(QStringLiteral("取开始结束日期错误"), Platform::MsgExclamation);
-        return false;
+        return std::nullopt;
     }
     if (!start.isEmpty()) dtStartDate->setDate(QDate::fromString(start, QStringLiteral("yyyy-MM-dd")));
     if (!end.isEmpty()) dtEndDate->setDate(QDate::fromString(end, QStringLiteral("yyyy-MM-dd")));
-    return true;
+    return ycq;
 }
 
 void MonthPeriodControls::setPreviewMonth(const QString& report) const {

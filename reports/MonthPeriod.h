@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -44,9 +45,9 @@ protected:
     // Lists the years and chooses this month, with the calendar month as the period until a stored one is
     // shown.
     void fillMonthPeriod();
-    // Shows the stored period of the chosen month; `ycq` takes its required days (0 when none is stored).
-    // False, after the message, when it cannot be read.
-    bool showMonthPeriod(int& ycq);
+    // Shows the stored period of the chosen month and gives its required days (0 when none is stored); none,
+    // after the message, when it cannot be read.
+    std::optional<int> showMonthPeriod();
     // Year, month, period and the title "<year>年度<month><report>" for the preview window.
     void setPreviewMonth(const QString& report) const;
 

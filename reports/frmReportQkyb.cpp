@@ -83,8 +83,7 @@ void frmReportQkyb::fnInitForm() {
 }
 
 void frmReportQkyb::fnSetMonthDate() {
-    int ycq = 0;
-    if (showMonthPeriod(ycq)) m_ycq = ycq;
+    if (const std::optional<int> ycq = showMonthPeriod()) m_ycq = *ycq;
 }
 
 double frmReportQkyb::fnSumSjcq(const QString& strYear, int intMonth, int intJkcj) {

@@ -34,8 +34,7 @@ void frmReportRsyb::fnInitForm() {
 }
 
 void frmReportRsyb::fnSetMonthDate() {
-    int ycq = 0;
-    showMonthPeriod(ycq);
+    showMonthPeriod();
 }
 
 void frmReportRsyb::cmdOK_Click() {
