@@ -1,6 +1,7 @@
 #include "frmFieldRelation.h"
 #include "mdlReportFile.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 
 #include "RelationLink/cmbRelationLink.h"
 #include "data/DbError.h"
@@ -8,6 +9,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -19,8 +21,6 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
 bool isLinkText(const QString& text) {
     return text.isEmpty() || (text.contains(QLatin1Char('[')) && text.contains(QLatin1Char(']')));
 }
@@ -30,17 +30,13 @@ frmFieldRelation::frmFieldRelation() {
     setObjectName(QStringLiteral("frmFieldRelation"));
     setWindowTitle(QStringLiteral("报表关联"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(
-        Toolbar1, {
-                      {"Save", "保存(&S)", "", "document-save", QStyle::SP_DialogSaveButton},
-                      {"PreView", "预览(V)", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-                      {"Exit", "退出(&E)", "", "application-exit", QStyle::SP_DialogCloseButton},
-                  });
+    Toolbar1 = Platform::makeCoolBar(
+        this, CoolBar1,
+        {
+            {"Save", "保存(&S)", "", QStyle::SP_DialogSaveButton, "document-save"},
+            {"PreView", "预览(V)", "", QStyle::SP_FileDialogContentsView, "document-print-preview"},
+            {"Exit", "退出(&E)", "", QStyle::SP_DialogCloseButton, "application-exit"},
+        });
     Label4 = new QLabel(QStringLiteral("选择报表："), CoolBar1);
     Label4->setObjectName(QStringLiteral("Label4"));
     cmbRelationReport = new MirtComboRelation::cmbRelationLink(CoolBar1);
@@ -53,9 +49,7 @@ frmFieldRelation::frmFieldRelation() {
     cmbRelationReport->setSearchField(QString()); // the table has no input codes
     cmbRelationReport->setComboWidth(3600);
     cmbRelationReport->setListWidth(3600);
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    auto* barLayout = qobject_cast<QHBoxLayout*>(CoolBar1->layout());
     barLayout->addSpacing(Platform::twips(200));
     barLayout->addWidget(Label4);
     barLayout->addWidget(cmbRelationReport);
@@ -151,9 +145,7 @@ void frmFieldRelation::cmbRelationReport_Change() {
     QString stored = fnGetReportPath(id);
     if (stored.isEmpty()) {
         m_fileName.clear();
-        Platform::msgBox(QStringLiteral("报表（") + cmbRelationReport->TEXT() +
-                             QStringLiteral("）文件未设置"),
-                         Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("报表（") + cmbRelationReport->TEXT() + QStringLiteral("）文件未设置"));
         return;
     }
     // Only templates inside the home's relationreport/ are opened, so "Save" never writes elsewhere.
@@ -171,8 +163,7 @@ void frmFieldRelation::cmbRelationReport_Change() {
     if (rc != 1) {
         // The sheet is empty now: "Save" must not write it over the template that failed to open.
         m_fileName.clear();
-        Platform::msgBox(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc), Platform::MsgExclamation);
     }
 }
 
@@ -184,8 +175,7 @@ void frmFieldRelation::Cell1_CellClick(int col, int row) {
     if (key.isEmpty()) return;
     const int index = fnFindFieldIndex(key);
     if (index < 0) {
-        Platform::msgBox(QStringLiteral("关联内容末找到，请重新设置！"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("关联内容末找到，请重新设置！"));
         return;
     }
     if (lstFieldMap->currentRow() != index)
@@ -222,11 +212,9 @@ void frmFieldRelation::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("Save")) {
         const int rc = m_fileName.isEmpty() ? -1 : Cell1->SheetSaveFile(m_fileName);
         if (rc == 1)
-            Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                             kTitle);
+            inform(QStringLiteral("保存报表成功！"));
         else
-            Platform::msgBox(QStringLiteral("保存报表失败！错误号:") + QString::number(rc),
-                             Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+            inform(QStringLiteral("保存报表失败！错误号:") + QString::number(rc), Platform::MsgExclamation);
     } else if (strKey == QLatin1String("Exit")) {
         Platform::unloadForm(this);
     }

@@ -1,4 +1,5 @@
 #include "frmPeopleHmc.h"
+#include "MonthPeriod.h"
 #include "frmPreview.h"
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
@@ -10,6 +11,7 @@
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,17 +30,9 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QComboBox* dataList(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, int>> items) {
@@ -55,13 +49,6 @@ QListWidget* departmentList(QGroupBox* frame, const char* name) {
     layout->addWidget(list);
     return list;
 }
-
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-    auto* d = named(new QDateEdit(parent), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 } // namespace
 
 frmPeopleHmc::frmPeopleHmc() {
@@ -72,10 +59,10 @@ frmPeopleHmc::frmPeopleHmc() {
     lstSourceDepartment = departmentList(Frame1, "lstSourceDepartment");
     Frame2 = named(new QGroupBox(QStringLiteral("已选择的部门"), this), "Frame2");
     lstDistDepartment = departmentList(Frame2, "lstDistDepartment");
-    select = button(this, "select", ">");
-    selectall = button(this, "selectall", ">>>");
-    unselect = button(this, "unselect", "<");
-    unselectall = button(this, "unselectall", "<<<");
+    select = Platform::makeButton(this, "select", QStringLiteral(">"));
+    selectall = Platform::makeButton(this, "selectall", QStringLiteral(">>>"));
+    unselect = Platform::makeButton(this, "unselect", QStringLiteral("<"));
+    unselectall = Platform::makeButton(this, "unselectall", QStringLiteral("<<<"));
     auto* moves = new QVBoxLayout;
     moves->addStretch();
     for (QPushButton* b : {select, selectall, unselect, unselectall})
@@ -95,9 +82,9 @@ frmPeopleHmc::frmPeopleHmc() {
     Check_zcry = named(new QCheckBox(QStringLiteral("当前在册人员"), Frame3), "Check_zcry");
     Check_ylzry = named(new QCheckBox(QStringLiteral("输出已离职人员"), Frame3), "Check_ylzry");
     Label3 = named(new QLabel(QStringLiteral("从"), Frame3), "Label3");
-    dtStartDate = datePicker(Frame3, "dtStartDate");
+    dtStartDate = makeDatePicker(Frame3, "dtStartDate");
     Label4 = named(new QLabel(QStringLiteral("到"), Frame3), "Label4");
-    dtEndDate = datePicker(Frame3, "dtEndDate");
+    dtEndDate = makeDatePicker(Frame3, "dtEndDate");
     Label5 = named(new QLabel(QStringLiteral("默认行高"), Frame3), "Label5");
     txtRowHeight = named(new QLineEdit(QStringLiteral("26"), Frame3), "txtRowHeight");
     UpDown1 = named(new QSpinBox(Frame3), "UpDown1"); // only its arrows matter: the height is in the box
@@ -122,18 +109,14 @@ frmPeopleHmc::frmPeopleHmc() {
     height->addWidget(UpDown1);
     grid->addLayout(height, 2, 3);
 
-    cmdOK = button(this, "cmdOK", "确定(&O)");
-    cmdCancel = button(this, "cmdCancel", "取消(&Q)");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(Frame3);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(Platform::twips(7800), Platform::twips(6000));
-    Platform::setCancelButton(this, cmdCancel);
 
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtRowHeight->setText(QString::number(v)); });
     connect(Check_zcry, &QCheckBox::clicked, this, [this] {
@@ -188,8 +171,7 @@ void frmPeopleHmc::fnFillDepartment(QListWidget* list) {
             item->setData(Qt::UserRole, rs.value(QStringLiteral("CODE_ID")).toInt());
         }
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("设置部门错误！") + e.description() + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("设置部门错误！") + e.description() + sql, Platform::MsgExclamation);
     }
 }
 
@@ -220,15 +202,14 @@ void frmPeopleHmc::fnMoveSelected(QListWidget* source, QListWidget* target) {
 
 void frmPeopleHmc::cmdOK_Click() {
     if (lstDistDepartment->count() == 0) {
-        Platform::msgBox(QStringLiteral("请选择部门科室！"), Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("请选择部门科室！"));
         return;
     }
     static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
     const QString heightText = txtRowHeight->text().trimmed();
     const int height = whole.match(heightText).hasMatch() ? heightText.toInt() : 0;
     if (height < 1 || height > 400) {
-        Platform::msgBox(QStringLiteral("行高必须是1到400之间的整数！"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, kTitle);
+        inform(QStringLiteral("行高必须是1到400之间的整数！"));
         return;
     }
     frmPreview::setStartDate(fnFormatDate(dtStartDate->date()));

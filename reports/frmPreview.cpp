@@ -1,5 +1,7 @@
 #include "frmPreview.h"
+#include "mdlReportFile.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "sheet/SheetRenderer.h"
@@ -8,32 +10,20 @@
 #include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QImage>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QtMath>
 
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
-// A title as a file name: characters no file name may hold become "_".
-QString fileTitle(QString title) {
-    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
-        title.replace(c, QLatin1Char('_'));
-    return title;
-}
-
 // Where the save dialog starts, and print to PDF proposes its file: the report's title in that folder.
 QString proposedFile() {
-    return QDir(Platform::rememberedFolder()).filePath(fileTitle(frmPreview::CurrentModule()));
+    return QDir(Platform::rememberedFolder()).filePath(fnFileTitle(frmPreview::CurrentModule()));
 }
 } // namespace
 
@@ -41,45 +31,18 @@ frmPreview::frmPreview() {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char* key;
-        const char* caption;
-        const char* tip;
-        const char* theme; // the desktop's icon where it has one
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"Save", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
-        {"Excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-        {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-        {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
-        {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
-    };
-    for (const Button& b : buttons)
-        Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.icon)),
-                            QString::fromUtf8(b.tip));
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 = Platform::makeCoolBar(
+        this, CoolBar1,
+        {
+            {"Save", " 导出 ", "", QStyle::SP_DialogSaveButton, "document-save-as"},
+            {"Excel", "EXCEL", "存为EXCEL文件", QStyle::SP_FileDialogDetailedView, "x-office-spreadsheet"},
+            {"Preview", " 预览 ", "", QStyle::SP_FileDialogContentsView, "document-print-preview"},
+            {"Print", " 打印 ", "", QStyle::SP_ComputerIcon, "document-print"},
+            {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton, "application-exit"},
+        });
 
-    Cell1 = new Platform::SheetView(this);
-    Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1 = fnAddReportSheet(this, CoolBar1);
     Cell1->setPdfFileProposal([] { return proposedFile() + QStringLiteral(".pdf"); });
-
-    // The sheet sits a little below the bar and clear of the right and bottom edges.
-    auto* layout = new QVBoxLayout(this);
-    const int gap = Platform::twips(50);
-    layout->setContentsMargins(0, 0, gap, gap);
-    layout->setSpacing(gap);
-    layout->addWidget(CoolBar1);
-    layout->addWidget(Cell1, 1);
-    resize(Platform::twips(13500), Platform::twips(9000));
 
     connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
             [this](const QString& key) { fnClickToolBar(key); });
@@ -133,9 +96,8 @@ bool frmPreview::fnOpenTemplate(const QString& name) {
     const int rc = Cell1->SheetOpenFile(strAppPath + QStringLiteral("/report/") + name);
     if (rc == 1) return true;
     // A failed open has left the sheet empty: nothing stale can be shown or printed.
-    Platform::msgBox(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") +
-                         QString::number(rc),
-                     Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+    inform(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") + QString::number(rc),
+           Platform::MsgExclamation);
     return false;
 }
 
@@ -163,9 +125,7 @@ void frmPreview::fnRepeatRows(int first, int last) {
 }
 
 QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
-    const QString path = Platform::getSaveFileName(this, QString(), proposedFile(), filter, suffix);
-    if (path.isEmpty()) return QString();
-    return path;
+    return fnAskSaveFile(this, proposedFile(), filter, suffix);
 }
 
 void frmPreview::fnSaveCll() {
@@ -173,19 +133,17 @@ void frmPreview::fnSaveCll() {
     if (path.isEmpty()) return;
     const int rc = Cell1->SheetSaveFile(path);
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 void frmPreview::fnSaveExcel() {
     const QString path = fnAskFile(QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     const int rc = Cell1->SheetExportXls(path);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 } // namespace MirtManage

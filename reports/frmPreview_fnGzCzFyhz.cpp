@@ -10,8 +10,7 @@
 #include "data/Values.h"
 #include "sheet/SheetView.h"
 #include "ui/MsgBox.h"
-
-#include <QApplication>
+#include "ui/WindowKit.h"
 
 namespace MirtManage {
 
@@ -28,10 +27,7 @@ double monthValue(const Platform::Recordset& rs, const char* stem, int month) {
 } // namespace
 
 bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int intGzKq) {
-    struct Busy {
-        Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Busy() { QApplication::restoreOverrideCursor(); }
-    } busy;
+    const Platform::WaitCursor wait;
 
     const int a = intMinMonth;
     const int b = intMaxMonth;

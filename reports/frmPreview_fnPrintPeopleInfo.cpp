@@ -3,25 +3,19 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/Values.h"
 #include "sheet/SheetView.h"
-
-#include <QApplication>
+#include "ui/WindowKit.h"
 
 namespace MirtManage {
 
 bool frmPreview::fnPrintPeopleInfo(MirtDisplayGrid::DisplayGrid& grid, const QStringList& widths) {
+    const Platform::WaitCursor wait;
     // Reading the cells' alignments moves the grid's current cell (and so its view): the list is left as the
     // operator had it.
-    struct Busy {
+    struct KeepView {
         MirtDisplayGrid::DisplayGrid& grid;
         const MirtDisplayGrid::DisplayGrid::ViewPosition at;
-        explicit Busy(MirtDisplayGrid::DisplayGrid& g) : grid(g), at(g.viewPosition()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        ~Busy() {
-            grid.restoreViewPosition(at);
-            QApplication::restoreOverrideCursor();
-        }
-    } busy(grid);
+        ~KeepView() { grid.restoreViewPosition(at); }
+    } keep{grid, grid.viewPosition()};
 
     if (!fnOpenTemplate(QStringLiteral("print.cll"))) return false;
     Platform::SheetDocument& doc = Cell1->document();

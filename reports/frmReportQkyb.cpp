@@ -19,13 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace MirtManage {
-
-namespace {
-const QString kTitle = QStringLiteral("提示信息");
-}
 
 frmReportQkyb::frmReportQkyb() {
     setObjectName(QStringLiteral("frmReportQkyb"));
@@ -36,31 +31,13 @@ frmReportQkyb::frmReportQkyb() {
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    auto picker = [this](const char* name) {
-        auto* p = new QDateEdit(this);
-        p->setObjectName(QLatin1String(name));
-        p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        p->setCalendarPopup(true);
-        return p;
-    };
     auto edit = [this](const char* name, const char* text, int maxLength) {
         auto* e = new QLineEdit(QString::fromUtf8(text), this);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(maxLength);
         return e;
     };
-    Label9 = label("Label9", "年  度");
-    cmbYear = new QComboBox(this);
-    cmbYear->setObjectName(QStringLiteral("cmbYear"));
-    Label1 = label("Label1", "月  份");
-    cmbMonth = new QComboBox(this);
-    cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
-    for (int m = 1; m <= 12; ++m)
-        cmbMonth->addItem(QString::number(m) + QStringLiteral("月份"), m);
-    Label10 = label("Label10", "时间区间");
-    dtStartDate = picker("dtStartDate");
-    Label2 = label("Label2", "到");
-    dtEndDate = picker("dtEndDate");
+    QGridLayout* form = makeMonthPeriod(this, [this] { fnSetMonthDate(); });
     Label3 = label("Label3", "请输入本月职工");
     Label4 = label("Label4", "出勤率");
     txtCQPecent = edit("txtCQPecent", "100", 6);
@@ -70,22 +47,7 @@ frmReportQkyb::frmReportQkyb() {
     Label7 = label("Label7", "%");
     Label8 = label("Label8", "制表部门");
     zbbm = edit("zbbm", "人力资源部", 10);
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
 
-    auto* form = new QGridLayout;
-    form->addWidget(Label9, 0, 0);
-    form->addWidget(cmbYear, 0, 1, 1, 3);
-    form->addWidget(Label1, 1, 0);
-    form->addWidget(cmbMonth, 1, 1, 1, 3);
-    form->addWidget(Label10, 2, 0);
-    form->addWidget(dtStartDate, 2, 1);
-    form->addWidget(Label2, 2, 2);
-    form->addWidget(dtEndDate, 2, 3);
     form->addWidget(Label3, 3, 0, 1, 4);
     auto rate = [](QLabel* caption, QLineEdit* box, QLabel* unit) {
         auto* row = new QHBoxLayout;
@@ -100,26 +62,14 @@ frmReportQkyb::frmReportQkyb() {
     form->addLayout(rates, 4, 0, 1, 4);
     form->addWidget(Label8, 5, 0);
     form->addWidget(zbbm, 5, 1, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    finishMonthDialog(this, form);
 
-    Platform::setCancelButton(this, cmdCancel);
-    connect(cmbYear, &QComboBox::currentIndexChanged, this, [this] { cmbYear_Click(); });
-    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] { cmbMonth_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 void frmReportQkyb::formLoad() {
-    m_isLoad = true;
     fnInitForm();
-    m_isLoad = false;
 }
 
 bool frmReportQkyb::formCheck() {
@@ -127,29 +77,13 @@ bool frmReportQkyb::formCheck() {
 }
 
 void frmReportQkyb::fnInitForm() {
-    const QDate today = Platform::today();
-    fnFillYearMonth(cmbYear, cmbMonth);
-    // The calendar month, for a month without an accounting period.
-    const QDate first(today.year(), today.month(), 1);
-    dtStartDate->setDate(first);
-    dtEndDate->setDate(first.addMonths(1).addDays(-1));
+    fillMonthPeriod();
     fnSetMonthDate();
     fnCalcCqPecent();
 }
 
 void frmReportQkyb::fnSetMonthDate() {
-    QString start, end;
-    int ycq = 0; // stays 0 without an accounting row
-    try {
-        fnGetMonthDate(cmbYear->currentText().toInt(), cmbMonth->currentIndex() + 1, start, end, ycq);
-    } catch (const Platform::DbError&) {
-        Platform::msgBox(QStringLiteral("取开始结束日期错误"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         kTitle);
-        return;
-    }
-    if (!start.isEmpty()) dtStartDate->setDate(QDate::fromString(start, QStringLiteral("yyyy-MM-dd")));
-    if (!end.isEmpty()) dtEndDate->setDate(QDate::fromString(end, QStringLiteral("yyyy-MM-dd")));
-    m_ycq = ycq;
+    if (const std::optional<int> ycq = showMonthPeriod()) m_ycq = *ycq;
 }
 
 double frmReportQkyb::fnSumSjcq(const QString& strYear, int intMonth, int intJkcj) {
@@ -165,8 +99,7 @@ double frmReportQkyb::fnSumSjcq(const QString& strYear, int intMonth, int intJkc
         const QVariant sum = rs.eof() ? QVariant() : rs.value(0);
         return sum.isNull() ? 0 : sum.toDouble();
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("统计出勤错误！") + e.description() + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("统计出勤错误！") + e.description() + sql, Platform::MsgExclamation);
         return 0;
     }
 }
@@ -179,8 +112,7 @@ int frmReportQkyb::fnCountPeople(const QString&, int, int intJkcj) {
         Platform::Recordset rs = cnnMain.query(sql, {dtEndDate->date(), dtStartDate->date(), intJkcj});
         return rs.eof() ? 0 : rs.value(0).toInt();
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("统计人数错误！") + e.description() + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("统计人数错误！") + e.description() + sql, Platform::MsgExclamation);
         return 0;
     }
 }
@@ -197,21 +129,8 @@ void frmReportQkyb::fnCalcCqPecent() {
     txtCQPecent->setText(Platform::amountText(Platform::roundHalfEven(double(quotient), 4) * 100, 2));
 }
 
-void frmReportQkyb::cmbYear_Click() {
-    if (!m_isLoad) fnSetMonthDate();
-}
-
-void frmReportQkyb::cmbMonth_Click() {
-    if (!m_isLoad) fnSetMonthDate();
-}
-
 void frmReportQkyb::cmdOK_Click() {
-    frmPreview::setCurrentModule(cmbYear->currentText() + QStringLiteral("年度") + cmbMonth->currentText() +
-                                 QStringLiteral("情况月报表"));
-    frmPreview::setCurrentYear(cmbYear->currentText());
-    frmPreview::setCurrentMonth(QString::number(cmbMonth->currentIndex() + 1));
-    frmPreview::setStartDate(fnFormatDate(dtStartDate->date()));
-    frmPreview::setEndDate(fnFormatDate(dtEndDate->date()));
+    setPreviewMonth(QStringLiteral("情况月报表"));
     frmPreview* preview = Platform::form<frmPreview>();
     if (preview && preview->fnPrintQkPecent(txtCQPecent->text(), txtSGPecent->text(), zbbm->text()))
         Platform::showModal(preview);

@@ -2,32 +2,23 @@
 // The monthly situation report dialog: year, month and period, the disabled staff's attendance rate
 // (computed when it opens), the on-duty rate and the tabulating department; OK builds the report in the
 // preview window and shows it there.
+#include "MonthPeriod.h"
+
 #include "ui/Forms.h"
 
 #include <QDialog>
 
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace MirtManage {
 
-class frmReportQkyb : public QDialog, public Platform::FormBase {
+class frmReportQkyb : public QDialog, public Platform::FormBase, public MonthPeriodControls {
     Q_OBJECT
 
 public:
     frmReportQkyb();
 
-    QLabel* Label9;
-    QComboBox* cmbYear;
-    QLabel* Label1;
-    QComboBox* cmbMonth;
-    QLabel* Label10;
-    QDateEdit* dtStartDate;
-    QLabel* Label2;
-    QDateEdit* dtEndDate;
     QLabel* Label3;
     QLabel* Label4;
     QLineEdit* txtCQPecent;
@@ -37,11 +28,7 @@ public:
     QLabel* Label7;
     QLabel* Label8;
     QLineEdit* zbbm;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
 
-    bool IsLoad() const { return m_isLoad; }
-    void setIsLoad(bool value) { m_isLoad = value; }
     // Required days of the chosen month (0 without an accounting row; 24 once the rate used it).
     double Ycq() const { return m_ycq; }
     void setYcq(double value) { m_ycq = value; }
@@ -58,12 +45,9 @@ private:
     // Staff on the books in the pickers' period with JKCJ intJkcj.
     int fnCountPeople(const QString& strYear, int intMonth, int intJkcj);
     void fnCalcCqPecent();
-    void cmbYear_Click();
-    void cmbMonth_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
 
-    bool m_isLoad = false;
     double m_ycq = 0;
 };
 

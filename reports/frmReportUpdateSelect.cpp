@@ -3,12 +3,15 @@
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlFile.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/DateField.h"
+#include "ui/MonthPicker.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,14 +49,18 @@ frmReportUpdateSelect::frmReportUpdateSelect() {
     cmbYear = named(new QComboBox(this), "cmbYear");
     Label1 = named(new QLabel(QStringLiteral("月  份"), this), "Label1");
     cmbMonth = named(new QComboBox(this), "cmbMonth");
-    for (int m = 1; m <= 12; ++m)
-        cmbMonth->addItem(QString::number(m) + QStringLiteral("月份"), m);
+    m_picker = new Platform::MonthPicker(cmbYear, cmbMonth, this);
+    m_picker->onChanged([this] { fnSetPeriodDates(); });
     Label10 = named(new QLabel(QStringLiteral("时间区间"), this), "Label10");
     dtStartDate = named(new Platform::DateField(this), "dtStartDate");
     Label2 = named(new QLabel(QStringLiteral("到"), this), "Label2");
     dtEndDate = named(new Platform::DateField(this), "dtEndDate");
-    cmdOk = named(new QPushButton(QStringLiteral("确定(&O)"), this), "cmdOk");
-    cmdCancel = named(new QPushButton(QStringLiteral("取消(&Q)"), this), "cmdCancel");
+    const Platform::OkCancel buttons = Platform::makeOkCancel(this, "cmdOk", "cmdCancel");
+    cmdOk = buttons.ok;
+    cmdCancel = buttons.cancel;
+    // Enter in the lists opens the form.
+    cmdOk->setAutoDefault(true);
+    cmdCancel->setAutoDefault(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label9, 0, 0);
@@ -66,30 +73,17 @@ frmReportUpdateSelect::frmReportUpdateSelect() {
     period->addWidget(Label2);
     period->addWidget(dtEndDate, 1);
     grid->addLayout(period, 1, 1, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(Platform::twips(150));
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    Platform::setCancelButton(this, cmdCancel);
-    connect(cmbYear, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_isLoad) fnSetPeriodDates();
-    });
-    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_isLoad) fnSetPeriodDates();
-    });
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 void frmReportUpdateSelect::formLoad() {
-    m_isLoad = true;
     fnInitDate();
-    m_isLoad = false;
 }
 
 bool frmReportUpdateSelect::formCheck() {
@@ -97,7 +91,7 @@ bool frmReportUpdateSelect::formCheck() {
 }
 
 void frmReportUpdateSelect::fnInitDate() {
-    fnFillYearMonth(cmbYear, cmbMonth);
+    m_picker->fill(intStartYear);
     fnSetPeriodDates();
     cmbMonth->setEnabled(SetReportType() == 3);
 }
@@ -106,12 +100,11 @@ void frmReportUpdateSelect::fnSetPeriodDates() {
     try {
         QString start, end;
         int ycq = 0;
-        fnGetMonthDate(cmbYear->currentText().toInt(), cmbMonth->currentIndex() + 1, start, end, ycq);
+        fnGetMonthDate(m_picker->year(), m_picker->month(), start, end, ycq);
         if (!start.isEmpty()) dtStartDate->setValue(Platform::parseDate(start));
         if (!end.isEmpty()) dtEndDate->setValue(Platform::parseDate(end));
     } catch (...) {
-        Platform::msgBox(QStringLiteral("取开始结束日期错误"), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+        inform(QStringLiteral("取开始结束日期错误"), Platform::MsgExclamation);
     }
 }
 

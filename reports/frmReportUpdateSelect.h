@@ -11,7 +11,8 @@ class QPushButton;
 
 namespace Platform {
 class DateField;
-}
+class MonthPicker;
+} // namespace Platform
 
 namespace MirtManage {
 
@@ -26,9 +27,6 @@ public:
     static void setSetReportType(int v) { Platform::formState<frmReportUpdateSelect>().SetReportType = v; }
 
     frmReportUpdateSelect();
-
-    bool IsLoad() const { return m_isLoad; }
-    void setIsLoad(bool v) { m_isLoad = v; }
 
     QLabel* Label9;
     QComboBox* cmbYear;
@@ -51,7 +49,7 @@ private:
     void cmdOk_Click();
     void cmdCancel_Click();
 
-    bool m_isLoad = false;
+    Platform::MonthPicker* m_picker;
 };
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #include "frmReportUpload.h"
 #include "mdlReportFile.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "data/DbError.h"
@@ -8,20 +9,17 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QDate>
-#include <optional>
-#include <utility>
 #include <QDateTime>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
-
 QString cellText(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -35,35 +33,18 @@ frmReportUpload::frmReportUpload() {
     setObjectName(QStringLiteral("frmReportUpload"));
     setWindowTitle(QStringLiteral("报表管理"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(
-        Toolbar1, {
-                      {"Export", " 导出 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
-                      {"Save", "保存", "", "document-save", QStyle::SP_DriveFDIcon},
-                      {"Preview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-                      {"Print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
-                      {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
-                  });
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
+    Toolbar1 = Platform::makeCoolBar(
+        this, CoolBar1,
+        {
+            {"Export", " 导出 ", "", QStyle::SP_DialogSaveButton, "document-save-as"},
+            {"Save", "保存", "", QStyle::SP_DriveFDIcon, "document-save"},
+            {"Preview", " 预览 ", "", QStyle::SP_FileDialogContentsView, "document-print-preview"},
+            {"Print", " 打印 ", "", QStyle::SP_ComputerIcon, "document-print"},
+            {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton, "application-exit"},
+        });
 
-    Cell1 = new Platform::SheetView(this);
-    Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1 = fnAddReportSheet(this, CoolBar1);
     Cell1->setPdfFileProposal([] { return path() + fnFileTitle(CurrentModule()) + QStringLiteral(".pdf"); });
-
-    // The sheet a little below the bar and clear of the right and bottom edges, following the window.
-    auto* layout = new QVBoxLayout(this);
-    const int gap = Platform::twips(50);
-    layout->setContentsMargins(0, 0, gap, gap);
-    layout->setSpacing(gap);
-    layout->addWidget(CoolBar1);
-    layout->addWidget(Cell1, 1);
-    resize(Platform::twips(13500), Platform::twips(9000));
 
     connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
             [this](const QString& key) { fnClickToolBar(key); });
@@ -82,8 +63,7 @@ void frmReportUpload::fnOpen() {
     if (rc >= 0)
         fnFillCompanyInfo();
     else
-        Platform::msgBox(QStringLiteral("打开报表失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("打开报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 void frmReportUpload::fnFillCompanyInfo() {
@@ -125,19 +105,16 @@ void frmReportUpload::fnSaveAs() {
     if (file.isEmpty()) return;
     const int rc = Cell1->SheetSaveFile(file);
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 void frmReportUpload::fnSave() {
     // The sheet library writes a temporary file and replaces the old one only when all was written.
     const int rc = Cell1->SheetSaveFile(path() + FileName());
     if (rc < 1)
-        Platform::msgBox(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, kTitle);
+        inform(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
     else
-        Platform::msgBox(QStringLiteral("保存报表成功！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         kTitle);
+        inform(QStringLiteral("保存报表成功！"));
 }
 
 void frmReportUpload::fnClickToolBar(const QString& strKey) {

@@ -1,6 +1,7 @@
 #include "frmReportView.h"
 #include "mdlReportFile.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "sheet/SheetView.h"
@@ -8,8 +9,8 @@
 #include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,37 +18,24 @@
 namespace MirtManage {
 
 namespace {
-const QString kTitle = QStringLiteral("提示信息");
 const QString kCllFilter = QStringLiteral("报表文件(*.CLL) (*.cll)");
 const char* const kFileButtons[] = {"save", "excel", "printview", "print"};
-
-void failed(const QString& text, int rc) {
-    Platform::msgBox(text + QString::number(rc), Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
-}
 } // namespace
 
 frmReportView::frmReportView() {
     setObjectName(QStringLiteral("frmReportView"));
     setWindowTitle(QStringLiteral("报表查阅"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fnAddReportButtons(
-        Toolbar1,
+    Toolbar1 = Platform::makeCoolBar(
+        this, CoolBar1,
         {
-            {"open", " 打开 ", "", "document-open", QStyle::SP_DialogOpenButton},
-            {"save", " 保存 ", "", "document-save-as", QStyle::SP_DialogSaveButton},
-            {"excel", "EXCEL", "存为EXCEL文件", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-            {"printview", " 预览 ", "", "document-print-preview", QStyle::SP_FileDialogContentsView},
-            {"print", " 打印 ", "", "document-print", QStyle::SP_ComputerIcon},
-            {"Exit", " 退出 ", "", "application-exit", QStyle::SP_DialogCloseButton},
+            {"open", " 打开 ", "", QStyle::SP_DialogOpenButton, "document-open"},
+            {"save", " 保存 ", "", QStyle::SP_DialogSaveButton, "document-save-as"},
+            {"excel", "EXCEL", "存为EXCEL文件", QStyle::SP_FileDialogDetailedView, "x-office-spreadsheet"},
+            {"printview", " 预览 ", "", QStyle::SP_FileDialogContentsView, "document-print-preview"},
+            {"print", " 打印 ", "", QStyle::SP_ComputerIcon, "document-print"},
+            {"Exit", " 退出 ", "", QStyle::SP_DialogCloseButton, "application-exit"},
         });
-    auto* barLayout = new QHBoxLayout(CoolBar1);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(Toolbar1);
 
     rs_Cell = new Platform::SheetView(this);
     rs_Cell->setObjectName(QStringLiteral("rs_Cell"));
@@ -105,7 +93,7 @@ void frmReportView::fnOpenReport() {
     Platform::SheetDocument doc;
     const int rc = doc.SheetOpenFile(file);
     if (rc < 1) {
-        failed(QStringLiteral("打开报表失败！错误码="), rc);
+        inform(QStringLiteral("打开报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
         return;
     }
     rs_Cell->document() = doc;
@@ -118,17 +106,19 @@ void frmReportView::fnSaveReport() {
     const QString file = fnAskSaveFile(this, m_fileName, kCllFilter, QStringLiteral("cll"));
     if (file.isEmpty()) return;
     const int rc = rs_Cell->SheetSaveFile(file);
-    if (rc < 1) failed(QStringLiteral("保存报表文件失败！错误码="), rc);
+    if (rc < 1)
+        inform(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 void frmReportView::fnExportExcel() {
     const QString file = fnAskSaveFile(this, QString(), QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"),
                                        QStringLiteral("xlsx"));
     if (file.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Platform::WaitCursor wait;
     const int rc = rs_Cell->SheetExportXls(file);
-    QApplication::restoreOverrideCursor();
-    if (rc < 1) failed(QStringLiteral("导出EXCEL文件失败！错误码="), rc);
+    wait.release();
+    if (rc < 1)
+        inform(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
 }
 
 void frmReportView::fnClickToolBar(const QString& strKey) {

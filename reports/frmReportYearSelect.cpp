@@ -1,11 +1,12 @@
 #include "frmReportYearSelect.h"
 #include "frmPreview.h"
 #include "shell/mdlDefineValue.h"
+#include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
-#include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -69,10 +70,10 @@ frmReportYearSelect::frmReportYearSelect() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label6, cmbJkcj, Label2, cmbGzKq, Frame1})
         w->setVisible(false);
 
-    cmdOK = place(new QPushButton(QStringLiteral("确定(&O)"), this), "cmdOK", 3105, 225, 1095, 420);
-    cmdCancel = place(new QPushButton(QStringLiteral("取消(&Q)"), this), "cmdCancel", 3105, 855, 1095, 420);
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("确定(&O)"));
+    cmdOK->setGeometry(twips(3105), twips(225), twips(1095), twips(420));
+    cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("取消(&Q)"));
+    cmdCancel->setGeometry(twips(3105), twips(855), twips(1095), twips(420));
     Platform::setCancelButton(this, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -115,8 +116,7 @@ void frmReportYearSelect::cmdOK_Click() {
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     const QString year = txtYear->text();
     if (!fourDigits.match(year).hasMatch()) {
-        Platform::msgBox(QStringLiteral("请输入四位数字的年度！"), Platform::MsgOkOnly, Platform::MsgInformation,
-                         QStringLiteral("提示信息"));
+        inform(QStringLiteral("请输入四位数字的年度！"));
         return;
     }
     static const char* const suffixes[] = {"工资出勤分月汇总表", "年度工资出勤汇总表", "参保情况表",

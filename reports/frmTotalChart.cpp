@@ -12,6 +12,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/WindowKit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -52,12 +53,8 @@ frmTotalChart::frmTotalChart() {
     setObjectName(QStringLiteral("frmTotalChart"));
     setWindowTitle(QStringLiteral("统计分析"));
 
-    CoolBar1 = new QWidget(this);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    Toolbar1 = new Platform::KeyedToolBar(CoolBar1);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1 = Platform::makeCoolBar(this, CoolBar1, {});
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Toolbar1->setIconSize(QSize(24, 24));
     const struct {
         const char* key;
         const char* caption;
@@ -71,8 +68,7 @@ frmTotalChart::frmTotalChart() {
     for (const auto& b : buttons)
         Toolbar1->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
                             QIcon(fnPanelPicture(QString::fromLatin1(b.picture), 3, 32)));
-    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("退出"),
-                        style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Platform::addToolButtons(Toolbar1, {{"Exit", "退出", "", QStyle::SP_DialogCloseButton}});
 
     cmbChartType = new QComboBox(CoolBar1);
     cmbChartType->setObjectName(QStringLiteral("cmbChartType"));
@@ -80,9 +76,8 @@ frmTotalChart::frmTotalChart() {
     cmbChartType->addItem(QStringLiteral("2D柱型图"), int(Platform::ChartWidget::Bars2D));
     cmbChartType->addItem(QStringLiteral("3D柱型图"), int(Platform::ChartWidget::Bars3D));
 
-    auto* bar = new QHBoxLayout(CoolBar1);
+    auto* bar = qobject_cast<QHBoxLayout*>(CoolBar1->layout());
     bar->setContentsMargins(0, 0, Platform::twips(120), 0);
-    bar->addWidget(Toolbar1);
     bar->addStretch(1);
     bar->addWidget(cmbChartType);
 
@@ -227,8 +222,7 @@ void frmTotalChart::fnDrawXlChart() {
                                 QStringLiteral("人占") + fnShareText(n, t, 1) + QStringLiteral("%")});
         }
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("学历统计错误！") + e.description() + sql, Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+        inform(QStringLiteral("学历统计错误！") + e.description() + sql, Platform::MsgExclamation);
         return;
     }
     fillChart(Chart1, QStringLiteral("学历统计，总人数（") + num(t) + QStringLiteral("）"), rows);

@@ -1,18 +1,25 @@
 #include "mdlReportFile.h"
 
+#include "sheet/SheetView.h"
+#include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
-#include "ui/KeyedToolBar.h"
 
-#include <QIcon>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace MirtManage {
 
-void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& buttons) {
-    for (const ReportButton& b : buttons)
-        bar->addButton(QString::fromLatin1(b.key), QString::fromUtf8(b.caption),
-                       QIcon::fromTheme(QString::fromLatin1(b.theme), bar->style()->standardIcon(b.icon)),
-                       QString::fromUtf8(b.tip));
+Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar) {
+    auto* sheet = new Platform::SheetView(window);
+    sheet->setObjectName(QStringLiteral("Cell1"));
+    auto* layout = new QVBoxLayout(window);
+    const int gap = Platform::twips(50);
+    layout->setContentsMargins(0, 0, gap, gap);
+    layout->setSpacing(gap);
+    layout->addWidget(coolBar);
+    layout->addWidget(sheet, 1);
+    window->resize(Platform::twips(13500), Platform::twips(9000));
+    return sheet;
 }
 
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,

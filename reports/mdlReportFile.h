@@ -1,27 +1,18 @@
 #pragma once
-// Small pieces the report file windows share: their toolbars and the save dialog.
-#include <QList>
+// Small pieces the report file windows share: their sheet, the save dialog and file names.
 #include <QString>
-#include <QStyle>
 
 class QWidget;
 
 namespace Platform {
-class KeyedToolBar;
+class SheetView;
 }
 
 namespace MirtManage {
 
-struct ReportButton {
-    const char* key;
-    const char* caption;
-    const char* tip;
-    const char* theme; // the desktop's icon where it has one
-    QStyle::StandardPixmap icon;
-};
-
-// Adds the buttons in order, each with the desktop's icon or a standard one.
-void fnAddReportButtons(Platform::KeyedToolBar* bar, const QList<ReportButton>& buttons);
+// The window's sheet "Cell1" below its cool bar, a little clear of the bar and of the right and bottom edges
+// and following the window, which opens at its usual size.
+Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar);
 
 // The save dialog with `filter`, proposing `proposed`; the accepted file with `.suffix` added when it is
 // missing (any letter case, before the dialog asks about overwriting), or "" when the operator cancelled.
