@@ -45,7 +45,9 @@ QGridLayout* MonthPeriodControls::makeMonthPeriod(QWidget* dialog, std::function
     Label1 = label("Label1", "月  份");
     cmbMonth = list("cmbMonth");
     m_picker = new Platform::MonthPicker(cmbYear, cmbMonth, dialog);
-    m_picker->onChanged(changed);
+    m_picker->onChanged([this, changed] {
+        if (!m_isLoad) changed();
+    });
     Label10 = label("Label10", "时间区间");
     dtStartDate = makeDatePicker(dialog, "dtStartDate");
     Label2 = label("Label2", "到");

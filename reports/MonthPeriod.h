@@ -35,6 +35,10 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
+    // True while the dialog fills its own boxes; picking a year or month then changes nothing.
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+
 protected:
     // Makes the controls on `dialog` in this tab order; the grid holds them in its first three rows, of four
     // columns. Picking another year or month runs `changed`.
@@ -53,6 +57,7 @@ protected:
 
 private:
     Platform::MonthPicker* m_picker = nullptr;
+    bool m_isLoad = false;
 };
 
 } // namespace MirtManage

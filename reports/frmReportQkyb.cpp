@@ -69,7 +69,9 @@ frmReportQkyb::frmReportQkyb() {
 }
 
 void frmReportQkyb::formLoad() {
+    setIsLoad(true);
     fnInitForm();
+    setIsLoad(false);
 }
 
 bool frmReportQkyb::formCheck() {

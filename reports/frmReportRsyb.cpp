@@ -21,7 +21,9 @@ frmReportRsyb::frmReportRsyb() {
 }
 
 void frmReportRsyb::formLoad() {
+    setIsLoad(true);
     fnInitForm();
+    setIsLoad(false);
 }
 
 bool frmReportRsyb::formCheck() {

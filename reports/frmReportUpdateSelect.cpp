@@ -50,7 +50,9 @@ frmReportUpdateSelect::frmReportUpdateSelect() {
     Label1 = named(new QLabel(QStringLiteral("月  份"), this), "Label1");
     cmbMonth = named(new QComboBox(this), "cmbMonth");
     m_picker = new Platform::MonthPicker(cmbYear, cmbMonth, this);
-    m_picker->onChanged([this] { fnSetPeriodDates(); });
+    m_picker->onChanged([this] {
+        if (!m_isLoad) fnSetPeriodDates();
+    });
     Label10 = named(new QLabel(QStringLiteral("时间区间"), this), "Label10");
     dtStartDate = named(new Platform::DateField(this), "dtStartDate");
     Label2 = named(new QLabel(QStringLiteral("到"), this), "Label2");
@@ -83,7 +85,9 @@ frmReportUpdateSelect::frmReportUpdateSelect() {
 }
 
 void frmReportUpdateSelect::formLoad() {
+    m_isLoad = true;
     fnInitDate();
+    m_isLoad = false;
 }
 
 bool frmReportUpdateSelect::formCheck() {

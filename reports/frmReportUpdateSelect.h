@@ -39,6 +39,10 @@ public:
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
 
+    // True while the dialog fills its own boxes.
+    bool IsLoad() const { return m_isLoad; }
+    void setIsLoad(bool value) { m_isLoad = value; }
+
 protected:
     void formLoad() override;
     bool formCheck() override;
@@ -50,6 +54,7 @@ private:
     void cmdCancel_Click();
 
     Platform::MonthPicker* m_picker;
+    bool m_isLoad = false;
 };
 
 } // namespace MirtManage

@@ -7,7 +7,6 @@
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
 
-#include <QComboBox>
 
 namespace MirtManage {
 
@@ -36,15 +35,6 @@ void fnGetMonthDate(int intYear, int intMonth, QString& strStartDate, QString& s
     strStartDate = start.isNull() ? QString() : fnFormatDate(start.toDate());
     strEndDate = end.isNull() ? QString() : fnFormatDate(end.toDate());
     intYcq = ycq.isNull() ? 0 : ycq.toInt();
-}
-
-void fnFillYearMonth(QComboBox* cmbYear, QComboBox* cmbMonth) {
-    const QDate today = Platform::today();
-    cmbYear->clear();
-    for (int year = today.year(); year >= intStartYear && year > 0; --year)
-        cmbYear->addItem(QString::number(year));
-    cmbYear->setCurrentIndex(0);
-    cmbMonth->setCurrentIndex(today.month() - 1);
 }
 
 void fnInitGzkq(int intYear) {

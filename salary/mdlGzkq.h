@@ -3,8 +3,6 @@
 // the months (MONTHDATE).
 #include <QString>
 
-class QComboBox;
-
 namespace MirtManage {
 
 // The GZKQ column of one month: stem "YCQ" (required days), "SJCQ" (actual days) or "MONEY" (salary)
@@ -18,10 +16,6 @@ bool fnIsGzkqField(const QString& strField);
 // The accounting period and required days of a month, dates as yyyy-MM-dd (NULL gives "", a NULL
 // YCQ 0). Without a row the three keep the caller's values. A failing query throws Platform::DbError.
 void fnGetMonthDate(int intYear, int intMonth, QString& strStartDate, QString& strEndDate, int& intYcq);
-
-// The month pickers of the salary sheet and the monthly reports: the years kept, this year first and
-// chosen, and this month chosen (the month box holds the twelve months).
-void fnFillYearMonth(QComboBox* cmbYear, QComboBox* cmbMonth);
 
 // Gives every person record without a row for the year its row (month columns NULL), whatever its
 // status. A failure shows "初始化工资表失败!" and the statement.
