@@ -145,9 +145,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         for (people.moveFirst(); !people.eof(); people.moveNext(), ++r) {
             for (int i = 0; i < entries.size(); ++i) {
                 const Entry& e = entries.at(i);
-                const QVariant v =
-                    at[i] >= 0 ? people.value(at[i]) : people.value(e.column); // the latter throws
-                doc.SheetSetText(i + 2, r, texts[i].text(v));
+                if (at[i] < 0) people.value(e.column); // throws: no such field
+                doc.SheetSetText(i + 2, r, texts[i].text(people.valueAt(people.position(), at[i])));
                 doc.SheetSetAlign(i + 2, r, fnGetAlign(e.align));
             }
             if (!entries.isEmpty()) doc.SheetSetRowHeight(r, DefaultRowHeight());

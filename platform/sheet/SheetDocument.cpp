@@ -31,6 +31,78 @@ void SheetData::sortMerges()
         maxMergeHeight = qMax(maxMergeHeight, m.height());
 }
 
+SheetSizes::SheetSizes(const QMap<int, int>& sizes) {
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        insert(it.key(), *it);
+}
+
+std::map<int, SheetSizes::Run>::const_iterator SheetSizes::run(int i) const {
+    auto it = m_runs.upper_bound(i);
+    if (it == m_runs.cbegin()) return m_runs.cend();
+    --it;
+    return it->second.last >= i ? it : m_runs.cend();
+}
+
+int SheetSizes::value(int i, int fallback) const {
+    const auto it = run(i);
+    return it == m_runs.cend() ? fallback : it->second.size;
+}
+
+void SheetSizes::insert(int i, int size) {
+    if (const auto held = run(i); held != m_runs.cend()) {
+        if (held->second.size == size) return;
+        const int first = held->first;
+        const Run r = held->second;
+        m_runs.erase(held);
+        if (first < i) m_runs.emplace(first, Run{i - 1, r.size});
+        if (r.last > i) m_runs.emplace(i + 1, Run{r.last, r.size});
+    }
+    // i is in no run now: it joins its neighbours of the same size.
+    auto next = m_runs.upper_bound(i);
+    int last = i;
+    if (next != m_runs.end() && next->first == i + 1 && next->second.size == size) {
+        last = next->second.last;
+        next = m_runs.erase(next);
+    }
+    if (next != m_runs.begin()) {
+        const auto before = std::prev(next);
+        if (before->second.last == i - 1 && before->second.size == size) {
+            before->second.last = last;
+            return;
+        }
+    }
+    m_runs.emplace_hint(next, i, Run{last, size});
+}
+
+void SheetSizes::removeSpan(int first, int n) {
+    const int end = first + n - 1;
+    SheetSizes kept;
+    for (const auto& [a, r] : m_runs) {
+        if (a < first) kept.appendRun(a, qMin(r.last, first - 1), r.size);
+        if (r.last > end) kept.appendRun(qMax(a, end + 1) - n, r.last - n, r.size);
+    }
+    *this = std::move(kept);
+}
+
+void SheetSizes::appendRun(int first, int last, int size) {
+    if (!m_runs.empty()) {
+        auto& [a, back] = *std::prev(m_runs.end());
+        if (back.last == first - 1 && back.size == size) {
+            back.last = last;
+            return;
+        }
+    }
+    m_runs.emplace_hint(m_runs.end(), first, Run{last, size});
+}
+
+QMap<int, int> SheetSizes::toMap() const {
+    QMap<int, int> out;
+    for (const auto& [a, r] : m_runs)
+        for (int i = a; i <= r.last; ++i)
+            out.insert(out.cend(), i, r.size);
+    return out;
+}
+
 std::vector<int> SheetData::storedRows() const {
     std::vector<int> out(rows.keyBegin(), rows.keyEnd());
     std::sort(out.begin(), out.end());
@@ -204,23 +276,16 @@ enum LookEdit { EditAlign = 1, EditColors, EditLock, EditWrap, EditBorders };
 template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit, quint64 arg, F change)
 {
     const SheetLookEdit key{edit, arg, from};
-    auto& last = d.lastEdit;
-    if (edit && last.first == key) return last.second;
+    auto& recent =
+        d.recentEdits[(from + quint32(edit) + quint32(arg) + quint32(arg >> 32)) % d.recentEdits.size()];
+    if (edit && recent.first == key) return recent.second;
     if (edit)
-        if (const auto it = d.edits.constFind(key); it != d.edits.cend()) return (last = {key, *it}).second;
+        if (const auto it = d.edits.constFind(key); it != d.edits.cend()) return (recent = {key, *it}).second;
     SheetCell x = d.looks[from];
     change(x);
     const quint32 to = d.lookOf(x);
-    if (edit) d.edits.insert(key, to), last = {key, to};
+    if (edit) d.edits.insert(key, to), recent = {key, to};
     return to;
-}
-
-// Sizes are mostly given from the first row (column) to the last: the end is the first place to look.
-void setSize(QMap<int, int>& sizes, int i, int size) {
-    if (!sizes.isEmpty() && sizes.lastKey() < i)
-        sizes.insert(sizes.cend(), i, size);
-    else
-        sizes.insert(i, size);
 }
 
 quint64 colorArg(const QColor& c) { return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) : quint64(1) << 24; }
@@ -502,7 +567,7 @@ struct Axis {
     bool rows;
     int& last(SheetData& s) const { return rows ? s.lastRow : s.lastCol; }
     int max() const { return rows ? SheetDocument::MaxRow : SheetDocument::MaxCol; }
-    QMap<int, int>& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
+    SheetSizes& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
     int along(quint64 k) const { return rows ? sheetKeyRow(k) : sheetKeyCol(k); }
     quint64 moved(quint64 k, int delta) const
     {
@@ -531,9 +596,9 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
     if (n <= 0) return;
     ax.last(s) = old + n;
     if (ax.sizes(s).contains(old)) {
-        const int size = ax.sizes(s).value(old);
+        const int size = ax.sizes(s).value(old, 0);
         for (int i = old + 1; i <= old + n; ++i)
-            setSize(ax.sizes(s), i, size);
+            ax.sizes(s).insert(i, size);
     }
     // The last row's (column's) looks reduced to font, alignment and wrap; a template's last row is its body
     // row. The new cells share these looks. Up to the cell limit, filled one new row (column) after the
@@ -625,14 +690,7 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
         }
     }
 
-    QMap<int, int> sizes;
-    for (auto it = ax.sizes(s).cbegin(); it != ax.sizes(s).cend(); ++it) {
-        if (it.key() < first)
-            sizes.insert(it.key(), *it);
-        else if (it.key() > end)
-            sizes.insert(it.key() - n, *it);
-    }
-    ax.sizes(s) = std::move(sizes);
+    ax.sizes(s).removeSpan(first, n);
 
     std::vector<QRect> merges;
     for (QRect m : s.merges) {
@@ -685,13 +743,13 @@ void SheetDocument::setSheetRowCount(int last)
 void SheetDocument::SheetSetRowHeight(int r, int h)
 {
     if (h < 0 || r < 0 || r > SheetRowCount()) return;
-    setSize(d->sheets[size_t(d->current)].rowHeights, r, clippedSize(h));
+    d->sheets[size_t(d->current)].rowHeights.insert(r, clippedSize(h));
 }
 
 void SheetDocument::SheetSetColWidth(int c, int w)
 {
     if (w < 0 || c < 0 || c > SheetColCount()) return;
-    setSize(d->sheets[size_t(d->current)].colWidths, c, clippedSize(w));
+    d->sheets[size_t(d->current)].colWidths.insert(c, clippedSize(w));
 }
 
 void SheetDocument::SheetSetDefaultRowHeight(int h)
@@ -714,8 +772,12 @@ int SheetDocument::colWidth(int c) const
     return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
 }
 
-QMap<int, int> SheetDocument::ownRowHeights() const { return cur(d).rowHeights; }
-QMap<int, int> SheetDocument::ownColWidths() const { return cur(d).colWidths; }
+QMap<int, int> SheetDocument::ownRowHeights() const {
+    return cur(d).rowHeights.toMap();
+}
+QMap<int, int> SheetDocument::ownColWidths() const {
+    return cur(d).colWidths.toMap();
+}
 
 int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
 int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }

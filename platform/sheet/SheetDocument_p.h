@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSharedData>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,30 @@ inline size_t qHash(SheetCellKey k, size_t = 0)
     return size_t(quint64(sheetKeyRow(k.v)) * 0x9E3779B97F4A7C15ull + quint32(sheetKeyCol(k.v)));
 }
 
+// The rows (columns) with a size of their own, kept as runs of neighbours of one size: a table's thousand
+// rows of one height are one record.
+class SheetSizes {
+public:
+    SheetSizes() = default;
+    explicit SheetSizes(const QMap<int, int>& sizes);
+    bool isEmpty() const { return m_runs.empty(); }
+    bool contains(int i) const { return run(i) != m_runs.cend(); }
+    int value(int i, int fallback) const;
+    void insert(int i, int size);
+    void clear() { m_runs.clear(); }
+    void removeSpan(int first, int n); // later ones move up by n
+    QMap<int, int> toMap() const;
+
+private:
+    struct Run {
+        int last;
+        int size;
+    };
+    std::map<int, Run>::const_iterator run(int i) const; // the run holding i, else end
+    void appendRun(int first, int last, int size);       // after every run
+    std::map<int, Run> m_runs;                           // by first index; never overlapping
+};
+
 struct SheetData {
     QString name;
     int lastCol = 0;
@@ -58,8 +83,8 @@ struct SheetData {
     int colWidth = 72;
     int rowHeight = 24;
     SheetFont font{QString(), 10};
-    QMap<int, int> colWidths;
-    QMap<int, int> rowHeights;
+    SheetSizes colWidths;
+    SheetSizes rowHeights;
     QHash<SheetRowKey, SheetRow> rows; // the rows holding stored cells: cells that differ from a default one
     int stored = 0;                    // cells in `rows`
     QHash<SheetCellKey, QString> keys; // the hidden keys of stored cells, which few cells have
@@ -111,10 +136,10 @@ public:
     std::map<int, QStringList> texts;
     std::vector<SheetCell> looks;         // cell formats without text or key; 0 is a default cell's
     QHash<SheetCell, quint32> lookIndex;
-    // Edits of looks and the looks they made (see SheetDocument.cpp); the last one kept apart, as cell after
-    // cell repeats it.
+    // Edits of looks and the looks they made (see SheetDocument.cpp); the recent ones kept apart, as cell
+    // after cell repeats them.
     QHash<SheetLookEdit, quint32> edits;
-    std::pair<SheetLookEdit, quint32> lastEdit;
+    std::array<std::pair<SheetLookEdit, quint32>, 8> recentEdits;
 
     int cellCount() const;
     quint32 lookOf(const SheetCell& look); // the shared look equal to `look` (normalised, text and key ignored)

@@ -272,9 +272,10 @@ SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
         if (!(f.pointSize > 0)) refuse(NotSheet);
         s.font = f;
     }
-    if (o.contains(QLatin1String("colWidths"))) s.colWidths = sizesOf(o.value(QLatin1String("colWidths")), s.lastCol);
+    if (o.contains(QLatin1String("colWidths")))
+        s.colWidths = SheetSizes(sizesOf(o.value(QLatin1String("colWidths")), s.lastCol));
     if (o.contains(QLatin1String("rowHeights")))
-        s.rowHeights = sizesOf(o.value(QLatin1String("rowHeights")), s.lastRow);
+        s.rowHeights = SheetSizes(sizesOf(o.value(QLatin1String("rowHeights")), s.lastRow));
     if (o.contains(QLatin1String("page"))) s.page = pageOf(o.value(QLatin1String("page")));
     if (o.contains(QLatin1String("merges"))) {
         s.merges = mergesOf(o.value(QLatin1String("merges")), s);
@@ -511,8 +512,8 @@ QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
                      ",\"lastRow\":" + QByteArray::number(s.lastRow) +
                      ",\"colWidth\":" + QByteArray::number(s.colWidth) +
                      ",\"rowHeight\":" + QByteArray::number(s.rowHeight) + ",\"font\":" + compact(fontJson(s.font, true));
-    out += ",\n\"colWidths\":" + compact(sizesJson(s.colWidths));
-    out += ",\n\"rowHeights\":" + compact(sizesJson(s.rowHeights));
+    out += ",\n\"colWidths\":" + compact(sizesJson(s.colWidths.toMap()));
+    out += ",\n\"rowHeights\":" + compact(sizesJson(s.rowHeights.toMap()));
     QJsonObject page{
         {QLatin1String("orientation"),
          QLatin1String(s.page.orientation == QPageLayout::Landscape ? "landscape" : "portrait")},
