@@ -27,6 +27,39 @@ QString valueText(const QVariant& v) {
     }
 }
 
+// The texts of one column. Dates, codes and whole numbers repeat down a roster: each text is made once and
+// shared by every cell showing it. Up to Kept values are remembered, so distinct values cost what they did.
+class ColumnTexts {
+public:
+    explicit ColumnTexts(const CodesMap* map) : m_map(map) {}
+    QString text(const QVariant& v) {
+        if (v.isNull()) return QString();
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            return shared(m_dates, v.toDate().toJulianDay(), v);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return shared(m_wholes, v.toLongLong(), v);
+        default:
+            return made(v);
+        }
+    }
+
+private:
+    static constexpr int Kept = 4096;
+    // A Null or unknown code prints empty; the roster goes on.
+    QString made(const QVariant& v) const { return m_map ? codeName(*m_map, v) : valueText(v); }
+    QString shared(QHash<qint64, QString>& texts, qint64 key, const QVariant& v) {
+        const auto it = texts.constFind(key);
+        if (it != texts.cend()) return *it;
+        const QString text = made(v);
+        if (texts.size() < Kept) texts.insert(key, text);
+        return text;
+    }
+    const CodesMap* m_map;
+    QHash<qint64, QString> m_dates, m_wholes;
+};
+
 struct Entry {
     QString field;  // as stored in MAPFIELD
     QString column; // the MIRTPEOPLE column it names, "" when none
@@ -102,18 +135,21 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
 
         Platform::Recordset people = cnnMain.query(sql);
         doc.SheetAppendRows(people.recordCount() + 1);
+        QList<int> at; // each entry's field in the result
+        std::vector<ColumnTexts> texts;
+        for (const Entry& e : entries) {
+            at << people.fieldIndex(e.column);
+            texts.emplace_back(codesMapOfColumn(e.field));
+        }
         int r = 5;
         for (people.moveFirst(); !people.eof(); people.moveNext(), ++r) {
             for (int i = 0; i < entries.size(); ++i) {
                 const Entry& e = entries.at(i);
-                const QVariant v = people.value(e.column);
-                const CodesMap* map = codesMapOfColumn(e.field);
-                // A Null or unknown code prints empty; the roster goes on.
-                const QString text = map ? codeName(*map, v) : valueText(v);
-                doc.SheetSetText(i + 2, r, text);
-                doc.SheetSetRowHeight(r, DefaultRowHeight());
+                if (at[i] < 0) people.value(e.column); // throws: no such field
+                doc.SheetSetText(i + 2, r, texts[i].text(people.valueAt(people.position(), at[i])));
                 doc.SheetSetAlign(i + 2, r, fnGetAlign(e.align));
             }
+            if (!entries.isEmpty()) doc.SheetSetRowHeight(r, DefaultRowHeight());
             doc.SheetSetText(1, r, QString::number(r - 4));
             doc.SheetSetAlign(1, r, Platform::SheetAlignCenterMiddle);
         }

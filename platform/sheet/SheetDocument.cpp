@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace Platform {
 
@@ -30,6 +31,117 @@ void SheetData::sortMerges()
         maxMergeHeight = qMax(maxMergeHeight, m.height());
 }
 
+SheetSizes::SheetSizes(const QMap<int, int>& sizes) {
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        insert(it.key(), *it);
+}
+
+std::map<int, SheetSizes::Run>::const_iterator SheetSizes::run(int i) const {
+    auto it = m_runs.upper_bound(i);
+    if (it == m_runs.cbegin()) return m_runs.cend();
+    --it;
+    return it->second.last >= i ? it : m_runs.cend();
+}
+
+int SheetSizes::value(int i, int fallback) const {
+    const auto it = run(i);
+    return it == m_runs.cend() ? fallback : it->second.size;
+}
+
+void SheetSizes::insert(int i, int size) {
+    if (const auto held = run(i); held != m_runs.cend()) {
+        if (held->second.size == size) return;
+        const int first = held->first;
+        const Run r = held->second;
+        m_runs.erase(held);
+        if (first < i) m_runs.emplace(first, Run{i - 1, r.size});
+        if (r.last > i) m_runs.emplace(i + 1, Run{r.last, r.size});
+    }
+    // i is in no run now: it joins its neighbours of the same size.
+    auto next = m_runs.upper_bound(i);
+    int last = i;
+    if (next != m_runs.end() && next->first == i + 1 && next->second.size == size) {
+        last = next->second.last;
+        next = m_runs.erase(next);
+    }
+    if (next != m_runs.begin()) {
+        const auto before = std::prev(next);
+        if (before->second.last == i - 1 && before->second.size == size) {
+            before->second.last = last;
+            return;
+        }
+    }
+    m_runs.emplace_hint(next, i, Run{last, size});
+}
+
+void SheetSizes::removeSpan(int first, int n) {
+    const int end = first + n - 1;
+    SheetSizes kept;
+    for (const auto& [a, r] : m_runs) {
+        if (a < first) kept.appendRun(a, qMin(r.last, first - 1), r.size);
+        if (r.last > end) kept.appendRun(qMax(a, end + 1) - n, r.last - n, r.size);
+    }
+    *this = std::move(kept);
+}
+
+void SheetSizes::appendRun(int first, int last, int size) {
+    if (!m_runs.empty()) {
+        auto& [a, back] = *std::prev(m_runs.end());
+        if (back.last == first - 1 && back.size == size) {
+            back.last = last;
+            return;
+        }
+    }
+    m_runs.emplace_hint(m_runs.end(), first, Run{last, size});
+}
+
+QMap<int, int> SheetSizes::toMap() const {
+    QMap<int, int> out;
+    for (const auto& [a, r] : m_runs)
+        for (int i = a; i <= r.last; ++i)
+            out.insert(out.cend(), i, r.size);
+    return out;
+}
+
+std::vector<int> SheetData::storedRows() const {
+    std::vector<int> out(rows.keyBegin(), rows.keyEnd());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const SheetSlot* SheetData::slot(int c, int r) const {
+    const auto row = rows.constFind(r);
+    if (row == rows.cend()) return nullptr;
+    const auto it = slotAt(*row, c);
+    return it != row->cend() && it->col == c ? &*it : nullptr;
+}
+
+SheetSlot* SheetData::slot(int c, int r) {
+    const auto row = rows.find(r);
+    if (row == rows.end()) return nullptr;
+    const auto it = slotAt(*row, c);
+    return it != row->end() && it->col == c ? &*it : nullptr;
+}
+
+SheetSlot& SheetData::insert(int c, int r, SheetSlot x) {
+    x.col = c;
+    SheetRow& row = rows[r];
+    ++stored;
+    return *row.insert(slotAt(row, c), std::move(x));
+}
+
+void SheetData::dropIfDefault(int c, int r) {
+    const auto row = rows.find(r);
+    if (row == rows.end()) return;
+    const auto it = slotAt(*row, c);
+    if (it == row->end() || it->col != c || it->look != 0 || !it->text.isEmpty() ||
+        keys.contains(sheetCellKey(c, r)))
+        return;
+    row->erase(it);
+    --stored;
+    if (row->empty()) rows.erase(row);
+}
+
 SheetDocumentData::SheetDocumentData()
 {
     looks.push_back(SheetCell());
@@ -44,7 +156,7 @@ int SheetDocumentData::cellCount() const
 {
     qsizetype n = 0;
     for (const SheetData& s : sheets)
-        n += s.cells.size();
+        n += s.stored;
     return int(n);
 }
 
@@ -68,11 +180,10 @@ quint32 SheetDocumentData::lookOf(const SheetCell& look)
     return id;
 }
 
-SheetCell SheetDocumentData::cellOf(const SheetData& s, quint64 key, const SheetSlot& slot) const
-{
+SheetCell SheetDocumentData::cellOf(const SheetData& s, int r, const SheetSlot& slot) const {
     SheetCell x = looks[slot.look];
     x.text = slot.text;
-    if (!s.keys.isEmpty()) x.key = s.keys.value(key);
+    if (!s.keys.isEmpty()) x.key = s.keys.value(sheetCellKey(slot.col, r));
     return x;
 }
 
@@ -138,45 +249,42 @@ bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2)
     return c1 <= c2 && r1 <= r2;
 }
 
-// A stored cell that became a default one is dropped.
-void dropIfDefault(SheetData& s, QHash<SheetCellKey, SheetSlot>::iterator it)
-{
-    if (it->look == 0 && it->text.isEmpty() && !s.keys.contains(it.key())) s.cells.erase(it);
-}
-
 // Gives one cell the look `change` makes of its look (by id); creates the cell only below the cell limit and drops
 // it again when it became a default one. False when the cell could not be created.
 template <class F> bool editLook(SheetDocumentData& d, int c, int r, F change)
 {
     SheetData& s = d.sheets[size_t(d.current)];
     if (!inside(s, c, r)) return true;
-    const quint64 k = sheetCellKey(c, r);
-    const auto it = s.cells.find(k);
-    const quint32 from = it == s.cells.end() ? 0 : it->look;
+    SheetSlot* x = s.slot(c, r);
+    const quint32 from = x ? x->look : 0;
     const quint32 to = change(from);
     if (to == from) return true;
-    if (it == s.cells.end()) {
+    if (!x) {
         if (d.cellCount() >= SheetDocument::MaxCells) return false;
-        s.cells.insert(k, SheetSlot{QString(), to});
+        s.insert(c, r, SheetSlot{QString(), to});
         return true;
     }
-    it->look = to;
-    dropIfDefault(s, it);
+    x->look = to;
+    if (to == 0) s.dropIfDefault(c, r);
     return true;
 }
 
-// Edits that builders repeat cell by cell: the last one is remembered, so a row of cells taking the same
-// alignment looks the new look up once.
+// Edits that builders repeat cell by cell are remembered with the look they made, so a row of cells taking
+// the same alignment looks the new look up once. Looks never change, so what is remembered stays true.
 enum LookEdit { EditAlign = 1, EditColors, EditLock, EditWrap, EditBorders };
 
 template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit, quint64 arg, F change)
 {
-    auto& last = d.lastEdit;
-    if (edit && last.edit == edit && last.arg == arg && last.from == from) return last.to;
+    const SheetLookEdit key{edit, arg, from};
+    auto& recent =
+        d.recentEdits[(from + quint32(edit) + quint32(arg) + quint32(arg >> 32)) % d.recentEdits.size()];
+    if (edit && recent.first == key) return recent.second;
+    if (edit)
+        if (const auto it = d.edits.constFind(key); it != d.edits.cend()) return (recent = {key, *it}).second;
     SheetCell x = d.looks[from];
     change(x);
     const quint32 to = d.lookOf(x);
-    if (edit) last = {edit, arg, from, to};
+    if (edit) d.edits.insert(key, to), recent = {key, to};
     return to;
 }
 
@@ -217,13 +325,11 @@ void SheetDocument::SheetSetText(int c, int r, const QString& text)
 {
     if (!inside(cur(d), c, r)) return;
     SheetData& s = d->sheets[size_t(d->current)];
-    const quint64 k = sheetCellKey(c, r);
-    const auto it = s.cells.find(k);
-    if (it != s.cells.end()) {
-        it->text = text;
-        dropIfDefault(s, it);
+    if (SheetSlot* x = s.slot(c, r)) {
+        x->text = text;
+        if (text.isEmpty()) s.dropIfDefault(c, r);
     } else if (!text.isEmpty() && d->cellCount() < MaxCells) {
-        s.cells.insert(k, SheetSlot{text, 0});
+        s.insert(c, r, SheetSlot{text});
     }
 }
 
@@ -231,8 +337,8 @@ QString SheetDocument::SheetGetText(int c, int r) const
 {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return QString();
-    const auto it = s.cells.constFind(sheetCellKey(c, r));
-    return it == s.cells.cend() ? QString() : it->text;
+    const SheetSlot* x = s.slot(c, r);
+    return x ? x->text : QString();
 }
 
 void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
@@ -240,16 +346,15 @@ void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
     if (!inside(cur(d), c, r)) return;
     SheetData& s = d->sheets[size_t(d->current)];
     const quint64 k = sheetCellKey(c, r);
-    auto it = s.cells.find(k);
-    if (it == s.cells.end()) {
+    if (!s.slot(c, r)) {
         if (key.isEmpty() || d->cellCount() >= MaxCells) return;
-        it = s.cells.insert(k, SheetSlot());
+        s.insert(c, r, SheetSlot());
     }
     if (key.isEmpty())
         s.keys.remove(k);
     else
         s.keys.insert(k, key);
-    dropIfDefault(s, it);
+    s.dropIfDefault(c, r);
 }
 
 QString SheetDocument::SheetGetCellKey(int c, int r) const
@@ -322,27 +427,26 @@ void SheetDocument::setCell(int c, int r, const SheetCell& cell)
     const SheetCell x = normalisedCell(cell);
     const quint32 look = d->lookOf(x);
     const quint64 k = sheetCellKey(c, r);
-    auto it = s.cells.find(k);
-    if (it == s.cells.end()) {
+    SheetSlot* slot = s.slot(c, r);
+    if (!slot) {
         if (x == SheetCell() || d->cellCount() >= MaxCells) return;
-        it = s.cells.insert(k, SheetSlot());
+        slot = &s.insert(c, r, SheetSlot());
     }
-    it->text = x.text;
-    it->look = look;
+    slot->text = x.text;
+    slot->look = look;
     if (x.key.isEmpty())
         s.keys.remove(k);
     else
         s.keys.insert(k, x.key);
-    dropIfDefault(s, it);
+    s.dropIfDefault(c, r);
 }
 
 SheetCell SheetDocument::cell(int c, int r) const
 {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return SheetCell();
-    const quint64 k = sheetCellKey(c, r);
-    const auto it = s.cells.constFind(k);
-    return it == s.cells.cend() ? SheetCell() : d->cellOf(s, k, *it);
+    const SheetSlot* x = s.slot(c, r);
+    return x ? d->cellOf(s, r, *x) : SheetCell();
 }
 
 SheetFont SheetDocument::cellFont(int c, int r) const
@@ -359,10 +463,7 @@ bool SheetDocument::isLocked(int c, int r) const { return cell(c, r).lock; }
 void SheetDocument::forEachCell(const std::function<void(int, int, const SheetCell&)>& visit) const
 {
     const SheetData& s = cur(d);
-    std::vector<quint64> keys(s.cells.keyBegin(), s.cells.keyEnd());
-    std::sort(keys.begin(), keys.end()); // row by row, then by column
-    for (const quint64 k : keys)
-        visit(sheetKeyCol(k), sheetKeyRow(k), d->cellOf(s, k, *s.cells.constFind(k)));
+    s.forEachSlot([&](int c, int r, const SheetSlot& x) { visit(c, r, d->cellOf(s, r, x)); });
 }
 
 // ---- merges
@@ -406,17 +507,55 @@ QRect SheetDocument::mergeAt(int c, int r) const
 void SheetDocument::SheetDrawBorders(int c1, int r1, int c2, int r2, int, int, int)
 {
     if (!clipRect(cur(d), c1, r1, c2, r2)) return;
-    QHash<quint32, quint32> framed; // a look and the same look with every edge
+    SheetData& s = d->sheets[size_t(d->current)];
     auto frame = [&](quint32 from) {
-        const auto it = framed.constFind(from);
-        if (it != framed.cend()) return *it;
-        const quint32 to = restyled(*d, from, 0, 0, [](SheetCell& x) { x.borders = SheetEdgeAll; });
-        framed.insert(from, to);
-        return to;
+        return restyled(*d, from, EditBorders, SheetEdgeAll, [](SheetCell& x) { x.borders = SheetEdgeAll; });
     };
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            if (!editLook(*d, c, r, frame)) return;
+    const int width = c2 - c1 + 1;
+    int room = MaxCells - d->cellCount();
+    for (int r = r1; r <= r2; ++r) {
+        SheetRow& row = s.rows[r];
+        const auto first = slotAt(row, c1) - row.begin();
+        // At the cell limit the row is framed up to the first cell that cannot be made, and the edit stops
+        // there.
+        int last = c2;
+        int missing = width - int(slotAt(row, c2 + 1) - row.begin() - first);
+        if (missing > room) {
+            last = c1 - 1;
+            auto it = row.begin() + first;
+            for (int c = c1, made = 0;; ++c) {
+                if (it != row.end() && it->col == c)
+                    ++it;
+                else if (made++ == room)
+                    break;
+                last = c;
+            }
+            missing = room;
+        }
+        // In place, from the back: the cells after the range move up by `missing`, the range's stored cells
+        // to their columns' places, and new cells fill the gaps.
+        const auto end = slotAt(row, last + 1) - row.begin();
+        const auto size = row.end() - row.begin();
+        row.resize(row.size() + size_t(missing));
+        std::move_backward(row.begin() + end, row.begin() + size, row.end());
+        auto stored = end - 1; // the range's last stored cell not yet placed
+        for (int c = last; c >= c1; --c) {
+            SheetSlot& x = row[size_t(first + (c - c1))];
+            if (stored >= first && row[size_t(stored)].col == c) {
+                if (&row[size_t(stored)] != &x) x = std::move(row[size_t(stored)]);
+                --stored;
+            } else {
+                x = SheetSlot{QString(), 0, c};
+            }
+            x.look = frame(x.look);
+        }
+        s.stored += missing;
+        room -= missing;
+        if (last < c2) {
+            if (row.empty()) s.rows.remove(r);
+            return;
+        }
+    }
 }
 
 // ---- structure
@@ -428,7 +567,7 @@ struct Axis {
     bool rows;
     int& last(SheetData& s) const { return rows ? s.lastRow : s.lastCol; }
     int max() const { return rows ? SheetDocument::MaxRow : SheetDocument::MaxCol; }
-    QMap<int, int>& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
+    SheetSizes& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
     int along(quint64 k) const { return rows ? sheetKeyRow(k) : sheetKeyCol(k); }
     quint64 moved(quint64 k, int delta) const
     {
@@ -457,39 +596,54 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
     if (n <= 0) return;
     ax.last(s) = old + n;
     if (ax.sizes(s).contains(old)) {
-        const int size = ax.sizes(s).value(old);
+        const int size = ax.sizes(s).value(old, 0);
         for (int i = old + 1; i <= old + n; ++i)
             ax.sizes(s).insert(i, size);
     }
-    // The last row's (column's) looks reduced to font, alignment and wrap; a template's last row is its body row.
-    // The new cells share these looks.
-    QList<std::pair<int, quint32>> formats;
-    auto takeFormat = [&](int across, const SheetSlot& x) {
-        const SheetCell& look = d.looks[x.look];
+    // The last row's (column's) looks reduced to font, alignment and wrap; a template's last row is its body
+    // row. The new cells share these looks. Up to the cell limit, filled one new row (column) after the
+    // other.
+    auto format = [&](quint32 look) {
         SheetCell f;
-        f.font = look.font;
-        f.alignment = look.alignment;
-        f.wrap = look.wrap;
-        const quint32 id = d.lookOf(f);
-        if (id != 0) formats.append({across, id});
+        f.font = d.looks[look].font;
+        f.alignment = d.looks[look].alignment;
+        f.wrap = d.looks[look].wrap;
+        return d.lookOf(f);
     };
+    qint64 room = SheetDocument::MaxCells - d.cellCount();
     if (ax.rows) {
-        for (int c = 0; c <= s.lastCol; ++c) {
-            auto it = s.cells.constFind(sheetCellKey(c, old));
-            if (it != s.cells.cend()) takeFormat(c, *it);
+        SheetRow formats;
+        if (const auto last = s.rows.constFind(old); last != s.rows.cend())
+            for (const SheetSlot& x : *last)
+                if (const quint32 f = format(x.look)) formats.push_back(SheetSlot{QString(), f, x.col});
+        if (formats.empty()) return;
+        const qint64 width = qint64(formats.size());
+        s.rows.reserve(s.rows.size() + qsizetype(qMin<qint64>(n, room / width + 1)));
+        for (int i = old + 1; i <= old + n && room > 0; ++i) {
+            const qint64 k = qMin(width, room);
+            s.rows.insert(i, SheetRow(formats.begin(), formats.begin() + k));
+            room -= k;
+            s.stored += int(k);
         }
     } else {
-        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
-            if (sheetKeyCol(it.key()) == old) takeFormat(sheetKeyRow(it.key()), *it);
-    }
-    if (formats.isEmpty()) return;
-    int count = d.cellCount();
-    s.cells.reserve(s.cells.size() + qsizetype(qMin<qint64>(qint64(n) * formats.size(), SheetDocument::MaxCells - count)));
-    for (int i = old + 1; i <= old + n; ++i)
-        for (const auto& [across, f] : formats) {
-            if (count++ >= SheetDocument::MaxCells) return;
-            s.cells.insert(ax.rows ? sheetCellKey(across, i) : sheetCellKey(i, across), SheetSlot{QString(), f});
+        std::vector<std::pair<int, quint32>> formats; // by row
+        for (const int r : s.storedRows()) {
+            const SheetSlot& x = s.rows.constFind(r)->back();
+            if (x.col != old) continue;
+            if (const quint32 f = format(x.look)) formats.emplace_back(r, f);
         }
+        if (formats.empty()) return;
+        const qint64 height = qint64(formats.size());
+        for (qint64 j = 0; j < height; ++j) {
+            const auto [r, f] = formats[size_t(j)];
+            const qint64 k = qMin<qint64>(n, room / height + (j < room % height ? 1 : 0));
+            SheetRow& row = s.rows[r];
+            row.reserve(row.size() + size_t(k));
+            for (int i = old + 1; i <= old + k; ++i)
+                row.push_back(SheetSlot{QString(), f, i});
+            s.stored += int(k);
+        }
+    }
 }
 
 void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
@@ -512,17 +666,31 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
         }
         stored = std::move(kept);
     };
-    shifted(s.cells);
     shifted(s.keys);
-
-    QMap<int, int> sizes;
-    for (auto it = ax.sizes(s).cbegin(); it != ax.sizes(s).cend(); ++it) {
-        if (it.key() < first)
-            sizes.insert(it.key(), *it);
-        else if (it.key() > end)
-            sizes.insert(it.key() - n, *it);
+    if (ax.rows) {
+        QHash<SheetRowKey, SheetRow> kept;
+        kept.reserve(s.rows.size());
+        for (auto it = s.rows.begin(); it != s.rows.end(); ++it) {
+            if (it.key() < first)
+                kept.insert(it.key(), std::move(*it));
+            else if (it.key() > end)
+                kept.insert(it.key() - n, std::move(*it));
+            else
+                s.stored -= int(it->size());
+        }
+        s.rows = std::move(kept);
+    } else {
+        for (auto it = s.rows.begin(); it != s.rows.end();) {
+            const auto from = slotAt(*it, first), to = slotAt(*it, end + 1);
+            s.stored -= int(to - from);
+            for (auto x = to; x != it->end(); ++x)
+                x->col -= n;
+            it->erase(from, to);
+            it = it->empty() ? s.rows.erase(it) : std::next(it);
+        }
     }
-    ax.sizes(s) = std::move(sizes);
+
+    ax.sizes(s).removeSpan(first, n);
 
     std::vector<QRect> merges;
     for (QRect m : s.merges) {
@@ -604,8 +772,12 @@ int SheetDocument::colWidth(int c) const
     return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
 }
 
-QMap<int, int> SheetDocument::ownRowHeights() const { return cur(d).rowHeights; }
-QMap<int, int> SheetDocument::ownColWidths() const { return cur(d).colWidths; }
+QMap<int, int> SheetDocument::ownRowHeights() const {
+    return cur(d).rowHeights.toMap();
+}
+QMap<int, int> SheetDocument::ownColWidths() const {
+    return cur(d).colWidths.toMap();
+}
 
 int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
 int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMap>
 #include <QSharedData>
+#include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -14,15 +16,31 @@ inline quint64 sheetCellKey(int c, int r) { return (quint64(quint32(r)) << 32) |
 inline int sheetKeyCol(quint64 k) { return int(quint32(k)); }
 inline int sheetKeyRow(quint64 k) { return int(quint32(k >> 32)); }
 
-// A stored cell: its text and its look, one of the document's shared looks (0: the default one). Looks are
-// never changed once made, so a cell changing its look takes another and the cells sharing the old keep it.
+// A stored cell: its column, its text and its look, one of the document's shared looks (0: the default one).
+// Looks are never changed once made, so a cell changing its look takes another and the cells sharing the old
+// keep it.
 struct SheetSlot {
     QString text;
     quint32 look = 0;
+    int col = 0;
 };
 
-// A cell's key in the hashes: rows spread over the table, the cells of one row side by side, so that a row
-// written cell by cell touches one stretch of memory. Converts to the plain key (row by row when sorted).
+// The stored cells of one row, by column: a row written or appended costs one block, not one entry per cell.
+using SheetRow = std::vector<SheetSlot>;
+
+// A row's key in the hash of rows. Rows hash to themselves: rows in sequence take buckets in sequence, so a
+// sheet written from top to bottom is stored, read and freed in order.
+struct SheetRowKey {
+    int r;
+    SheetRowKey(int row) : r(row) {}
+    operator int() const { return r; }
+    friend bool operator==(SheetRowKey a, SheetRowKey b) { return a.r == b.r; }
+};
+inline size_t qHash(SheetRowKey k, size_t = 0) {
+    return size_t(quint32(k.r));
+}
+
+// A cell's key in the hash of hidden keys. Converts to the plain key (row by row when sorted).
 struct SheetCellKey {
     quint64 v;
     SheetCellKey(quint64 key) : v(key) {}
@@ -34,6 +52,30 @@ inline size_t qHash(SheetCellKey k, size_t = 0)
     return size_t(quint64(sheetKeyRow(k.v)) * 0x9E3779B97F4A7C15ull + quint32(sheetKeyCol(k.v)));
 }
 
+// The rows (columns) with a size of their own, kept as runs of neighbours of one size: a table's thousand
+// rows of one height are one record.
+class SheetSizes {
+public:
+    SheetSizes() = default;
+    explicit SheetSizes(const QMap<int, int>& sizes);
+    bool isEmpty() const { return m_runs.empty(); }
+    bool contains(int i) const { return run(i) != m_runs.cend(); }
+    int value(int i, int fallback) const;
+    void insert(int i, int size);
+    void clear() { m_runs.clear(); }
+    void removeSpan(int first, int n); // later ones move up by n
+    QMap<int, int> toMap() const;
+
+private:
+    struct Run {
+        int last;
+        int size;
+    };
+    std::map<int, Run>::const_iterator run(int i) const; // the run holding i, else end
+    void appendRun(int first, int last, int size);       // after every run
+    std::map<int, Run> m_runs;                           // by first index; never overlapping
+};
+
 struct SheetData {
     QString name;
     int lastCol = 0;
@@ -41,18 +83,48 @@ struct SheetData {
     int colWidth = 72;
     int rowHeight = 24;
     SheetFont font{QString(), 10};
-    QMap<int, int> colWidths;
-    QMap<int, int> rowHeights;
-    QHash<SheetCellKey, SheetSlot> cells; // only cells that differ from a default one
-    QHash<SheetCellKey, QString> keys;    // the hidden keys of stored cells, which few cells have
+    SheetSizes colWidths;
+    SheetSizes rowHeights;
+    QHash<SheetRowKey, SheetRow> rows; // the rows holding stored cells: cells that differ from a default one
+    int stored = 0;                    // cells in `rows`
+    QHash<SheetCellKey, QString> keys; // the hidden keys of stored cells, which few cells have
     std::vector<QRect> merges;       // sorted by top, then left; never overlapping
     int maxMergeHeight = 0;
     SheetPage page;
 
     void sortMerges();
+    std::vector<int> storedRows() const; // the rows holding stored cells, in order
+    const SheetSlot* slot(int c, int r) const;
+    SheetSlot* slot(int c, int r);
+    SheetSlot& insert(int c, int r, SheetSlot x); // a cell not yet stored
+    void dropIfDefault(int c, int r);             // a stored cell that became a default one goes
+    // Calls visit(c, r, slot) for every stored cell, row by row, each row by column.
+    template <class F> void forEachSlot(F visit) const {
+        for (const int r : storedRows())
+            for (const SheetSlot& x : *rows.constFind(r))
+                visit(x.col, r, x);
+    }
 };
 
+// The position of column `c` in a row: its slot or where it would go.
+template <class Row> auto slotAt(Row& row, int c) {
+    if (row.empty() || row.back().col < c) return row.end(); // written left to right
+    return std::lower_bound(row.begin(), row.end(), c,
+                            [](const SheetSlot& x, int col) { return x.col < col; });
+}
+
 size_t qHash(const SheetCell& look, size_t seed = 0);
+
+// An edit of a look: what is changed (0: not remembered), to what, and the look it starts from.
+struct SheetLookEdit {
+    int edit = 0;
+    quint64 arg = 0;
+    quint32 from = 0;
+    bool operator==(const SheetLookEdit&) const = default;
+};
+inline size_t qHash(const SheetLookEdit& e, size_t seed = 0) {
+    return qHashMulti(seed, e.edit, e.arg, e.from);
+}
 
 class SheetDocumentData : public QSharedData {
 public:
@@ -64,15 +136,14 @@ public:
     std::map<int, QStringList> texts;
     std::vector<SheetCell> looks;         // cell formats without text or key; 0 is a default cell's
     QHash<SheetCell, quint32> lookIndex;
-    struct {
-        int edit = 0; // 0: none
-        quint64 arg = 0;
-        quint32 from = 0, to = 0;
-    } lastEdit; // the last edit of a look (see SheetDocument.cpp); looks never change, so it stays true
+    // Edits of looks and the looks they made (see SheetDocument.cpp); the recent ones kept apart, as cell
+    // after cell repeats them.
+    QHash<SheetLookEdit, quint32> edits;
+    std::array<std::pair<SheetLookEdit, quint32>, 8> recentEdits;
 
     int cellCount() const;
     quint32 lookOf(const SheetCell& look); // the shared look equal to `look` (normalised, text and key ignored)
-    SheetCell cellOf(const SheetData& s, quint64 key, const SheetSlot& slot) const;
+    SheetCell cellOf(const SheetData& s, int r, const SheetSlot& slot) const;
 };
 
 // Shared by the model's setters and the reader, so both keep the same normal form.

@@ -272,9 +272,10 @@ SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
         if (!(f.pointSize > 0)) refuse(NotSheet);
         s.font = f;
     }
-    if (o.contains(QLatin1String("colWidths"))) s.colWidths = sizesOf(o.value(QLatin1String("colWidths")), s.lastCol);
+    if (o.contains(QLatin1String("colWidths")))
+        s.colWidths = SheetSizes(sizesOf(o.value(QLatin1String("colWidths")), s.lastCol));
     if (o.contains(QLatin1String("rowHeights")))
-        s.rowHeights = sizesOf(o.value(QLatin1String("rowHeights")), s.lastRow);
+        s.rowHeights = SheetSizes(sizesOf(o.value(QLatin1String("rowHeights")), s.lastRow));
     if (o.contains(QLatin1String("page"))) s.page = pageOf(o.value(QLatin1String("page")));
     if (o.contains(QLatin1String("merges"))) {
         s.merges = mergesOf(o.value(QLatin1String("merges")), s);
@@ -284,22 +285,31 @@ SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
         const QJsonArray cells = arrayOf(o.value(QLatin1String("cells")));
         if (cells.size() > cellsLeft) refuse(OverLimits);
         cellsLeft -= int(cells.size());
-        s.cells.reserve(cells.size());
+        // Gathered first, then stored row by row: a file need not list its cells in order. A cell listed
+        // twice takes its last entry.
+        std::vector<std::pair<quint64, SheetSlot>> read;
+        read.reserve(size_t(cells.size()));
         for (const QJsonValue& item : cells) {
             const QJsonObject c = objectOf(item);
             const int col = index(c.value(QLatin1String("c")), s.lastCol);
             const int row = index(c.value(QLatin1String("r")), s.lastRow);
             const SheetCell x = cellOf(c);
-            const quint32 look = d.lookOf(x);
             const quint64 k = sheetCellKey(col, row);
-            if (x.text.isEmpty() && x.key.isEmpty() && look == 0)
-                s.cells.remove(k);
-            else
-                s.cells.insert(k, SheetSlot{x.text, look});
+            read.emplace_back(k, SheetSlot{x.text, d.lookOf(x), col});
             if (x.key.isEmpty())
                 s.keys.remove(k);
             else
                 s.keys.insert(k, x.key);
+        }
+        const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(read.begin(), read.end(), byKey))
+            std::stable_sort(read.begin(), read.end(), byKey);
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (i + 1 < read.size() && read[i + 1].first == read[i].first) continue;
+            auto& [k, x] = read[i];
+            if (x.text.isEmpty() && x.look == 0 && !s.keys.contains(k)) continue;
+            s.rows[sheetKeyRow(k)].push_back(std::move(x));
+            ++s.stored;
         }
     }
     return s;
@@ -502,8 +512,8 @@ QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
                      ",\"lastRow\":" + QByteArray::number(s.lastRow) +
                      ",\"colWidth\":" + QByteArray::number(s.colWidth) +
                      ",\"rowHeight\":" + QByteArray::number(s.rowHeight) + ",\"font\":" + compact(fontJson(s.font, true));
-    out += ",\n\"colWidths\":" + compact(sizesJson(s.colWidths));
-    out += ",\n\"rowHeights\":" + compact(sizesJson(s.rowHeights));
+    out += ",\n\"colWidths\":" + compact(sizesJson(s.colWidths.toMap()));
+    out += ",\n\"rowHeights\":" + compact(sizesJson(s.rowHeights.toMap()));
     QJsonObject page{
         {QLatin1String("orientation"),
          QLatin1String(s.page.orientation == QPageLayout::Landscape ? "landscape" : "portrait")},
@@ -521,17 +531,17 @@ QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
                QByteArray::number(m.right()) + ',' + QByteArray::number(m.bottom()) + ']';
     }
     out += "],\n\"cells\":[";
-    std::vector<quint64> keys(s.cells.keyBegin(), s.cells.keyEnd());
-    std::sort(keys.begin(), keys.end()); // row by row, then by column
     std::vector<std::optional<LookJson>> looks(d.looks.size()); // each look written out once
-    out.reserve(out.size() + qsizetype(keys.size()) * 40);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const SheetSlot& slot = *s.cells.constFind(keys[i]);
+    out.reserve(out.size() + qsizetype(s.stored) * 40);
+    bool first = true;
+    s.forEachSlot([&](int c, int r, const SheetSlot& slot) {
         std::optional<LookJson>& look = looks[slot.look];
         if (!look) look = lookJson(d.looks[slot.look]);
-        out += i ? ",\n" : "\n";
-        appendCellJson(out, sheetKeyCol(keys[i]), sheetKeyRow(keys[i]), slot.text, s.keys.value(keys[i]), *look);
-    }
+        out += first ? "\n" : ",\n";
+        first = false;
+        appendCellJson(out, c, r, slot.text, s.keys.isEmpty() ? QString() : s.keys.value(sheetCellKey(c, r)),
+                       *look);
+    });
     return out + "]}";
 }
 

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
     strConnection = db.info();
     cnnMain.open(db.info());
     strAppPath = home.path();
+    intUserId = 1; // operator 1, whose group may open the preview window
+    intGroupId = 2;
     strCompanyName = QStringLiteral("福利示范厂");
     QDir().mkpath(home.file(QStringLiteral("report")));
     QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/hmc_gl.cll"),

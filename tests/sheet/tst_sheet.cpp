@@ -166,6 +166,7 @@ private slots:
     void appendCopiesFormatsOnly();
     void sharedLooksChangeAlone();
     void mergesAndEdges();
+    void rowsAndRunsAsCellByCell();
     void sizes();
     void roundTrip();
     void handEditedFileReopens();
@@ -472,6 +473,58 @@ void tst_sheet::mergesAndEdges()
     for (int r = 0; r <= 3; ++r)
         for (int c = 0; c <= 3; ++c)
             QCOMPARE(framed.cell(c, r).borders, c >= 1 && c <= 2 && r >= 1 ? int(Platform::SheetEdgeAll) : 0);
+}
+
+// Cells are stored row by row and sizes as runs: framing a row holding cells before, inside and after the
+// rectangle, sizes changed inside a run, rows deleted across runs, and a file listing cells out of order or
+// twice give what edits cell by cell and row by row give.
+void tst_sheet::rowsAndRunsAsCellByCell() {
+    SheetDocument framed;
+    framed.setSheetColCount(7);
+    framed.setSheetRowCount(2);
+    for (int c : {0, 2, 5, 7})
+        framed.SheetSetText(c, 1, QString::number(c));
+    framed.SheetSetAlign(3, 2, 36);
+    SheetDocument byCell = framed;
+    framed.SheetDrawBorders(1, 0, 5, 1);
+    for (int r = 0; r <= 1; ++r)
+        for (int c = 1; c <= 5; ++c)
+            byCell.setCellBorders(c, r, Platform::SheetEdgeAll);
+    QCOMPARE(dump(framed), dump(byCell));
+    QCOMPARE(framed.SheetSaveFile(m_dir.filePath("a.cll")), 1);
+    QCOMPARE(byCell.SheetSaveFile(m_dir.filePath("b.cll")), 1);
+    QCOMPARE(readAll(m_dir.filePath("a.cll")), readAll(m_dir.filePath("b.cll")));
+
+    SheetDocument sized = grid(1, 9);
+    for (int r = 1; r <= 6; ++r)
+        sized.SheetSetRowHeight(r, 30);
+    sized.SheetSetRowHeight(3, 12); // splits the run
+    sized.SheetSetRowHeight(4, 30);
+    sized.SheetSetRowHeight(0, 30); // joins it at the front
+    sized.SheetSetRowHeight(7, 12);
+    QCOMPARE(sized.ownRowHeights(),
+             (QMap<int, int>{{0, 30}, {1, 30}, {2, 30}, {3, 12}, {4, 30}, {5, 30}, {6, 30}, {7, 12}}));
+    sized.SheetDeleteRows(2, 2);
+    sized.SheetSetRowHeight(7, 12);
+    sized.SheetAppendRows(2);
+    const QMap<int, int> own{{0, 30}, {1, 30}, {2, 30}, {3, 30}, {4, 30}, {5, 12}, {7, 12}, {8, 12}, {9, 12}};
+    QCOMPARE(sized.ownRowHeights(), own);
+    QCOMPARE(sized.rowHeight(6), sized.defaultRowHeight());
+    QCOMPARE(sized.SheetSaveFile(m_dir.filePath("a.cll")), 1);
+    SheetDocument reopened;
+    QCOMPARE(reopened.SheetOpenFile(m_dir.filePath("a.cll")), 1);
+    QCOMPARE(reopened.ownRowHeights(), own);
+
+    // A cell listed twice takes its last entry, also a default one that leaves nothing stored.
+    QVERIFY(writeFile(m_dir.filePath("a.cll"), R"({"format":"mirt-sheet","version":1,"sheets":[{"lastCol":3,
+        "lastRow":2,"cells":[{"c":3,"r":2,"text":"a"},{"c":1,"r":2,"text":"b"},{"c":3,"r":2,"text":"c"},
+        {"c":0,"r":1,"text":"d"},{"c":1,"r":2}]}]})"));
+    QCOMPARE(reopened.SheetOpenFile(m_dir.filePath("a.cll")), 1);
+    QStringList stored;
+    reopened.forEachCell([&](int c, int r, const SheetCell& x) {
+        stored << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(x.text);
+    });
+    QCOMPARE(stored, (QStringList{"0,1 d", "3,2 c"}));
 }
 
 void tst_sheet::sizes()
