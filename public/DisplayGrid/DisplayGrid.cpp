@@ -138,6 +138,7 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     m_model = new GridModel(this);
     m_grid = new detail::GridView(this);
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setVerticalHeader(new detail::GridRowHeader(m_grid));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -189,7 +190,9 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     resize(Platform::twips(6000), Platform::twips(3000));
 }
 
-DisplayGrid::~DisplayGrid() = default;
+DisplayGrid::~DisplayGrid() {
+    m_model->setRecords(nullptr, {}); // the records go before the model
+}
 
 // ---- checks and the current cell ----
 
@@ -562,19 +565,16 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     QVector<bool> centred(cols);
     for (int c = 0; c < cols; ++c)
         centred[c] = c != keyCol && !m_alignedCols.contains(c);
+    // A row holds its record's number; the model reads the texts from the record when they are asked for.
+    m_model->setRecords(&m_spy, m_colField);
+    QVector<int> centredFields;
+    for (int c = 0; c < cols; ++c)
+        if (centred[c] && m_colField[c] >= 0) centredFields << c;
     auto fillRow = [&](GridRow& row, int i) {
         detail::GridCell* cells = row.cells.data();
-        const int record = m_order[start + i];
-        for (int k = 0; k < fields; ++k) {
-            const int c = target[k];
-            if (c < 0) continue;
-            try {
-                cells[c].text = m_spy.GetFields(record, k);
-                if (centred[c]) cells[c].align = qint8(AlignCentre);
-            } catch (const Platform::DbError&) {
-                // an unreadable value leaves its cell as it was
-            }
-        }
+        row.record = m_order[start + i];
+        for (int c : centredFields)
+            cells[c].align = qint8(AlignCentre);
     };
     // The rows the grid has are written over; the rest are made already filled.
     if (m_model->gridRows() < firstRow) m_model->appendRows(firstRow - m_model->gridRows());
@@ -599,7 +599,8 @@ void DisplayGrid::numberRows() {
     const int first = m_firstRecord == 0 ? 1 : m_firstRecord;
     const int firstRow = m_model->fixedRows();
     for (int r = firstRow; r < rows.size(); ++r) {
-        rows[r].cells[0].text = QString::number(first + (r - firstRow));
+        rows[r].number = first + (r - firstRow);
+        rows[r].cells[0].text.clear();
         rows[r].cells[0].align = qint8(AlignCentre);
     }
     if (m_model->headCols() > 0 && m_model->rowCount() > 0)
@@ -617,6 +618,8 @@ void DisplayGrid::ClearContent() {
         GridRow& row = rows[r];
         for (detail::GridCell& cell : row.cells)
             cell.text.clear();
+        row.record = -1;
+        row.number = -1;
         row.pictures.clear();
         row.merge = false;
         row.seq = m_model->nextSeq(); // the base order of a sort starts again from the rows as they stand
@@ -739,10 +742,9 @@ void DisplayGrid::writeRow(const QString& strValue, const QString& strKey, int l
 }
 
 bool DisplayGrid::rowIsBlank(int r) const {
-    const GridRow& row = m_model->row(r);
-    if (!row.pictures.isEmpty()) return false;
-    for (int c = m_model->fixedCols() > 0 ? 1 : 0; c < row.cells.size(); ++c)
-        if (!row.cells[c].text.trimmed().isEmpty()) return false;
+    if (!m_model->row(r).pictures.isEmpty()) return false;
+    for (int c = m_model->fixedCols() > 0 ? 1 : 0; c < m_model->gridCols(); ++c)
+        if (!m_model->text(r, c).trimmed().isEmpty()) return false;
     return true;
 }
 
@@ -1066,7 +1068,7 @@ void DisplayGrid::sortHeldRows(int c) {
         texts.reserve(n);
         QVector<qint64> base(n);
         for (int i = 0; i < n; ++i) {
-            texts << rows[used[i]].cells[c].text;
+            texts << m_model->text(used[i], c);
             base[i] = rows[used[i]].seq;
         }
         const SortKind kind = m_colType.value(c) > 0 ? kindOfType(m_colType[c]) : inferKind(texts);
@@ -1078,7 +1080,10 @@ void DisplayGrid::sortHeldRows(int c) {
         int r = firstRow;
         auto place = [&](int from) {
             GridRow moved = old[from];
-            if (keepNumbers) moved.cells[0] = old[r].cells[0];
+            if (keepNumbers) {
+                moved.cells[0] = old[r].cells[0];
+                moved.number = old[r].number;
+            }
             rows[r++] = moved;
         };
         for (int i : order)

@@ -1,5 +1,8 @@
 #include "GridModel_p.h"
 
+#include "Dataspy/DataSpy.h"
+#include "data/DbError.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -81,6 +84,7 @@ void GridModel::setGridCols(int cols) {
     beginResetModel();
     m_cols = cols;
     for (GridRow& row : m_rows) {
+        ownTexts(row); // a column cut off and added again comes back blank
         row.cells.resize(cols);
         for (auto it = row.pictures.begin(); it != row.pictures.end();)
             it = it.key() >= cols ? row.pictures.erase(it) : std::next(it);
@@ -127,7 +131,42 @@ int GridModel::cellAlignment(int r, int c) const {
     return own == NoAlignment ? colAlignment(c) : own;
 }
 
+QString GridModel::text(int r, int c) const {
+    const GridRow& row = m_rows[r];
+    if (c == 0 && row.number >= 0) return QString::number(row.number);
+    if (row.record >= 0 && m_records) {
+        const int field = m_fieldOf.value(c, -1);
+        try {
+            if (field >= 0) return m_records->GetFields(row.record, field);
+        } catch (const Platform::DbError&) {
+            // an unreadable value shows what the cell holds
+        }
+    }
+    return row.cells[c].text;
+}
+
+void GridModel::setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf) {
+    m_records = records;
+    m_fieldOf = fieldOf;
+}
+
+void GridModel::ownTexts(GridRow& row) const {
+    if (row.record < 0) return;
+    if (m_records) {
+        for (int c = 0; c < row.cells.size(); ++c) {
+            const int field = m_fieldOf.value(c, -1);
+            try {
+                if (field >= 0) row.cells[c].text = m_records->GetFields(row.record, field);
+            } catch (const Platform::DbError&) {
+            }
+        }
+    }
+    row.record = -1;
+}
+
 void GridModel::setText(int r, int c, const QString& text) {
+    ownTexts(m_rows[r]);
+    if (c == 0) m_rows[r].number = -1;
     m_rows[r].cells[c].text = text;
     notifyCell(r, c);
 }
@@ -198,9 +237,12 @@ QVariant GridModel::cellData(int r, int c, int role) const {
     const GridRow& row = m_rows[r];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells[c].text;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(toQt(cellAlignment(r, c), row.cells[c].text));
+        return text(r, c);
+    case Qt::TextAlignmentRole: {
+        const int align = cellAlignment(r, c);
+        const bool general = align < 0 || align > 8; // only the general alignment looks at the text
+        return QVariant::fromValue(toQt(align, general ? text(r, c) : QString()));
+    }
     case Qt::BackgroundRole:
         return backColor(r, c);
     case Qt::DecorationRole: {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QVector>
 
+namespace MirtDataSpy {
+class DataSpy;
+}
+
 namespace MirtDisplayGrid::detail {
 
 constexpr int NoAlignment = -1; // a cell without its own alignment shows its column's
@@ -27,7 +31,9 @@ struct GridPicture {
 struct GridRow {
     QVector<GridCell> cells;
     QMap<int, GridPicture> pictures;
-    qint64 seq = 0; // place in the order the rows were filled in; ties of a sort keep it
+    qint64 seq = 0;  // place in the order the rows were filled in; ties of a sort keep it
+    int record = -1; // the record of the last fill it shows: the record columns' texts are read from it
+    int number = -1; // the row number column 0 shows, written out when asked; -1: the cell's own text
     bool merge = false;
 };
 
@@ -65,7 +71,11 @@ public:
     void removeGridRow(int r);
 
     const GridRow& row(int r) const { return m_rows[r]; }
-    QString text(int r, int c) const { return m_rows[r].cells[c].text; }
+    QString text(int r, int c) const;
+    // The records rows may show and the field each column shows of them (-1 none). A row given a record
+    // reads those columns' texts from it when they are asked for, rather than holding a copy of each.
+    void setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf);
+    bool isRecordCol(int c) const { return m_fieldOf.value(c, -1) >= 0; }
     int cellAlignment(int r, int c) const; // its own, else its column's
     void setText(int r, int c, const QString& text);
     void setCellAlignment(int r, int c, int align);
@@ -98,6 +108,8 @@ public:
 
 private:
     QVariant cellData(int r, int c, int role) const;
+    // Writes the row's record texts into its cells: the row then holds its own, ready to be changed.
+    void ownTexts(GridRow& row) const;
     void notifyCell(int r, int c);
     GridRow blankRow(qint64 seq) const;
     bool beginAppend(int oldRows, int count); // false when the appended rows are all header rows
@@ -107,6 +119,8 @@ private:
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     QVector<int> m_colAlign;
+    const MirtDataSpy::DataSpy* m_records = nullptr;
+    QVector<int> m_fieldOf;
     QColor m_back1, m_back2, m_fixedBack;
     qint64 m_nextSeq;
 };
