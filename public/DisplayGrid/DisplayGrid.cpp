@@ -25,12 +25,12 @@
 
 namespace MirtDisplayGrid {
 
+using detail::AlignCentre;
 using detail::GridModel;
 using detail::GridRow;
 
 namespace {
 
-constexpr int AlignCentre = 4;
 constexpr int MinRowsKept = 20; // deleting rows never takes a grid below this
 
 [[noreturn]] void outOfRange() {
@@ -562,20 +562,12 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     int toDraw = qMax(0, count - start);
     if (m_bufferPage) toDraw = qMin(toDraw, qMax(0, m_pageRows));
     const int firstRow = m_model->fixedRows();
-    QVector<bool> centred(cols);
+    QVector<bool> centred(cols); // the columns records fill, but for the key and those given an alignment
     for (int c = 0; c < cols; ++c)
-        centred[c] = c != keyCol && !m_alignedCols.contains(c);
+        centred[c] = m_colField[c] >= 0 && c != keyCol && !m_alignedCols.contains(c);
     // A row holds its record's number; the model reads the texts from the record when they are asked for.
-    m_model->setRecords(&m_spy, m_colField);
-    QVector<int> centredFields;
-    for (int c = 0; c < cols; ++c)
-        if (centred[c] && m_colField[c] >= 0) centredFields << c;
-    auto fillRow = [&](GridRow& row, int i) {
-        detail::GridCell* cells = row.cells.data();
-        row.record = m_order[start + i];
-        for (int c : centredFields)
-            cells[c].align = qint8(AlignCentre);
-    };
+    m_model->setRecords(&m_spy, m_colField, centred);
+    auto fillRow = [&](GridRow& row, int i) { m_model->fillRow(row, m_order[start + i]); };
     // The rows the grid has are written over; the rest are made already filled.
     if (m_model->gridRows() < firstRow) m_model->appendRows(firstRow - m_model->gridRows());
     const int present = qBound(0, m_model->gridRows() - firstRow, toDraw);
@@ -598,11 +590,8 @@ void DisplayGrid::numberRows() {
     QVector<GridRow>& rows = m_model->rowsForUpdate();
     const int first = m_firstRecord == 0 ? 1 : m_firstRecord;
     const int firstRow = m_model->fixedRows();
-    for (int r = firstRow; r < rows.size(); ++r) {
-        rows[r].number = first + (r - firstRow);
-        rows[r].cells[0].text.clear();
-        rows[r].cells[0].align = qint8(AlignCentre);
-    }
+    for (int r = firstRow; r < rows.size(); ++r)
+        m_model->numberRow(rows[r], first + (r - firstRow));
     if (m_model->headCols() > 0 && m_model->rowCount() > 0)
         emit m_model->headerDataChanged(Qt::Vertical, 0, m_model->rowCount() - 1);
 }
@@ -1063,6 +1052,8 @@ void DisplayGrid::sortHeldRows(int c) {
         (rowIsBlank(r) ? blank : used) << r;
     const int n = int(used.size());
     if (n > 1) {
+        for (int r = firstRow; r < m_model->gridRows(); ++r)
+            m_model->ownCells(r); // the row numbers stay in place: the cells carry them
         QVector<GridRow>& rows = m_model->rowsForUpdate();
         QStringList texts;
         texts.reserve(n);
