@@ -191,7 +191,7 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
 }
 
 DisplayGrid::~DisplayGrid() {
-    m_model->setRecords(nullptr, {}); // the records go before the model
+    m_model->setRecords(nullptr, {}, {}); // the records go before the model
 }
 
 // ---- checks and the current cell ----
@@ -545,13 +545,11 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     const int keyCol = m_model->fixedCols();
     const int cols = m_model->gridCols();
     const int fields = m_spy.FieldCount();
-    QVector<int> target(fields, -1);
     for (int k = 0, c = keyCol + 1; k < fields && c < cols; ++k) {
         bool isKey = false;
         try {
             isKey = m_spy.FieldName(k).compare(strKeyField, Qt::CaseInsensitive) == 0;
             const int column = isKey ? keyCol : c++;
-            target[k] = column;
             m_colField[column] = k;
             m_colType[column] = m_spy.FieldType(k).toInt();
         } catch (const Platform::DbError&) {

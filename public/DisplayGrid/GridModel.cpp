@@ -136,15 +136,20 @@ int GridModel::cellAlignment(int r, int c) const {
 QString GridModel::text(int r, int c) const {
     const GridRow& row = m_rows[r];
     if (c == 0 && row.number >= 0) return QString::number(row.number);
-    if (row.record >= 0 && m_records) {
-        const int field = m_fieldOf.value(c, -1);
-        try {
-            if (field >= 0) return m_records->GetFields(row.record, field);
-        } catch (const Platform::DbError&) {
-            // an unreadable value shows what the cell holds
-        }
-    }
+    QString fromRecord;
+    if (recordText(row, c, fromRecord)) return fromRecord;
     return row.cells.isEmpty() ? QString() : row.cells[c].text;
+}
+
+bool GridModel::recordText(const GridRow& row, int c, QString& text) const {
+    const int field = m_fieldOf.value(c, -1);
+    if (row.record < 0 || !m_records || field < 0) return false;
+    try {
+        text = m_records->GetFields(row.record, field);
+        return true;
+    } catch (const Platform::DbError&) {
+        return false; // an unreadable value: the cell shows what it holds
+    }
 }
 
 void GridModel::setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf,
@@ -201,15 +206,8 @@ void GridModel::ownCells(GridRow& row) const {
 void GridModel::ownTexts(GridRow& row) const {
     if (row.record < 0) return;
     ownCells(row);
-    if (m_records) {
-        for (int c = 0; c < row.cells.size(); ++c) {
-            const int field = m_fieldOf.value(c, -1);
-            try {
-                if (field >= 0) row.cells[c].text = m_records->GetFields(row.record, field);
-            } catch (const Platform::DbError&) {
-            }
-        }
-    }
+    for (int c = 0; c < row.cells.size(); ++c)
+        recordText(row, c, row.cells[c].text);
     row.record = -1;
 }
 

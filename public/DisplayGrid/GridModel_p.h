@@ -82,7 +82,7 @@ public:
     // centres. A row given a record reads those columns' texts from it when they are asked for, rather
     // than holding a copy of each.
     void setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf,
-                    const QVector<bool>& centred = {});
+                    const QVector<bool>& centred);
     void fillRow(GridRow& row, int record);   // shows the record, its columns centred as setRecords said
     void numberRow(GridRow& row, int number); // column 0 shows the number, centred
     void ownCells(int r) { ownCells(m_rows[r]); }
@@ -118,6 +118,8 @@ public:
 
 private:
     QVariant cellData(int r, int c, int role) const;
+    // The text the row's record gives column c; false where the column shows no value of a record.
+    bool recordText(const GridRow& row, int c, QString& text) const;
     // Writes the row's record texts into its cells: the row then holds its own, ready to be changed.
     void ownTexts(GridRow& row) const;
     // Gives the row its cells, with the alignments it shows.
