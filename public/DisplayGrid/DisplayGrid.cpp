@@ -25,12 +25,12 @@
 
 namespace MirtDisplayGrid {
 
+using detail::AlignCentre;
 using detail::GridModel;
 using detail::GridRow;
 
 namespace {
 
-constexpr int AlignCentre = 4;
 constexpr int MinRowsKept = 20; // deleting rows never takes a grid below this
 
 [[noreturn]] void outOfRange() {
@@ -138,6 +138,7 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     m_model = new GridModel(this);
     m_grid = new detail::GridView(this);
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setVerticalHeader(new detail::GridRowHeader(m_grid));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -189,7 +190,9 @@ DisplayGrid::DisplayGrid(QWidget* parent) : QWidget(parent) {
     resize(Platform::twips(6000), Platform::twips(3000));
 }
 
-DisplayGrid::~DisplayGrid() = default;
+DisplayGrid::~DisplayGrid() {
+    m_model->setRecords(nullptr, {}, {}); // the records go before the model
+}
 
 // ---- checks and the current cell ----
 
@@ -542,13 +545,11 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     const int keyCol = m_model->fixedCols();
     const int cols = m_model->gridCols();
     const int fields = m_spy.FieldCount();
-    QVector<int> target(fields, -1);
     for (int k = 0, c = keyCol + 1; k < fields && c < cols; ++k) {
         bool isKey = false;
         try {
             isKey = m_spy.FieldName(k).compare(strKeyField, Qt::CaseInsensitive) == 0;
             const int column = isKey ? keyCol : c++;
-            target[k] = column;
             m_colField[column] = k;
             m_colType[column] = m_spy.FieldType(k).toInt();
         } catch (const Platform::DbError&) {
@@ -559,23 +560,12 @@ void DisplayGrid::FillContent(const MirtDataSpy::DataSpy& rsResult, const QStrin
     int toDraw = qMax(0, count - start);
     if (m_bufferPage) toDraw = qMin(toDraw, qMax(0, m_pageRows));
     const int firstRow = m_model->fixedRows();
-    QVector<bool> centred(cols);
+    QVector<bool> centred(cols); // the columns records fill, but for the key and those given an alignment
     for (int c = 0; c < cols; ++c)
-        centred[c] = c != keyCol && !m_alignedCols.contains(c);
-    auto fillRow = [&](GridRow& row, int i) {
-        detail::GridCell* cells = row.cells.data();
-        const int record = m_order[start + i];
-        for (int k = 0; k < fields; ++k) {
-            const int c = target[k];
-            if (c < 0) continue;
-            try {
-                cells[c].text = m_spy.GetFields(record, k);
-                if (centred[c]) cells[c].align = qint8(AlignCentre);
-            } catch (const Platform::DbError&) {
-                // an unreadable value leaves its cell as it was
-            }
-        }
-    };
+        centred[c] = m_colField[c] >= 0 && c != keyCol && !m_alignedCols.contains(c);
+    // A row holds its record's number; the model reads the texts from the record when they are asked for.
+    m_model->setRecords(&m_spy, m_colField, centred);
+    auto fillRow = [&](GridRow& row, int i) { m_model->fillRow(row, m_order[start + i]); };
     // The rows the grid has are written over; the rest are made already filled.
     if (m_model->gridRows() < firstRow) m_model->appendRows(firstRow - m_model->gridRows());
     const int present = qBound(0, m_model->gridRows() - firstRow, toDraw);
@@ -598,10 +588,8 @@ void DisplayGrid::numberRows() {
     QVector<GridRow>& rows = m_model->rowsForUpdate();
     const int first = m_firstRecord == 0 ? 1 : m_firstRecord;
     const int firstRow = m_model->fixedRows();
-    for (int r = firstRow; r < rows.size(); ++r) {
-        rows[r].cells[0].text = QString::number(first + (r - firstRow));
-        rows[r].cells[0].align = qint8(AlignCentre);
-    }
+    for (int r = firstRow; r < rows.size(); ++r)
+        m_model->numberRow(rows[r], first + (r - firstRow));
     if (m_model->headCols() > 0 && m_model->rowCount() > 0)
         emit m_model->headerDataChanged(Qt::Vertical, 0, m_model->rowCount() - 1);
 }
@@ -617,6 +605,8 @@ void DisplayGrid::ClearContent() {
         GridRow& row = rows[r];
         for (detail::GridCell& cell : row.cells)
             cell.text.clear();
+        row.record = -1;
+        row.number = -1;
         row.pictures.clear();
         row.merge = false;
         row.seq = m_model->nextSeq(); // the base order of a sort starts again from the rows as they stand
@@ -739,10 +729,9 @@ void DisplayGrid::writeRow(const QString& strValue, const QString& strKey, int l
 }
 
 bool DisplayGrid::rowIsBlank(int r) const {
-    const GridRow& row = m_model->row(r);
-    if (!row.pictures.isEmpty()) return false;
-    for (int c = m_model->fixedCols() > 0 ? 1 : 0; c < row.cells.size(); ++c)
-        if (!row.cells[c].text.trimmed().isEmpty()) return false;
+    if (!m_model->row(r).pictures.isEmpty()) return false;
+    for (int c = m_model->fixedCols() > 0 ? 1 : 0; c < m_model->gridCols(); ++c)
+        if (!m_model->text(r, c).trimmed().isEmpty()) return false;
     return true;
 }
 
@@ -1061,12 +1050,14 @@ void DisplayGrid::sortHeldRows(int c) {
         (rowIsBlank(r) ? blank : used) << r;
     const int n = int(used.size());
     if (n > 1) {
+        for (int r = firstRow; r < m_model->gridRows(); ++r)
+            m_model->ownCells(r); // the row numbers stay in place: the cells carry them
         QVector<GridRow>& rows = m_model->rowsForUpdate();
         QStringList texts;
         texts.reserve(n);
         QVector<qint64> base(n);
         for (int i = 0; i < n; ++i) {
-            texts << rows[used[i]].cells[c].text;
+            texts << m_model->text(used[i], c);
             base[i] = rows[used[i]].seq;
         }
         const SortKind kind = m_colType.value(c) > 0 ? kindOfType(m_colType[c]) : inferKind(texts);
@@ -1078,7 +1069,10 @@ void DisplayGrid::sortHeldRows(int c) {
         int r = firstRow;
         auto place = [&](int from) {
             GridRow moved = old[from];
-            if (keepNumbers) moved.cells[0] = old[r].cells[0];
+            if (keepNumbers) {
+                moved.cells[0] = old[r].cells[0];
+                moved.number = old[r].number;
+            }
             rows[r++] = moved;
         };
         for (int i : order)

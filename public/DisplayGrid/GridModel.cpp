@@ -1,5 +1,8 @@
 #include "GridModel_p.h"
 
+#include "Dataspy/DataSpy.h"
+#include "data/DbError.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -49,7 +52,6 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent), m_nextSeq(0
 
 GridRow GridModel::blankRow(qint64 seq) const {
     GridRow row;
-    row.cells = QVector<GridCell>(m_cols); // exactly the columns: resize() would reserve room to grow
     row.seq = seq;
     return row;
 }
@@ -81,10 +83,13 @@ void GridModel::setGridCols(int cols) {
     beginResetModel();
     m_cols = cols;
     for (GridRow& row : m_rows) {
-        row.cells.resize(cols);
+        ownTexts(row); // a column cut off and added again comes back blank
+        if (!row.cells.isEmpty()) row.cells.resize(cols);
         for (auto it = row.pictures.begin(); it != row.pictures.end();)
             it = it.key() >= cols ? row.pictures.erase(it) : std::next(it);
     }
+    for (QVector<bool>& centred : m_centredSets)
+        centred.resize(cols); // added columns centre nothing
     const int old = int(m_colAlign.size());
     m_colAlign.resize(cols);
     for (int c = old; c < cols; ++c)
@@ -123,16 +128,99 @@ void GridModel::removeGridRow(int r) {
 }
 
 int GridModel::cellAlignment(int r, int c) const {
-    const int own = m_rows[r].cells[c].align;
+    const GridRow& row = m_rows[r];
+    const int own = row.cells.isEmpty() ? keptAlignment(row, c) : row.cells[c].align;
     return own == NoAlignment ? colAlignment(c) : own;
 }
 
+QString GridModel::text(int r, int c) const {
+    const GridRow& row = m_rows[r];
+    if (c == 0 && row.number >= 0) return QString::number(row.number);
+    QString fromRecord;
+    if (recordText(row, c, fromRecord)) return fromRecord;
+    return row.cells.isEmpty() ? QString() : row.cells[c].text;
+}
+
+bool GridModel::recordText(const GridRow& row, int c, QString& text) const {
+    const int field = m_fieldOf.value(c, -1);
+    if (row.record < 0 || !m_records || field < 0) return false;
+    try {
+        text = m_records->GetFields(row.record, field);
+        return true;
+    } catch (const Platform::DbError&) {
+        return false; // an unreadable value: the cell shows what it holds
+    }
+}
+
+void GridModel::setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf,
+                           const QVector<bool>& centred) {
+    m_records = records;
+    m_fieldOf = fieldOf;
+    if (!records) return;
+    QVector<bool> set = centred;
+    set.resize(m_cols);
+    m_fillAlign = int(m_centredSets.indexOf(set));
+    if (m_fillAlign < 0) {
+        m_fillAlign = int(m_centredSets.size());
+        m_centredSets << set;
+    }
+}
+
+void GridModel::fillRow(GridRow& row, int record) {
+    row.record = record;
+    if (row.cells.isEmpty() && (row.fillAlign < 0 || row.fillAlign == m_fillAlign)) {
+        row.fillAlign = m_fillAlign;
+        return;
+    }
+    ownCells(row); // it keeps what an earlier fill centred too
+    const QVector<bool>& centred = m_centredSets[m_fillAlign];
+    for (int c = 0; c < row.cells.size(); ++c)
+        if (centred[c]) row.cells[c].align = qint8(AlignCentre);
+}
+
+void GridModel::numberRow(GridRow& row, int number) {
+    row.number = number;
+    if (row.cells.isEmpty()) {
+        row.numbered = true;
+    } else {
+        row.cells[0].text.clear();
+        row.cells[0].align = qint8(AlignCentre);
+    }
+}
+
+int GridModel::keptAlignment(const GridRow& row, int c) const {
+    if (c == 0 && row.numbered) return AlignCentre;
+    if (row.fillAlign >= 0 && m_centredSets[row.fillAlign].value(c)) return AlignCentre;
+    return NoAlignment;
+}
+
+void GridModel::ownCells(GridRow& row) const {
+    if (!row.cells.isEmpty()) return;
+    row.cells = QVector<GridCell>(m_cols); // exactly the columns: resize() would reserve room to grow
+    for (int c = 0; c < m_cols; ++c)
+        row.cells[c].align = qint8(keptAlignment(row, c));
+    row.fillAlign = -1;
+    row.numbered = false;
+}
+
+void GridModel::ownTexts(GridRow& row) const {
+    if (row.record < 0) return;
+    ownCells(row);
+    for (int c = 0; c < row.cells.size(); ++c)
+        recordText(row, c, row.cells[c].text);
+    row.record = -1;
+}
+
 void GridModel::setText(int r, int c, const QString& text) {
+    ownTexts(m_rows[r]);
+    ownCells(m_rows[r]);
+    if (c == 0) m_rows[r].number = -1;
     m_rows[r].cells[c].text = text;
     notifyCell(r, c);
 }
 
 void GridModel::setCellAlignment(int r, int c, int align) {
+    ownCells(m_rows[r]);
     m_rows[r].cells[c].align = qint8(align);
     notifyCell(r, c);
 }
@@ -147,8 +235,14 @@ void GridModel::setPicture(int r, int c, const QPixmap& pixmap, int align) {
 
 void GridModel::setColAlignment(int c, int align) {
     m_colAlign[c] = align;
-    for (GridRow& row : m_rows)
-        row.cells[c].align = NoAlignment;
+    for (GridRow& row : m_rows) {
+        if (!row.cells.isEmpty())
+            row.cells[c].align = NoAlignment;
+        else if (c == 0)
+            row.numbered = false;
+    }
+    for (QVector<bool>& centred : m_centredSets)
+        centred[c] = false;
     rowsUpdated();
 }
 
@@ -198,9 +292,12 @@ QVariant GridModel::cellData(int r, int c, int role) const {
     const GridRow& row = m_rows[r];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells[c].text;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(toQt(cellAlignment(r, c), row.cells[c].text));
+        return text(r, c);
+    case Qt::TextAlignmentRole: {
+        const int align = cellAlignment(r, c);
+        const bool general = align < 0 || align > 8; // only the general alignment looks at the text
+        return QVariant::fromValue(toQt(align, general ? text(r, c) : QString()));
+    }
     case Qt::BackgroundRole:
         return backColor(r, c);
     case Qt::DecorationRole: {

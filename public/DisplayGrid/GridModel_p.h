@@ -9,10 +9,15 @@
 #include <QString>
 #include <QVector>
 
+namespace MirtDataSpy {
+class DataSpy;
+}
+
 namespace MirtDisplayGrid::detail {
 
 constexpr int NoAlignment = -1; // a cell without its own alignment shows its column's
 constexpr int AlignGeneral = 9;
+constexpr int AlignCentre = 4;
 
 struct GridCell {
     QString text;
@@ -24,10 +29,16 @@ struct GridPicture {
     int align = 1;
 };
 
+// A row gets its cells when one is written; until then the texts are empty and the alignments those
+// that filling and numbering gave it (fillAlign, numbered), so a filled list holds no cells at all.
 struct GridRow {
-    QVector<GridCell> cells;
+    QVector<GridCell> cells; // empty, or one per column
     QMap<int, GridPicture> pictures;
-    qint64 seq = 0; // place in the order the rows were filled in; ties of a sort keep it
+    qint64 seq = 0;        // place in the order the rows were filled in; ties of a sort keep it
+    int record = -1;       // the record of the last fill it shows: the record columns' texts are read from it
+    int number = -1;       // the row number column 0 shows, written out when asked; -1: the cell's own text
+    int fillAlign = -1;    // without cells: the fill whose centred columns it keeps (the model's list)
+    bool numbered = false; // without cells: column 0 centred, as numbering leaves it
     bool merge = false;
 };
 
@@ -56,8 +67,9 @@ public:
         const bool visible = beginAppend(old, count);
         m_rows.reserve(old + count);
         for (int i = 0; i < count; ++i) {
-            m_rows.append(blankRow(nextSeq()));
-            fill(m_rows.last(), i);
+            GridRow& row = m_rows.emplaceBack();
+            row.seq = nextSeq();
+            fill(row, i);
         }
         if (visible) endInsertRows();
     }
@@ -65,7 +77,15 @@ public:
     void removeGridRow(int r);
 
     const GridRow& row(int r) const { return m_rows[r]; }
-    QString text(int r, int c) const { return m_rows[r].cells[c].text; }
+    QString text(int r, int c) const;
+    // The records rows may show, the field each column shows of them (-1 none) and the columns a fill
+    // centres. A row given a record reads those columns' texts from it when they are asked for, rather
+    // than holding a copy of each.
+    void setRecords(const MirtDataSpy::DataSpy* records, const QVector<int>& fieldOf,
+                    const QVector<bool>& centred);
+    void fillRow(GridRow& row, int record);   // shows the record, its columns centred as setRecords said
+    void numberRow(GridRow& row, int number); // column 0 shows the number, centred
+    void ownCells(int r) { ownCells(m_rows[r]); }
     int cellAlignment(int r, int c) const; // its own, else its column's
     void setText(int r, int c, const QString& text);
     void setCellAlignment(int r, int c, int align);
@@ -98,6 +118,13 @@ public:
 
 private:
     QVariant cellData(int r, int c, int role) const;
+    // The text the row's record gives column c; false where the column shows no value of a record.
+    bool recordText(const GridRow& row, int c, QString& text) const;
+    // Writes the row's record texts into its cells: the row then holds its own, ready to be changed.
+    void ownTexts(GridRow& row) const;
+    // Gives the row its cells, with the alignments it shows.
+    void ownCells(GridRow& row) const;
+    int keptAlignment(const GridRow& row, int c) const; // of a row without cells
     void notifyCell(int r, int c);
     GridRow blankRow(qint64 seq) const;
     bool beginAppend(int oldRows, int count); // false when the appended rows are all header rows
@@ -107,6 +134,10 @@ private:
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     QVector<int> m_colAlign;
+    const MirtDataSpy::DataSpy* m_records = nullptr;
+    QVector<int> m_fieldOf;
+    QVector<QVector<bool>> m_centredSets; // the columns each fill centred; rows point into it
+    int m_fillAlign = -1;                 // the last fill's
     QColor m_back1, m_back2, m_fixedBack;
     qint64 m_nextSeq;
 };

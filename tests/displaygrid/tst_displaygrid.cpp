@@ -262,6 +262,39 @@ private slots:
         QCOMPARE(g.Key(), QStringLiteral("33000"));
     }
 
+    // Filled rows show the grid's own copy of the records: the caller's may be gone. Writing a cell,
+    // clearing, aligning a column and cutting a column off act on them as on rows written cell by cell.
+    void filledRowsAfterTheirRecords() {
+        DisplayGrid g;
+        auto fillThree = [&] {
+            View v = people(3);
+            fillAll(g, v.read());
+        };
+        fillThree();
+        QCOMPARE(column(g, 2, 3), QStringList({"p1", "p2", "p3"}));
+        QCOMPARE(column(g, 0, 3), QStringList({"1", "2", "3"}));
+        g.ColAlignment(3, 7);
+        QCOMPARE(g.GetCellAlligment(3, 1), 7);
+        g.ClearContent();
+        QCOMPARE(g.getCellText(1, 2), QString());
+        QCOMPARE(g.getCellText(1, 0), QString());
+        QCOMPARE(g.GetCellAlligment(2, 1), 4); // a cleared cell keeps its alignment
+
+        fillThree();
+        g.SetCellText(2, 3, QStringLiteral("x"), 1);
+        QCOMPARE(g.getCellText(2, 2), QStringLiteral("p2"));
+        QCOMPARE(g.getCellText(2, 3), QStringLiteral("x"));
+        QCOMPARE(g.getCellText(2, 0), QStringLiteral("2"));
+        QCOMPARE(g.GetCellAlligment(3, 2), 1);
+        QCOMPARE(g.GetCellAlligment(4, 2), 4);
+        g.setCols(4); // the pay column cut off and added again comes back blank
+        g.setCols(6);
+        QCOMPARE(g.getCellText(1, 4), QStringLiteral("1980-01-02"));
+        QCOMPARE(g.getCellText(1, 5), QString());
+        QCOMPARE(g.GetCellAlligment(5, 1), 9);
+        QCOMPARE(g.GetCellAlligment(3, 1), 7);
+    }
+
     void keyFieldAndColumns() {
         // The key as the third field; the others fill the data columns without a gap.
         View v({"NAME", "SEX", "ID", "DEPT", "PAY", "MEMO", "EXTRA"},
