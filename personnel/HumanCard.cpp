@@ -18,7 +18,9 @@ bool isDigit(const QString& s) {
     return s.size() == 1 && s.at(0) >= QLatin1Char('0') && s.at(0) <= QLatin1Char('9');
 }
 // The numeric value of a box written as decimal: an empty box or a non-digit gives 0.
-QString digitOf(const QString& s) { return isDigit(s) ? s : QStringLiteral("0"); }
+QString digitOf(const QString& s) {
+    return isDigit(s) ? s : QStringLiteral("0");
+}
 } // namespace
 
 QString CardRules::typedText(int i, QChar c) {

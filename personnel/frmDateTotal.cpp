@@ -1,6 +1,6 @@
 #include "personnel/frmDateTotal.h"
-#include "personnel/frmPeople.h"
 #include "personnel/PersonDialog.h"
+#include "personnel/frmPeople.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlRule.h"
 

@@ -1,7 +1,7 @@
 #include "personnel/frmExchangeJKCJ.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/PersonDialog.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -99,8 +99,8 @@ void frmExchangeJKCJ::cmdOK_Click() {
             return inform(QStringLiteral("残疾证号不能为空"), Platform::MsgExclamation);
         // Rows of the same name (earlier conversions of this person) may hold the number already.
         QString owner;
-        if (!fnFindNumberOwner(QStringLiteral("CJZH"), txtCJZH->Text(), PeopleId(), lblJKtoCJ->text().trimmed(),
-                               owner))
+        if (!fnFindNumberOwner(QStringLiteral("CJZH"), txtCJZH->Text(), PeopleId(),
+                               lblJKtoCJ->text().trimmed(), owner))
             return; // the lookup has said why
         if (!owner.isEmpty())
             return inform(QStringLiteral("残疾证号已经存在，姓名为（") + owner + QStringLiteral("）"),

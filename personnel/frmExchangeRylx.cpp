@@ -1,7 +1,7 @@
 #include "personnel/frmExchangeRylx.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/PersonDialog.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "ui/Behaviours.h"
@@ -47,8 +47,9 @@ frmExchangeRylx::frmExchangeRylx() {
 void frmExchangeRylx::fnInitForm() {
     lblPeopleName->setText(PeopleName());
     dtExchangeDate->setDate(Platform::today());
-    lblTip->setText(ExchangeKey() == QLatin1String("SCTOFSC") ? QStringLiteral("将此生产人员转换成非生产人员吗？")
-                                                              : QStringLiteral("将此非生产人员转换成生产人员吗？"));
+    lblTip->setText(ExchangeKey() == QLatin1String("SCTOFSC")
+                        ? QStringLiteral("将此生产人员转换成非生产人员吗？")
+                        : QStringLiteral("将此非生产人员转换成生产人员吗？"));
 }
 
 void frmExchangeRylx::cmdOK_Click() {

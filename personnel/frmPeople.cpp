@@ -2,10 +2,10 @@
 #include "personnel/frmDateTotal.h"
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
+#include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "personnel/frmTurn.h"
 #include "personnel/frmTurnInfo.h"
-#include "personnel/frmPeopleModify.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "personnel/mdlRatio.h"
 #include "personnel/mdlSearchData.h"
@@ -88,7 +88,8 @@ frmPeople::frmPeople() {
     tvwCompany->setHeaderHidden(true);
     tvwCompany->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* left = new QVBoxLayout(frmDepartment);
-    left->setContentsMargins(Platform::twips(80), Platform::twips(80), Platform::twips(80), Platform::twips(80));
+    left->setContentsMargins(Platform::twips(80), Platform::twips(80), Platform::twips(80),
+                             Platform::twips(80));
     left->addWidget(tvwCompany);
 
     frmDetail = new QGroupBox(this);
@@ -259,7 +260,8 @@ void frmPeople::fnInitTree() {
     root->setData(0, KeyRole, kRoot);
     root->setIcon(0, rootIcon);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString key = QStringLiteral("Department_") + QString::number(rs.value(QStringLiteral("CODE_ID")).toLongLong());
+        const QString key =
+            QStringLiteral("Department_") + QString::number(rs.value(QStringLiteral("CODE_ID")).toLongLong());
         auto* department = new QTreeWidgetItem(root, {rs.value(QStringLiteral("CODE_NAME")).toString()});
         department->setData(0, KeyRole, key);
         department->setIcon(0, departmentIcon);
@@ -280,7 +282,8 @@ void frmPeople::fnLoadColumns() {
         rs = cnnMain.query(QStringLiteral("SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD "
                                           "WHERE INTTYPE=1 AND ISSHOW=1 ORDER BY SORTID"));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("显示人员信息字段错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(QStringLiteral("显示人员信息字段错误，错误原因：") + e.description(),
+               Platform::MsgExclamation);
         return;
     }
     const int n = rs.recordCount();
@@ -294,7 +297,8 @@ void frmPeople::fnLoadColumns() {
     for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++i) {
         const QString field = rs.value(QStringLiteral("FIELDNAME")).toString().trimmed();
         if (!isPeopleColumn(field)) {
-            inform(QStringLiteral("显示人员信息字段错误，错误原因：") + QStringLiteral("无效的字段名 ") + field,
+            inform(QStringLiteral("显示人员信息字段错误，错误原因：") + QStringLiteral("无效的字段名 ") +
+                       field,
                    Platform::MsgExclamation);
             // What was loaded before stays; the rows from here on are not shown.
             m_showFields.resize(i + 1);
@@ -305,7 +309,8 @@ void frmPeople::fnLoadColumns() {
         }
         const QString caption = rs.value(QStringLiteral("CHNAME")).toString();
         header += caption + QLatin1Char(',');
-        m_showFields[i] = {field.toUpper(), noneText(rs.value(QStringLiteral("ALLIGNMENT")), QStringLiteral("1")),
+        m_showFields[i] = {field.toUpper(),
+                           noneText(rs.value(QStringLiteral("ALLIGNMENT")), QStringLiteral("1")),
                            noneText(rs.value(QStringLiteral("TYPECODE")), QStringLiteral("0")),
                            noneText(rs.value(QStringLiteral("WIDTH")), QStringLiteral("800"))};
         strPeopleColumns[i] = m_showFields[i];
@@ -352,7 +357,8 @@ void frmPeople::fnFillContent(const QString& strMulti) {
         Platform::Recordset rs = cnnMain.query(query, values);
         m_sql = query;
         const int count = rs.recordCount();
-        lblRecordCount->setText(QStringLiteral("共检索到") + QString::number(count) + QStringLiteral("条记录"));
+        lblRecordCount->setText(QStringLiteral("共检索到") + QString::number(count) +
+                                QStringLiteral("条记录"));
         // The grid makes the rows it lacks as it fills them; here it only sheds rows, or gets its 20.
         rowsNeeded = count >= 20 ? count + 1 : 20;
         if (count < 20 || rowsNeeded < GridDetail->Rows()) GridDetail->setRows(rowsNeeded);
@@ -412,11 +418,12 @@ void frmPeople::fnSimpleSearch() {
 
 void frmPeople::fnCombinedSearch() {
     MirtFilter::clsdll filter;
-    filter.InitFilter(QStringLiteral("XM,CSRQ,SFZH,JTZZ,SGZH,CJZH,JG[CODES|3],HYZK[CODES|7],BM[CODES|8],"
-                                     "GZ[CODES|11],ZC[CODES|10],JCRQ,LCRQ"),
-                      QStringLiteral("姓名,出生日期,身份证号,家庭住址,上岗证号,残疾证号,籍贯,婚姻状况,部门,工种,"
-                                     "职称,进厂时间,离厂时间"),
-                      QStringLiteral("0,2,0,0,0,0,1,1,1,1,1,2,2"), cnnMain);
+    filter.InitFilter(
+        QStringLiteral("XM,CSRQ,SFZH,JTZZ,SGZH,CJZH,JG[CODES|3],HYZK[CODES|7],BM[CODES|8],"
+                       "GZ[CODES|11],ZC[CODES|10],JCRQ,LCRQ"),
+        QStringLiteral("姓名,出生日期,身份证号,家庭住址,上岗证号,残疾证号,籍贯,婚姻状况,部门,工种,"
+                       "职称,进厂时间,离厂时间"),
+        QStringLiteral("0,2,0,0,0,0,1,1,1,1,1,2,2"), cnnMain);
     const QString condition = filter.GetData();
     if (condition.isEmpty()) return;
     m_multiWhere = condition;
@@ -462,17 +469,21 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         if (!selected) return inform(QStringLiteral("请先选择人员信息"));
         if (!remove && tab != kDeleted) return inform(QStringLiteral("请选择删除人员！"));
         const QString verb = remove ? QStringLiteral("删除") : QStringLiteral("恢复");
-        if (!ask(QStringLiteral("确实要") + verb + QStringLiteral("人员（") + name + QStringLiteral("）吗？"))) return;
+        if (!ask(QStringLiteral("确实要") + verb + QStringLiteral("人员（") + name +
+                 QStringLiteral("）吗？")))
+            return;
         if (remove && tab == kDeleted) return;
         int changed = 0;
         try {
-            changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=? WHERE ID=?"), {remove ? 1 : 0, id});
+            changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=? WHERE ID=?"),
+                                      {remove ? 1 : 0, id});
         } catch (const Platform::DbError&) {
             changed = -1;
         }
         // Exactly the one person, else nothing is reported as done.
         if (changed != 1)
-            return inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）失败！"), Platform::MsgExclamation);
+            return inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）失败！"),
+                          Platform::MsgExclamation);
         inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）成功！"), Platform::MsgExclamation);
         fnRemoveCurrentRow();
     } else if (key == QLatin1String("Retire")) {
@@ -505,7 +516,8 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         if (tab != kUsed) return inform(QStringLiteral("只有在职人员才能进行人员转换！"));
         const int flag = health ? fnGetPeopleJkcj(id) : fnGetPeopleRylx(id);
         if (flag == -1)
-            return inform(health ? QStringLiteral("取健康残疾信息失败！") : QStringLiteral("取人员类型失败！"),
+            return inform(health ? QStringLiteral("取健康残疾信息失败！")
+                                 : QStringLiteral("取人员类型失败！"),
                           Platform::MsgExclamation);
         if (health) {
             frmExchangeJKCJ::setExchangeKey(flag != 0 ? QStringLiteral("JKTOCJ") : QStringLiteral("CJTOJK"));
@@ -515,7 +527,8 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
             dialog->fnInitForm();
             Platform::showModal(dialog);
         } else {
-            frmExchangeRylx::setExchangeKey(flag == 0 ? QStringLiteral("SCTOFSC") : QStringLiteral("FSCTOSC"));
+            frmExchangeRylx::setExchangeKey(flag == 0 ? QStringLiteral("SCTOFSC")
+                                                      : QStringLiteral("FSCTOSC"));
             frmExchangeRylx::setPeopleId(id);
             frmExchangeRylx::setPeopleName(name);
             frmExchangeRylx* dialog = Platform::form<frmExchangeRylx>();

@@ -1,7 +1,7 @@
 #include "personnel/frmPeopleModify.h"
 #include "personnel/HumanCard.h"
-#include "personnel/mdlPeopleSaveData.h"
 #include "personnel/PersonDialog.h"
+#include "personnel/mdlPeopleSaveData.h"
 #include "personnel/mdlSearchData.h"
 
 #include "NumberText/NumericText.h"
@@ -141,10 +141,14 @@ QVariant dateValue(const DateField* field) {
     return d.isValid() ? QVariant(d) : QVariant(); // an empty field is saved as Null
 }
 
-QString memoText(const QPlainTextEdit* box) { return box->toPlainText(); }
+QString memoText(const QPlainTextEdit* box) {
+    return box->toPlainText();
+}
 
 // Bound, a null string would store Null where the operator left the text empty.
-QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString notNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
 } // namespace
 
 frmPeopleModify::frmPeopleModify() {
@@ -298,7 +302,8 @@ frmPeopleModify::frmPeopleModify() {
     layout->addLayout(tabs, 1);
     resize(Platform::twips(9585), Platform::twips(5610));
 
-    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this, [this](const QString& key) { fnClickToolBar(key); });
+    connect(Toolbar1, &Platform::KeyedToolBar::buttonClicked, this,
+            [this](const QString& key) { fnClickToolBar(key); });
     connect(Tab1, &QTabBar::currentChanged, this, [this] { Tab1_Click(); });
     connect(cmbJkcj, &QComboBox::currentIndexChanged, this, [this] { cmbJkcj_Click(); });
     connect(txtSFZH, &HumanCard::EnterKey, this, [this] { fnCardFill(); });
@@ -515,9 +520,7 @@ void frmPeopleModify::fnEditForm() {
 
 QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
     QString message;
-    auto fail = [&message](const QString& text) {
-        message += QStringLiteral("\r\n") + text;
-    };
+    auto fail = [&message](const QString& text) { message += QStringLiteral("\r\n") + text; };
     // A number held by another person: the owner's name, or false when the lookup failed.
     auto taken = [&](const char* column, const QString& value, const char* what) {
         QString owner;
@@ -526,7 +529,8 @@ QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
             return false;
         }
         if (!owner.isEmpty())
-            fail(QString::fromUtf8(what) + QStringLiteral("已经存在，姓名为（") + owner + QStringLiteral("）"));
+            fail(QString::fromUtf8(what) + QStringLiteral("已经存在，姓名为（") + owner +
+                 QStringLiteral("）"));
         return true;
     };
     blnLookupFailed = false;
@@ -584,28 +588,64 @@ void frmPeopleModify::fnSaveData() {
     auto optional = [](const QString& text) { return fnBlankIfEmpty(text); };
     const QString name = fnTrimBlanks(txtXM->text());
     // Columns 2 to 47 in their order.
-    const QVariantList values = {
-        notNull(fnTrimBlanks(txtZGBM->text())), name, cmbXB->currentIndex(), txtSFZH->fnGetCardValue(), dateValue(dtCSRQ),
-        txtNL->Text(), hidden(cmbJG), hidden(cmbMZ), hidden(cmbSF), optional(txtBYXX->text()), hidden(cmbXL),
-        optional(txtZY->text()), hidden(cmbZZMM), hidden(cmbHYZK), cmbRYLX->currentIndex(), cmbJkcj->currentIndex(),
-        hidden(cmbBm), hidden(cmbGZ), hidden(cmbZC), dateValue(dtJCRQ), optional(txtJTZZ->text()),
-        optional(txtLXDH->text()), dateValue(dtHTKSRQ), dateValue(dtHTJSRQ), dateValue(dtSYKSRQ), dateValue(dtSYJSRQ),
-        Platform::leadingNumber(txtPXF->Text()), optional(txtYHZH->text()), hidden(cmbRYZT),
-        optional(memoText(txtGZJL)), optional(memoText(txtBZ)), optional(txtCJQK->text()), optional(txtCJYY->text()),
-        optional(txtCJZH->Text()), optional(txtSGZH->text()), hidden(cmbCJZFZJG), dateValue(dtCJZFZRQ),
-        optional(txtCJCD->text()), hidden(cmbYGFS), hidden(cmbYGQX), dateValue(dtHDRQ), hidden(cmbSGZFZJG),
-        dateValue(dtSGZFZRQ), optional(txtBXJH->text()), dateValue(dtBXJCSRQ), optional(txtDJBH->text())};
+    const QVariantList values = {notNull(fnTrimBlanks(txtZGBM->text())),
+                                 name,
+                                 cmbXB->currentIndex(),
+                                 txtSFZH->fnGetCardValue(),
+                                 dateValue(dtCSRQ),
+                                 txtNL->Text(),
+                                 hidden(cmbJG),
+                                 hidden(cmbMZ),
+                                 hidden(cmbSF),
+                                 optional(txtBYXX->text()),
+                                 hidden(cmbXL),
+                                 optional(txtZY->text()),
+                                 hidden(cmbZZMM),
+                                 hidden(cmbHYZK),
+                                 cmbRYLX->currentIndex(),
+                                 cmbJkcj->currentIndex(),
+                                 hidden(cmbBm),
+                                 hidden(cmbGZ),
+                                 hidden(cmbZC),
+                                 dateValue(dtJCRQ),
+                                 optional(txtJTZZ->text()),
+                                 optional(txtLXDH->text()),
+                                 dateValue(dtHTKSRQ),
+                                 dateValue(dtHTJSRQ),
+                                 dateValue(dtSYKSRQ),
+                                 dateValue(dtSYJSRQ),
+                                 Platform::leadingNumber(txtPXF->Text()),
+                                 optional(txtYHZH->text()),
+                                 hidden(cmbRYZT),
+                                 optional(memoText(txtGZJL)),
+                                 optional(memoText(txtBZ)),
+                                 optional(txtCJQK->text()),
+                                 optional(txtCJYY->text()),
+                                 optional(txtCJZH->Text()),
+                                 optional(txtSGZH->text()),
+                                 hidden(cmbCJZFZJG),
+                                 dateValue(dtCJZFZRQ),
+                                 optional(txtCJCD->text()),
+                                 hidden(cmbYGFS),
+                                 hidden(cmbYGQX),
+                                 dateValue(dtHDRQ),
+                                 hidden(cmbSGZFZJG),
+                                 dateValue(dtSGZFZRQ),
+                                 optional(txtBXJH->text()),
+                                 dateValue(dtBXJCSRQ),
+                                 optional(txtDJBH->text())};
     const QStringList& columns = writtenColumns();
     try {
         Platform::Transaction trans(strConnection);
         if (IsNew()) {
-            const qint32 id = fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+            const qint32 id =
+                fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
             QVariantList params = {id};
             params += values;
             params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
             trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
-                              QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") + QStringLiteral(",?").repeated(columns.size() + 3) +
-                              QStringLiteral(")"),
+                              QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") +
+                              QStringLiteral(",?").repeated(columns.size() + 3) + QStringLiteral(")"),
                           params);
             trans.commit();
         } else {

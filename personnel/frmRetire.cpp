@@ -1,6 +1,6 @@
 #include "personnel/frmRetire.h"
-#include "personnel/frmPeople.h"
 #include "personnel/PersonDialog.h"
+#include "personnel/frmPeople.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
@@ -74,7 +74,8 @@ void frmRetire::fnInitEdit() {
     setIsNew(false);
     Platform::Recordset rs;
     try {
-        rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
+        rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT FROM MIRTPEOPLE WHERE ID=?"),
+                           {PeopleId()});
     } catch (const Platform::DbError&) {
         inform(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
         return;

@@ -1,7 +1,7 @@
 #include "personnel/frmTurn.h"
+#include "personnel/PersonDialog.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlPeopleSaveData.h"
-#include "personnel/PersonDialog.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -55,7 +55,8 @@ void frmTurn::fnIintForm() {
     cmbGZ->fnFillCodeName(cnnMain, 0);
     dtTurnDate->setDate(Platform::today());
     try {
-        Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT BM,GZ FROM MIRTPEOPLE WHERE ID= ?"), {PeopleId()});
+        Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT BM,GZ FROM MIRTPEOPLE WHERE ID= ?"), {PeopleId()});
         if (rs.recordCount() > 0) {
             setSourceBm(rs.value(QStringLiteral("BM")).toInt());
             setSourceGz(rs.value(QStringLiteral("GZ")).toInt());

@@ -52,10 +52,11 @@ void frmTurnInfo::fnFillGrid() {
     try {
         // In date order, entries of one day as they were made.
         Platform::Recordset rs = cnnMain.query(
-            QStringLiteral(" SELECT PEOPLETURN.ID,XM,PEOPLETURN.DEPARTMENT_ID,PEOPLETURN.WORK_ID,PEOPLETURN.TURN_DATE "
-                           "FROM PEOPLETURN,MIRTPEOPLE WHERE PEOPLETURN.PEOPLE_ID=MIRTPEOPLE.ID AND "
-                           "PEOPLETURN.CANCELFLAG=0 AND PEOPLETURN.PEOPLE_ID=? "
-                           "ORDER BY PEOPLETURN.TURN_DATE,PEOPLETURN.ID"),
+            QStringLiteral(
+                " SELECT PEOPLETURN.ID,XM,PEOPLETURN.DEPARTMENT_ID,PEOPLETURN.WORK_ID,PEOPLETURN.TURN_DATE "
+                "FROM PEOPLETURN,MIRTPEOPLE WHERE PEOPLETURN.PEOPLE_ID=MIRTPEOPLE.ID AND "
+                "PEOPLETURN.CANCELFLAG=0 AND PEOPLETURN.PEOPLE_ID=? "
+                "ORDER BY PEOPLETURN.TURN_DATE,PEOPLETURN.ID"),
             {PeopleId()});
         const int count = rs.recordCount();
         Grid->setRows(count >= 10 ? count + 1 : 10);

@@ -15,7 +15,8 @@ using Platform::DbError;
 const QString strPeopleColumnList =
     QStringLiteral("ID,ZGBM,XM,XB,SFZH,CSRQ,NL,JG,MZ,SF,BYXX,XL,ZY,ZZMM,HYZK,RYLX,JKCJ,BM") +
     QStringLiteral(",GZ,ZC,JCRQ,JTZZ,LXDH,HTKSRQ,HTJSRQ,SYKSRQ,SYJSRQ,PXF,YHZH,RYZT,GZJL,BZ,CJQK,CJYY,CJZH") +
-    QStringLiteral(",SGZH,CJZFZJG,CJZFZRQ,CJCD,YGFS,YGQX,HDRQ,SGZFZJG,SGZFZRQ,BXJH,BXJCSRQ,DJBBH,YXX,LCRQ,LZYY");
+    QStringLiteral(
+        ",SGZH,CJZFZJG,CJZFZRQ,CJCD,YGFS,YGQX,HDRQ,SGZFZJG,SGZFZRQ,BXJH,BXJCSRQ,DJBBH,YXX,LCRQ,LZYY");
 
 namespace {
 const QString inService = QStringLiteral(" WHERE ID=? AND YXX=0 AND RYZT=1");
@@ -136,9 +137,10 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
         expectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET BM=?,GZ=?") + inService,
                                {intNewBm, intNewGz, lngPeopleId}));
         const qint32 newId = fnGetMaxId(conn, QStringLiteral("PEOPLETURN"), QStringLiteral("ID"));
-        conn.execute(QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
-                                    "VALUES(?,?,?,?,?,0)"),
-                     {newId, lngPeopleId, oldBm, oldGz, date});
+        conn.execute(
+            QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
+                           "VALUES(?,?,?,?,?,0)"),
+            {newId, lngPeopleId, oldBm, oldGz, date});
         trans.commit();
         return 0;
     } catch (const DbError& e) {

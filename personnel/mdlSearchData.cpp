@@ -21,9 +21,8 @@ bool isNumberColumn(const QString& field) {
 bool readColumn(qint32 id, const char* column, QVariant& value) {
     value = QVariant();
     try {
-        Recordset rs = cnnMain.query(QStringLiteral("SELECT ID,%1 FROM MIRTPEOPLE WHERE ID=?")
-                                         .arg(QLatin1String(column)),
-                                     {id});
+        Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT ID,%1 FROM MIRTPEOPLE WHERE ID=?").arg(QLatin1String(column)), {id});
         if (rs.recordCount() > 0) value = rs.value(1);
         return true;
     } catch (const DbError&) {
@@ -45,7 +44,8 @@ QString fnSearchPeople(const QString& strField, const QString& strValue, QString
     try {
         if (!isNumberColumn(strField)) throw DbError(-1, QStringLiteral("unknown column"));
         Recordset rs = cnnMain.query(
-            QStringLiteral("SELECT ID,XM,%1 FROM MIRTPEOPLE WHERE %1=? ORDER BY ID").arg(strField), {strValue});
+            QStringLiteral("SELECT ID,XM,%1 FROM MIRTPEOPLE WHERE %1=? ORDER BY ID").arg(strField),
+            {strValue});
         if (rs.recordCount() == 0) {
             strName.clear();
             lngId = 0;
@@ -77,9 +77,13 @@ QDate fnGetPeopleJcrq(qint32 lngId) {
     return v.toDate();
 }
 
-int fnGetPeopleRylx(qint32 lngId) { return codeColumn(lngId, "RYLX", QStringLiteral("取人员类型失败!")); }
+int fnGetPeopleRylx(qint32 lngId) {
+    return codeColumn(lngId, "RYLX", QStringLiteral("取人员类型失败!"));
+}
 
-int fnGetPeopleJkcj(qint32 lngId) { return codeColumn(lngId, "JKCJ", QStringLiteral("取健康残疾失败!")); }
+int fnGetPeopleJkcj(qint32 lngId) {
+    return codeColumn(lngId, "JKCJ", QStringLiteral("取健康残疾失败!"));
+}
 
 int fnGetGzStructCount() {
     Recordset rs = cnnMain.query(QStringLiteral("SELECT COUNT(ID) AS ROWS1 FROM GZ_STRUCT WHERE STATE='1'"));
@@ -95,7 +99,8 @@ bool fnFindNumberOwner(const QString& strField, const QString& strValue, qint32 
         if (!isNumberColumn(strField)) throw DbError(-1, QStringLiteral("unknown column"));
         // Every holder of the number counts, not only the first row the database happens to return.
         Recordset rs = cnnMain.query(
-            QStringLiteral("SELECT ID,XM FROM MIRTPEOPLE WHERE %1=? AND ID<>? AND ID<>0 ORDER BY ID").arg(strField),
+            QStringLiteral("SELECT ID,XM FROM MIRTPEOPLE WHERE %1=? AND ID<>? AND ID<>0 ORDER BY ID")
+                .arg(strField),
             {strValue, lngOwnId});
         const QString own = strOwnName.trimmed();
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -122,20 +127,30 @@ QString fnDateTotalCondition(int intTotalType, int intOption, const QDate& dtBef
                              const QDate& dtStart, const QDate& dtEnd) {
     QString column;
     switch (intTotalType) {
-    case 0: column = QStringLiteral("HTJSRQ"); break;
-    case 1: column = QStringLiteral("SYKSRQ"); break;
+    case 0:
+        column = QStringLiteral("HTJSRQ");
+        break;
+    case 1:
+        column = QStringLiteral("SYKSRQ");
+        break;
     case 2:
-    case 3: column = QStringLiteral("LCRQ"); break;
-    default: return QString(); // no column to compare
+    case 3:
+        column = QStringLiteral("LCRQ");
+        break;
+    default:
+        return QString(); // no column to compare
     }
     auto date = [](const QDate& d) { return fnSqlStr(fnFormatDate(d)); };
     switch (intOption) {
-    case DateTotalBefore: return QStringLiteral(" AND ") + column + QStringLiteral("<= ") + date(dtBefore);
-    case DateTotalAfter: return QStringLiteral(" AND ") + column + QStringLiteral(">=") + date(dtAfter);
+    case DateTotalBefore:
+        return QStringLiteral(" AND ") + column + QStringLiteral("<= ") + date(dtBefore);
+    case DateTotalAfter:
+        return QStringLiteral(" AND ") + column + QStringLiteral(">=") + date(dtAfter);
     case DateTotalBeside:
-        return QStringLiteral(" AND ") + column + QStringLiteral(">=") + date(dtStart) + QStringLiteral(" AND ") +
-               column + QStringLiteral("<") + date(dtEnd);
-    default: return QString();
+        return QStringLiteral(" AND ") + column + QStringLiteral(">=") + date(dtStart) +
+               QStringLiteral(" AND ") + column + QStringLiteral("<") + date(dtEnd);
+    default:
+        return QString();
     }
 }
 

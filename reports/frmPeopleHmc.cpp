@@ -35,7 +35,8 @@ template <class W> W* named(W* w, const char* name) {
     return w;
 }
 
-QComboBox* dataList(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, int>> items) {
+QComboBox* dataList(QWidget* parent, const char* name,
+                    std::initializer_list<std::pair<const char*, int>> items) {
     auto* box = named(new QComboBox(parent), name);
     for (const auto& [text, data] : items)
         box->addItem(QString::fromUtf8(text), data);
@@ -118,18 +119,22 @@ frmPeopleHmc::frmPeopleHmc() {
     layout->addLayout(buttons.row);
     resize(Platform::twips(7800), Platform::twips(6000));
 
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtRowHeight->setText(QString::number(v)); });
+    connect(UpDown1, &QSpinBox::valueChanged, this,
+            [this](int v) { txtRowHeight->setText(QString::number(v)); });
     connect(Check_zcry, &QCheckBox::clicked, this, [this] {
         dtStartDate->setEnabled(!Check_zcry->isChecked());
         dtEndDate->setEnabled(!Check_zcry->isChecked());
     });
-    connect(select, &QPushButton::clicked, this, [this] { fnMoveSelected(lstSourceDepartment, lstDistDepartment); });
+    connect(select, &QPushButton::clicked, this,
+            [this] { fnMoveSelected(lstSourceDepartment, lstDistDepartment); });
     connect(lstSourceDepartment, &QListWidget::itemDoubleClicked, this,
             [this] { fnMoveSelected(lstSourceDepartment, lstDistDepartment); });
-    connect(unselect, &QPushButton::clicked, this, [this] { fnMoveSelected(lstDistDepartment, lstSourceDepartment); });
+    connect(unselect, &QPushButton::clicked, this,
+            [this] { fnMoveSelected(lstDistDepartment, lstSourceDepartment); });
     connect(lstDistDepartment, &QListWidget::itemDoubleClicked, this,
             [this] { fnMoveSelected(lstDistDepartment, lstSourceDepartment); });
-    connect(selectall, &QPushButton::clicked, this, [this] { fnResetList(lstSourceDepartment, lstDistDepartment); });
+    connect(selectall, &QPushButton::clicked, this,
+            [this] { fnResetList(lstSourceDepartment, lstDistDepartment); });
     connect(unselectall, &QPushButton::clicked, this,
             [this] { fnResetList(lstDistDepartment, lstSourceDepartment); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -162,8 +167,8 @@ bool frmPeopleHmc::formCheck() {
 }
 
 void frmPeopleHmc::fnFillDepartment(QListWidget* list) {
-    const QString sql = QStringLiteral(
-        "SELECT  * FROM CODES WHERE (CODE_ID <> 0) AND (CODE_TYPE = 8) AND (CANCELFLAG = 0) ORDER BY CODE_ID");
+    const QString sql = QStringLiteral("SELECT  * FROM CODES WHERE (CODE_ID <> 0) AND (CODE_TYPE = 8) AND "
+                                       "(CANCELFLAG = 0) ORDER BY CODE_ID");
     try {
         Platform::Recordset rs = cnnMain.query(sql);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

@@ -64,7 +64,8 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
         fnGetMonthDate(year, a, s, unused, ycq);
         fnGetMonthDate(year, b, unused, e, ycq);
         // A month without its period would silently list nobody.
-        if (s.isEmpty() || e.isEmpty()) throw Platform::DbError(-1, strYear + QStringLiteral("年的月份设置不完整"));
+        if (s.isEmpty() || e.isEmpty())
+            throw Platform::DbError(-1, strYear + QStringLiteral("年的月份设置不完整"));
         const QDate t = QDate::fromString(fnGetYearEndDate(year), QStringLiteral("yyyy-MM-dd"));
 
         // On the books by the year end as by the months' period: an entry on the last day counts.

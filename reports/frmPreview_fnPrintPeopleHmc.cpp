@@ -78,8 +78,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
     doc.SheetSetText(
         1, 2, QStringLiteral("日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
 
-    QString sql = QStringLiteral(
-        "SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID");
+    QString sql = QStringLiteral("SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD WHERE "
+                                 "INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID");
     try {
         // The names a field may give: the columns of MIRTPEOPLE, compared in any case as the database does.
         QHash<QString, QString> columns;
@@ -101,7 +101,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         for (fields.moveFirst(); !fields.eof(); fields.moveNext(), ++k) {
             const QVariant chname = fields.value(QStringLiteral("CHNAME"));
             const QVariant name = fields.value(QStringLiteral("FIELDNAME"));
-            if (chname.isNull() || name.isNull()) throw Platform::DbError(94, QStringLiteral("无效使用 Null"));
+            if (chname.isNull() || name.isNull())
+                throw Platform::DbError(94, QStringLiteral("无效使用 Null"));
             doc.SheetSetText(k, 4, chname.toString());
             const QVariant align = fields.value(QStringLiteral("ALLIGNMENT"));
             const QVariant width = fields.value(QStringLiteral("WIDTH"));
@@ -129,7 +130,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         QStringList codes;
         for (int code : filter.departments)
             codes << QString::number(code);
-        sql += QStringLiteral(" AND BM IN(") + codes.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY BM,ZGBM,NL");
+        sql += QStringLiteral(" AND BM IN(") + codes.join(QLatin1Char(',')) +
+               QStringLiteral(") ORDER BY BM,ZGBM,NL");
         // A field name that is no column never reaches the database.
         if (!named) throw Platform::DbError(-1, QString());
 

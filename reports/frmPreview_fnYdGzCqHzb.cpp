@@ -43,7 +43,8 @@ bool frmPreview::fnYdGzCqHzb() {
         for (int k = 0; k < 3; ++k)
             figures[k][0] = fnCountAtYearEnd(QLatin1String(kinds[k]), year);
         for (int k = 0; k < 3; ++k)
-            figures[k][1] = roundHalfEven(double(fnFillMonthCounts(QLatin1String(kinds[k]), year)) / intLastMonth);
+            figures[k][1] =
+                roundHalfEven(double(fnFillMonthCounts(QLatin1String(kinds[k]), year)) / intLastMonth);
         for (int k = 0; k < 3; ++k) {
             const int heads = fnZeroToOne(int(figures[k][1]));
             figures[k][2] = fnSumYearGzkq(QLatin1String(kinds[k]), year, QStringLiteral("s_money"));
@@ -53,9 +54,10 @@ bool frmPreview::fnYdGzCqHzb() {
         for (int k = 0; k < 3; ++k)
             figures[k][5] = fnSumYearGzkq(QLatin1String(kinds[k]), year, QStringLiteral("s_ycq"));
         for (int k = 0; k < 3; ++k)
-            figures[k][6] = roundHalfEven(fnSumYearGzkq(QLatin1String(kinds[k]), year, QStringLiteral("s_sjcq")) /
-                                              fnZeroToOne(int(figures[k][1])),
-                                          1);
+            figures[k][6] =
+                roundHalfEven(fnSumYearGzkq(QLatin1String(kinds[k]), year, QStringLiteral("s_sjcq")) /
+                                  fnZeroToOne(int(figures[k][1])),
+                              1);
         for (int k = 0; k < 3; ++k)
             figures[k][7] = percentOf(figures[k][6], figures[k][5]);
         const double x = percentOf(figures[1][3], figures[0][3]);

@@ -54,11 +54,13 @@ frmReportYearSelect::frmReportYearSelect() {
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtYear->setText(QString::number(v)); });
 
     Label6 = place(new QLabel(QStringLiteral("人员过滤"), this), "Label6", 720, 630, 720, 225);
-    cmbJkcj = list(this, "cmbJkcj", {QStringLiteral("全部"), QStringLiteral("健康人员"), QStringLiteral("残疾人员")},
-                   1560, 630, 1095);
+    cmbJkcj = list(this, "cmbJkcj",
+                   {QStringLiteral("全部"), QStringLiteral("健康人员"), QStringLiteral("残疾人员")}, 1560,
+                   630, 1095);
     Label2 = place(new QLabel(QStringLiteral("报表内容"), this), "Label2", 750, 1065, 720, 225);
-    cmbGzKq = list(this, "cmbGzKq", {QStringLiteral("全部"), QStringLiteral("仅工资"), QStringLiteral("仅考勤")},
-                   1560, 1065, 1095);
+    cmbGzKq =
+        list(this, "cmbGzKq", {QStringLiteral("全部"), QStringLiteral("仅工资"), QStringLiteral("仅考勤")},
+             1560, 1065, 1095);
     Frame1 = place(new QGroupBox(QStringLiteral("范围"), this), "Frame1", 750, 1500, 2535, 615);
     QStringList months;
     for (int m = 1; m <= 12; ++m)

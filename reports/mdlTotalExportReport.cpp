@@ -95,14 +95,16 @@ QString fnGetYearEndDate(int intYear) {
 
 int fnCountAtYearEnd(const QString& strKind, int intYear) {
     const QString condition = kindCondition(strKind, {"all", "jk", "cj", "sc", "fsc"});
-    return countOnBooks(condition, QDate::fromString(fnGetYearEndDate(intYear), QStringLiteral("yyyy-MM-dd")));
+    return countOnBooks(condition,
+                        QDate::fromString(fnGetYearEndDate(intYear), QStringLiteral("yyyy-MM-dd")));
 }
 
 int fnFillMonthCounts(const QString& strKind, int intYear) {
     const QString condition = kindCondition(strKind, {"all", "jk", "cj", "sc", "fsc"});
     const YearMonths months = readMonths(intYear);
     for (int i = 1; i <= 12; ++i)
-        strMonthEnd[i] = months.end[i].isValid() ? months.end[i].toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        strMonthEnd[i] =
+            months.end[i].isValid() ? months.end[i].toString(QStringLiteral("yyyy-MM-dd")) : QString();
     for (int i = 0; i <= 12; ++i)
         intMonthCount[i] = 0;
     // The months up to the first one missing are counted in one pass over the table; a missing month then
@@ -155,9 +157,9 @@ int fnSumYearYcq(int intYear) {
 
 double fnSumYearSjcq(const QString& strKind, int intYear) {
     const QString condition = kindCondition(strKind, {"all", "jk", "cj"});
-    Platform::Recordset rs = cnnMain.query(
-        QStringLiteral("SELECT SUM(") + yearSumOf(QStringLiteral("SJCQ")) + QLatin1Char(')') + kGzkqJoin + condition,
-        {intYear});
+    Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT SUM(") + yearSumOf(QStringLiteral("SJCQ")) +
+                                               QLatin1Char(')') + kGzkqJoin + condition,
+                                           {intYear});
     return rs.value(0).isNull() ? 0 : rs.value(0).toDouble();
 }
 

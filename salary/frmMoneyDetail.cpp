@@ -58,7 +58,8 @@ frmMoneyDetail::frmMoneyDetail() {
                                          {},
                                          {"Exit", "关闭", nullptr, QStyle::SP_DialogCloseButton},
                                      });
-    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TableStruct"), QStringLiteral("定义工资表项目"));
+    Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TableStruct"),
+                           QStringLiteral("定义工资表项目"));
     Toolbar1->addMenuEntry(QStringLiteral("Table"), QStringLiteral("TablePrint"),
                            QStringLiteral("打印工资表"));
 
@@ -125,7 +126,8 @@ frmMoneyDetail::frmMoneyDetail() {
             [this](const QString& key) { fnClickToolBar(key); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnFillGrid(); });
     connect(grid_Money, &MirtDisplayGrid::DisplayGrid::Click, this, [this] { grid_Money_Click(); });
-    connect(m_editor, &MirtDisplayGrid::CellEditor::arrowKey, this, [this](int key) { txtValue_KeyDown(key); });
+    connect(m_editor, &MirtDisplayGrid::CellEditor::arrowKey, this,
+            [this](int key) { txtValue_KeyDown(key); });
     connect(txtValue, &MirtNumberText::NumericText::Change, this, [this] { txtValue_Change(); });
 }
 
@@ -174,12 +176,13 @@ void frmMoneyDetail::fnFillGrid() {
     }
     Platform::WaitCursor wait;
     QString filter = periodCondition();
-    if (cmbJkcj->currentIndex() > 0) filter += QStringLiteral(" AND JKCJ=") + QString::number(cmbJkcj->currentIndex() - 1);
+    if (cmbJkcj->currentIndex() > 0)
+        filter += QStringLiteral(" AND JKCJ=") + QString::number(cmbJkcj->currentIndex() - 1);
     if (departmentValue() != 0) filter += QStringLiteral(" AND BM=") + QString::number(departmentValue());
     const QString statement = QStringLiteral("SELECT PEOPLEID,JKCJ,BM,XM,XB,YHZH,") + m_ycqField +
                               QLatin1Char(',') + m_sjcqField + QLatin1Char(',') + m_ygzField +
-                              QStringLiteral(" FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID") + filter +
-                              QStringLiteral(" ORDER BY BM,PEOPLEID,JKCJ");
+                              QStringLiteral(" FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID") +
+                              filter + QStringLiteral(" ORDER BY BM,PEOPLEID,JKCJ");
     Platform::Recordset rs;
     try {
         rs = cnnMain.query(statement);
@@ -221,12 +224,12 @@ void frmMoneyDetail::fnFillGrid() {
         try {
             Platform::Transaction t(strConnection);
             const QString listed =
-                QStringLiteral(" AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE MIRTPEOPLE.ID=GZKQ.PEOPLEID") + filter +
-                QLatin1Char(')');
+                QStringLiteral(" AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE MIRTPEOPLE.ID=GZKQ.PEOPLEID") +
+                filter + QLatin1Char(')');
             if (ycqMissing)
                 t.execute(QStringLiteral("UPDATE GZKQ SET ") + m_ycqField + QStringLiteral("=? WHERE (") +
-                              m_ycqField + QStringLiteral(" IS NULL OR ") + m_ycqField + QStringLiteral("=0)") +
-                              listed,
+                              m_ycqField + QStringLiteral(" IS NULL OR ") + m_ycqField +
+                              QStringLiteral("=0)") + listed,
                           {double(m_ycq)});
             if (sjcqMissing)
                 t.execute(QStringLiteral("UPDATE GZKQ SET ") + m_sjcqField + QStringLiteral("=? WHERE ") +
@@ -244,8 +247,8 @@ void frmMoneyDetail::fnFillGrid() {
     grid_Money->setDefaultRowHeight(grid_Money->DefaultRowHeight());
     const QStringList names{"PEOPLEID", "BM", "JKCJ", "XM", "XB", "YCQ", "SJCQ", "MONEY"};
     MirtDataSpy::DataSpy spy;
-    Platform::Recordset shown =
-        Platform::Recordset::fromRows(names, QVector<QMetaType::Type>(names.size(), QMetaType::QString), cells);
+    Platform::Recordset shown = Platform::Recordset::fromRows(
+        names, QVector<QMetaType::Type>(names.size(), QMetaType::QString), cells);
     spy.SetMainRecordSet(shown);
     spy.GetRecordSet();
     grid_Money->FillContent(spy, QStringLiteral("PEOPLEID"));

@@ -92,8 +92,8 @@ void frmMoneyTotal::formLoad() {
                        QString::number(sheet->CurrentMonth()) + QStringLiteral("月份统计结果"));
     const int healthy = fnCountPeople(1);
     const int disabled = fnCountPeople(0);
-    lbl_rs->setText(QStringLiteral("共有健康人员") + QString::number(healthy) + QStringLiteral("人，残疾人员") +
-                    QString::number(disabled) + QStringLiteral("人"));
+    lbl_rs->setText(QStringLiteral("共有健康人员") + QString::number(healthy) +
+                    QStringLiteral("人，残疾人员") + QString::number(disabled) + QStringLiteral("人"));
     const double healthyDays = fnSumAttendance(1);
     const double disabledDays = fnSumAttendance(0);
     lbl_jkcqtotal->setText(QStringLiteral("健康人员出勤总数：") + Platform::amountText(healthyDays) +
@@ -104,10 +104,10 @@ void frmMoneyTotal::formLoad() {
                            QStringLiteral("元"));
     lbl_cjgztotal->setText(QStringLiteral("残疾人员工资总数：") + Platform::amountText(fnSumMoney(0)) +
                            QStringLiteral("元"));
-    const double rate = Platform::roundHalfEven(disabledDays / (disabled == 0 ? 1 : disabled) /
-                                                    (sheet->Ycq() < 1 ? 1 : sheet->Ycq()),
-                                                4) *
-                        100;
+    const double rate =
+        Platform::roundHalfEven(
+            disabledDays / (disabled == 0 ? 1 : disabled) / (sheet->Ycq() < 1 ? 1 : sheet->Ycq()), 4) *
+        100;
     lbl_cql->setText(QStringLiteral("出          勤          率：") + Platform::amountText(rate) +
                      QStringLiteral("%"));
 }

@@ -7,12 +7,12 @@
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
 
-
 namespace MirtManage {
 
 QString fnGzkqField(const QString& strStem, int intMonth) {
     if (intMonth < 1 || intMonth > 12) return QString();
-    if (strStem != QLatin1String("YCQ") && strStem != QLatin1String("SJCQ") && strStem != QLatin1String("MONEY"))
+    if (strStem != QLatin1String("YCQ") && strStem != QLatin1String("SJCQ") &&
+        strStem != QLatin1String("MONEY"))
         return QString();
     return strStem + QString::number(intMonth);
 }
@@ -62,7 +62,8 @@ bool fnSaveGzkq(const QString& strField, double dblValue, int intYear, qint32 ln
             reason = e.description();
         }
     }
-    if (!saved) inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
+    if (!saved)
+        inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
     return saved;
 }
 

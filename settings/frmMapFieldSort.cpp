@@ -64,7 +64,8 @@ void frmMapFieldSort::fnLoadFields() {
                        rs) != 0)
         return;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        m_fields.append({rs.value(QStringLiteral("CHNAME")).toString(), rs.value(QStringLiteral("ID")).toInt()});
+        m_fields.append(
+            {rs.value(QStringLiteral("CHNAME")).toString(), rs.value(QStringLiteral("ID")).toInt()});
 }
 
 void frmMapFieldSort::fnFillList() {

@@ -49,11 +49,16 @@ QString alignText(const QString& value) {
 // The classic key code of an arrow key, else 0.
 int arrowCode(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    default: return 0;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -168,10 +173,10 @@ void frmMapFieldSturcture::fnFillGrid() {
     fnHideEditors();
     gridContent->ClearContent();
     Platform::Recordset rs;
-    if (fnGetRecordset(QStringLiteral("SELECT ID,CHNAME,ISSHOW,ALLIGNMENT,WIDTH FROM MAPFIELD WHERE INTTYPE=") +
-                           QString::number(cmbContent->currentData().toInt()) +
-                           kFillOrder,
-                       rs) != 0 ||
+    if (fnGetRecordset(
+            QStringLiteral("SELECT ID,CHNAME,ISSHOW,ALLIGNMENT,WIDTH FROM MAPFIELD WHERE INTTYPE=") +
+                QString::number(cmbContent->currentData().toInt()) + kFillOrder,
+            rs) != 0 ||
         rs.recordCount() == 0)
         return;
     try {
@@ -234,7 +239,7 @@ void frmMapFieldSturcture::fnEditCell() {
             cmdAllignment->resize(cmdAllignment->width(), cmdAllignment->sizeHint().height());
             cmdAllignment->setCurrentIndex(text == QStringLiteral("左对齐")     ? 0
                                            : text == QStringLiteral("距中对齐") ? 1
-                                                                                 : 2);
+                                                                                : 2);
             cmdAllignment->setFocus();
             break;
         case colWidth:
@@ -295,7 +300,8 @@ void frmMapFieldSturcture::txtCaption_Change() {
 void frmMapFieldSturcture::chkShow_Click() {
     if (m_isChanged) return;
     fnSaveCell(chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), 2);
-    gridContent->SetCellText(m_row, m_col, chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), 4);
+    gridContent->SetCellText(m_row, m_col, chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"),
+                             4);
 }
 
 void frmMapFieldSturcture::cmdAllignment_Click() {

@@ -118,7 +118,7 @@ void frmMonthDate::bt_ok_Click() {
     }
     if (months == 0)
         inform(fnCreateYearMonths(QString::number(year)) == 0 ? QStringLiteral("新增年度成功！")
-                                                               : QStringLiteral("新增年度失败！"));
+                                                              : QStringLiteral("新增年度失败！"));
     fnFillMonthGrid(year);
 }
 

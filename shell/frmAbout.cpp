@@ -101,7 +101,8 @@ void frmAbout::formLoad() {
         const int text = m_panels[i]->fontMetrics().horizontalAdvance(m_panels[i]->text()) + 16;
         needed = qMax(needed, text * 10 / shares[i]);
     }
-    if (auto* status = findChild<QStatusBar*>(QStringLiteral("StatusBar1"))) status->setMinimumWidth(qMin(needed, 1200));
+    if (auto* status = findChild<QStatusBar*>(QStringLiteral("StatusBar1")))
+        status->setMinimumWidth(qMin(needed, 1200));
 }
 
 QString frmAbout::panelText(int panel) const {

@@ -30,7 +30,7 @@ QRect tw(int left, int top, int width, int height) {
 }
 
 const QString kOptions = QStringLiteral("(&S) 选项");
-constexpr int kWidth = 6600; // twips
+constexpr int kWidth = 6600;                // twips
 constexpr int kShift = (kWidth - 5100) / 2; // the login fields stay centred
 const QString kConnect = QStringLiteral("(&S) 连接...");
 
@@ -86,8 +86,8 @@ frmLogin::frmLogin() {
     txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("(&Q)登录"));
-    // Wider than drawn (6600 twips, not 5100): at the design width the panel's server box and the "(S) 连接..."
-    // button were cut at the window's edge with this platform's fonts.
+    // Wider than drawn (6600 twips, not 5100): at the design width the panel's server box and the "(S)
+    // 连接..." button were cut at the window's edge with this platform's fonts.
     cmdOK->setGeometry(tw(1860, 2475, 1170, 345));
     cmdCancel = Platform::makeButton(this, "cmdCancel", QStringLiteral("(&C)取消"));
     cmdCancel->setGeometry(tw(3300, 2475, 1170, 345));
@@ -157,7 +157,8 @@ frmLogin::frmLogin() {
     grid->addWidget(txtDbPassword, 2, 3);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
-    txtServerName->setMinimumWidth(txtServerName->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255:65535")) + 12);
+    txtServerName->setMinimumWidth(
+        txtServerName->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255:65535")) + 12);
 
     setFixedWidth(kWidth / 15);
     setHeightTwips(ExpandedHeight);

@@ -28,7 +28,7 @@ public:
 private:
     MirtProcessBar::Processbar* m_bar;
     qint32 m_currentValue = 0;
-    QString m_drawnText;       // what the bar showed last
+    QString m_drawnText; // what the bar showed last
     qint64 m_drawnLength = -1;
 };
 

@@ -136,7 +136,8 @@ void frmUser::fnFillGroup() {
             fnFillUser(fnGetGroupId(itemKey(first)));
         }
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
+               Platform::MsgExclamation);
     }
 }
 
@@ -304,7 +305,8 @@ void frmUser::fnDeleteUser(int intId) {
     try {
         cnnMain.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=?"), {intId});
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     inform(QStringLiteral("删除用户成功！"), Platform::MsgInformation, QStringLiteral("系统提示"));

@@ -3,13 +3,13 @@
 #include "frmLogin.h"
 #include "frmMain.h"
 #include "frmUser.h"
-#include "settings/frmCodes.h"
-#include "personnel/frmPeople.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlFileFunction.h"
 #include "mdlLogin.h"
 #include "mdlPublicFunction.h"
+#include "personnel/frmPeople.h"
+#include "settings/frmCodes.h"
 
 #include "data/DbError.h"
 #include "data/Values.h"
@@ -155,7 +155,8 @@ bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* er
     const QString database = QStringLiteral("mdb/mirtmanage.db");
     const bool databaseLost = dir.exists(QStringLiteral("mdb")) && !QFileInfo::exists(dir.filePath(database));
     if (databaseLost && warning)
-        *warning = QStringLiteral("程序目录中的数据库文件不见了：%1\n请从备份恢复该文件；程序不会用空白数据库代替它。")
+        *warning = QStringLiteral(
+                       "程序目录中的数据库文件不见了：%1\n请从备份恢复该文件；程序不会用空白数据库代替它。")
                        .arg(QDir::toNativeSeparators(dir.filePath(database)));
     QDirIterator it(deliveredDir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

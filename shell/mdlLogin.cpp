@@ -24,7 +24,8 @@ void fnLoadDbSetting() {
     strDbUserName = reg.ReadValue(strRegistryPath, QStringLiteral("DbUserName"));
     // Only the credential store holds the password; without a protect key there is none.
     const QString key = fnProtectKey();
-    strDbPassword = key.isEmpty() ? QString() : reg.ReadValue(strRegistryPath, QStringLiteral("DbPassword"), key);
+    strDbPassword =
+        key.isEmpty() ? QString() : reg.ReadValue(strRegistryPath, QStringLiteral("DbPassword"), key);
 }
 
 bool fnSaveDbSetting() {

@@ -140,8 +140,9 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
         return true;
     } catch (const Platform::DbError& e) {
         if (began) cnnMain.rollback();
-        Platform::msgBox(Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+        Platform::msgBox(
+            Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
+            Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
 }

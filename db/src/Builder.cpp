@@ -1,7 +1,7 @@
 #include "Builder.h"
 
-#include "Encode/MirtEncode.h"
 #include "DeliveredRows.h"
+#include "Encode/MirtEncode.h"
 
 #include "data/DbError.h"
 #include "data/PasswordHash.h"

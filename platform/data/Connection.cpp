@@ -1,6 +1,6 @@
 #include "Connection.h"
-#include "DbError.h"
 #include "ConnectionState_p.h"
+#include "DbError.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -17,13 +17,14 @@
 
 namespace Platform {
 
-
 namespace {
 QAtomicInt connectionCounter;
 
 constexpr int kStatementLimitMs = 30 * 60 * 1000;
 
-QString nextName() { return QStringLiteral("mirt-%1").arg(connectionCounter.fetchAndAddRelaxed(1)); }
+QString nextName() {
+    return QStringLiteral("mirt-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+}
 
 void bindAll(QSqlQuery& q, const QVariantList& params, int kind) {
     for (const QVariant& v : params) {
@@ -72,8 +73,7 @@ void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound)
     const QString reason = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     PQclear(result);
     // Other failures (an unknown table, a parameter type the server cannot guess) are left to the run itself.
-    if (refused)
-        throw DbError(-1, reason.isEmpty() ? QStringLiteral("一次只能执行一条 SQL 语句") : reason);
+    if (refused) throw DbError(-1, reason.isEmpty() ? QStringLiteral("一次只能执行一条 SQL 语句") : reason);
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
@@ -175,14 +175,16 @@ Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
 
 Connection::Connection() : d(std::make_shared<ConnectionState>()) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::open(const ConnectionInfo& info) {
     try {
         openWith(info, false);
     } catch (const DbError&) {
-        // A folder we may not write cannot hold the index SQLite needs to read a file in WAL mode: the file is
-        // then read as it stands.
+        // A folder we may not write cannot hold the index SQLite needs to read a file in WAL mode: the file
+        // is then read as it stands.
         if (info.kind != DbSqlite || !d || !d->readOnly) throw;
         openWith(info, true);
     }
@@ -261,13 +263,21 @@ void Connection::close() {
     d->name.clear();
 }
 
-bool Connection::isOpen() const { return d && d->open; }
+bool Connection::isOpen() const {
+    return d && d->open;
+}
 
-bool Connection::isReadOnly() const { return d && d->readOnly; }
+bool Connection::isReadOnly() const {
+    return d && d->readOnly;
+}
 
-const ConnectionInfo& Connection::info() const { return d->info; }
+const ConnectionInfo& Connection::info() const {
+    return d->info;
+}
 
-QSqlDatabase Connection::database() const { return d->db(); }
+QSqlDatabase Connection::database() const {
+    return d->db();
+}
 
 Recordset Connection::query(const QString& sql, const QVariantList& params) const {
     Recordset rs = d->run(sql, params);
@@ -305,7 +315,9 @@ void Connection::rollback() {
     q.finish();
 }
 
-bool Connection::inTransaction() const { return d && d->inTransaction; }
+bool Connection::inTransaction() const {
+    return d && d->inTransaction;
+}
 
 Transaction::Transaction(const ConnectionInfo& info) {
     m_conn.open(info);

@@ -15,11 +15,11 @@ enum DbKind { DbSqlite = 0, DbPostgres = 1 };
 // setter, so no value can extend the description.
 struct PLATFORM_EXPORT ConnectionInfo {
     int kind = DbSqlite;
-    QString filePath;  // kind 0
-    QString server;    // kind 1: host, or host:port
-    QString database;  // kind 1
-    QString user;      // kind 1
-    QString password;  // kind 1; never logged or shown
+    QString filePath; // kind 0
+    QString server;   // kind 1: host, or host:port
+    QString database; // kind 1
+    QString user;     // kind 1
+    QString password; // kind 1; never logged or shown
     int connectTimeout = 15;
     // How long a statement waits for a lock another client holds before it fails as busy, on both engines.
     int busyTimeoutMs = 10000;
@@ -46,7 +46,7 @@ public:
     int kind() const { return info().kind; }
 
     Recordset query(const QString& sql, const QVariantList& params = {}) const; // throws DbError
-    int execute(const QString& sql, const QVariantList& params = {});          // rows affected; throws
+    int execute(const QString& sql, const QVariantList& params = {});           // rows affected; throws
 
     void beginTransaction(); // on this connection (throws)
     void commit();

@@ -21,7 +21,8 @@ DbError DbError::fromSql(const QSqlError& error) {
     // SQLite: 5 busy, 6 locked; PostgreSQL: lock_timeout, statement_timeout (SQLSTATEs are five characters).
     if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03") ||
         code == QLatin1String("57014"))
-        return DbError(Busy, QStringLiteral("数据库忙，另一用户正在使用这些数据，请稍后再试（%1）").arg(text));
+        return DbError(Busy,
+                       QStringLiteral("数据库忙，另一用户正在使用这些数据，请稍后再试（%1）").arg(text));
     // SQLite reports a numeric code; PostgreSQL a SQLSTATE that may hold letters.
     bool ok = false;
     int number = code.toInt(&ok);

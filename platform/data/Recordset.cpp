@@ -1,7 +1,7 @@
 #include "Recordset.h"
 #include "Connection.h"
-#include "DbError.h"
 #include "ConnectionState_p.h"
+#include "DbError.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -14,7 +14,9 @@ namespace Platform {
 
 Recordset::Recordset() = default;
 
-void Recordset::close() { *this = Recordset(); }
+void Recordset::close() {
+    *this = Recordset();
+}
 
 void Recordset::moveNext() {
     if (m_pos < int(m_view.size())) ++m_pos;
@@ -24,9 +26,13 @@ void Recordset::movePrevious() {
     if (m_pos >= 0) --m_pos;
 }
 
-void Recordset::moveTo(int position) { m_pos = qBound(-1, position, int(m_view.size())); }
+void Recordset::moveTo(int position) {
+    m_pos = qBound(-1, position, int(m_view.size()));
+}
 
-QString Recordset::fieldName(int index) const { return m_names.value(index); }
+QString Recordset::fieldName(int index) const {
+    return m_names.value(index);
+}
 
 QMetaType::Type Recordset::fieldType(int index) const {
     return index >= 0 && index < m_types.size() ? m_types[index] : QMetaType::UnknownType;
@@ -39,7 +45,8 @@ int Recordset::fieldIndex(const QString& name) const {
 }
 
 int Recordset::rowIndex() const {
-    if (bof() || eof()) throw DbError(3021, QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前的记录已被删除"));
+    if (bof() || eof())
+        throw DbError(3021, QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前的记录已被删除"));
     return m_view[m_pos];
 }
 
@@ -73,7 +80,8 @@ QVariant sqliteDate(QVariant v) {
             digit(5) && digit(6) && s[7] == QLatin1Char('-') && digit(8) && digit(9)) {
             auto number = [&](int from, int count) {
                 int n = 0;
-                for (int i = from; i < from + count; ++i) n = n * 10 + (s[i].unicode() - '0');
+                for (int i = from; i < from + count; ++i)
+                    n = n * 10 + (s[i].unicode() - '0');
                 return n;
             };
             const QDate d(number(0, 4), number(5, 2), number(8, 2));
@@ -92,7 +100,8 @@ struct Term {
 
 bool compare(const QVariant& left, const QString& op, const QVariant& right) {
     int c;
-    if (left.isNull()) return op == QLatin1String("<>") ? !right.isNull() : right.isNull() && op == QLatin1String("=");
+    if (left.isNull())
+        return op == QLatin1String("<>") ? !right.isNull() : right.isNull() && op == QLatin1String("=");
     if (right.typeId() == QMetaType::Double) {
         bool ok = false;
         double l = left.toDouble(&ok);
@@ -101,7 +110,7 @@ bool compare(const QVariant& left, const QString& op, const QVariant& right) {
         c = l < r ? -1 : (l > r ? 1 : 0);
     } else {
         QString l = left.typeId() == QMetaType::QDate ? left.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                         : left.toString();
+                                                      : left.toString();
         c = l.compare(right.toString(), Qt::CaseInsensitive);
     }
     if (op == QLatin1String("=")) return c == 0;
@@ -132,7 +141,8 @@ QVariant sqliteValue(sqlite3_stmt* stmt, int i) {
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
     default: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         if (!text) return QVariant(QString()); // out of memory in SQLite: read as the driver would
@@ -196,9 +206,11 @@ void Recordset::setFilter(const QString& expression) {
         return;
     }
     static const QRegularExpression termRe(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*(<>|<=|>=|=|<|>)\s*('((?:[^']|'')*)'|[-+]?[0-9]+(?:\.[0-9]+)?|NULL)\s*$)"),
+        QStringLiteral(
+            R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*(<>|<=|>=|=|<|>)\s*('((?:[^']|'')*)'|[-+]?[0-9]+(?:\.[0-9]+)?|NULL)\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression andRe(QStringLiteral(R"(\s+AND\s+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression andRe(QStringLiteral(R"(\s+AND\s+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
     QVector<Term> terms;
     for (const QString& part : m_filterText.split(andRe)) {
         auto m = termRe.match(part);

@@ -7,7 +7,8 @@
 namespace Platform {
 
 double leadingNumber(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(R"(^[ \t]*([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^[ \t]*([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
     auto m = re.match(text);
     if (!m.hasMatch()) return 0;
     bool ok = false;
@@ -38,14 +39,16 @@ QString numberText(double value) {
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value) || decimals < 0) return value;
     QString s = numberText(std::fabs(value));
-    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('n')) || s.contains(QLatin1Char('i'))) return value;
+    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('n')) || s.contains(QLatin1Char('i')))
+        return value;
     int dot = int(s.indexOf(QLatin1Char('.')));
     if (dot < 0 || s.size() - dot - 1 <= decimals) return value;
     // Decimal rounding on the digit string: no binary fraction enters the decision.
     QString digits = s.left(dot) + s.mid(dot + 1, decimals);
     QString rest = s.mid(dot + 1 + decimals);
     bool up = false;
-    if (rest[0] > QLatin1Char('5')) up = true;
+    if (rest[0] > QLatin1Char('5'))
+        up = true;
     else if (rest[0] == QLatin1Char('5')) {
         bool beyond = false;
         for (int i = 1; i < rest.size(); ++i)
@@ -54,9 +57,12 @@ double roundHalfEven(double value, int decimals) {
     }
     if (up) {
         int i = int(digits.size()) - 1;
-        while (i >= 0 && digits[i] == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
-        if (i < 0) digits.prepend(QLatin1Char('1'));
-        else digits[i] = QChar(digits[i].unicode() + 1);
+        while (i >= 0 && digits[i] == QLatin1Char('9'))
+            digits[i--] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
     }
     if (decimals > 0) digits.insert(digits.size() - decimals, QLatin1Char('.'));
     double r = digits.toDouble();
@@ -77,6 +83,8 @@ QDate parseDate(const QString& text) {
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-bool isDate(const QString& text) { return parseDate(text).isValid(); }
+bool isDate(const QString& text) {
+    return parseDate(text).isValid();
+}
 
 } // namespace Platform

@@ -9,22 +9,19 @@ namespace Platform {
 
 namespace {
 
-SheetData newSheet(const QString& name)
-{
+SheetData newSheet(const QString& name) {
     SheetData s;
     s.name = name;
     return s;
 }
 
-bool rectLess(const QRect& a, const QRect& b)
-{
+bool rectLess(const QRect& a, const QRect& b) {
     return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
 }
 
 } // namespace
 
-void SheetData::sortMerges()
-{
+void SheetData::sortMerges() {
     std::sort(merges.begin(), merges.end(), rectLess);
     maxMergeHeight = 0;
     for (const QRect& m : merges)
@@ -142,33 +139,33 @@ void SheetData::dropIfDefault(int c, int r) {
     if (row->empty()) rows.erase(row);
 }
 
-SheetDocumentData::SheetDocumentData()
-{
+SheetDocumentData::SheetDocumentData() {
     looks.push_back(SheetCell());
     lookIndex.insert(SheetCell(), 0);
     sheets.push_back(newSheet(QStringLiteral("Sheet1")));
-    switches = {{SheetDocument::SwitchHeadings, true}, {SheetDocument::SwitchGridLines, false}, {SheetDocument::SwitchSheetTabs, false}, {SheetDocument::SwitchResizable, false}};
+    switches = {{SheetDocument::SwitchHeadings, true},
+                {SheetDocument::SwitchGridLines, false},
+                {SheetDocument::SwitchSheetTabs, false},
+                {SheetDocument::SwitchResizable, false}};
     numbers = {{SheetDocument::NumberSetting, 0}};
     texts = {{SheetDocument::DocumentTexts, QStringList{QString(), QString(), QString()}}};
 }
 
-int SheetDocumentData::cellCount() const
-{
+int SheetDocumentData::cellCount() const {
     qsizetype n = 0;
     for (const SheetData& s : sheets)
         n += s.stored;
     return int(n);
 }
 
-size_t qHash(const SheetCell& x, size_t seed)
-{
+size_t qHash(const SheetCell& x, size_t seed) {
     const SheetFont f = x.font.value_or(SheetFont{QString(), -1});
-    return qHashMulti(seed, x.textColor.isValid() ? x.textColor.rgba() : 0u, x.backColor.isValid() ? x.backColor.rgba() : 1u,
-                      int(x.alignment), x.wrap, x.lock, x.borders, f.family, f.pointSize, f.bold, f.italic, f.underline);
+    return qHashMulti(seed, x.textColor.isValid() ? x.textColor.rgba() : 0u,
+                      x.backColor.isValid() ? x.backColor.rgba() : 1u, int(x.alignment), x.wrap, x.lock,
+                      x.borders, f.family, f.pointSize, f.bold, f.italic, f.underline);
 }
 
-quint32 SheetDocumentData::lookOf(const SheetCell& look)
-{
+quint32 SheetDocumentData::lookOf(const SheetCell& look) {
     SheetCell x = normalisedCell(look);
     x.text.clear();
     x.key.clear();
@@ -187,16 +184,14 @@ SheetCell SheetDocumentData::cellOf(const SheetData& s, int r, const SheetSlot& 
     return x;
 }
 
-SheetFont normalisedFont(const SheetFont& font)
-{
+SheetFont normalisedFont(const SheetFont& font) {
     SheetFont f = font;
     if (!(f.pointSize > 0)) f.pointSize = 0; // also NaN
     f.pointSize = qMin(f.pointSize, SheetDocument::MaxFontSize);
     return f;
 }
 
-SheetCell normalisedCell(const SheetCell& cell)
-{
+SheetCell normalisedCell(const SheetCell& cell) {
     SheetCell c = cell;
     c.textColor = c.textColor.isValid() ? QColor::fromRgb(c.textColor.rgb()) : QColor(0, 0, 0);
     if (c.backColor.isValid()) c.backColor = QColor::fromRgb(c.backColor.rgb());
@@ -210,12 +205,12 @@ SheetCell normalisedCell(const SheetCell& cell)
     return c;
 }
 
-bool sheetTargetWritable(const QString& path)
-{
+bool sheetTargetWritable(const QString& path) {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
     if (path.isEmpty() || !folder.isDir() || !folder.isWritable() || target.isDir()) return false;
-    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !target.exists() || (target.isWritable() && (target.permissions() & anyWrite));
 }
 
@@ -228,19 +223,24 @@ SheetDocument& SheetDocument::operator=(const SheetDocument&) = default;
 SheetDocument& SheetDocument::operator=(SheetDocument&&) noexcept = default;
 SheetDocument::~SheetDocument() = default;
 
-void SheetDocument::clear() { d = new SheetDocumentData; }
+void SheetDocument::clear() {
+    d = new SheetDocumentData;
+}
 
 // ---- helpers on the current sheet
 
 namespace {
 
-const SheetData& cur(const QSharedDataPointer<SheetDocumentData>& d) { return d->sheets[size_t(d->current)]; }
+const SheetData& cur(const QSharedDataPointer<SheetDocumentData>& d) {
+    return d->sheets[size_t(d->current)];
+}
 
-bool inside(const SheetData& s, int c, int r) { return c >= 0 && r >= 0 && c <= s.lastCol && r <= s.lastRow; }
+bool inside(const SheetData& s, int c, int r) {
+    return c >= 0 && r >= 0 && c <= s.lastCol && r <= s.lastRow;
+}
 
 // Clips a rectangle given by two corners to the sheet; false when inverted or wholly outside.
-bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2)
-{
+bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2) {
     if (c1 > c2 || r1 > r2) return false;
     c1 = qMax(c1, 0);
     r1 = qMax(r1, 0);
@@ -249,10 +249,9 @@ bool clipRect(const SheetData& s, int& c1, int& r1, int& c2, int& r2)
     return c1 <= c2 && r1 <= r2;
 }
 
-// Gives one cell the look `change` makes of its look (by id); creates the cell only below the cell limit and drops
-// it again when it became a default one. False when the cell could not be created.
-template <class F> bool editLook(SheetDocumentData& d, int c, int r, F change)
-{
+// Gives one cell the look `change` makes of its look (by id); creates the cell only below the cell limit and
+// drops it again when it became a default one. False when the cell could not be created.
+template <class F> bool editLook(SheetDocumentData& d, int c, int r, F change) {
     SheetData& s = d.sheets[size_t(d.current)];
     if (!inside(s, c, r)) return true;
     SheetSlot* x = s.slot(c, r);
@@ -273,8 +272,7 @@ template <class F> bool editLook(SheetDocumentData& d, int c, int r, F change)
 // the same alignment looks the new look up once. Looks never change, so what is remembered stays true.
 enum LookEdit { EditAlign = 1, EditColors, EditLock, EditWrap, EditBorders };
 
-template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit, quint64 arg, F change)
-{
+template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit, quint64 arg, F change) {
     const SheetLookEdit key{edit, arg, from};
     auto& recent =
         d.recentEdits[(from + quint32(edit) + quint32(arg) + quint32(arg >> 32)) % d.recentEdits.size()];
@@ -288,32 +286,34 @@ template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit
     return to;
 }
 
-quint64 colorArg(const QColor& c) { return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) : quint64(1) << 24; }
+quint64 colorArg(const QColor& c) {
+    return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) : quint64(1) << 24;
+}
 
 } // namespace
 
 // ---- sheets
 
-int SheetDocument::sheetCount() const { return int(d->sheets.size()); }
-int SheetDocument::currentSheet() const { return d->current; }
+int SheetDocument::sheetCount() const {
+    return int(d->sheets.size());
+}
+int SheetDocument::currentSheet() const {
+    return d->current;
+}
 
-void SheetDocument::SheetSelect(int index)
-{
+void SheetDocument::SheetSelect(int index) {
     if (index >= 0 && index < sheetCount() && index != d->current) d->current = index;
 }
 
-QString SheetDocument::sheetName(int index) const
-{
+QString SheetDocument::sheetName(int index) const {
     return index >= 0 && index < sheetCount() ? d->sheets[size_t(index)].name : QString();
 }
 
-void SheetDocument::setSheetName(int index, const QString& name)
-{
+void SheetDocument::setSheetName(int index, const QString& name) {
     if (index >= 0 && index < sheetCount()) d->sheets[size_t(index)].name = name;
 }
 
-int SheetDocument::appendSheet(const QString& name)
-{
+int SheetDocument::appendSheet(const QString& name) {
     if (sheetCount() >= MaxSheets) return -1;
     d->sheets.push_back(newSheet(name));
     return sheetCount() - 1;
@@ -321,8 +321,7 @@ int SheetDocument::appendSheet(const QString& name)
 
 // ---- cells
 
-void SheetDocument::SheetSetText(int c, int r, const QString& text)
-{
+void SheetDocument::SheetSetText(int c, int r, const QString& text) {
     if (!inside(cur(d), c, r)) return;
     SheetData& s = d->sheets[size_t(d->current)];
     if (SheetSlot* x = s.slot(c, r)) {
@@ -333,16 +332,14 @@ void SheetDocument::SheetSetText(int c, int r, const QString& text)
     }
 }
 
-QString SheetDocument::SheetGetText(int c, int r) const
-{
+QString SheetDocument::SheetGetText(int c, int r) const {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return QString();
     const SheetSlot* x = s.slot(c, r);
     return x ? x->text : QString();
 }
 
-void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
-{
+void SheetDocument::SheetSetCellKey(int c, int r, const QString& key) {
     if (!inside(cur(d), c, r)) return;
     SheetData& s = d->sheets[size_t(d->current)];
     const quint64 k = sheetCellKey(c, r);
@@ -357,14 +354,12 @@ void SheetDocument::SheetSetCellKey(int c, int r, const QString& key)
     s.dropIfDefault(c, r);
 }
 
-QString SheetDocument::SheetGetCellKey(int c, int r) const
-{
+QString SheetDocument::SheetGetCellKey(int c, int r) const {
     const SheetData& s = cur(d);
     return inside(s, c, r) ? s.keys.value(sheetCellKey(c, r)) : QString();
 }
 
-void SheetDocument::SheetSetCellColor(int c, int r, const QColor& text, const QColor& back)
-{
+void SheetDocument::SheetSetCellColor(int c, int r, const QColor& text, const QColor& back) {
     if (inside(cur(d), c, r))
         editLook(*d, c, r, [&](quint32 from) {
             return restyled(*d, from, EditColors, colorArg(text) << 32 | colorArg(back), [&](SheetCell& x) {
@@ -374,23 +369,20 @@ void SheetDocument::SheetSetCellColor(int c, int r, const QColor& text, const QC
         });
 }
 
-void SheetDocument::SheetSetCellLock(int c, int r, bool lock)
-{
+void SheetDocument::SheetSetCellLock(int c, int r, bool lock) {
     if (inside(cur(d), c, r))
         editLook(*d, c, r, [&](quint32 from) {
             return restyled(*d, from, EditLock, lock, [&](SheetCell& x) { x.lock = lock; });
         });
 }
 
-Qt::Alignment SheetDocument::alignmentOfCode(int code)
-{
+Qt::Alignment SheetDocument::alignmentOfCode(int code) {
     const Qt::Alignment h = code & 4 ? Qt::AlignHCenter : code & 2 ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment v = code & 8 ? Qt::AlignTop : code & 16 ? Qt::AlignBottom : Qt::AlignVCenter;
     return h | v;
 }
 
-void SheetDocument::SheetSetAlign(int c, int r, int code)
-{
+void SheetDocument::SheetSetAlign(int c, int r, int code) {
     if (!inside(cur(d), c, r)) return;
     const Qt::Alignment a = alignmentOfCode(code);
     editLook(*d, c, r, [&](quint32 from) {
@@ -398,30 +390,28 @@ void SheetDocument::SheetSetAlign(int c, int r, int code)
     });
 }
 
-void SheetDocument::setCellWrap(int c, int r, bool wrap)
-{
+void SheetDocument::setCellWrap(int c, int r, bool wrap) {
     if (inside(cur(d), c, r))
         editLook(*d, c, r, [&](quint32 from) {
             return restyled(*d, from, EditWrap, wrap, [&](SheetCell& x) { x.wrap = wrap; });
         });
 }
 
-void SheetDocument::setCellFont(int c, int r, const std::optional<SheetFont>& font)
-{
+void SheetDocument::setCellFont(int c, int r, const std::optional<SheetFont>& font) {
     if (inside(cur(d), c, r))
-        editLook(*d, c, r, [&](quint32 from) { return restyled(*d, from, 0, 0, [&](SheetCell& x) { x.font = font; }); });
+        editLook(*d, c, r, [&](quint32 from) {
+            return restyled(*d, from, 0, 0, [&](SheetCell& x) { x.font = font; });
+        });
 }
 
-void SheetDocument::setCellBorders(int c, int r, int edges)
-{
+void SheetDocument::setCellBorders(int c, int r, int edges) {
     if (inside(cur(d), c, r))
         editLook(*d, c, r, [&](quint32 from) {
             return restyled(*d, from, EditBorders, quint64(edges), [&](SheetCell& x) { x.borders = edges; });
         });
 }
 
-void SheetDocument::setCell(int c, int r, const SheetCell& cell)
-{
+void SheetDocument::setCell(int c, int r, const SheetCell& cell) {
     if (!inside(cur(d), c, r)) return;
     SheetData& s = d->sheets[size_t(d->current)];
     const SheetCell x = normalisedCell(cell);
@@ -441,16 +431,14 @@ void SheetDocument::setCell(int c, int r, const SheetCell& cell)
     s.dropIfDefault(c, r);
 }
 
-SheetCell SheetDocument::cell(int c, int r) const
-{
+SheetCell SheetDocument::cell(int c, int r) const {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return SheetCell();
     const SheetSlot* x = s.slot(c, r);
     return x ? d->cellOf(s, r, *x) : SheetCell();
 }
 
-SheetFont SheetDocument::cellFont(int c, int r) const
-{
+SheetFont SheetDocument::cellFont(int c, int r) const {
     const SheetData& s = cur(d);
     SheetFont f = cell(c, r).font.value_or(s.font);
     if (f.family.isEmpty()) f.family = s.font.family;
@@ -458,18 +446,18 @@ SheetFont SheetDocument::cellFont(int c, int r) const
     return f;
 }
 
-bool SheetDocument::isLocked(int c, int r) const { return cell(c, r).lock; }
+bool SheetDocument::isLocked(int c, int r) const {
+    return cell(c, r).lock;
+}
 
-void SheetDocument::forEachCell(const std::function<void(int, int, const SheetCell&)>& visit) const
-{
+void SheetDocument::forEachCell(const std::function<void(int, int, const SheetCell&)>& visit) const {
     const SheetData& s = cur(d);
     s.forEachSlot([&](int c, int r, const SheetSlot& x) { visit(c, r, d->cellOf(s, r, x)); });
 }
 
 // ---- merges
 
-void SheetDocument::SheetMerge(int c1, int r1, int c2, int r2)
-{
+void SheetDocument::SheetMerge(int c1, int r1, int c2, int r2) {
     if (!clipRect(cur(d), c1, r1, c2, r2)) return;
     if (c1 == c2 && r1 == r2) return;
     SheetData& s = d->sheets[size_t(d->current)];
@@ -484,14 +472,12 @@ void SheetDocument::SheetMerge(int c1, int r1, int c2, int r2)
         s.maxMergeHeight = qMax(s.maxMergeHeight, m.height());
 }
 
-QList<QRect> SheetDocument::merges() const
-{
+QList<QRect> SheetDocument::merges() const {
     const SheetData& s = cur(d);
     return QList<QRect>(s.merges.begin(), s.merges.end());
 }
 
-QRect SheetDocument::mergeAt(int c, int r) const
-{
+QRect SheetDocument::mergeAt(int c, int r) const {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return QRect();
     // Only merges starting at most maxMergeHeight - 1 rows above can reach this row.
@@ -504,8 +490,7 @@ QRect SheetDocument::mergeAt(int c, int r) const
 
 // ---- edges
 
-void SheetDocument::SheetDrawBorders(int c1, int r1, int c2, int r2, int, int, int)
-{
+void SheetDocument::SheetDrawBorders(int c1, int r1, int c2, int r2, int, int, int) {
     if (!clipRect(cur(d), c1, r1, c2, r2)) return;
     SheetData& s = d->sheets[size_t(d->current)];
     auto frame = [&](quint32 from) {
@@ -569,15 +554,13 @@ struct Axis {
     int max() const { return rows ? SheetDocument::MaxRow : SheetDocument::MaxCol; }
     SheetSizes& sizes(SheetData& s) const { return rows ? s.rowHeights : s.colWidths; }
     int along(quint64 k) const { return rows ? sheetKeyRow(k) : sheetKeyCol(k); }
-    quint64 moved(quint64 k, int delta) const
-    {
+    quint64 moved(quint64 k, int delta) const {
         return rows ? sheetCellKey(sheetKeyCol(k), sheetKeyRow(k) + delta)
                     : sheetCellKey(sheetKeyCol(k) + delta, sheetKeyRow(k));
     }
     int lo(const QRect& m) const { return rows ? m.top() : m.left(); }
     int hi(const QRect& m) const { return rows ? m.bottom() : m.right(); }
-    void setSpan(QRect& m, int a, int b) const
-    {
+    void setSpan(QRect& m, int a, int b) const {
         if (rows) {
             m.setTop(a);
             m.setBottom(b);
@@ -588,8 +571,7 @@ struct Axis {
     }
 };
 
-void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
-{
+void appendSpan(SheetDocumentData& d, const Axis& ax, int n) {
     SheetData& s = d.sheets[size_t(d.current)];
     const int old = ax.last(s);
     n = qMin(n, ax.max() - old);
@@ -646,8 +628,7 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n)
     }
 }
 
-void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
-{
+void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n) {
     SheetData& s = d.sheets[size_t(d.current)];
     const int old = ax.last(s);
     if (first < 0 || first > old || n <= 0) return;
@@ -701,7 +682,8 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
             ax.setSpan(m, lo - n, hi - n);
             merges.push_back(m);
         } else if (!(lo >= first && hi <= end)) { // crossing: shrinks by the deleted part
-            const int cut = qMin(hi, end) - first + 1; // deleted indexes up to its far end, also those before it
+            const int cut =
+                qMin(hi, end) - first + 1; // deleted indexes up to its far end, also those before it
             ax.setSpan(m, qMin(lo, first), hi - cut);
             if (m.width() > 1 || m.height() > 1) merges.push_back(m);
         }
@@ -714,24 +696,34 @@ void deleteSpan(SheetDocumentData& d, const Axis& ax, int first, int n)
 
 } // namespace
 
-void SheetDocument::SheetAppendRows(int n) { appendSpan(*d, Axis{true}, n); }
-void SheetDocument::SheetAppendCols(int n) { appendSpan(*d, Axis{false}, n); }
-void SheetDocument::SheetDeleteCols(int first, int n) { deleteSpan(*d, Axis{false}, first, n); }
-void SheetDocument::SheetDeleteRows(int first, int n) { deleteSpan(*d, Axis{true}, first, n); }
+void SheetDocument::SheetAppendRows(int n) {
+    appendSpan(*d, Axis{true}, n);
+}
+void SheetDocument::SheetAppendCols(int n) {
+    appendSpan(*d, Axis{false}, n);
+}
+void SheetDocument::SheetDeleteCols(int first, int n) {
+    deleteSpan(*d, Axis{false}, first, n);
+}
+void SheetDocument::SheetDeleteRows(int first, int n) {
+    deleteSpan(*d, Axis{true}, first, n);
+}
 
-int SheetDocument::SheetColCount() const { return cur(d).lastCol; }
-int SheetDocument::SheetRowCount() const { return cur(d).lastRow; }
+int SheetDocument::SheetColCount() const {
+    return cur(d).lastCol;
+}
+int SheetDocument::SheetRowCount() const {
+    return cur(d).lastRow;
+}
 
-void SheetDocument::setSheetColCount(int last)
-{
+void SheetDocument::setSheetColCount(int last) {
     last = qBound(0, last, MaxCol);
     const int old = SheetColCount();
     if (last > old) SheetAppendCols(last - old);
     if (last < old) SheetDeleteCols(last + 1, old - last);
 }
 
-void SheetDocument::setSheetRowCount(int last)
-{
+void SheetDocument::setSheetRowCount(int last) {
     last = qBound(0, last, MaxRow);
     const int old = SheetRowCount();
     if (last > old) SheetAppendRows(last - old);
@@ -740,34 +732,29 @@ void SheetDocument::setSheetRowCount(int last)
 
 // ---- sizes
 
-void SheetDocument::SheetSetRowHeight(int r, int h)
-{
+void SheetDocument::SheetSetRowHeight(int r, int h) {
     if (h < 0 || r < 0 || r > SheetRowCount()) return;
     d->sheets[size_t(d->current)].rowHeights.insert(r, clippedSize(h));
 }
 
-void SheetDocument::SheetSetColWidth(int c, int w)
-{
+void SheetDocument::SheetSetColWidth(int c, int w) {
     if (w < 0 || c < 0 || c > SheetColCount()) return;
     d->sheets[size_t(d->current)].colWidths.insert(c, clippedSize(w));
 }
 
-void SheetDocument::SheetSetDefaultRowHeight(int h)
-{
+void SheetDocument::SheetSetDefaultRowHeight(int h) {
     if (h < 0) return;
     SheetData& s = d->sheets[size_t(d->current)];
     s.rowHeight = clippedSize(h);
     s.rowHeights.clear();
 }
 
-int SheetDocument::rowHeight(int r) const
-{
+int SheetDocument::rowHeight(int r) const {
     const SheetData& s = cur(d);
     return r < 0 || r > s.lastRow ? 0 : s.rowHeights.value(r, s.rowHeight);
 }
 
-int SheetDocument::colWidth(int c) const
-{
+int SheetDocument::colWidth(int c) const {
     const SheetData& s = cur(d);
     return c < 0 || c > s.lastCol ? 0 : s.colWidths.value(c, s.colWidth);
 }
@@ -779,31 +766,37 @@ QMap<int, int> SheetDocument::ownColWidths() const {
     return cur(d).colWidths.toMap();
 }
 
-int SheetDocument::defaultRowHeight() const { return cur(d).rowHeight; }
-int SheetDocument::defaultColWidth() const { return cur(d).colWidth; }
+int SheetDocument::defaultRowHeight() const {
+    return cur(d).rowHeight;
+}
+int SheetDocument::defaultColWidth() const {
+    return cur(d).colWidth;
+}
 
-void SheetDocument::setDefaultColWidth(int w)
-{
+void SheetDocument::setDefaultColWidth(int w) {
     if (w >= 0) d->sheets[size_t(d->current)].colWidth = clippedSize(w);
 }
 
-SheetFont SheetDocument::defaultFont() const { return cur(d).font; }
+SheetFont SheetDocument::defaultFont() const {
+    return cur(d).font;
+}
 
-void SheetDocument::setDefaultFont(const SheetFont& font)
-{
+void SheetDocument::setDefaultFont(const SheetFont& font) {
     SheetFont f = normalisedFont(font);
     if (f.pointSize > 0) d->sheets[size_t(d->current)].font = f;
 }
 
-SheetPage SheetDocument::pageSetup() const { return cur(d).page; }
+SheetPage SheetDocument::pageSetup() const {
+    return cur(d).page;
+}
 
-void SheetDocument::setPageSetup(const SheetPage& page)
-{
+void SheetDocument::setPageSetup(const SheetPage& page) {
     SheetPage p = page;
     auto sane = [](qreal v) { return v >= 0 && v <= 1000 ? v : 0; }; // millimetres; also drops NaN
     p.margins = QMarginsF(sane(p.margins.left()), sane(p.margins.top()), sane(p.margins.right()),
                           sane(p.margins.bottom()));
-    if (p.paper < 0 || p.paper > QPageSize::LastPageSize || p.paper == QPageSize::Custom) p.paper = QPageSize::A4;
+    if (p.paper < 0 || p.paper > QPageSize::LastPageSize || p.paper == QPageSize::Custom)
+        p.paper = QPageSize::A4;
     if (p.repeatFirstRow < 0 || p.repeatLastRow < p.repeatFirstRow || p.repeatLastRow > MaxRow)
         p.repeatFirstRow = p.repeatLastRow = -1;
     d->sheets[size_t(d->current)].page = p;
@@ -811,35 +804,29 @@ void SheetDocument::setPageSetup(const SheetPage& page)
 
 // ---- settings
 
-void SheetDocument::SheetSetSwitch(int id, bool on)
-{
+void SheetDocument::SheetSetSwitch(int id, bool on) {
     if (d->switches.count(id) && d->switches.at(id) != on) d->switches[id] = on;
 }
 
-bool SheetDocument::SheetSwitch(int id) const
-{
+bool SheetDocument::SheetSwitch(int id) const {
     auto it = d->switches.find(id);
     return it != d->switches.end() && it->second;
 }
 
-void SheetDocument::SheetSetNumber(int id, int value)
-{
+void SheetDocument::SheetSetNumber(int id, int value) {
     if (d->numbers.count(id)) d->numbers[id] = value;
 }
 
-int SheetDocument::SheetNumber(int id) const
-{
+int SheetDocument::SheetNumber(int id) const {
     auto it = d->numbers.find(id);
     return it != d->numbers.end() ? it->second : 0;
 }
 
-void SheetDocument::SheetSetTexts(int id, const QString& t1, const QString& t2, const QString& t3)
-{
+void SheetDocument::SheetSetTexts(int id, const QString& t1, const QString& t2, const QString& t3) {
     if (d->texts.count(id)) d->texts[id] = QStringList{t1, t2, t3};
 }
 
-QStringList SheetDocument::SheetTexts(int id) const
-{
+QStringList SheetDocument::SheetTexts(int id) const {
     auto it = d->texts.find(id);
     return it != d->texts.end() ? it->second : QStringList{QString(), QString(), QString()};
 }

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,7 +11,6 @@
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
-#include <QMap>
 #include <functional>
 #include <optional>
 
@@ -27,7 +27,13 @@ struct PLATFORM_EXPORT SheetFont {
 };
 
 // Bits of SheetCell::borders: the four edges of one cell, each a thin black line.
-enum SheetEdge { SheetEdgeLeft = 1, SheetEdgeTop = 2, SheetEdgeRight = 4, SheetEdgeBottom = 8, SheetEdgeAll = 15 };
+enum SheetEdge {
+    SheetEdgeLeft = 1,
+    SheetEdgeTop = 2,
+    SheetEdgeRight = 4,
+    SheetEdgeBottom = 8,
+    SheetEdgeAll = 15
+};
 
 // Codes of SheetSetAlign: one horizontal and one vertical bit added together.
 enum SheetAlignCode {
@@ -140,7 +146,8 @@ public:
     // overlaps; 1x1 and inverted rectangles do nothing; the rectangle is clipped to the sheet.
     void SheetMerge(int c1, int r1, int c2, int r2);
     QList<QRect> merges() const; // x is the column, y the row
-    QRect mergeAt(int c, int r) const; // the merge covering the cell, else the cell itself (1x1); outside: null
+    QRect mergeAt(int c,
+                  int r) const; // the merge covering the cell, else the cell itself (1x1); outside: null
 
     // Thin black edges on every outer and inner edge of the (clipped) rectangle; the last three arguments are
     // accepted for the callers' sake and do not change the drawing.

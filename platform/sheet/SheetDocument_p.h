@@ -12,9 +12,15 @@
 
 namespace Platform {
 
-inline quint64 sheetCellKey(int c, int r) { return (quint64(quint32(r)) << 32) | quint32(c); }
-inline int sheetKeyCol(quint64 k) { return int(quint32(k)); }
-inline int sheetKeyRow(quint64 k) { return int(quint32(k >> 32)); }
+inline quint64 sheetCellKey(int c, int r) {
+    return (quint64(quint32(r)) << 32) | quint32(c);
+}
+inline int sheetKeyCol(quint64 k) {
+    return int(quint32(k));
+}
+inline int sheetKeyRow(quint64 k) {
+    return int(quint32(k >> 32));
+}
 
 // A stored cell: its column, its text and its look, one of the document's shared looks (0: the default one).
 // Looks are never changed once made, so a cell changing its look takes another and the cells sharing the old
@@ -47,8 +53,7 @@ struct SheetCellKey {
     operator quint64() const { return v; }
     friend bool operator==(SheetCellKey a, SheetCellKey b) { return a.v == b.v; }
 };
-inline size_t qHash(SheetCellKey k, size_t = 0)
-{
+inline size_t qHash(SheetCellKey k, size_t = 0) {
     return size_t(quint64(sheetKeyRow(k.v)) * 0x9E3779B97F4A7C15ull + quint32(sheetKeyCol(k.v)));
 }
 
@@ -88,7 +93,7 @@ struct SheetData {
     QHash<SheetRowKey, SheetRow> rows; // the rows holding stored cells: cells that differ from a default one
     int stored = 0;                    // cells in `rows`
     QHash<SheetCellKey, QString> keys; // the hidden keys of stored cells, which few cells have
-    std::vector<QRect> merges;       // sorted by top, then left; never overlapping
+    std::vector<QRect> merges;         // sorted by top, then left; never overlapping
     int maxMergeHeight = 0;
     SheetPage page;
 
@@ -134,7 +139,7 @@ public:
     std::map<int, bool> switches;
     std::map<int, int> numbers;
     std::map<int, QStringList> texts;
-    std::vector<SheetCell> looks;         // cell formats without text or key; 0 is a default cell's
+    std::vector<SheetCell> looks; // cell formats without text or key; 0 is a default cell's
     QHash<SheetCell, quint32> lookIndex;
     // Edits of looks and the looks they made (see SheetDocument.cpp); the recent ones kept apart, as cell
     // after cell repeats them.
@@ -142,14 +147,17 @@ public:
     std::array<std::pair<SheetLookEdit, quint32>, 8> recentEdits;
 
     int cellCount() const;
-    quint32 lookOf(const SheetCell& look); // the shared look equal to `look` (normalised, text and key ignored)
+    quint32
+    lookOf(const SheetCell& look); // the shared look equal to `look` (normalised, text and key ignored)
     SheetCell cellOf(const SheetData& s, int r, const SheetSlot& slot) const;
 };
 
 // Shared by the model's setters and the reader, so both keep the same normal form.
 SheetCell normalisedCell(const SheetCell& cell);
 SheetFont normalisedFont(const SheetFont& font);
-inline int clippedSize(int size) { return qMin(size, SheetDocument::MaxSize); }
+inline int clippedSize(int size) {
+    return qMin(size, SheetDocument::MaxSize);
+}
 
 // Whether a file may be written at `path`: its folder exists, and an existing file is not read-only (no write
 // bit, which holds for the superuser too).

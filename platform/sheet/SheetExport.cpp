@@ -12,15 +12,14 @@
 #include <QXmlStreamReader>
 #include <cstdio>
 #include <set>
-#include <zlib.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 namespace Platform {
 
 namespace {
 
-QString withLf(QString text)
-{
+QString withLf(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -28,11 +27,11 @@ QString withLf(QString text)
 
 // Sheet names a workbook accepts: no []:*?/\, no apostrophe at either end, at most 31 characters, unique
 // regardless of case.
-QString workbookSheetName(const QString& wanted, int index, QSet<QString>& taken)
-{
+QString workbookSheetName(const QString& wanted, int index, QSet<QString>& taken) {
     static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\]"));
     QString name = QString(wanted).replace(bad, QStringLiteral("_")).left(31);
-    while (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) name = name.startsWith(QLatin1Char('\'')) ? name.mid(1) : name.chopped(1);
+    while (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+        name = name.startsWith(QLatin1Char('\'')) ? name.mid(1) : name.chopped(1);
     if (name.trimmed().isEmpty() || name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
         name = QStringLiteral("Sheet%1").arg(index + 1);
     const QString base = name;
@@ -44,8 +43,7 @@ QString workbookSheetName(const QString& wanted, int index, QSet<QString>& taken
     return name;
 }
 
-SheetXlsStyle styleOf(const SheetCell& cell, const SheetFont& sheetFont)
-{
+SheetXlsStyle styleOf(const SheetCell& cell, const SheetFont& sheetFont) {
     SheetXlsStyle s;
     s.font = cell.font.value_or(sheetFont);
     if (s.font.family.isEmpty()) s.font.family = sheetFont.family;
@@ -58,19 +56,28 @@ SheetXlsStyle styleOf(const SheetCell& cell, const SheetFont& sheetFont)
     return s;
 }
 
-uint32_t rgbOf(const QColor& c) { return uint32_t(c.rgb() & 0xFFFFFF); }
+uint32_t rgbOf(const QColor& c) {
+    return uint32_t(c.rgb() & 0xFFFFFF);
+}
 
-int paperCode(QPageSize::PageSizeId id)
-{
+int paperCode(QPageSize::PageSizeId id) {
     switch (id) {
-    case QPageSize::Letter: return 1;
-    case QPageSize::Legal: return 5;
-    case QPageSize::A3: return 8;
-    case QPageSize::A4: return 9;
-    case QPageSize::A5: return 11;
-    case QPageSize::B4: return 12;
-    case QPageSize::B5: return 13;
-    default: return 0; // the printer's default
+    case QPageSize::Letter:
+        return 1;
+    case QPageSize::Legal:
+        return 5;
+    case QPageSize::A3:
+        return 8;
+    case QPageSize::A4:
+        return 9;
+    case QPageSize::A5:
+        return 11;
+    case QPageSize::B4:
+        return 12;
+    case QPageSize::B5:
+        return 13;
+    default:
+        return 0; // the printer's default
     }
 }
 
@@ -78,28 +85,24 @@ int paperCode(QPageSize::PageSizeId id)
 class XlsxFileWriter : public SheetXlsWriter {
 public:
     explicit XlsxFileWriter(const QString& path) : m_wb(workbook_new(QFile::encodeName(path).constData())) {}
-    ~XlsxFileWriter() override
-    {
+    ~XlsxFileWriter() override {
         if (m_wb) workbook_close(m_wb);
     }
     bool isValid() const { return m_wb != nullptr; }
     bool failed() const { return m_failed; }
-    lxw_error close()
-    {
+    lxw_error close() {
         const lxw_error rc = workbook_close(m_wb);
         m_wb = nullptr;
         return rc;
     }
 
-    void setCompany(const QString& company) override
-    {
+    void setCompany(const QString& company) override {
         m_company = company.toUtf8();
         lxw_doc_properties props = {};
         props.company = m_company.data();
         if (!m_failed) check(workbook_set_properties(m_wb, &props));
     }
-    void addSheet(const QString& name, const SheetPage& page) override
-    {
+    void addSheet(const QString& name, const SheetPage& page) override {
         if (m_failed) return;
         m_ws = workbook_add_worksheet(m_wb, name.toUtf8().constData());
         if (!m_ws) {
@@ -115,43 +118,37 @@ public:
         worksheet_set_margins(m_ws, m.left(), m.right(), m.top(), m.bottom());
         if (page.fitToWidth) worksheet_fit_to_pages(m_ws, 1, 0);
     }
-    void setColumn(int c, double width, bool hidden) override
-    {
+    void setColumn(int c, double width, bool hidden) override {
         if (m_failed) return;
         lxw_row_col_options opt = {};
         opt.hidden = hidden ? 1 : 0;
         check(worksheet_set_column_opt(m_ws, lxw_col_t(c), lxw_col_t(c), width, nullptr, &opt));
     }
-    void setDefaultRow(double height, bool hidden) override
-    {
+    void setDefaultRow(double height, bool hidden) override {
         if (!m_failed) worksheet_set_default_row(m_ws, height, hidden ? LXW_TRUE : LXW_FALSE);
     }
-    void setRow(int r, double height, bool hidden) override
-    {
+    void setRow(int r, double height, bool hidden) override {
         if (m_failed) return;
         lxw_row_col_options opt = {};
         opt.hidden = hidden ? 1 : 0;
         check(worksheet_set_row_opt(m_ws, lxw_row_t(r), height, nullptr, &opt));
     }
-    void mergeRange(const QRect& cells, const SheetXlsStyle& style) override
-    {
+    void mergeRange(const QRect& cells, const SheetXlsStyle& style) override {
         if (lxw_format* f = format(style))
             check(worksheet_merge_range(m_ws, lxw_row_t(cells.top()), lxw_col_t(cells.left()),
                                         lxw_row_t(cells.bottom()), lxw_col_t(cells.right()), "", f));
     }
-    void writeString(int r, int c, const QString& text, const SheetXlsStyle& style) override
-    {
+    void writeString(int r, int c, const QString& text, const SheetXlsStyle& style) override {
         // Always a string, never a formula: a text beginning "=" stays text.
         if (lxw_format* f = format(style))
             check(worksheet_write_string(m_ws, lxw_row_t(r), lxw_col_t(c),
                                          withLf(text).left(32767).toUtf8().constData(), f));
     }
-    void writeNumber(int r, int c, double value, const SheetXlsStyle& style) override
-    {
-        if (lxw_format* f = format(style)) check(worksheet_write_number(m_ws, lxw_row_t(r), lxw_col_t(c), value, f));
+    void writeNumber(int r, int c, double value, const SheetXlsStyle& style) override {
+        if (lxw_format* f = format(style))
+            check(worksheet_write_number(m_ws, lxw_row_t(r), lxw_col_t(c), value, f));
     }
-    void writeBlank(int r, int c, const SheetXlsStyle& style) override
-    {
+    void writeBlank(int r, int c, const SheetXlsStyle& style) override {
         if (lxw_format* f = format(style)) check(worksheet_write_blank(m_ws, lxw_row_t(r), lxw_col_t(c), f));
     }
 
@@ -159,8 +156,7 @@ private:
     void check(lxw_error rc) { m_failed = m_failed || rc != LXW_NO_ERROR; }
 
     // The workbook format of a style, made once; null after a failure.
-    lxw_format* format(const SheetXlsStyle& s)
-    {
+    lxw_format* format(const SheetXlsStyle& s) {
         if (m_failed) return nullptr;
         const QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11")
                                 .arg(s.font.family)
@@ -187,9 +183,11 @@ private:
         if (s.text.isValid() && rgbOf(s.text) != 0) format_set_font_color(f, rgbOf(s.text));
         if (s.back.isValid()) format_set_bg_color(f, rgbOf(s.back));
         const Qt::Alignment h = s.alignment & Qt::AlignHorizontal_Mask;
-        format_set_align(f, h & Qt::AlignHCenter ? LXW_ALIGN_CENTER : h & Qt::AlignRight ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
+        format_set_align(f, h & Qt::AlignHCenter ? LXW_ALIGN_CENTER
+                            : h & Qt::AlignRight ? LXW_ALIGN_RIGHT
+                                                 : LXW_ALIGN_LEFT);
         const Qt::Alignment v = s.alignment & Qt::AlignVertical_Mask;
-        format_set_align(f, v & Qt::AlignTop ? LXW_ALIGN_VERTICAL_TOP
+        format_set_align(f, v & Qt::AlignTop      ? LXW_ALIGN_VERTICAL_TOP
                             : v & Qt::AlignBottom ? LXW_ALIGN_VERTICAL_BOTTOM
                                                   : LXW_ALIGN_VERTICAL_CENTER);
         if (s.wrap) format_set_text_wrap(f);
@@ -198,7 +196,11 @@ private:
         if (s.borders & SheetEdgeRight) format_set_right(f, LXW_BORDER_THIN);
         if (s.borders & SheetEdgeBottom) format_set_bottom(f, LXW_BORDER_THIN);
         if (s.decimals >= 0)
-            format_set_num_format(f, (s.decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(s.decimals, QLatin1Char('0'))).toUtf8().constData());
+            format_set_num_format(f, (s.decimals == 0
+                                          ? QStringLiteral("0")
+                                          : QStringLiteral("0.") + QString(s.decimals, QLatin1Char('0')))
+                                         .toUtf8()
+                                         .constData());
         m_formats.insert(key, f);
         return f;
     }
@@ -211,15 +213,16 @@ private:
 };
 
 // Reads a finished package back: every part inflates to its recorded size and checksum and every XML part is
-// well-formed to its end. The writing library does not check the writes of its own temporary files, so a write
-// the system refused (a full disk, a file size limit) would otherwise pass as a workbook cut short.
-bool packageIsWhole(const QString& path)
-{
+// well-formed to its end. The writing library does not check the writes of its own temporary files, so a
+// write the system refused (a full disk, a file size limit) would otherwise pass as a workbook cut short.
+bool packageIsWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray zip = file.readAll();
     auto fits = [&](qint64 at, qint64 n) { return at >= 0 && n >= 0 && at + n <= zip.size(); };
-    auto u16 = [&](qint64 at) { return fits(at, 2) ? quint32(uchar(zip[at])) | quint32(uchar(zip[at + 1])) << 8 : 0u; };
+    auto u16 = [&](qint64 at) {
+        return fits(at, 2) ? quint32(uchar(zip[at])) | quint32(uchar(zip[at + 1])) << 8 : 0u;
+    };
     auto u32 = [&](qint64 at) { return u16(at) | u16(at + 2) << 16; };
     qint64 end = -1; // the end record, after which only its comment may follow
     for (qint64 at = zip.size() - 22; at >= 0 && at >= zip.size() - 22 - 0xFFFF && end < 0; --at)
@@ -228,7 +231,8 @@ bool packageIsWhole(const QString& path)
     qint64 entry = u32(end + 16);
     for (quint32 i = 0, n = u16(end + 10); i < n; ++i) {
         if (!fits(entry, 46) || u32(entry) != 0x02014b50) return false;
-        const quint32 method = u16(entry + 10), crc = u32(entry + 16), packed = u32(entry + 20), size = u32(entry + 24);
+        const quint32 method = u16(entry + 10), crc = u32(entry + 16), packed = u32(entry + 20),
+                      size = u32(entry + 24);
         const QByteArray name = zip.mid(entry + 46, u16(entry + 28));
         const qint64 local = u32(entry + 42);
         entry += 46 + u16(entry + 28) + u16(entry + 30) + u16(entry + 32);
@@ -253,10 +257,12 @@ bool packageIsWhole(const QString& path)
         } else {
             return false;
         }
-        if (crc32(0, reinterpret_cast<const Bytef*>(part.constData()), uInt(part.size())) != crc) return false;
+        if (crc32(0, reinterpret_cast<const Bytef*>(part.constData()), uInt(part.size())) != crc)
+            return false;
         if (name.endsWith(".xml") || name.endsWith(".rels")) {
             QXmlStreamReader xml(part);
-            while (!xml.atEnd()) xml.readNext();
+            while (!xml.atEnd())
+                xml.readNext();
             if (xml.hasError()) return false;
         }
     }
@@ -265,13 +271,13 @@ bool packageIsWhole(const QString& path)
 
 } // namespace
 
-bool sheetNumberOf(const QString& text, double* value, int* decimals)
-{
+bool sheetNumberOf(const QString& text, double* value, int* decimals) {
     static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.([0-9]+))?$"));
     const QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch()) return false;
     QString digits = m.captured(1) + m.captured(3);
-    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
     if (digits.size() > 15) return false;
     const double v = text.toDouble();
     if (v == 0 && text.startsWith(QLatin1Char('-'))) return false; // "-0" would show as 0
@@ -280,8 +286,7 @@ bool sheetNumberOf(const QString& text, double* value, int* decimals)
     return true;
 }
 
-void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer)
-{
+void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer) {
     writer.setCompany(doc.SheetTexts(SheetDocument::DocumentTexts).value(0));
     QSet<QString> taken;
     for (int i = 0; i < doc.sheetCount(); ++i) {
@@ -306,7 +311,8 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer)
                 cells.emplace_back(QPoint(c, r), cell);
         });
         const QMap<int, int> own = sheet.ownRowHeights();
-        for (auto it = own.cbegin(); it != own.cend() && it.key() <= used.bottom(); ++it) rows.insert(it.key());
+        for (auto it = own.cbegin(); it != own.cend() && it.key() <= used.bottom(); ++it)
+            rows.insert(it.key());
         for (const int r : rows) {
             const int rh = sheet.rowHeight(r);
             writer.setRow(r, rh * 0.75, rh == 0);
@@ -330,14 +336,14 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer)
         }
     }
 }
-int sheetExportXls(const SheetDocument& doc, const QString& path)
-{
+int sheetExportXls(const SheetDocument& doc, const QString& path) {
     if (!sheetTargetWritable(path)) return -1;
     const QFileInfo target(path);
-    const QString temp = QDir(target.absolutePath())
-                             .filePath(QStringLiteral(".%1.%2.tmp")
-                                           .arg(target.fileName())
-                                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    const QString temp =
+        QDir(target.absolutePath())
+            .filePath(QStringLiteral(".%1.%2.tmp")
+                          .arg(target.fileName())
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     bool written = false;
     {
         XlsxFileWriter writer(temp);

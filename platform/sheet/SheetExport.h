@@ -14,7 +14,7 @@ namespace Platform {
 struct PLATFORM_EXPORT SheetXlsStyle {
     SheetFont font; // resolved: family and size always set
     QColor text;
-    QColor back;    // invalid: no fill
+    QColor back; // invalid: no fill
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
     int borders = 0;   // SheetEdge bits
@@ -30,7 +30,8 @@ public:
     virtual void setColumn(int c, double widthChars, bool hidden) = 0;
     virtual void setDefaultRow(double heightPoints, bool hidden) = 0; // rows not set one by one
     virtual void setRow(int r, double heightPoints, bool hidden) = 0;
-    virtual void mergeRange(const QRect& cells, const SheetXlsStyle& style) = 0; // before its cells are written
+    virtual void mergeRange(const QRect& cells,
+                            const SheetXlsStyle& style) = 0; // before its cells are written
     virtual void writeString(int r, int c, const QString& text, const SheetXlsStyle& style) = 0;
     virtual void writeNumber(int r, int c, double value, const SheetXlsStyle& style) = 0;
     virtual void writeBlank(int r, int c, const SheetXlsStyle& style) = 0;
@@ -44,9 +45,10 @@ PLATFORM_EXPORT bool sheetNumberOf(const QString& text, double* value, int* deci
 // Every sheet of the document (its used block) through `writer`.
 PLATFORM_EXPORT void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer);
 
-// Writes the document as an .xlsx file, through a temporary file in the same folder that replaces the target only
-// when every step succeeded and the finished file reads back whole; a failure keeps an existing file and leaves no
-// temporary file. 1; -1 the file cannot be created (missing folder, a read-only file); -2 writing failed.
+// Writes the document as an .xlsx file, through a temporary file in the same folder that replaces the target
+// only when every step succeeded and the finished file reads back whole; a failure keeps an existing file and
+// leaves no temporary file. 1; -1 the file cannot be created (missing folder, a read-only file); -2 writing
+// failed.
 PLATFORM_EXPORT int sheetExportXls(const SheetDocument& doc, const QString& path);
 
 } // namespace Platform

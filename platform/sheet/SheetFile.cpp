@@ -35,13 +35,14 @@ struct Refused {
     int code;
 };
 
-[[noreturn]] void refuse(int code) { throw Refused{code}; }
+[[noreturn]] void refuse(int code) {
+    throw Refused{code};
+}
 
 // ---- reading helpers: a wrong type is not a sheet file
 
 // A whole number in [min, max]; above max is over the limits, anything else not a sheet file.
-int whole(const QJsonValue& v, int min, qint64 max)
-{
+int whole(const QJsonValue& v, int min, qint64 max) {
     if (!v.isDouble()) refuse(NotSheet);
     const double x = v.toDouble();
     if (!std::isfinite(x) || x != std::floor(x) || x < min) refuse(NotSheet);
@@ -50,51 +51,49 @@ int whole(const QJsonValue& v, int min, qint64 max)
 }
 
 // A column or row of the sheet: one outside it is not a sheet file.
-int index(const QJsonValue& v, int last)
-{
+int index(const QJsonValue& v, int last) {
     const int i = whole(v, 0, std::numeric_limits<int>::max());
     if (i > last) refuse(NotSheet);
     return i;
 }
 
-int wholeOr(const QJsonObject& o, const char* key, int fallback, int min, qint64 max)
-{
+int wholeOr(const QJsonObject& o, const char* key, int fallback, int min, qint64 max) {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isUndefined() ? fallback : whole(v, min, max);
 }
 
-bool boolOr(const QJsonObject& o, const char* key, bool fallback)
-{
+bool boolOr(const QJsonObject& o, const char* key, bool fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return fallback;
     if (!v.isBool()) refuse(NotSheet);
     return v.toBool();
 }
 
-QString textOr(const QJsonObject& o, const char* key, const QString& fallback = QString())
-{
+QString textOr(const QJsonObject& o, const char* key, const QString& fallback = QString()) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return fallback;
     if (!v.isString()) refuse(NotSheet);
     return v.toString();
 }
 
-QJsonObject objectOf(const QJsonValue& v)
-{
+QJsonObject objectOf(const QJsonValue& v) {
     if (!v.isObject()) refuse(NotSheet);
     return v.toObject();
 }
 
-QJsonArray arrayOf(const QJsonValue& v)
-{
+QJsonArray arrayOf(const QJsonValue& v) {
     if (!v.isArray()) refuse(NotSheet);
     return v.toArray();
 }
 
-QColor colorOf(const QString& text)
-{
+QColor colorOf(const QString& text) {
     // "#rrggbb", read by hand: the common form costs no pattern match.
-    auto digit = [](char16_t u) { return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1; };
+    auto digit = [](char16_t u) {
+        return u >= '0' && u <= '9'   ? u - '0'
+               : u >= 'a' && u <= 'f' ? u - 'a' + 10
+               : u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                      : -1;
+    };
     if (text.size() == 7 && text.front() == QLatin1Char('#')) {
         QRgb rgb = 0;
         for (qsizetype i = 1; i < 7; ++i) {
@@ -109,15 +108,13 @@ QColor colorOf(const QString& text)
     return QColor::fromRgb(QRgb(text.mid(1).toUInt(nullptr, 16)));
 }
 
-double pointSizeOf(const QJsonValue& v)
-{
+double pointSizeOf(const QJsonValue& v) {
     if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < 0) refuse(NotSheet);
     if (v.toDouble() > SheetDocument::MaxFontSize) refuse(OverLimits);
     return v.toDouble();
 }
 
-SheetFont fontOf(const QJsonValue& v)
-{
+SheetFont fontOf(const QJsonValue& v) {
     const QJsonObject o = objectOf(v);
     SheetFont f;
     f.family = textOr(o, "family");
@@ -135,15 +132,13 @@ const Qt::Alignment VFlags[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom}
 const char EdgeLetters[] = "LTRB"; // in the order of the SheetEdge bits
 
 template <size_t N>
-Qt::Alignment alignOf(const QString& name, const char* const (&names)[N], const Qt::Alignment (&flags)[N])
-{
+Qt::Alignment alignOf(const QString& name, const char* const (&names)[N], const Qt::Alignment (&flags)[N]) {
     for (size_t i = 0; i < N; ++i)
         if (name == QLatin1String(names[i])) return flags[i];
     refuse(NotSheet);
 }
 
-int edgesOf(const QString& text)
-{
+int edgesOf(const QString& text) {
     int edges = 0;
     for (QChar ch : text) {
         const char* at = ch.unicode() < 128 ? std::strchr(EdgeLetters, ch.toLatin1()) : nullptr;
@@ -153,16 +148,14 @@ int edgesOf(const QString& text)
     return edges;
 }
 
-QPageSize::PageSizeId paperOf(const QString& name)
-{
+QPageSize::PageSizeId paperOf(const QString& name) {
     for (int id = 0; id <= int(QPageSize::LastPageSize); ++id)
         if (id != int(QPageSize::Custom) && QPageSize::key(QPageSize::PageSizeId(id)) == name)
             return QPageSize::PageSizeId(id);
     refuse(NotSheet);
 }
 
-SheetPage pageOf(const QJsonValue& v)
-{
+SheetPage pageOf(const QJsonValue& v) {
     const QJsonObject o = objectOf(v);
     SheetPage p;
     const QString orientation = textOr(o, "orientation", QStringLiteral("portrait"));
@@ -186,7 +179,8 @@ SheetPage pageOf(const QJsonValue& v)
     p.fitToWidth = boolOr(o, "fitToWidth", false);
     if (o.contains(QLatin1String("repeatRows"))) {
         const QJsonArray r = arrayOf(o.value(QLatin1String("repeatRows")));
-        const int first = r.size() == 2 ? r.at(0).toInt(-1) : -1, last = r.size() == 2 ? r.at(1).toInt(-1) : -1;
+        const int first = r.size() == 2 ? r.at(0).toInt(-1) : -1,
+                  last = r.size() == 2 ? r.at(1).toInt(-1) : -1;
         if (first < 0 || last < first) refuse(NotSheet);
         p.repeatFirstRow = first;
         p.repeatLastRow = last;
@@ -194,8 +188,7 @@ SheetPage pageOf(const QJsonValue& v)
     return p;
 }
 
-QMap<int, int> sizesOf(const QJsonValue& v, int last)
-{
+QMap<int, int> sizesOf(const QJsonValue& v, int last) {
     QMap<int, int> sizes;
     const QJsonObject o = objectOf(v);
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -209,8 +202,7 @@ QMap<int, int> sizesOf(const QJsonValue& v, int last)
 
 // Merges of one sheet: inside it, never overlapping. The sweep keeps, by left column, the merges that reach
 // the row being entered, so overlaps are found without comparing every pair.
-std::vector<QRect> mergesOf(const QJsonValue& v, const SheetData& s)
-{
+std::vector<QRect> mergesOf(const QJsonValue& v, const SheetData& s) {
     const QJsonArray list = arrayOf(v);
     if (list.size() > SheetDocument::MaxCells) refuse(OverLimits);
     std::vector<QRect> merges;
@@ -223,9 +215,10 @@ std::vector<QRect> mergesOf(const QJsonValue& v, const SheetData& s)
         if (c1 > c2 || r1 > r2) refuse(NotSheet);
         if (c1 != c2 || r1 != r2) merges.push_back(QRect(QPoint(c1, r1), QPoint(c2, r2)));
     }
-    std::sort(merges.begin(), merges.end(),
-              [](const QRect& a, const QRect& b) { return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left(); });
-    std::map<int, QRect> active; // by left column
+    std::sort(merges.begin(), merges.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    std::map<int, QRect> active;             // by left column
     std::multiset<std::pair<int, int>> ends; // (bottom, left) of the active ones
     for (const QRect& m : merges) {
         while (!ends.empty() && ends.begin()->first < m.top()) {
@@ -241,8 +234,7 @@ std::vector<QRect> mergesOf(const QJsonValue& v, const SheetData& s)
     return merges;
 }
 
-SheetCell cellOf(const QJsonObject& o)
-{
+SheetCell cellOf(const QJsonObject& o) {
     SheetCell x;
     x.text = textOr(o, "text");
     x.key = textOr(o, "key");
@@ -258,8 +250,7 @@ SheetCell cellOf(const QJsonObject& o)
     return x;
 }
 
-SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
-{
+SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft) {
     const QJsonObject o = objectOf(v);
     SheetData s;
     s.name = textOr(o, "name");
@@ -315,14 +306,14 @@ SheetData sheetOf(SheetDocumentData& d, const QJsonValue& v, int& cellsLeft)
     return s;
 }
 
-void readDocument(SheetDocumentData& d, const QByteArray& bytes)
-{
+void readDocument(SheetDocumentData& d, const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !json.isObject()) refuse(NotSheet);
     const QJsonObject top = json.object();
     if (top.value(QLatin1String("format")) != QLatin1String(Tag)) refuse(NotSheet);
-    if (whole(top.value(QLatin1String("version")), 1, std::numeric_limits<int>::max()) > Version) refuse(OverLimits);
+    if (whole(top.value(QLatin1String("version")), 1, std::numeric_limits<int>::max()) > Version)
+        refuse(OverLimits);
 
     if (top.contains(QLatin1String("switches"))) {
         const QJsonObject o = objectOf(top.value(QLatin1String("switches")));
@@ -361,8 +352,7 @@ void readDocument(SheetDocumentData& d, const QByteArray& bytes)
 }
 
 // Reads a regular file only: a FIFO or a device is refused before any read (opening without blocking).
-int readFile(const QString& path, QByteArray& bytes)
-{
+int readFile(const QString& path, QByteArray& bytes) {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty()) return NotFound;
@@ -393,7 +383,8 @@ int readFile(const QString& path, QByteArray& bytes)
     bytes.reserve(qMin(file.size(), SheetDocument::MaxFileSize) + 1);
     char chunk[1 << 16];
     while (bytes.size() <= SheetDocument::MaxFileSize) {
-        const qint64 n = file.read(chunk, qMin<qint64>(sizeof chunk, SheetDocument::MaxFileSize + 1 - bytes.size()));
+        const qint64 n =
+            file.read(chunk, qMin<qint64>(sizeof chunk, SheetDocument::MaxFileSize + 1 - bytes.size()));
         if (n < 0) return Unreadable;
         if (n == 0) break;
         bytes.append(chunk, n);
@@ -403,8 +394,7 @@ int readFile(const QString& path, QByteArray& bytes)
 
 // ---- writing
 
-QByteArray compact(const QJsonValue& v)
-{
+QByteArray compact(const QJsonValue& v) {
     if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     if (v.isArray()) return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
     // A scalar: wrapped in an array and unwrapped again, so strings get JSON's escapes.
@@ -412,8 +402,7 @@ QByteArray compact(const QJsonValue& v)
     return a.mid(1, a.size() - 2);
 }
 
-QJsonObject fontJson(const SheetFont& f, bool whole)
-{
+QJsonObject fontJson(const SheetFont& f, bool whole) {
     QJsonObject o;
     if (whole || !f.family.isEmpty()) o.insert(QLatin1String("family"), f.family);
     if (whole || f.pointSize > 0) o.insert(QLatin1String("size"), f.pointSize);
@@ -424,8 +413,7 @@ QJsonObject fontJson(const SheetFont& f, bool whole)
 }
 
 // The members of an object, without its braces.
-QByteArray members(const QJsonObject& o)
-{
+QByteArray members(const QJsonObject& o) {
     const QByteArray all = compact(o);
     return all.mid(1, all.size() - 2);
 }
@@ -436,8 +424,7 @@ struct LookJson {
     QByteArray before, between, after;
 };
 
-LookJson lookJson(const SheetCell& x)
-{
+LookJson lookJson(const SheetCell& x) {
     QJsonObject before, between, after;
     for (int i = 0; i < 3; ++i) {
         if (i != 0 && (x.alignment & HFlags[i])) before.insert(QLatin1String("h"), QLatin1String(HNames[i]));
@@ -458,8 +445,7 @@ LookJson lookJson(const SheetCell& x)
 }
 
 // A text as JSON: most texts need no escape and go out as they are.
-void appendJsonText(QByteArray& out, const QString& text)
-{
+void appendJsonText(QByteArray& out, const QString& text) {
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x20 || u == u'"' || u == u'\\' || QChar::isSurrogate(u)) {
@@ -473,8 +459,8 @@ void appendJsonText(QByteArray& out, const QString& text)
 }
 
 // One cell on its line; fixed key order c, r first reads better by hand than a JSON object's sorted keys.
-void appendCellJson(QByteArray& out, int c, int r, const QString& text, const QString& key, const LookJson& look)
-{
+void appendCellJson(QByteArray& out, int c, int r, const QString& text, const QString& key,
+                    const LookJson& look) {
     out += "{\"c\":";
     out += QByteArray::number(c);
     out += ",\"r\":";
@@ -498,29 +484,26 @@ void appendCellJson(QByteArray& out, int c, int r, const QString& text, const QS
     out += '}';
 }
 
-QJsonObject sizesJson(const QMap<int, int>& sizes)
-{
+QJsonObject sizesJson(const QMap<int, int>& sizes) {
     QJsonObject o;
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         o.insert(QString::number(it.key()), *it);
     return o;
 }
 
-QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
-{
-    QByteArray out = "{\"name\":" + compact(s.name) + ",\"lastCol\":" + QByteArray::number(s.lastCol) +
-                     ",\"lastRow\":" + QByteArray::number(s.lastRow) +
-                     ",\"colWidth\":" + QByteArray::number(s.colWidth) +
-                     ",\"rowHeight\":" + QByteArray::number(s.rowHeight) + ",\"font\":" + compact(fontJson(s.font, true));
+QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s) {
+    QByteArray out =
+        "{\"name\":" + compact(s.name) + ",\"lastCol\":" + QByteArray::number(s.lastCol) +
+        ",\"lastRow\":" + QByteArray::number(s.lastRow) + ",\"colWidth\":" + QByteArray::number(s.colWidth) +
+        ",\"rowHeight\":" + QByteArray::number(s.rowHeight) + ",\"font\":" + compact(fontJson(s.font, true));
     out += ",\n\"colWidths\":" + compact(sizesJson(s.colWidths.toMap()));
     out += ",\n\"rowHeights\":" + compact(sizesJson(s.rowHeights.toMap()));
-    QJsonObject page{
-        {QLatin1String("orientation"),
-         QLatin1String(s.page.orientation == QPageLayout::Landscape ? "landscape" : "portrait")},
-        {QLatin1String("paper"), QPageSize::key(s.page.paper)},
-        {QLatin1String("margins"), QJsonArray{s.page.margins.left(), s.page.margins.top(), s.page.margins.right(),
-                                              s.page.margins.bottom()}},
-        {QLatin1String("fitToWidth"), s.page.fitToWidth}};
+    QJsonObject page{{QLatin1String("orientation"),
+                      QLatin1String(s.page.orientation == QPageLayout::Landscape ? "landscape" : "portrait")},
+                     {QLatin1String("paper"), QPageSize::key(s.page.paper)},
+                     {QLatin1String("margins"), QJsonArray{s.page.margins.left(), s.page.margins.top(),
+                                                           s.page.margins.right(), s.page.margins.bottom()}},
+                     {QLatin1String("fitToWidth"), s.page.fitToWidth}};
     if (s.page.repeatFirstRow >= 0)
         page.insert(QLatin1String("repeatRows"), QJsonArray{s.page.repeatFirstRow, s.page.repeatLastRow});
     out += ",\n\"page\":" + compact(page);
@@ -545,20 +528,20 @@ QByteArray sheetJson(const SheetDocumentData& d, const SheetData& s)
     return out + "]}";
 }
 
-template <class Map, class F> QByteArray settingsJson(const Map& map, F value)
-{
+template <class Map, class F> QByteArray settingsJson(const Map& map, F value) {
     QJsonObject o;
     for (const auto& [id, v] : map)
         o.insert(QString::number(id), value(v));
     return compact(o);
 }
 
-QByteArray documentJson(const SheetDocumentData& d)
-{
-    QByteArray out = "{\"format\":\"" + QByteArray(Tag) + "\",\"version\":" + QByteArray::number(Version) + ",\n";
+QByteArray documentJson(const SheetDocumentData& d) {
+    QByteArray out =
+        "{\"format\":\"" + QByteArray(Tag) + "\",\"version\":" + QByteArray::number(Version) + ",\n";
     out += "\"switches\":" + settingsJson(d.switches, [](bool v) { return QJsonValue(v); }) + ",\n";
     out += "\"numbers\":" + settingsJson(d.numbers, [](int v) { return QJsonValue(v); }) + ",\n";
-    out += "\"texts\":" + settingsJson(d.texts, [](const QStringList& v) { return QJsonArray::fromStringList(v); });
+    out += "\"texts\":" +
+           settingsJson(d.texts, [](const QStringList& v) { return QJsonArray::fromStringList(v); });
     out += ",\n\"sheets\":[\n";
     for (size_t i = 0; i < d.sheets.size(); ++i)
         out += (i ? ",\n" : "") + sheetJson(d, d.sheets[i]);
@@ -567,8 +550,7 @@ QByteArray documentJson(const SheetDocumentData& d)
 
 } // namespace
 
-int SheetDocument::SheetOpenFile(const QString& path)
-{
+int SheetDocument::SheetOpenFile(const QString& path) {
     // Whatever happens, the previous content is gone: a builder must never print a mix of two reports.
     clear();
     QByteArray bytes;
@@ -584,8 +566,7 @@ int SheetDocument::SheetOpenFile(const QString& path)
     return Ok;
 }
 
-int SheetDocument::SheetSaveFile(const QString& path) const
-{
+int SheetDocument::SheetSaveFile(const QString& path) const {
     if (!sheetTargetWritable(path)) return -1;
     const QByteArray bytes = documentJson(*d);
     if (bytes.size() > MaxFileSize) return -2; // never write what the open would refuse

@@ -19,15 +19,13 @@ namespace {
 
 SheetPrintRecorder* activeRecorder = nullptr;
 
-QWidget* dialogParent(QWidget* parent)
-{
+QWidget* dialogParent(QWidget* parent) {
     // A hidden window's sheet previews over the window the operator works in.
     if (parent && parent->window()->isVisible()) return parent->window();
     return QApplication::activeWindow();
 }
 
-int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {})
-{
+int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {}) {
     if (!sheetTargetWritable(path)) return -1;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return -1;
@@ -42,13 +40,11 @@ int writePdf(const SheetDocument& doc, const QString& path, const std::function<
     return 1;
 }
 
-QString proposedPdf(const QString& pdfFile)
-{
+QString proposedPdf(const QString& pdfFile) {
     return pdfFile.isEmpty() ? QDir(rememberedFolder()).filePath(QStringLiteral("report.pdf")) : pdfFile;
 }
 
-int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pdfFile)
-{
+int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pdfFile) {
     QPrinter printer(QPrinter::HighResolution);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -69,15 +65,16 @@ int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pd
 
 } // namespace
 
-SheetPrintRecorder::SheetPrintRecorder(const QString& folder) : m_folder(folder), m_previous(activeRecorder)
-{
+SheetPrintRecorder::SheetPrintRecorder(const QString& folder) : m_folder(folder), m_previous(activeRecorder) {
     activeRecorder = this;
 }
 
-SheetPrintRecorder::~SheetPrintRecorder() { activeRecorder = m_previous; }
+SheetPrintRecorder::~SheetPrintRecorder() {
+    activeRecorder = m_previous;
+}
 
-int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind kind, const QString& proposed)
-{
+int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind kind,
+                               const QString& proposed) {
     if (kind == SheetPrintRecord::Direct && !m_printer) kind = SheetPrintRecord::Dialog;
     if (kind == SheetPrintRecord::Dialog && !m_accept) {
         m_records.append({kind, 0, QString(), proposed});
@@ -87,15 +84,15 @@ int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind 
     auto wanted = [&](int n) { return !ranged || (n >= m_from && n <= m_to); };
     const int total = qMax(1, int(sheetPages(doc).size()));
     int pages = 0;
-    for (int n = 1; n <= total; ++n) pages += wanted(n) ? 1 : 0;
+    for (int n = 1; n <= total; ++n)
+        pages += wanted(n) ? 1 : 0;
     const QString pdf = QDir(m_folder).filePath(QStringLiteral("print-%1.pdf").arg(m_records.size() + 1));
     const int rc = pages > 0 ? writePdf(doc, pdf, wanted) : 1;
     m_records.append({kind, pages, pages > 0 ? pdf : QString(), proposed});
     return rc == 1 ? 1 : -1;
 }
 
-int sheetPreview(const SheetDocument& doc, QWidget* parent)
-{
+int sheetPreview(const SheetDocument& doc, QWidget* parent) {
     if (activeRecorder) return activeRecorder->record(doc, SheetPrintRecord::Preview);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
@@ -106,8 +103,7 @@ int sheetPreview(const SheetDocument& doc, QWidget* parent)
     return 1;
 }
 
-int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent, const QString& pdfFile)
-{
+int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent, const QString& pdfFile) {
     if (activeRecorder)
         return activeRecorder->record(doc, dialog ? SheetPrintRecord::Dialog : SheetPrintRecord::Direct,
                                       proposedPdf(pdfFile));
@@ -118,6 +114,8 @@ int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent, const QSt
     return paintSheetPages(doc, &printer) < 0 ? -1 : 1;
 }
 
-int sheetExportPdf(const SheetDocument& doc, const QString& path) { return writePdf(doc, path); }
+int sheetExportPdf(const SheetDocument& doc, const QString& path) {
+    return writePdf(doc, path);
+}
 
 } // namespace Platform

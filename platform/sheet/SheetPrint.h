@@ -25,8 +25,8 @@ PLATFORM_EXPORT int sheetExportPdf(const SheetDocument& doc, const QString& path
 struct SheetPrintRecord {
     enum Kind { Preview, Dialog, Direct };
     Kind kind;
-    int pages;   // pages printed (all pages for a preview); 0 when the dialog was cancelled
-    QString pdf; // the pages, as a PDF in the recorder's folder; empty when nothing was printed
+    int pages;           // pages printed (all pages for a preview); 0 when the dialog was cancelled
+    QString pdf;         // the pages, as a PDF in the recorder's folder; empty when nothing was printed
     QString proposedPdf; // the file a print to PDF proposes; empty for a preview
 };
 
@@ -42,7 +42,10 @@ public:
 
     void setPrinterInstalled(bool installed) { m_printer = installed; }
     void setDialogAccepted(bool accepted) { m_accept = accepted; }
-    void setPageRange(int from, int to) { m_from = from; m_to = to; } // 0, 0: all pages
+    void setPageRange(int from, int to) {
+        m_from = from;
+        m_to = to;
+    } // 0, 0: all pages
     const QList<SheetPrintRecord>& records() const { return m_records; }
 
 private:

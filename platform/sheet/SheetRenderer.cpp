@@ -12,13 +12,16 @@ namespace Platform {
 
 namespace {
 
-bool mergeLess(const QRect& a, const QRect& b) { return a.top() < b.top() || (a.top() == b.top() && a.left() < b.left()); }
+bool mergeLess(const QRect& a, const QRect& b) {
+    return a.top() < b.top() || (a.top() == b.top() && a.left() < b.left());
+}
 
-bool isUsed(const SheetCell& c) { return !c.text.isEmpty() || c.borders != 0 || c.backColor.isValid(); }
+bool isUsed(const SheetCell& c) {
+    return !c.text.isEmpty() || c.borders != 0 || c.backColor.isValid();
+}
 
 // An installed font holding Chinese glyphs, for cells whose font is not installed.
-QString cjkFamily()
-{
+QString cjkFamily() {
     static const QString family = [] {
         const QStringList zh = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
         for (const QString& f : zh)
@@ -28,8 +31,7 @@ QString cjkFamily()
     return family;
 }
 
-bool installed(const QString& family)
-{
+bool installed(const QString& family) {
     static const QSet<QString> families = [] {
         const QStringList all = QFontDatabase::families();
         return QSet<QString>(all.begin(), all.end());
@@ -37,8 +39,7 @@ bool installed(const QString& family)
     return families.contains(family);
 }
 
-QString lineBreaksAsLf(const QString& text)
-{
+QString lineBreaksAsLf(const QString& text) {
     if (!text.contains(QLatin1Char('\r'))) return text;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -47,12 +48,11 @@ QString lineBreaksAsLf(const QString& text)
 }
 
 // Splits positions 0..last of `x` into bands no longer than `len`. `block[b]`, when not -1, is the start of a
-// span that a break before b would cut; such a break moves back to the span's start unless that leaves the band
-// empty.
-// `after`, when not -1, is the last of the repeated rows: a band starting below them has `len` less `title`.
-std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len, const std::vector<int>& block,
-                                       int after = -1, double title = 0)
-{
+// span that a break before b would cut; such a break moves back to the span's start unless that leaves the
+// band empty. `after`, when not -1, is the last of the repeated rows: a band starting below them has `len`
+// less `title`.
+std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len,
+                                       const std::vector<int>& block, int after = -1, double title = 0) {
     std::vector<std::pair<int, int>> out;
     int start = 0;
     while (start <= last) {
@@ -66,7 +66,8 @@ std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len,
             ++b;
         }
         if (b <= last)
-            while (block[size_t(b)] > start) b = block[size_t(b)];
+            while (block[size_t(b)] > start)
+                b = block[size_t(b)];
         out.emplace_back(start, b - 1);
         start = b;
     }
@@ -75,8 +76,7 @@ std::vector<std::pair<int, int>> bands(const SheetAxis& x, int last, double len,
 
 } // namespace
 
-SheetAxis::SheetAxis(int last, int size, const QMap<int, int>& own) : m_last(last), m_size(size)
-{
+SheetAxis::SheetAxis(int last, int size, const QMap<int, int>& own) : m_last(last), m_size(size) {
     m_own.reserve(size_t(own.size()));
     m_delta.reserve(size_t(own.size()) + 1);
     m_delta.push_back(0);
@@ -86,15 +86,13 @@ SheetAxis::SheetAxis(int last, int size, const QMap<int, int>& own) : m_last(las
     }
 }
 
-double SheetAxis::pos(int i) const
-{
+double SheetAxis::pos(int i) const {
     i = qBound(0, i, m_last + 1);
     const size_t before = size_t(std::lower_bound(m_own.begin(), m_own.end(), i) - m_own.begin());
     return double(qint64(i) * m_size + m_delta[before]);
 }
 
-int SheetAxis::at(double x) const
-{
+int SheetAxis::at(double x) const {
     int lo = 0, hi = m_last; // pos(lo) <= x holds for x >= 0
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
@@ -108,25 +106,28 @@ int SheetAxis::at(double x) const
 
 SheetRenderer::SheetRenderer(const SheetDocument& doc)
     : m_doc(&doc), m_cols(doc.SheetColCount(), doc.defaultColWidth(), doc.ownColWidths()),
-      m_rows(doc.SheetRowCount(), doc.defaultRowHeight(), doc.ownRowHeights())
-{
+      m_rows(doc.SheetRowCount(), doc.defaultRowHeight(), doc.ownRowHeights()) {
     const QList<QRect> merges = doc.merges();
     m_merges.assign(merges.begin(), merges.end());
     std::sort(m_merges.begin(), m_merges.end(), mergeLess);
-    for (const QRect& m : m_merges) m_maxMergeHeight = qMax(m_maxMergeHeight, m.height());
+    for (const QRect& m : m_merges)
+        m_maxMergeHeight = qMax(m_maxMergeHeight, m.height());
 }
 
-int SheetRenderer::colAt(double x) const { return x < 0 ? -1 : m_cols.at(x); }
-
-int SheetRenderer::rowAt(double y) const { return y < 0 ? -1 : m_rows.at(y); }
-
-QRectF SheetRenderer::areaRect(const QRect& cells) const
-{
-    return QRectF(QPointF(colX(cells.left()), rowY(cells.top())), QPointF(colX(cells.right() + 1), rowY(cells.bottom() + 1)));
+int SheetRenderer::colAt(double x) const {
+    return x < 0 ? -1 : m_cols.at(x);
 }
 
-QRect SheetRenderer::mergeAt(int c, int r) const
-{
+int SheetRenderer::rowAt(double y) const {
+    return y < 0 ? -1 : m_rows.at(y);
+}
+
+QRectF SheetRenderer::areaRect(const QRect& cells) const {
+    return QRectF(QPointF(colX(cells.left()), rowY(cells.top())),
+                  QPointF(colX(cells.right() + 1), rowY(cells.bottom() + 1)));
+}
+
+QRect SheetRenderer::mergeAt(int c, int r) const {
     const QRect probe(0, r - m_maxMergeHeight + 1, 1, 1);
     for (auto it = std::lower_bound(m_merges.begin(), m_merges.end(), probe, mergeLess);
          it != m_merges.end() && it->top() <= r; ++it)
@@ -134,8 +135,7 @@ QRect SheetRenderer::mergeAt(int c, int r) const
     return QRect(c, r, 1, 1);
 }
 
-QRect SheetRenderer::usedRange() const
-{
+QRect SheetRenderer::usedRange() const {
     int lastRow = -1, usedCol = 0;
     m_doc->forEachCell([&](int c, int r, const SheetCell& cell) {
         if (!isUsed(cell)) return;
@@ -156,13 +156,17 @@ QRect SheetRenderer::usedRange() const
     return used;
 }
 
-QFont SheetRenderer::fontFor(const SheetFont& font, double dpiY) const
-{
+QFont SheetRenderer::fontFor(const SheetFont& font, double dpiY) const {
     if (m_fontDpi != dpiY) {
         m_fonts.clear();
         m_fontDpi = dpiY;
     }
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(font.family).arg(font.pointSize).arg(font.bold).arg(font.italic).arg(font.underline);
+    const QString key = QStringLiteral("%1|%2|%3%4%5")
+                            .arg(font.family)
+                            .arg(font.pointSize)
+                            .arg(font.bold)
+                            .arg(font.italic)
+                            .arg(font.underline);
     auto it = m_fonts.constFind(key);
     if (it != m_fonts.constEnd()) return *it;
     QFont f(!font.family.isEmpty() && installed(font.family) ? font.family : cjkFamily());
@@ -175,8 +179,7 @@ QFont SheetRenderer::fontFor(const SheetFont& font, double dpiY) const
     return f;
 }
 
-void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& options) const
-{
+void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& options) const {
     const int lastCol = m_cols.last();
     const int lastRow = m_rows.last();
     const QRect area = cellsIn.intersected(QRect(0, 0, lastCol + 1, lastRow + 1));
@@ -191,7 +194,8 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
     std::vector<int> owner(cells.size(), -1);
     auto at = [&](int c, int r) { return size_t(r - grid.top()) * size_t(gw) + size_t(c - grid.left()); };
     for (int r = grid.top(); r <= grid.bottom(); ++r)
-        for (int c = grid.left(); c <= grid.right(); ++c) cells[at(c, r)] = d.cell(c, r);
+        for (int c = grid.left(); c <= grid.right(); ++c)
+            cells[at(c, r)] = d.cell(c, r);
 
     std::vector<QRect> merges;
     std::vector<SheetCell> anchors;
@@ -233,7 +237,8 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
         for (size_t j = 1; j + 1 < cols.size(); ++j) {
             const int r = rows[i], c = cols[j];
             const SheetCell& cell = cells[at(c, r)];
-            if (owner[at(c, r)] < 0 && cell.backColor.isValid()) p.fillRect(areaRect(QRect(c, r, 1, 1)), cell.backColor);
+            if (owner[at(c, r)] < 0 && cell.backColor.isValid())
+                p.fillRect(areaRect(QRect(c, r, 1, 1)), cell.backColor);
         }
     for (size_t m = 0; m < merges.size(); ++m)
         if (anchors[m].backColor.isValid()) p.fillRect(areaRect(merges[m]), anchors[m].backColor);
@@ -324,8 +329,7 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
     p.restore();
 }
 
-QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidth, int sheet) const
-{
+QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidth, int sheet) const {
     QList<SheetPrintPage> out;
     const QRect used = usedRange();
     if (used.isEmpty() || page.width() <= 0 || page.height() <= 0) return out;
@@ -342,13 +346,16 @@ QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidt
                 rowBlock[size_t(b)] = rowBlock[size_t(b)] < 0 ? m.top() : qMin(rowBlock[size_t(b)], m.top());
         if (m.left() <= lastC && colX(m.right() + 1) - colX(m.left()) <= pw)
             for (int b = m.left() + 1; b <= qMin(m.right(), lastC + 1); ++b)
-                colBlock[size_t(b)] = colBlock[size_t(b)] < 0 ? m.left() : qMin(colBlock[size_t(b)], m.left());
+                colBlock[size_t(b)] =
+                    colBlock[size_t(b)] < 0 ? m.left() : qMin(colBlock[size_t(b)], m.left());
     }
-    const auto colBands = scale < 1.0 ? std::vector<std::pair<int, int>>{{0, lastC}} : bands(m_cols, lastC, pw, colBlock);
+    const auto colBands =
+        scale < 1.0 ? std::vector<std::pair<int, int>>{{0, lastC}} : bands(m_cols, lastC, pw, colBlock);
     // Repeated rows take their height from every later page; rows taller than half a page are not repeated.
     const SheetPage setup = m_doc->pageSetup();
     int titleFirst = setup.repeatFirstRow, titleLast = qMin(setup.repeatLastRow, lastR);
-    const double titleHeight = titleFirst >= 0 && titleFirst <= titleLast ? rowY(titleLast + 1) - rowY(titleFirst) : 0;
+    const double titleHeight =
+        titleFirst >= 0 && titleFirst <= titleLast ? rowY(titleLast + 1) - rowY(titleFirst) : 0;
     if (titleHeight <= 0 || titleHeight > ph / 2) titleFirst = titleLast = -1;
     const auto rowBands = bands(m_rows, lastR, ph, rowBlock, titleLast, titleHeight);
     for (const auto& cb : colBands)
@@ -356,17 +363,19 @@ QList<SheetPrintPage> SheetRenderer::paginate(const QSizeF& page, bool fitToWidt
             const QRect titles = titleLast >= 0 && rb.first > titleLast
                                      ? QRect(QPoint(cb.first, titleFirst), QPoint(cb.second, titleLast))
                                      : QRect();
-            out.append({sheet, QRect(QPoint(cb.first, rb.first), QPoint(cb.second, rb.second)), scale, titles});
+            out.append(
+                {sheet, QRect(QPoint(cb.first, rb.first), QPoint(cb.second, rb.second)), scale, titles});
         }
     return out;
 }
 
-QPageLayout sheetPageLayout(const SheetPage& page)
-{
+QPageLayout sheetPageLayout(const SheetPage& page) {
     return QPageLayout(QPageSize(page.paper), page.orientation, page.margins, QPageLayout::Millimeter);
 }
 
-QSizeF sheetPrintableSize(const QPageLayout& layout) { return layout.paintRect(QPageLayout::Inch).size() * 96.0; }
+QSizeF sheetPrintableSize(const QPageLayout& layout) {
+    return layout.paintRect(QPageLayout::Inch).size() * 96.0;
+}
 
 namespace {
 
@@ -376,24 +385,26 @@ struct Book {
     std::vector<std::unique_ptr<SheetRenderer>> renderers;
     QList<SheetPrintPage> pages;
 
-    explicit Book(const SheetDocument& doc)
-    {
+    explicit Book(const SheetDocument& doc) {
         sheets.resize(size_t(doc.sheetCount()), doc);
         for (int i = 0; i < doc.sheetCount(); ++i) {
             sheets[size_t(i)].SheetSelect(i);
             renderers.push_back(std::make_unique<SheetRenderer>(sheets[size_t(i)]));
             const SheetPage setup = sheets[size_t(i)].pageSetup();
-            pages += renderers.back()->paginate(sheetPrintableSize(sheetPageLayout(setup)), setup.fitToWidth, i);
+            pages +=
+                renderers.back()->paginate(sheetPrintableSize(sheetPageLayout(setup)), setup.fitToWidth, i);
         }
     }
 };
 
 } // namespace
 
-QList<SheetPrintPage> sheetPages(const SheetDocument& doc) { return Book(doc).pages; }
+QList<SheetPrintPage> sheetPages(const SheetDocument& doc) {
+    return Book(doc).pages;
+}
 
-int paintSheetPages(const SheetDocument& doc, QPagedPaintDevice* device, const std::function<bool(int)>& wanted)
-{
+int paintSheetPages(const SheetDocument& doc, QPagedPaintDevice* device,
+                    const std::function<bool(int)>& wanted) {
     const Book book(doc);
     QPainter p;
     if (book.pages.isEmpty()) {

@@ -23,14 +23,14 @@ namespace Platform {
 // One printed page: a block of cells of one sheet and the scale it is drawn at.
 struct PLATFORM_EXPORT SheetPrintPage {
     int sheet = 0;
-    QRect cells;       // x, right(): first and last column; y, bottom(): first and last row
-    double scale = 1;  // below 1 when the sheet is fitted to the paper's width
-    QRect titles;      // rows repeated above the cells (same columns); empty when none
+    QRect cells;      // x, right(): first and last column; y, bottom(): first and last row
+    double scale = 1; // below 1 when the sheet is fitted to the paper's width
+    QRect titles;     // rows repeated above the cells (same columns); empty when none
     bool operator==(const SheetPrintPage&) const = default;
 };
 
-// Positions along one axis, from the default size and the own sizes alone: nothing is kept or computed per row or
-// column, so a sheet declared a million rows long costs what its own sizes cost.
+// Positions along one axis, from the default size and the own sizes alone: nothing is kept or computed per
+// row or column, so a sheet declared a million rows long costs what its own sizes cost.
 class PLATFORM_EXPORT SheetAxis {
 public:
     SheetAxis() = default;
@@ -63,8 +63,8 @@ public:
     QRectF areaRect(const QRect& cells) const; // the rectangle of a block of cells
     QRect mergeAt(int c, int r) const;         // the merge covering the cell, else the cell (1x1)
 
-    // The block that prints: from cell (0, 0) to the last row and column holding text, an edge or a background
-    // (merges of such cells included). Empty when the sheet holds none.
+    // The block that prints: from cell (0, 0) to the last row and column holding text, an edge or a
+    // background (merges of such cells included). Empty when the sheet holds none.
     QRect usedRange() const;
 
     struct Options {
@@ -74,10 +74,10 @@ public:
     void paint(QPainter& p, const QRect& cells, const Options& options) const;
     void paint(QPainter& p, const QRect& cells) const { paint(p, cells, Options()); }
 
-    // Pages of this sheet for a printable area of `page` sheet units. Breaks fall between rows, inside a merge
-    // only when the merge is taller than a page; a sheet wider than the page is scaled down when `fitToWidth`,
-    // else split between columns (down first, then across). The page setup's repeated rows head every page
-    // that starts below them.
+    // Pages of this sheet for a printable area of `page` sheet units. Breaks fall between rows, inside a
+    // merge only when the merge is taller than a page; a sheet wider than the page is scaled down when
+    // `fitToWidth`, else split between columns (down first, then across). The page setup's repeated rows head
+    // every page that starts below them.
     QList<SheetPrintPage> paginate(const QSizeF& page, bool fitToWidth, int sheet = 0) const;
 
     // The font a cell is drawn in, for a painter on a device of `dpiY` logical dots per inch.

@@ -19,15 +19,14 @@ namespace {
 
 constexpr int GripWidth = 3; // pixels either side of a heading boundary that start a size drag
 
-QString columnName(int c)
-{
+QString columnName(int c) {
     QString name;
-    for (++c; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
+    for (++c; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
     return name;
 }
 
-QString breakOf(const QString& text)
-{
+QString breakOf(const QString& text) {
     if (text.contains(QLatin1String("\r\n"))) return QStringLiteral("\r\n");
     if (text.contains(QLatin1Char('\r'))) return QStringLiteral("\r");
     return QStringLiteral("\n");
@@ -35,8 +34,7 @@ QString breakOf(const QString& text)
 
 } // namespace
 
-SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent)
-{
+SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled); // Chinese typed through an input method starts editing too
     viewport()->setMouseTracking(true);
@@ -65,31 +63,31 @@ SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent)
 
 SheetView::~SheetView() = default;
 
-SheetDocument& SheetView::document()
-{
+SheetDocument& SheetView::document() {
     changed(true); // the caller may change anything through the reference
     return m_doc;
 }
 
-int SheetView::SheetPreview(bool show)
-{
+int SheetView::SheetPreview(bool show) {
     if (!show) return 0;
     commitEditor();
     return sheetPreview(m_doc, this);
 }
 
-int SheetView::SheetPrint(bool dialog)
-{
+int SheetView::SheetPrint(bool dialog) {
     commitEditor();
     return sheetPrint(m_doc, dialog, this, m_pdfProposal ? m_pdfProposal() : QString());
 }
 
-int SheetView::SheetExportXls(const QString& path) const { return sheetExportXls(m_doc, path); }
+int SheetView::SheetExportXls(const QString& path) const {
+    return sheetExportXls(m_doc, path);
+}
 
-int SheetView::SheetExportPdf(const QString& path) const { return sheetExportPdf(m_doc, path); }
+int SheetView::SheetExportPdf(const QString& path) const {
+    return sheetExportPdf(m_doc, path);
+}
 
-void SheetView::changed(bool structure)
-{
+void SheetView::changed(bool structure) {
     if (structure) {
         m_dirty = true;
         m_curCol = qMin(m_curCol, m_doc.SheetColCount());
@@ -103,8 +101,7 @@ void SheetView::changed(bool structure)
     viewport()->update();
 }
 
-SheetRenderer& SheetView::renderer() const
-{
+SheetRenderer& SheetView::renderer() const {
     if (m_dirty || !m_renderer) {
         m_renderer = std::make_unique<SheetRenderer>(m_doc);
         m_dirty = false;
@@ -113,8 +110,7 @@ SheetRenderer& SheetView::renderer() const
     return *m_renderer;
 }
 
-void SheetView::updateScrollBars() const
-{
+void SheetView::updateScrollBars() const {
     auto* self = const_cast<SheetView*>(this);
     const QSize area = viewport()->size() - QSize(headerWidth(), headerHeight());
     const int width = int(m_renderer->colX(m_doc.SheetColCount() + 1));
@@ -127,13 +123,13 @@ void SheetView::updateScrollBars() const
     self->verticalScrollBar()->setSingleStep(20);
 }
 
-void SheetView::syncTabs()
-{
+void SheetView::syncTabs() {
     m_tabsPending = false;
     const bool show = m_doc.SheetSwitch(SheetDocument::SwitchSheetTabs) || m_doc.sheetCount() > 1;
     {
         const QSignalBlocker block(m_tabs);
-        while (m_tabs->count() > m_doc.sheetCount()) m_tabs->removeTab(m_tabs->count() - 1);
+        while (m_tabs->count() > m_doc.sheetCount())
+            m_tabs->removeTab(m_tabs->count() - 1);
         for (int i = 0; i < m_doc.sheetCount(); ++i) {
             if (i < m_tabs->count())
                 m_tabs->setTabText(i, m_doc.sheetName(i));
@@ -151,62 +147,64 @@ void SheetView::syncTabs()
     }
 }
 
-int SheetView::headerWidth() const
-{
+int SheetView::headerWidth() const {
     if (!m_doc.SheetSwitch(SheetDocument::SwitchHeadings)) return 0;
     return fontMetrics().horizontalAdvance(QString::number(m_doc.SheetRowCount() + 1)) + 12;
 }
 
-int SheetView::headerHeight() const
-{
+int SheetView::headerHeight() const {
     return m_doc.SheetSwitch(SheetDocument::SwitchHeadings) ? fontMetrics().height() + 6 : 0;
 }
 
-void SheetView::setCurrentCell(int col, int row)
-{
-    const QRect m = renderer().mergeAt(qBound(0, col, m_doc.SheetColCount()), qBound(0, row, m_doc.SheetRowCount()));
+void SheetView::setCurrentCell(int col, int row) {
+    const QRect m =
+        renderer().mergeAt(qBound(0, col, m_doc.SheetColCount()), qBound(0, row, m_doc.SheetRowCount()));
     m_curCol = m.left();
     m_curRow = m.top();
     ensureVisible(m_curCol, m_curRow);
     viewport()->update();
 }
 
-bool SheetView::isEditing() const { return m_editCol >= 0; }
+bool SheetView::isEditing() const {
+    return m_editCol >= 0;
+}
 
-QPoint SheetView::cellAt(const QPoint& pos) const
-{
+QPoint SheetView::cellAt(const QPoint& pos) const {
     const SheetRenderer& r = renderer();
     const int hw = headerWidth(), hh = headerHeight();
     if (pos.x() < hw || pos.y() < hh) return QPoint(-1, -1);
     const double x = pos.x() - hw + horizontalScrollBar()->value();
     const double y = pos.y() - hh + verticalScrollBar()->value();
-    if (x >= r.colX(m_doc.SheetColCount() + 1) || y >= r.rowY(m_doc.SheetRowCount() + 1)) return QPoint(-1, -1);
+    if (x >= r.colX(m_doc.SheetColCount() + 1) || y >= r.rowY(m_doc.SheetRowCount() + 1))
+        return QPoint(-1, -1);
     return r.mergeAt(r.colAt(x), r.rowAt(y)).topLeft();
 }
 
-QRect SheetView::cellRectOnView(int col, int row) const
-{
+QRect SheetView::cellRectOnView(int col, int row) const {
     const SheetRenderer& r = renderer();
     return r.areaRect(r.mergeAt(col, row))
-        .translated(headerWidth() - horizontalScrollBar()->value(), headerHeight() - verticalScrollBar()->value())
+        .translated(headerWidth() - horizontalScrollBar()->value(),
+                    headerHeight() - verticalScrollBar()->value())
         .toAlignedRect();
 }
 
-void SheetView::ensureVisible(int col, int row)
-{
+void SheetView::ensureVisible(int col, int row) {
     const SheetRenderer& r = renderer();
     const QRectF cell = r.areaRect(r.mergeAt(col, row));
     const QSize area = viewport()->size() - QSize(headerWidth(), headerHeight());
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    if (cell.left() < h->value()) h->setValue(int(cell.left()));
-    else if (cell.right() > h->value() + area.width()) h->setValue(int(qMin(cell.left(), cell.right() - area.width())));
-    if (cell.top() < v->value()) v->setValue(int(cell.top()));
-    else if (cell.bottom() > v->value() + area.height()) v->setValue(int(qMin(cell.top(), cell.bottom() - area.height())));
+    if (cell.left() < h->value())
+        h->setValue(int(cell.left()));
+    else if (cell.right() > h->value() + area.width())
+        h->setValue(int(qMin(cell.left(), cell.right() - area.width())));
+    if (cell.top() < v->value())
+        v->setValue(int(cell.top()));
+    else if (cell.bottom() > v->value() + area.height())
+        v->setValue(int(qMin(cell.top(), cell.bottom() - area.height())));
 }
 
-void SheetView::moveCurrent(int dCol, int dRow)
-{
+void SheetView::moveCurrent(int dCol, int dRow) {
     const SheetRenderer& r = renderer();
     const QRect m = r.mergeAt(m_curCol, m_curRow);
     int c = m_curCol, row = m_curRow;
@@ -214,19 +212,20 @@ void SheetView::moveCurrent(int dCol, int dRow)
     auto visibleRow = [&](int i) { return r.rowY(i + 1) > r.rowY(i); };
     if (dCol) {
         int i = dCol > 0 ? m.right() + 1 : m.left() - 1;
-        while (i >= 0 && i <= m_doc.SheetColCount() && !visibleCol(i)) i += dCol;
+        while (i >= 0 && i <= m_doc.SheetColCount() && !visibleCol(i))
+            i += dCol;
         if (i >= 0 && i <= m_doc.SheetColCount()) c = i;
     }
     if (dRow) {
         int i = dRow > 0 ? m.bottom() + 1 : m.top() - 1;
-        while (i >= 0 && i <= m_doc.SheetRowCount() && !visibleRow(i)) i += dRow;
+        while (i >= 0 && i <= m_doc.SheetRowCount() && !visibleRow(i))
+            i += dRow;
         if (i >= 0 && i <= m_doc.SheetRowCount()) row = i;
     }
     setCurrentCell(c, row);
 }
 
-bool SheetView::openEditor(const QString* initial)
-{
+bool SheetView::openEditor(const QString* initial) {
     if (isEditing()) return true;
     if (m_doc.isLocked(m_curCol, m_curRow)) return false;
     const QString text = m_doc.SheetGetText(m_curCol, m_curRow);
@@ -247,8 +246,7 @@ bool SheetView::openEditor(const QString* initial)
     return true;
 }
 
-void SheetView::commitEditor()
-{
+void SheetView::commitEditor() {
     if (!isEditing()) return;
     QString text = m_editor->toPlainText();
     if (m_editBreak != QLatin1String("\n")) text.replace(QLatin1Char('\n'), m_editBreak);
@@ -257,8 +255,7 @@ void SheetView::commitEditor()
     if (text != m_doc.SheetGetText(c, r)) SheetSetText(c, r, text);
 }
 
-void SheetView::closeEditor()
-{
+void SheetView::closeEditor() {
     if (!isEditing()) return;
     m_editCol = m_editRow = -1;
     const bool hadFocus = m_editor->hasFocus();
@@ -267,8 +264,7 @@ void SheetView::closeEditor()
     viewport()->update();
 }
 
-void SheetView::paintEvent(QPaintEvent*)
-{
+void SheetView::paintEvent(QPaintEvent*) {
     const SheetRenderer& r = renderer();
     QPainter p(viewport());
     const int hw = headerWidth(), hh = headerHeight();
@@ -327,8 +323,7 @@ void SheetView::paintEvent(QPaintEvent*)
     }
 }
 
-void SheetView::resizeEvent(QResizeEvent* event)
-{
+void SheetView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (m_renderer && !m_dirty) updateScrollBars();
     if (m_tabs->isVisible()) {
@@ -337,15 +332,13 @@ void SheetView::resizeEvent(QResizeEvent* event)
     }
 }
 
-void SheetView::scrollContentsBy(int, int)
-{
+void SheetView::scrollContentsBy(int, int) {
     if (isEditing()) m_editor->setGeometry(cellRectOnView(m_editCol, m_editRow).adjusted(0, 0, 1, 1));
     viewport()->update();
 }
 
 // The column (horizontal) or row boundary under a heading position, as the index of the size it drags.
-static int boundaryAt(const SheetRenderer& r, double pos, int last, bool cols)
-{
+static int boundaryAt(const SheetRenderer& r, double pos, int last, bool cols) {
     const int i = cols ? r.colAt(pos) : r.rowAt(pos);
     if (i < 0) return -1;
     auto start = [&](int k) { return cols ? r.colX(k) : r.rowY(k); };
@@ -354,15 +347,15 @@ static int boundaryAt(const SheetRenderer& r, double pos, int last, bool cols)
     return -1;
 }
 
-void SheetView::mousePressEvent(QMouseEvent* event)
-{
+void SheetView::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     setFocus();
     if (event->button() != Qt::LeftButton) return;
     const int hw = headerWidth(), hh = headerHeight();
     if (m_doc.SheetSwitch(SheetDocument::SwitchResizable) && (pos.x() < hw || pos.y() < hh)) {
         const bool cols = pos.y() < hh;
-        const double at = cols ? pos.x() - hw + horizontalScrollBar()->value() : pos.y() - hh + verticalScrollBar()->value();
+        const double at = cols ? pos.x() - hw + horizontalScrollBar()->value()
+                               : pos.y() - hh + verticalScrollBar()->value();
         const int i = boundaryAt(renderer(), at, cols ? m_doc.SheetColCount() : m_doc.SheetRowCount(), cols);
         if (i >= 0) {
             m_dragCol = cols;
@@ -379,8 +372,7 @@ void SheetView::mousePressEvent(QMouseEvent* event)
     emit CellClick(m_curCol, m_curRow);
 }
 
-void SheetView::mouseMoveEvent(QMouseEvent* event)
-{
+void SheetView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (m_dragIndex >= 0) {
         const int size = qMax(0, m_dragSize + (m_dragCol ? pos.x() : pos.y()) - m_dragStart);
@@ -394,30 +386,30 @@ void SheetView::mouseMoveEvent(QMouseEvent* event)
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (m_doc.SheetSwitch(SheetDocument::SwitchResizable) && (pos.x() < hw) != (pos.y() < hh)) {
         const bool cols = pos.y() < hh;
-        const double at = cols ? pos.x() - hw + horizontalScrollBar()->value() : pos.y() - hh + verticalScrollBar()->value();
+        const double at = cols ? pos.x() - hw + horizontalScrollBar()->value()
+                               : pos.y() - hh + verticalScrollBar()->value();
         if (boundaryAt(renderer(), at, cols ? m_doc.SheetColCount() : m_doc.SheetRowCount(), cols) >= 0)
             shape = cols ? Qt::SplitHCursor : Qt::SplitVCursor;
     }
     viewport()->setCursor(shape);
 }
 
-void SheetView::mouseReleaseEvent(QMouseEvent*) { m_dragIndex = -1; }
+void SheetView::mouseReleaseEvent(QMouseEvent*) {
+    m_dragIndex = -1;
+}
 
-void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint cell = cellAt(event->position().toPoint());
     if (cell.x() < 0 || event->button() != Qt::LeftButton) return;
     setCurrentCell(cell.x(), cell.y());
     openEditor(nullptr);
 }
 
-bool SheetView::focusNextPrevChild(bool)
-{
+bool SheetView::focusNextPrevChild(bool) {
     return false; // Tab moves the current cell
 }
 
-void SheetView::keyPressEvent(QKeyEvent* event)
-{
+void SheetView::keyPressEvent(QKeyEvent* event) {
     int code = classicKeyCode(event);
     int shift = classicShift(event->modifiers());
     if (code != 0) {
@@ -429,13 +421,27 @@ void SheetView::keyPressEvent(QKeyEvent* event)
     }
     const bool unlocked = !m_doc.isLocked(m_curCol, m_curRow);
     switch (event->key()) {
-    case Qt::Key_Left: moveCurrent(-1, 0); return;
-    case Qt::Key_Right: moveCurrent(1, 0); return;
-    case Qt::Key_Up: moveCurrent(0, -1); return;
-    case Qt::Key_Down: moveCurrent(0, 1); return;
-    case Qt::Key_Tab: moveCurrent(1, 0); return;
-    case Qt::Key_Backtab: moveCurrent(-1, 0); return;
-    case Qt::Key_F2: openEditor(nullptr); return;
+    case Qt::Key_Left:
+        moveCurrent(-1, 0);
+        return;
+    case Qt::Key_Right:
+        moveCurrent(1, 0);
+        return;
+    case Qt::Key_Up:
+        moveCurrent(0, -1);
+        return;
+    case Qt::Key_Down:
+        moveCurrent(0, 1);
+        return;
+    case Qt::Key_Tab:
+        moveCurrent(1, 0);
+        return;
+    case Qt::Key_Backtab:
+        moveCurrent(-1, 0);
+        return;
+    case Qt::Key_F2:
+        openEditor(nullptr);
+        return;
     case Qt::Key_Delete:
         if (unlocked) SheetSetText(m_curCol, m_curRow, QString());
         return;
@@ -446,25 +452,25 @@ void SheetView::keyPressEvent(QKeyEvent* event)
             openEditor(&empty);
         }
         return;
-    default: break;
+    default:
+        break;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         openEditor(&text);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void SheetView::inputMethodEvent(QInputMethodEvent* event)
-{
+void SheetView::inputMethodEvent(QInputMethodEvent* event) {
     const QString text = event->commitString();
     if (!text.isEmpty() && !isEditing()) openEditor(&text);
     event->accept();
 }
 
-bool SheetView::eventFilter(QObject* watched, QEvent* event)
-{
+bool SheetView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         m_tabs->isVisible()) {
         const QRect vp = viewport()->geometry();
@@ -482,12 +488,15 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event)
                     commitEditor();
                 }
                 return true;
-            case Qt::Key_Escape: closeEditor(); return true;
+            case Qt::Key_Escape:
+                closeEditor();
+                return true;
             case Qt::Key_Tab:
                 commitEditor();
                 moveCurrent(1, 0);
                 return true;
-            default: break;
+            default:
+                break;
             }
         } else if (event->type() == QEvent::FocusOut) {
             auto* focus = static_cast<QFocusEvent*>(event);

@@ -43,65 +43,147 @@ public:
     bool isEditing() const;
 
     // --- The document's operations, same names and meaning (see SheetDocument). ---
-    void clear() { m_doc.clear(); changed(true); }
-    int SheetOpenFile(const QString& path) { const int rc = m_doc.SheetOpenFile(path); changed(true); return rc; }
+    void clear() {
+        m_doc.clear();
+        changed(true);
+    }
+    int SheetOpenFile(const QString& path) {
+        const int rc = m_doc.SheetOpenFile(path);
+        changed(true);
+        return rc;
+    }
     int SheetSaveFile(const QString& path) const { return m_doc.SheetSaveFile(path); }
 
     int sheetCount() const { return m_doc.sheetCount(); }
     int currentSheet() const { return m_doc.currentSheet(); }
-    void SheetSelect(int index) { m_doc.SheetSelect(index); changed(true); }
+    void SheetSelect(int index) {
+        m_doc.SheetSelect(index);
+        changed(true);
+    }
     QString sheetName(int index) const { return m_doc.sheetName(index); }
-    void setSheetName(int index, const QString& name) { m_doc.setSheetName(index, name); changed(true); }
-    int appendSheet(const QString& name) { const int i = m_doc.appendSheet(name); changed(true); return i; }
+    void setSheetName(int index, const QString& name) {
+        m_doc.setSheetName(index, name);
+        changed(true);
+    }
+    int appendSheet(const QString& name) {
+        const int i = m_doc.appendSheet(name);
+        changed(true);
+        return i;
+    }
 
-    void SheetSetText(int c, int r, const QString& text) { m_doc.SheetSetText(c, r, text); changed(); }
+    void SheetSetText(int c, int r, const QString& text) {
+        m_doc.SheetSetText(c, r, text);
+        changed();
+    }
     QString SheetGetText(int c, int r) const { return m_doc.SheetGetText(c, r); }
     void SheetSetCellKey(int c, int r, const QString& key) { m_doc.SheetSetCellKey(c, r, key); }
     QString SheetGetCellKey(int c, int r) const { return m_doc.SheetGetCellKey(c, r); }
-    void SheetSetCellColor(int c, int r, const QColor& text, const QColor& back) { m_doc.SheetSetCellColor(c, r, text, back); changed(); }
+    void SheetSetCellColor(int c, int r, const QColor& text, const QColor& back) {
+        m_doc.SheetSetCellColor(c, r, text, back);
+        changed();
+    }
     void SheetSetCellLock(int c, int r, bool lock) { m_doc.SheetSetCellLock(c, r, lock); }
-    void SheetSetAlign(int c, int r, int code) { m_doc.SheetSetAlign(c, r, code); changed(); }
-    void setCellWrap(int c, int r, bool wrap) { m_doc.setCellWrap(c, r, wrap); changed(); }
-    void setCellFont(int c, int r, const std::optional<SheetFont>& font) { m_doc.setCellFont(c, r, font); changed(); }
-    void setCellBorders(int c, int r, int edges) { m_doc.setCellBorders(c, r, edges); changed(); }
-    void setCell(int c, int r, const SheetCell& cell) { m_doc.setCell(c, r, cell); changed(); }
+    void SheetSetAlign(int c, int r, int code) {
+        m_doc.SheetSetAlign(c, r, code);
+        changed();
+    }
+    void setCellWrap(int c, int r, bool wrap) {
+        m_doc.setCellWrap(c, r, wrap);
+        changed();
+    }
+    void setCellFont(int c, int r, const std::optional<SheetFont>& font) {
+        m_doc.setCellFont(c, r, font);
+        changed();
+    }
+    void setCellBorders(int c, int r, int edges) {
+        m_doc.setCellBorders(c, r, edges);
+        changed();
+    }
+    void setCell(int c, int r, const SheetCell& cell) {
+        m_doc.setCell(c, r, cell);
+        changed();
+    }
     SheetCell cell(int c, int r) const { return m_doc.cell(c, r); }
     SheetFont cellFont(int c, int r) const { return m_doc.cellFont(c, r); }
     bool isLocked(int c, int r) const { return m_doc.isLocked(c, r); }
 
-    void SheetMerge(int c1, int r1, int c2, int r2) { m_doc.SheetMerge(c1, r1, c2, r2); changed(true); }
+    void SheetMerge(int c1, int r1, int c2, int r2) {
+        m_doc.SheetMerge(c1, r1, c2, r2);
+        changed(true);
+    }
     QList<QRect> merges() const { return m_doc.merges(); }
     QRect mergeAt(int c, int r) const { return m_doc.mergeAt(c, r); }
-    void SheetDrawBorders(int c1, int r1, int c2, int r2, int a = 0, int b = 1, int d = 1) { m_doc.SheetDrawBorders(c1, r1, c2, r2, a, b, d); changed(); }
+    void SheetDrawBorders(int c1, int r1, int c2, int r2, int a = 0, int b = 1, int d = 1) {
+        m_doc.SheetDrawBorders(c1, r1, c2, r2, a, b, d);
+        changed();
+    }
 
-    void SheetAppendRows(int n) { m_doc.SheetAppendRows(n); changed(true); }
-    void SheetAppendCols(int n) { m_doc.SheetAppendCols(n); changed(true); }
-    void SheetDeleteCols(int first, int n) { m_doc.SheetDeleteCols(first, n); changed(true); }
-    void SheetDeleteRows(int first, int n) { m_doc.SheetDeleteRows(first, n); changed(true); }
+    void SheetAppendRows(int n) {
+        m_doc.SheetAppendRows(n);
+        changed(true);
+    }
+    void SheetAppendCols(int n) {
+        m_doc.SheetAppendCols(n);
+        changed(true);
+    }
+    void SheetDeleteCols(int first, int n) {
+        m_doc.SheetDeleteCols(first, n);
+        changed(true);
+    }
+    void SheetDeleteRows(int first, int n) {
+        m_doc.SheetDeleteRows(first, n);
+        changed(true);
+    }
     int SheetColCount() const { return m_doc.SheetColCount(); }
-    void setSheetColCount(int last) { m_doc.setSheetColCount(last); changed(true); }
+    void setSheetColCount(int last) {
+        m_doc.setSheetColCount(last);
+        changed(true);
+    }
     int SheetRowCount() const { return m_doc.SheetRowCount(); }
-    void setSheetRowCount(int last) { m_doc.setSheetRowCount(last); changed(true); }
+    void setSheetRowCount(int last) {
+        m_doc.setSheetRowCount(last);
+        changed(true);
+    }
 
-    void SheetSetRowHeight(int r, int h) { m_doc.SheetSetRowHeight(r, h); changed(true); }
-    void SheetSetColWidth(int c, int w) { m_doc.SheetSetColWidth(c, w); changed(true); }
-    void SheetSetDefaultRowHeight(int h) { m_doc.SheetSetDefaultRowHeight(h); changed(true); }
+    void SheetSetRowHeight(int r, int h) {
+        m_doc.SheetSetRowHeight(r, h);
+        changed(true);
+    }
+    void SheetSetColWidth(int c, int w) {
+        m_doc.SheetSetColWidth(c, w);
+        changed(true);
+    }
+    void SheetSetDefaultRowHeight(int h) {
+        m_doc.SheetSetDefaultRowHeight(h);
+        changed(true);
+    }
     int rowHeight(int r) const { return m_doc.rowHeight(r); }
     int colWidth(int c) const { return m_doc.colWidth(c); }
     int defaultRowHeight() const { return m_doc.defaultRowHeight(); }
     int defaultColWidth() const { return m_doc.defaultColWidth(); }
-    void setDefaultColWidth(int w) { m_doc.setDefaultColWidth(w); changed(true); }
+    void setDefaultColWidth(int w) {
+        m_doc.setDefaultColWidth(w);
+        changed(true);
+    }
 
     SheetFont defaultFont() const { return m_doc.defaultFont(); }
-    void setDefaultFont(const SheetFont& font) { m_doc.setDefaultFont(font); changed(); }
+    void setDefaultFont(const SheetFont& font) {
+        m_doc.setDefaultFont(font);
+        changed();
+    }
     SheetPage pageSetup() const { return m_doc.pageSetup(); }
     void setPageSetup(const SheetPage& page) { m_doc.setPageSetup(page); }
 
-    void SheetSetSwitch(int id, bool on) { m_doc.SheetSetSwitch(id, on); changed(true); }
+    void SheetSetSwitch(int id, bool on) {
+        m_doc.SheetSetSwitch(id, on);
+        changed(true);
+    }
     bool SheetSwitch(int id) const { return m_doc.SheetSwitch(id); }
     void SheetSetNumber(int id, int value) { m_doc.SheetSetNumber(id, value); }
     int SheetNumber(int id) const { return m_doc.SheetNumber(id); }
-    void SheetSetTexts(int id, const QString& t1, const QString& t2, const QString& t3) { m_doc.SheetSetTexts(id, t1, t2, t3); }
+    void SheetSetTexts(int id, const QString& t1, const QString& t2, const QString& t3) {
+        m_doc.SheetSetTexts(id, t1, t2, t3);
+    }
     QStringList SheetTexts(int id) const { return m_doc.SheetTexts(id); }
 
 signals:

@@ -4,10 +4,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>

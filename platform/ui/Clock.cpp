@@ -6,8 +6,14 @@ namespace {
 QDateTime fixedNow;
 }
 
-QDateTime now() { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
-QDate today() { return now().date(); }
-void setFixedNow(const QDateTime& when) { fixedNow = when; }
+QDateTime now() {
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
+QDate today() {
+    return now().date();
+}
+void setFixedNow(const QDateTime& when) {
+    fixedNow = when;
+}
 
 } // namespace Platform

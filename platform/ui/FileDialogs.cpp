@@ -11,7 +11,7 @@ namespace Platform {
 namespace {
 FileDialogScript* activeScript = nullptr;
 const char* const folderKey = "FileDialogs/Folder";
-}
+} // namespace
 
 FileDialogScript::FileDialogScript() : m_previous(activeScript) {
     activeScript = this;
@@ -70,8 +70,8 @@ void rememberFolder(const QString& chosenFile) {
         QSettings().setValue(QLatin1String(folderKey), QFileInfo(chosenFile).absolutePath());
 }
 
-QString fileDialog(bool save, QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                   const QString& suffix) {
+QString fileDialog(bool save, QWidget* parent, const QString& caption, const QString& dir,
+                   const QString& filter, const QString& suffix) {
     // A full path is where the caller wants to start; a bare file name is proposed in the remembered folder.
     const QString start = QFileInfo(dir).isAbsolute() ? dir
                           : dir.isEmpty()             ? rememberedFolder()

@@ -17,10 +17,14 @@ MsgBoxRecorder* activeRecorder = nullptr;
 int defaultAnswer(int buttons) {
     switch (buttons) {
     case MsgYesNo:
-    case MsgYesNoCancel: return MsgYes;
-    case MsgRetryCancel: return MsgRetry;
-    case MsgAbortRetryIgnore: return MsgAbort;
-    default: return MsgOk;
+    case MsgYesNoCancel:
+        return MsgYes;
+    case MsgRetryCancel:
+        return MsgRetry;
+    case MsgAbortRetryIgnore:
+        return MsgAbort;
+    default:
+        return MsgOk;
     }
 }
 // Runs a box and then gives the focus back where it was: left to itself the main window may hand it to
@@ -39,9 +43,13 @@ int execReturningFocus(QDialog& box) {
 }
 } // namespace
 
-MsgBoxRecorder::MsgBoxRecorder() : m_previous(activeRecorder) { activeRecorder = this; }
+MsgBoxRecorder::MsgBoxRecorder() : m_previous(activeRecorder) {
+    activeRecorder = this;
+}
 
-MsgBoxRecorder::~MsgBoxRecorder() { activeRecorder = m_previous; }
+MsgBoxRecorder::~MsgBoxRecorder() {
+    activeRecorder = m_previous;
+}
 
 int MsgBoxRecorder::take(const MsgRecord& record) {
     m_messages << record;
@@ -55,11 +63,21 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     switch (icon) {
-    case MsgCritical: box.setIcon(QMessageBox::Critical); break;
-    case MsgQuestion: box.setIcon(QMessageBox::Question); break;
-    case MsgExclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     struct Choice {
         QMessageBox::StandardButton button;
@@ -68,17 +86,28 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
     };
     QList<Choice> choices;
     switch (buttons) {
-    case MsgOkCancel: choices = {{QMessageBox::Ok, MsgOk, "确定"}, {QMessageBox::Cancel, MsgCancel, "取消"}}; break;
+    case MsgOkCancel:
+        choices = {{QMessageBox::Ok, MsgOk, "确定"}, {QMessageBox::Cancel, MsgCancel, "取消"}};
+        break;
     case MsgAbortRetryIgnore:
-        choices = {{QMessageBox::Abort, MsgAbort, "中止"}, {QMessageBox::Retry, MsgRetry, "重试"},
+        choices = {{QMessageBox::Abort, MsgAbort, "中止"},
+                   {QMessageBox::Retry, MsgRetry, "重试"},
                    {QMessageBox::Ignore, MsgIgnore, "忽略"}};
         break;
     case MsgYesNoCancel:
-        choices = {{QMessageBox::Yes, MsgYes, "是"}, {QMessageBox::No, MsgNo, "否"}, {QMessageBox::Cancel, MsgCancel, "取消"}};
+        choices = {{QMessageBox::Yes, MsgYes, "是"},
+                   {QMessageBox::No, MsgNo, "否"},
+                   {QMessageBox::Cancel, MsgCancel, "取消"}};
         break;
-    case MsgYesNo: choices = {{QMessageBox::Yes, MsgYes, "是"}, {QMessageBox::No, MsgNo, "否"}}; break;
-    case MsgRetryCancel: choices = {{QMessageBox::Retry, MsgRetry, "重试"}, {QMessageBox::Cancel, MsgCancel, "取消"}}; break;
-    default: choices = {{QMessageBox::Ok, MsgOk, "确定"}}; break;
+    case MsgYesNo:
+        choices = {{QMessageBox::Yes, MsgYes, "是"}, {QMessageBox::No, MsgNo, "否"}};
+        break;
+    case MsgRetryCancel:
+        choices = {{QMessageBox::Retry, MsgRetry, "重试"}, {QMessageBox::Cancel, MsgCancel, "取消"}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, MsgOk, "确定"}};
+        break;
     }
     for (const Choice& c : choices) {
         box.addButton(c.button);

@@ -8,7 +8,14 @@
 namespace Platform {
 
 // Buttons, icons and answers keep the classic numbering the windows are written against.
-enum MsgButtons { MsgOkOnly = 0, MsgOkCancel = 1, MsgAbortRetryIgnore = 2, MsgYesNoCancel = 3, MsgYesNo = 4, MsgRetryCancel = 5 };
+enum MsgButtons {
+    MsgOkOnly = 0,
+    MsgOkCancel = 1,
+    MsgAbortRetryIgnore = 2,
+    MsgYesNoCancel = 3,
+    MsgYesNo = 4,
+    MsgRetryCancel = 5
+};
 enum MsgIcon { MsgNoIcon = 0, MsgCritical = 16, MsgQuestion = 32, MsgExclamation = 48, MsgInformation = 64 };
 enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore = 5, MsgYes = 6, MsgNo = 7 };
 

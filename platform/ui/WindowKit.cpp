@@ -77,8 +77,8 @@ void WaitCursor::release() {
 
 QPushButton* makeArrowButton(QWidget* parent, const char* name, Qt::ArrowType direction) {
     QPushButton* button = makeButton(parent, name, QString());
-    button->setIcon(parent->style()->standardIcon(direction == Qt::UpArrow ? QStyle::SP_ArrowUp
-                                                                            : QStyle::SP_ArrowDown));
+    button->setIcon(
+        parent->style()->standardIcon(direction == Qt::UpArrow ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
     return button;
 }
 

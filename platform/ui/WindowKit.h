@@ -29,7 +29,8 @@ struct ToolButton {
 
 // The window's cool bar: the strip `coolBar` (named "CoolBar1") holding a keyed toolbar named `toolbarName`
 // with one button per entry of `buttons`. The caller lays the strip out and connects buttonClicked.
-PLATFORM_EXPORT KeyedToolBar* makeCoolBar(QWidget* window, QWidget*& coolBar, const QList<ToolButton>& buttons,
+PLATFORM_EXPORT KeyedToolBar* makeCoolBar(QWidget* window, QWidget*& coolBar,
+                                          const QList<ToolButton>& buttons,
                                           const char* toolbarName = "Toolbar1");
 // Appends buttons made the same way to a toolbar.
 PLATFORM_EXPORT void addToolButtons(KeyedToolBar* toolbar, const QList<ToolButton>& buttons);
@@ -40,7 +41,8 @@ PLATFORM_EXPORT QPushButton* makeButton(QWidget* parent, const char* name, const
 // The buttons side by side at the right of a row.
 PLATFORM_EXPORT QHBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons);
 
-// The usual pair: "确定(&O)" and "取消(&Q)", in a row at the right; Esc anywhere in the dialog presses Cancel.
+// The usual pair: "确定(&O)" and "取消(&Q)", in a row at the right; Esc anywhere in the dialog presses
+// Cancel.
 struct OkCancel {
     QPushButton* ok;
     QPushButton* cancel;
@@ -64,8 +66,8 @@ private:
 
 // The up or down arrow button beside a list the operator orders.
 PLATFORM_EXPORT QPushButton* makeArrowButton(QWidget* parent, const char* name, Qt::ArrowType direction);
-// Swaps the list's current entry with its neighbour `step` away (-1 up, +1 down), entry data and all, and keeps
-// it current. False, and nothing moved, when there is no current entry or the neighbour is past an end.
+// Swaps the list's current entry with its neighbour `step` away (-1 up, +1 down), entry data and all, and
+// keeps it current. False, and nothing moved, when there is no current entry or the neighbour is past an end.
 PLATFORM_EXPORT bool moveCurrentEntry(QListWidget* list, int step);
 
 } // namespace Platform

@@ -28,11 +28,16 @@ QString dateText(const QDate& date) {
     int y, m, d;
     date.getDate(&y, &m, &d);
     if (!date.isValid() || y < 1000 || y > 9999) return date.toString(QStringLiteral("yyyy-MM-dd"));
-    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10),
-                               char16_t(u'0' + y / 10 % 10),  char16_t(u'0' + y % 10),
-                               u'-',                          char16_t(u'0' + m / 10),
-                               char16_t(u'0' + m % 10),       u'-',
-                               char16_t(u'0' + d / 10),       char16_t(u'0' + d % 10)};
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),
+                               char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),
+                               u'-',
+                               char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),
+                               u'-',
+                               char16_t(u'0' + d / 10),
+                               char16_t(u'0' + d % 10)};
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
@@ -41,7 +46,8 @@ QString integerText(qlonglong value) {
     constexpr int Shared = 1024;
     static const QVector<QString> texts = [] {
         QVector<QString> t(Shared);
-        for (int i = 0; i < Shared; ++i) t[i] = QString::number(i);
+        for (int i = 0; i < Shared; ++i)
+            t[i] = QString::number(i);
         return t;
     }();
     return value >= 0 && value < Shared ? texts[int(value)] : QString::number(value);

@@ -32,8 +32,9 @@ void CellEditor::place(int row, int col) {
     m_row = row;
     m_col = col;
     if (!m_editor) return;
-    const QPoint topLeft = m_grid->mapTo(m_editor->parentWidget(), QPoint(Platform::twips(m_grid->CellLeft()),
-                                                                          Platform::twips(m_grid->CellTop())));
+    const QPoint topLeft =
+        m_grid->mapTo(m_editor->parentWidget(),
+                      QPoint(Platform::twips(m_grid->CellLeft()), Platform::twips(m_grid->CellTop())));
     m_editor->setGeometry(topLeft.x(), topLeft.y(), qMax(1, Platform::twips(m_grid->CellWidth() - 10)),
                           qMax(1, Platform::twips(m_grid->CellHeight() - 10)));
     m_editor->raise();
@@ -67,7 +68,8 @@ bool CellEditor::isPlaced() const {
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
-        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) w->installEventFilter(this);
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            w->installEventFilter(this);
     } else if (event->type() == QEvent::FocusIn) {
         // Coming back from a message or a menu is not entering the cell: what was typed stays as it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

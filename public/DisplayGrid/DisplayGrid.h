@@ -233,10 +233,10 @@ private:
     int m_pageRows = 20;     // records drawn per page
     int m_rowStep = 1;
     QSet<int> m_alignedCols{0};
-    QVector<int> m_colWidths; // twips
-    QVector<int> m_colFloors; // pixels a column needs for its header caption and its dates
+    QVector<int> m_colWidths;    // twips
+    QVector<int> m_colFloors;    // pixels a column needs for its header caption and its dates
     QWidget* m_corner = nullptr; // the view's top-left cell, which paints cell (0, 0)
-    int m_headerHeight = 0;   // twips; 0 until set
+    int m_headerHeight = 0;      // twips; 0 until set
     int m_mergeMode = 0;
     QVector<bool> m_colMerge;
     bool m_mergePending = false;

@@ -372,7 +372,8 @@ void cmbRelationLink::fnSetListView() {
 }
 
 cmbRelationLink::Statement cmbRelationLink::searchStatement(const QString& text) const {
-    requirePlainNames(QStringList{m_fillFieldName, m_searchField, m_tableName} + entries(m_listField.trimmed()));
+    requirePlainNames(QStringList{m_fillFieldName, m_searchField, m_tableName} +
+                      entries(m_listField.trimmed()));
     const QString extra = m_listField.trimmed().isEmpty() ? QString() : QLatin1Char(',') + m_listField;
     QString head = QStringLiteral("SELECT ") + m_fillFieldName + QLatin1Char(',') + m_searchField + extra +
                    QStringLiteral(" FROM ") + m_tableName + QStringLiteral(" WHERE ");

@@ -18,9 +18,11 @@ class tst_datalayer : public QObject {
 
 private:
     static void makeTable(Connection& c) {
-        c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), BORN DATE, PAY DOUBLE PRECISION)"));
+        c.execute(QStringLiteral(
+            "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), BORN DATE, PAY DOUBLE PRECISION)"));
         c.execute(QStringLiteral("INSERT INTO T VALUES (1, 'a', '2004-03-05', 1.5)"));
-        c.execute(QStringLiteral("INSERT INTO T VALUES (2, ?, ?, NULL)"), {QStringLiteral("O'Brien"), QDate(2004, 12, 25)});
+        c.execute(QStringLiteral("INSERT INTO T VALUES (2, ?, ?, NULL)"),
+                  {QStringLiteral("O'Brien"), QDate(2004, 12, 25)});
         c.execute(QStringLiteral("INSERT INTO T VALUES (3, 'c', NULL, 3)"));
     }
 
@@ -31,18 +33,24 @@ private slots:
         Connection c;
         MIRT_NOTHROW(c.open(db.info()));
         c.execute(QStringLiteral("CREATE TABLE D (ID INTEGER PRIMARY KEY, BORN DATE)"));
-        const QVariantList stored = {QStringLiteral("2004-03-05"), QStringLiteral("2004-02-29 10:20:30"),
-                                     QStringLiteral("2003-02-29"), QStringLiteral("soon"), QVariant(),
-                                     20040305,                     QStringLiteral("0999-01-02")};
+        const QVariantList stored = {QStringLiteral("2004-03-05"),
+                                     QStringLiteral("2004-02-29 10:20:30"),
+                                     QStringLiteral("2003-02-29"),
+                                     QStringLiteral("soon"),
+                                     QVariant(),
+                                     20040305,
+                                     QStringLiteral("0999-01-02")};
         for (int i = 0; i < stored.size(); ++i)
             c.execute(QStringLiteral("INSERT INTO D VALUES (?, ?)"), {i, stored[i]});
         Recordset rs = c.query(QStringLiteral("SELECT BORN FROM D ORDER BY ID"));
-        const QVariantList read = {QDate(2004, 3, 5), QDate(2004, 2, 29), QStringLiteral("2003-02-29"),
-                                   QStringLiteral("soon"), QVariant(), qlonglong(20040305), QDate(999, 1, 2)};
+        const QVariantList read = {QDate(2004, 3, 5),      QDate(2004, 2, 29), QStringLiteral("2003-02-29"),
+                                   QStringLiteral("soon"), QVariant(),         qlonglong(20040305),
+                                   QDate(999, 1, 2)};
         QCOMPARE(rs.recordCount(), read.size());
         for (int i = 0; i < read.size(); ++i) {
             const QVariant v = rs.valueAt(i, 0);
-            QVERIFY2(v.typeId() == read[i].typeId() && v == read[i], qPrintable(QStringLiteral("row %1").arg(i)));
+            QVERIFY2(v.typeId() == read[i].typeId() && v == read[i],
+                     qPrintable(QStringLiteral("row %1").arg(i)));
         }
     }
 
@@ -52,7 +60,8 @@ private slots:
         TestSupport::ScratchDb db(DbSqlite);
         Connection c;
         MIRT_NOTHROW(c.open(db.info()));
-        c.execute(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, N INTEGER, X DOUBLE, S VARCHAR(20), A)"));
+        c.execute(
+            QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, N INTEGER, X DOUBLE, S VARCHAR(20), A)"));
         const QVector<QVariantList> stored = {
             {1, 7, 0.5, QStringLiteral("a"), 1},
             {2, Q_INT64_C(-9223372036854775807), 123456789012.345, QStringLiteral("职工 张三"), 2.25},
@@ -99,7 +108,8 @@ private slots:
         const QString overflow = kind == DbSqlite ? QStringLiteral("abs(-9223372036854775807 - 1)")
                                                   : QStringLiteral("1 / (ID - ID)");
         QVERIFY_THROWS_EXCEPTION(
-            DbError, c.query(QStringLiteral("SELECT CASE WHEN ID > 1 THEN %1 ELSE 1 END FROM T ORDER BY ID").arg(overflow)));
+            DbError, c.query(QStringLiteral("SELECT CASE WHEN ID > 1 THEN %1 ELSE 1 END FROM T ORDER BY ID")
+                                 .arg(overflow)));
         QCOMPARE(c.query(QStringLiteral("SELECT * FROM T")).recordCount(), 3); // the connection reads on
     }
 

@@ -328,7 +328,8 @@ private slots:
             {QDate(), QString()},
         };
         QVector<QVector<QVariant>> rows;
-        for (const auto& c : cases) rows << QVector<QVariant>{c.first};
+        for (const auto& c : cases)
+            rows << QVector<QVariant>{c.first};
         Recordset rs = Recordset::fromRows({QStringLiteral("V")}, {QMetaType::UnknownType}, rows);
         DataSpy spy;
         spy.SetMainRecordSet(rs);

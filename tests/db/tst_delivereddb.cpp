@@ -408,10 +408,13 @@ private slots:
         Connection c;
         MIRT_NOTHROW(c.open(db.info()));
         // Two policies of one person in two years.
-        MIRT_NOTHROW(for (int year : {2005, 2006}) c.execute(
-            QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
-                           "VALUES(?,1,?,1,?,?,500,1)"),
-            {year - 2004, QStringLiteral("B-%1").arg(year), QDate(year, 3, 1), year}));
+        MIRT_NOTHROW(
+            for (int year
+                 : {2005, 2006})
+                c.execute(
+                    QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                                   "VALUES(?,1,?,1,?,?,500,1)"),
+                    {year - 2004, QStringLiteral("B-%1").arg(year), QDate(year, 3, 1), year}));
         const QStringList refused = {
             QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
                            "VALUES(3,1,'B-3',1,'2005-05-01',2005,500,1)"),

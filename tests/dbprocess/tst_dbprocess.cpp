@@ -205,7 +205,8 @@ private slots:
             {"statement smuggled in", QStringLiteral("1; DELETE FROM CODES"), false, codes},
             {"empty", QString(), false, codes},
             {"missing table", QStringLiteral("车间"), true, QStringLiteral("NOSUCH")},
-            {"table with a statement", QStringLiteral("车间"), true, QStringLiteral("CODES; DELETE FROM CODES")},
+            {"table with a statement", QStringLiteral("车间"), true,
+             QStringLiteral("CODES; DELETE FROM CODES")},
             {"table with a condition", QStringLiteral("车间"), true, QStringLiteral("CODES WHERE 1=1 OR 1")},
         };
         for (const Case& c : failures) {
@@ -214,7 +215,8 @@ private slots:
                      c.what);
             QCOMPARE(msgs.count(), 1);
             // The text, then the reason on a second line where the database gave one.
-            QCOMPARE(msgs.messages()[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("查询内容错误！"));
+            QCOMPARE(msgs.messages()[0].text.section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("查询内容错误！"));
             QCOMPARE(msgs.messages()[0].icon, int(Platform::MsgExclamation));
             QCOMPARE(msgs.messages()[0].buttons, int(Platform::MsgOkOnly));
             QCOMPARE(msgs.messages()[0].title, QStringLiteral("提示信息"));
@@ -228,7 +230,8 @@ private slots:
             {QStringLiteral("CODE_NAME FROM CODES; DELETE FROM CODES; SELECT CODE_NAME"), QString()},
             {name, QStringLiteral("1=1; DELETE FROM CODES; SELECT CODE_NAME FROM CODES WHERE 1=1")},
             {name, QStringLiteral("1=1; DELETE FROM CODES --")},
-            {name, QStringLiteral("1=1 /* x */; DELETE FROM CODES; SELECT CODE_NAME FROM CODES WHERE ';'=';'")},
+            {name,
+             QStringLiteral("1=1 /* x */; DELETE FROM CODES; SELECT CODE_NAME FROM CODES WHERE ';'=';'")},
         };
         for (const Smuggled& s : smuggled) {
             msgs.clear();

@@ -307,20 +307,24 @@ private slots:
     void typeCodeTables_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("BODY") << "BODY" << "M = 2";
-        QTest::newRow("BODY_DETAIL") << "BODY_DETAIL" << "M = 2";
-        QTest::newRow("MODALITY") << "MODALITY" << "M = 2";
-        QTest::newRow("lower case") << "modality" << "M = 2";
-        QTest::newRow("other table") << "DEPT2" << "M = 1";
+        QTest::newRow("BODY") << "BODY"
+                              << "M = 2";
+        QTest::newRow("BODY_DETAIL") << "BODY_DETAIL"
+                                     << "M = 2";
+        QTest::newRow("MODALITY") << "MODALITY"
+                                  << "M = 2";
+        QTest::newRow("lower case") << "modality"
+                                    << "M = 2";
+        QTest::newRow("other table") << "DEPT2"
+                                     << "M = 1";
     }
     void typeCodeTables() {
         QFETCH(QString, table);
         QFETCH(QString, condition);
         TestSupport::ScratchDb db(DbSqlite);
         Connection c;
-        MIRT_NOTHROW(c.open(db.info());
-                     c.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER, NAME VARCHAR(20), TYPE_CODE INTEGER)")
-                                   .arg(table));
+        MIRT_NOTHROW(c.open(db.info()); c.execute(
+            QStringLiteral("CREATE TABLE %1 (ID INTEGER, NAME VARCHAR(20), TYPE_CODE INTEGER)").arg(table));
                      c.execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 2)")
                                    .arg(table)));
         Hook hook([&](frmFilter& f) {
@@ -331,8 +335,8 @@ private slots:
         });
         MsgBoxRecorder messages;
         clsdll filter;
-        filter.InitFilter(QStringLiteral("M[%1|NAME|ID]").arg(table), QStringLiteral("部位"), QStringLiteral("1"), c,
-                          QString(), 2);
+        filter.InitFilter(QStringLiteral("M[%1|NAME|ID]").arg(table), QStringLiteral("部位"),
+                          QStringLiteral("1"), c, QString(), 2);
         QCOMPARE(messages.count(), 0);
         QCOMPARE(filter.GetData(), condition);
     }

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "ui/Behaviours.h"
+#include "ui/Clock.h"
 #include "ui/FileDialogs.h"
 #include "ui/Forms.h"
-#include "ui/Clock.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MonthPicker.h"
 #include "ui/WindowKit.h"
@@ -422,8 +422,8 @@ private slots:
     void windowKit() {
         QWidget window;
         QWidget* coolBar = nullptr;
-        KeyedToolBar* bar = makeCoolBar(&window, coolBar,
-                                        {{"New", "新增(&N)", "增加", QStyle::SP_FileIcon}, {}, {"Exit", "退出(&E)"}});
+        KeyedToolBar* bar = makeCoolBar(
+            &window, coolBar, {{"New", "新增(&N)", "增加", QStyle::SP_FileIcon}, {}, {"Exit", "退出(&E)"}});
         QCOMPARE(coolBar->objectName(), QString("CoolBar1"));
         QCOMPARE(bar->objectName(), QString("Toolbar1"));
         QCOMPARE(bar->parentWidget(), coolBar);

@@ -44,9 +44,10 @@ void useSmallSet() {
 void logUpdates() {
     if (cnnMain.kind() == Platform::DbSqlite) {
         exec(QStringLiteral("CREATE TABLE MAPLOG (N INTEGER PRIMARY KEY, V VARCHAR(300))"));
-        exec(QStringLiteral("CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD BEGIN INSERT INTO MAPLOG (V) VALUES "
-                            "(NEW.ID||':'||IFNULL(NEW.CHNAME,'')||':'||IFNULL(NEW.ISSHOW,'')||':'||"
-                            "IFNULL(NEW.ALLIGNMENT,'')||':'||IFNULL(NEW.WIDTH,'')); END"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD BEGIN INSERT INTO MAPLOG (V) VALUES "
+            "(NEW.ID||':'||IFNULL(NEW.CHNAME,'')||':'||IFNULL(NEW.ISSHOW,'')||':'||"
+            "IFNULL(NEW.ALLIGNMENT,'')||':'||IFNULL(NEW.WIDTH,'')); END"));
     } else {
         exec(QStringLiteral("CREATE TABLE MAPLOG (N SERIAL PRIMARY KEY, V VARCHAR(300))"));
         exec(QStringLiteral(
@@ -54,7 +55,8 @@ void logUpdates() {
             "(NEW.ID||':'||COALESCE(NEW.CHNAME,'')||':'||COALESCE(NEW.ISSHOW::text,'')||':'||"
             "COALESCE(NEW.ALLIGNMENT::text,'')||':'||COALESCE(NEW.WIDTH::text,'')); RETURN NEW; END $$ "
             "LANGUAGE plpgsql"));
-        exec(QStringLiteral("CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD FOR EACH ROW EXECUTE FUNCTION maplog()"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER maplog AFTER UPDATE ON MAPFIELD FOR EACH ROW EXECUTE FUNCTION maplog()"));
     }
 }
 
@@ -74,7 +76,8 @@ QStringList sortIds() {
 QStringList gridRows(DisplayGrid* g) {
     QStringList out;
     for (int r = 1; r < g->Rows(); ++r)
-        out << QStringList{g->getCellText(r, 2), g->getCellText(r, 3), g->getCellText(r, 4), g->getCellText(r, 5)}
+        out << QStringList{g->getCellText(r, 2), g->getCellText(r, 3), g->getCellText(r, 4),
+                           g->getCellText(r, 5)}
                    .join(QLatin1Char('|'));
     return out;
 }
@@ -85,7 +88,8 @@ QTableView* view(DisplayGrid* g) {
 
 void clickCell(DisplayGrid* g, int r, int c) {
     QTableView* v = view(g);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r - 1, c - 1)).center());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                      v->visualRect(v->model()->index(r - 1, c - 1)).center());
 }
 
 frmMapFieldSturcture* openShown() {
@@ -129,7 +133,7 @@ private slots:
         QVERIFY(fields > 20); // more than one page of the grid
         QCOMPARE(w->gridContent->Rows(), fields + 1);
         QVERIFY(!w->gridContent->getCellText(fields, 1).isEmpty()); // the last row is drawn, key and all
-        QCOMPARE(view(w->gridContent)->rowAt(0), 0); // shown from the first row
+        QCOMPARE(view(w->gridContent)->rowAt(0), 0);                // shown from the first row
     }
 
     void fillOrdersAndReadsTheValues_data() { TestSupport::addEngineRows(); }
@@ -140,8 +144,9 @@ private slots:
         logUpdates();
         frmMapFieldSturcture* w = openShown();
         QVERIFY(w);
-        QCOMPARE(gridRows(w->gridContent), (QStringList{"B|是|距中对齐|1200", "D|是|右对齐|800", "A|是|左对齐|1000",
-                                                        "F|是|右对齐|1500", "C|否|右对齐|900", "E|否|右对齐|"}));
+        QCOMPARE(gridRows(w->gridContent),
+                 (QStringList{"B|是|距中对齐|1200", "D|是|右对齐|800", "A|是|左对齐|1000", "F|是|右对齐|1500",
+                              "C|否|右对齐|900", "E|否|右对齐|"}));
 
         // Each editor opens on its cell's value; placing them writes nothing.
         clickCell(w->gridContent, 2, 2);
@@ -164,11 +169,13 @@ private slots:
         // The other set hides the editor and shows its own fields.
         w->cmbContent->setCurrentIndex(1);
         QCOMPARE(editorAt(w), QStringLiteral("none"));
-        QCOMPARE(w->gridContent->Rows() - 1, count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE INTTYPE=2")));
-        QCOMPARE(w->gridContent->getCellText(1, 2),
-                 rows(QStringLiteral("SELECT CHNAME FROM MAPFIELD WHERE INTTYPE=2 AND SORTID=(SELECT MIN(SORTID) "
-                                     "FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1) AND ISSHOW=1"))
-                     .value(0));
+        QCOMPARE(w->gridContent->Rows() - 1,
+                 count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE INTTYPE=2")));
+        QCOMPARE(
+            w->gridContent->getCellText(1, 2),
+            rows(QStringLiteral("SELECT CHNAME FROM MAPFIELD WHERE INTTYPE=2 AND SORTID=(SELECT MIN(SORTID) "
+                                "FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1) AND ISSHOW=1"))
+                .value(0));
         QVERIFY(logged().isEmpty());
     }
 
@@ -268,15 +275,15 @@ private slots:
             const char* after;
         };
         const Case cases[] = {
-            {6, 5, Qt::Key_Down, "txtWidth 6,5"},     // the last row
-            {6, 5, Qt::Key_Right, "txtWidth 6,5"},    // the last column
+            {6, 5, Qt::Key_Down, "txtWidth 6,5"},  // the last row
+            {6, 5, Qt::Key_Right, "txtWidth 6,5"}, // the last column
             {3, 5, Qt::Key_Down, "txtWidth 4,5"},
             {3, 5, Qt::Key_Up, "txtWidth 2,5"},
             {3, 5, Qt::Key_Left, "cmdAllignment 3,4"},
-            {1, 2, Qt::Key_Up, "txtCaption 1,2"},     // the first row
-            {1, 2, Qt::Key_Right, "chkPicture 1,3"},  // the flag editor of the same row
+            {1, 2, Qt::Key_Up, "txtCaption 1,2"},    // the first row
+            {1, 2, Qt::Key_Right, "chkPicture 1,3"}, // the flag editor of the same row
             {1, 2, Qt::Key_Down, "txtCaption 2,2"},
-            {4, 2, Qt::Key_Left, "txtCaption 4,2"},   // moves the caret instead
+            {4, 2, Qt::Key_Left, "txtCaption 4,2"}, // moves the caret instead
         };
         for (const Case& c : cases) {
             clickCell(w->gridContent, c.row, c.col);
@@ -320,17 +327,17 @@ private slots:
 
     void sortRenumbersTheShownFields_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QStringList>("script"); // list clicks ("row 2") and buttons
+        QTest::addColumn<QStringList>("script");   // list clicks ("row 2") and buttons
         QTest::addColumn<QStringList>("expected"); // ID|SORTID
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
             const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
             // The list opens as B, D, A, F.
             QTest::addRow("%s up", e) << kind << QStringList{"row 2", "bt_up"}
                                       << QStringList{"1|2", "2|1", "3|1", "4|3", "5|2", "6|4"};
-            QTest::addRow("%s down at once", e) << kind << QStringList{"bt_down"}
-                                                << QStringList{"1|3", "2|2", "3|1", "4|1", "5|2", "6|4"};
-            QTest::addRow("%s no move", e) << kind << QStringList{}
-                                           << QStringList{"1|3", "2|1", "3|1", "4|2", "5|2", "6|4"};
+            QTest::addRow("%s down at once", e)
+                << kind << QStringList{"bt_down"} << QStringList{"1|3", "2|2", "3|1", "4|1", "5|2", "6|4"};
+            QTest::addRow("%s no move", e)
+                << kind << QStringList{} << QStringList{"1|3", "2|1", "3|1", "4|2", "5|2", "6|4"};
             QTest::addRow("%s up at the top", e) << kind << QStringList{"bt_up", "row 3", "bt_down"}
                                                  << QStringList{"1|3", "2|1", "3|1", "4|2", "5|2", "6|4"};
         }
@@ -439,12 +446,15 @@ private slots:
         auto* w = Platform::form<frmMapFieldSturcture>();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")), 0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")),
+            0);
         w = Platform::form<frmMapFieldSturcture>();
         QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdCancel")));
         QVERIFY(!Platform::isLoaded<frmMapFieldSturcture>());
-        QCOMPARE(rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")),
-                 (QStringList{"cmdCancel", "cmdSort"}));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmMapFieldSturcture'")),
+            (QStringList{"cmdCancel", "cmdSort"}));
     }
 };
 

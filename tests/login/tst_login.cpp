@@ -139,7 +139,8 @@ private slots:
         objRegistry().setCredentialStore(std::make_unique<MemoryStore>());
         QCOMPARE(rec.count(), 3);
         QVERIFY(rec.lastText().contains(QStringLiteral("数据库密码没有保存")));
-        QVERIFY(!QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople")).contains(QStringLiteral("DbPassword")));
+        QVERIFY(!QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
+                     .contains(QStringLiteral("DbPassword")));
         QCOMPARE(strConnection.kind, 1);
         QCOMPARE(QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople"))
                      .value(QStringLiteral("DbType"))
@@ -195,7 +196,8 @@ private slots:
             s.setValue(QStringLiteral("ServerName"), pg->info().server);
             s.setValue(QStringLiteral("DbName"), pg->info().database);
             s.setValue(QStringLiteral("DbUserName"), pg->info().user);
-            objRegistry().WriteValue(QString(), QStringLiteral("DbPassword"), pg->info().password, fnProtectKey());
+            objRegistry().WriteValue(QString(), QStringLiteral("DbPassword"), pg->info().password,
+                                     fnProtectKey());
         }
         Platform::MsgBoxRecorder rec;
         frmLogin* w = load();
@@ -206,11 +208,13 @@ private slots:
         auto* code = child<QLineEdit>(w, "txtUseCode");
         code->setText(QStringLiteral("admin"));
         enter(code);
-        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")), qPrintable(rec.lastText()));
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")),
+                 qPrintable(rec.lastText()));
         rec.clear();
         child<QPushButton>(w, "cmdOK")->click();
         QCOMPARE(rec.count(), 1);
-        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")), qPrintable(rec.lastText()));
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("读取操作员数据失败！\n")),
+                 qPrintable(rec.lastText()));
         QVERIFY(!Platform::isLoaded<frmMain>());
     }
 
@@ -219,13 +223,18 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("user"); // 0: refused
-        QTest::newRow("blanks around") << " clerk " << " pw " << 7;
-        QTest::newRow("tab after password") << "clerk" << "pw\t" << 0;
+        QTest::newRow("blanks around") << " clerk "
+                                       << " pw " << 7;
+        QTest::newRow("tab after password") << "clerk"
+                                            << "pw\t" << 0;
         QTest::newRow("full-width space after password") << "clerk" << QStringLiteral("pw\u3000") << 0;
         QTest::newRow("full-width space after code") << QStringLiteral("clerk\u3000") << "pw" << 0;
-        QTest::newRow("tab before code") << "\tclerk" << "pw" << 0;
-        QTest::newRow("stored with a tab and a full-width space") << "tab\tcode" << QStringLiteral("p\u3000") << 8;
-        QTest::newRow("the same without them") << "tab\tcode" << "p" << 0;
+        QTest::newRow("tab before code") << "\tclerk"
+                                         << "pw" << 0;
+        QTest::newRow("stored with a tab and a full-width space")
+            << "tab\tcode" << QStringLiteral("p\u3000") << 8;
+        QTest::newRow("the same without them") << "tab\tcode"
+                                               << "p" << 0;
     }
     void onlyBlanksAreTrimmed() {
         QFETCH(QString, code);
@@ -233,10 +242,11 @@ private slots:
         QFETCH(int, user);
         Platform::MsgBoxRecorder rec;
         frmLogin* w = load();
-        cnnMain.execute(QStringLiteral("INSERT INTO USERS (USER_ID, GROUP_ID, USER_CODE, USER_NAME, USER_PASS) "
-                                       "VALUES (7, 2, 'clerk', '职员', ?), (8, 2, ?, '制表', ?)"),
-                        {Platform::hashPassword(QStringLiteral("pw")), QStringLiteral("tab\tcode"),
-                         Platform::hashPassword(QStringLiteral("p\u3000"))});
+        cnnMain.execute(
+            QStringLiteral("INSERT INTO USERS (USER_ID, GROUP_ID, USER_CODE, USER_NAME, USER_PASS) "
+                           "VALUES (7, 2, 'clerk', '职员', ?), (8, 2, ?, '制表', ?)"),
+            {Platform::hashPassword(QStringLiteral("pw")), QStringLiteral("tab\tcode"),
+             Platform::hashPassword(QStringLiteral("p\u3000"))});
         auto* box = child<QLineEdit>(w, "txtUseCode");
         box->setText(code);
         enter(box);
@@ -264,7 +274,8 @@ private slots:
         });
         Platform::showModal(Platform::form<frmChangePassword>());
         QCOMPARE(rec.lastText(), QStringLiteral("修改密码成功！"));
-        const QString hash = cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0).toString();
+        const QString hash =
+            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0).toString();
         QVERIFY(Platform::verifyPassword(QStringLiteral("n1\t"), hash));
         QVERIFY(!Platform::verifyPassword(QStringLiteral("n1"), hash));
     }

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     {
         Platform::Transaction t(strConnection);
         for (int i = 1; i <= kPeople; ++i)
-            t.execute(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) "
-                                     "VALUES (?,?,?,?,1,?,?,0,1)"),
-                      {i, QStringLiteral("人%1").arg(i), i % 2, i % 2, QDate(2000, 1, 1), QDate(2999, 12, 12)});
+            t.execute(
+                QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) "
+                               "VALUES (?,?,?,?,1,?,?,0,1)"),
+                {i, QStringLiteral("人%1").arg(i), i % 2, i % 2, QDate(2000, 1, 1), QDate(2999, 12, 12)});
         t.commit();
     }
     fnInitGzkq(2008);

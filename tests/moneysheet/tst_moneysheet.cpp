@@ -42,11 +42,13 @@ struct FixedToday {
 };
 
 void setMarch(const QVariant& ycq = 22) {
-    exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2008,3,?,?,?)"), {kStart, kEnd, ycq});
+    exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2008,3,?,?,?)"),
+         {kStart, kEnd, ycq});
 }
 
 void addPerson(int id, int jkcj, int bm, const QDate& in, const QDate& out, int yxx = 0) {
-    exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,?,?,?,?,?,?,1)"),
+    exec(QStringLiteral(
+             "INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,?,?,?,?,?,?,1)"),
          {id, QStringLiteral("人%1").arg(id), id % 2, jkcj, bm, in, out, yxx});
 }
 
@@ -54,7 +56,8 @@ void addPerson(int id, int jkcj, int bm, const QDate& in, const QDate& out, int 
 // the period's end, 4 leaves on its start, 5 is deleted.
 void addStaff() {
     exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID>0"));
-    exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,1,'办公室',0)"));
+    exec(
+        QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,1,'办公室',0)"));
     exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,2,'车间',0)"));
     fnSetCodesMap();
     const QDate early(2000, 1, 1), never(2999, 12, 12);
@@ -70,12 +73,14 @@ void addStaff() {
 void setGzkq(int id, const QString& assignments, const QVariantList& values = {}) {
     QVariantList params = values;
     params << id;
-    exec(QStringLiteral("UPDATE GZKQ SET ") + assignments + QStringLiteral(" WHERE MONEYYEAR=2008 AND PEOPLEID=?"),
+    exec(QStringLiteral("UPDATE GZKQ SET ") + assignments +
+             QStringLiteral(" WHERE MONEYYEAR=2008 AND PEOPLEID=?"),
          params);
 }
 
 QStringList stored(const QString& columns) {
-    return rows(QStringLiteral("SELECT PEOPLEID,") + columns + QStringLiteral(" FROM GZKQ WHERE MONEYYEAR=2008"));
+    return rows(QStringLiteral("SELECT PEOPLEID,") + columns +
+                QStringLiteral(" FROM GZKQ WHERE MONEYYEAR=2008"));
 }
 
 // The sheet as the dialog hands it over for March 2008.
@@ -116,7 +121,8 @@ QStringList keys(DisplayGrid* g) {
 
 void clickCell(DisplayGrid* g, int r, int c) {
     auto* v = g->findChild<QTableView*>(QStringLiteral("grid"));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r - 1, c - 1)).center());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                      v->visualRect(v->model()->index(r - 1, c - 1)).center());
 }
 
 // Every update of the person's GZKQ rows fails from now on.
@@ -150,16 +156,17 @@ private slots:
         const QDate first(2008, 3, 1), last(2008, 3, 31);
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
             const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
-            auto row = [&](const char* name, int monthRow, const QVariant& ycq, const char* days, QDate s, QDate en,
-                           const QString& message) {
-                QTest::addRow("%s %s", e, name) << kind << monthRow << ycq << QString::fromLatin1(days) << s << en
-                                                << message;
+            auto row = [&](const char* name, int monthRow, const QVariant& ycq, const char* days, QDate s,
+                           QDate en, const QString& message) {
+                QTest::addRow("%s %s", e, name)
+                    << kind << monthRow << ycq << QString::fromLatin1(days) << s << en << message;
             };
             row("22 days", 1, 22, "22", kStart, kEnd, QString());
             row("0 days", 1, 0, "24", kStart, kEnd, QString());
             row("null days", 1, QVariant(QMetaType::fromType<int>()), "24", kStart, kEnd, QString());
             row("32 days", 1, 32, "24", kStart, kEnd, QString());
-            row("no period", 0, QVariant(), "24", first, last, QStringLiteral("该月未设置会计期间，按自然月计算"));
+            row("no period", 0, QVariant(), "24", first, last,
+                QStringLiteral("该月未设置会计期间，按自然月计算"));
             row("failing query", 2, QVariant(), "24", QDate(), QDate(), QStringLiteral("取开始结束日期错误"));
         }
     }
@@ -296,8 +303,9 @@ private slots:
         setGzkq(6, QStringLiteral("YCQ3=20,SJCQ3=18.5,MONEY3=1234.5"));
         MsgBoxRecorder rec;
         frmMoneyDetail* d = openSheet();
-        QCOMPARE(gridRows(d->grid_Money), (QStringList{"1|办公室|健康|人1|女|22|22|", "6|办公室|健康|人6|男|20|18.5|1234.5",
-                                                       "2|车间|残疾|人2|男|22|0|"}));
+        QCOMPARE(gridRows(d->grid_Money),
+                 (QStringList{"1|办公室|健康|人1|女|22|22|", "6|办公室|健康|人6|男|20|18.5|1234.5",
+                              "2|车间|残疾|人2|男|22|0|"}));
         QCOMPARE(d->lbl_rs->text(), QStringLiteral("共3人"));
         QCOMPARE(stored(QStringLiteral("YCQ3,SJCQ3,MONEY3")),
                  (QStringList{"1|22|22|", "2|22|0|", "3|||", "4|||", "5|||", "6|20|18.5|1234.5"}));
@@ -402,7 +410,9 @@ private slots:
         clickCell(d->grid_Money, 1, 8);
         QVERIFY(d->txtValue->isVisible());
         QLineEdit* box = d->txtValue->txtNumeric();
-        const auto money1 = [] { return rows(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1 AND MONEYYEAR=2008")); };
+        const auto money1 = [] {
+            return rows(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1 AND MONEYYEAR=2008"));
+        };
 
         struct Step {
             const char* typed; // after clearing the box; "" clears only
@@ -410,8 +420,13 @@ private slots:
             const char* shown;
         };
         const Step steps[] = {
-            {"2", "2", "2"},       {"25", "25", "25"}, {"", "25", "25"},        {".", "25", "25"},
-            {"0", "0", "0"},       {"0.", "0", "0"},   {"1234567.891", "1234567.89", "1234567.89"},
+            {"2", "2", "2"},
+            {"25", "25", "25"},
+            {"", "25", "25"},
+            {".", "25", "25"},
+            {"0", "0", "0"},
+            {"0.", "0", "0"},
+            {"1234567.891", "1234567.89", "1234567.89"},
             {"12345678", "12345678", "12345678"},
         };
         for (const Step& st : steps) {
@@ -429,7 +444,8 @@ private slots:
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
         QCOMPARE(rec.count(), 2); // each keystroke tried its own write
-        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
         rec.clear();
 
         // Arrows: rows 1..3, columns 6..8.
@@ -438,9 +454,9 @@ private slots:
             K key;
             int row, col;
         };
-        const Move moves[] = {{Qt::Key_Up, 1, 8},   {Qt::Key_Right, 1, 8}, {Qt::Key_Down, 2, 8}, {Qt::Key_Down, 3, 8},
-                              {Qt::Key_Down, 3, 8}, {Qt::Key_Left, 3, 7},  {Qt::Key_Left, 3, 6}, {Qt::Key_Left, 3, 6},
-                              {Qt::Key_Up, 2, 6}};
+        const Move moves[] = {{Qt::Key_Up, 1, 8},   {Qt::Key_Right, 1, 8}, {Qt::Key_Down, 2, 8},
+                              {Qt::Key_Down, 3, 8}, {Qt::Key_Down, 3, 8},  {Qt::Key_Left, 3, 7},
+                              {Qt::Key_Left, 3, 6}, {Qt::Key_Left, 3, 6},  {Qt::Key_Up, 2, 6}};
         for (const Move& m : moves) {
             QTest::keyClick(box, m.key);
             QCOMPARE(d->cellEditor()->row(), m.row);
@@ -482,7 +498,8 @@ private slots:
         QCOMPARE(stored(QStringLiteral("MONEY3")), before);
         d->fnClickToolBar(QStringLiteral("Copy"));
         QCOMPARE(rec.lastText(), QStringLiteral("复制上月工资完成!"));
-        QCOMPARE(stored(QStringLiteral("MONEY3")), (QStringList{"1|1000", "2|0", "3|", "4|", "5|", "6|500.25"}));
+        QCOMPARE(stored(QStringLiteral("MONEY3")),
+                 (QStringList{"1|1000", "2|0", "3|", "4|", "5|", "6|500.25"}));
         QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("1000"));
 
         rec.clear();
@@ -527,17 +544,18 @@ private slots:
         const auto labels = [&] {
             QStringList out;
             ModalDriver driver([&](QWidget* w) {
-                for (const char* name : {"lbl_month", "lbl_rs", "lbl_jkcqtotal", "lbl_cjcqtotal", "lbl_jkgztotal",
-                                         "lbl_cjgztotal", "lbl_cql"})
+                for (const char* name : {"lbl_month", "lbl_rs", "lbl_jkcqtotal", "lbl_cjcqtotal",
+                                         "lbl_jkgztotal", "lbl_cjgztotal", "lbl_cql"})
                     out << labelText(w, name);
                 QVERIFY(ModalDriver::click(w, QStringLiteral("cmdCancel")));
             });
             d->fnClickToolBar(QStringLiteral("Total"));
             return out;
         };
-        QCOMPARE(labels(), (QStringList{"2008年3月份统计结果", "共有健康人员2人，残疾人员20人", "健康人员出勤总数：41.5天",
-                                        "残疾人员出勤总数：440天", "健康人员工资总数：3000.25元",
-                                        "残疾人员工资总数：2010元", "出          勤          率：91.67%"}));
+        QCOMPARE(labels(), (QStringList{"2008年3月份统计结果", "共有健康人员2人，残疾人员20人",
+                                        "健康人员出勤总数：41.5天", "残疾人员出勤总数：440天",
+                                        "健康人员工资总数：3000.25元", "残疾人员工资总数：2010元",
+                                        "出          勤          率：91.67%"}));
         QVERIFY(!Platform::isLoaded<frmMoneyTotal>());
 
         // No disabled staff, and a month whose columns are all NULL.
@@ -545,8 +563,8 @@ private slots:
         d->setSjcqField(QStringLiteral("SJCQ4"));
         d->setYgzField(QStringLiteral("MONEY4"));
         QCOMPARE(labels().mid(1), (QStringList{"共有健康人员2人，残疾人员0人", "健康人员出勤总数：0天",
-                                               "残疾人员出勤总数：0天", "健康人员工资总数：0元", "残疾人员工资总数：0元",
-                                               "出          勤          率：0%"}));
+                                               "残疾人员出勤总数：0天", "健康人员工资总数：0元",
+                                               "残疾人员工资总数：0元", "出          勤          率：0%"}));
     }
 };
 

@@ -96,7 +96,9 @@ private slots:
         for (int m = 1; m <= 12; ++m) {
             const QDate first(2008, m, 1);
             const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-            expected << QStringLiteral("%1|%2|%3|24").arg(m).arg(first.toString(QStringLiteral("yyyy-MM-dd")), end);
+            expected << QStringLiteral("%1|%2|%3|24")
+                            .arg(m)
+                            .arg(first.toString(QStringLiteral("yyyy-MM-dd")), end);
             shown << QStringLiteral("%1|%2|%3").arg(m).arg(first.toString(QStringLiteral("yyyy-MM-dd")), end);
         }
         expected.sort();
@@ -251,10 +253,15 @@ private slots:
             QVERIFY(w->dtDate->isVisible());
             const QRect cell = view->visualRect(view->model()->index(r - 1, c - 1));
             const QPoint cellTopLeft = view->viewport()->mapTo(w, cell.topLeft());
-            QVERIFY2(qAbs(w->dtDate->x() - cellTopLeft.x()) <= 1 && qAbs(w->dtDate->y() - cellTopLeft.y()) <= 1,
-                     qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(w->dtDate->x()).arg(w->dtDate->y())
-                                    .arg(cellTopLeft.x()).arg(cellTopLeft.y())));
-            QVERIFY(qAbs(w->dtDate->width() - Platform::twips(Platform::pixelsToTwips(cell.width()) - 10)) <= 1);
+            QVERIFY2(qAbs(w->dtDate->x() - cellTopLeft.x()) <= 1 &&
+                         qAbs(w->dtDate->y() - cellTopLeft.y()) <= 1,
+                     qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                    .arg(w->dtDate->x())
+                                    .arg(w->dtDate->y())
+                                    .arg(cellTopLeft.x())
+                                    .arg(cellTopLeft.y())));
+            QVERIFY(qAbs(w->dtDate->width() - Platform::twips(Platform::pixelsToTwips(cell.width()) - 10)) <=
+                    1);
             QCOMPARE(w->cellEditor()->row(), r);
             QCOMPARE(w->cellEditor()->col(), c);
         }
@@ -357,7 +364,8 @@ private slots:
         MsgBoxRecorder rec;
         for (double v : {22.0, 1234.5, 0.0, 123456.78}) {
             QVERIFY(fnSaveGzkq(QStringLiteral("MONEY3"), v, 2006, 1));
-            Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1"));
+            Platform::Recordset rs =
+                cnnMain.query(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1"));
             QCOMPARE(rs.recordCount(), 1);
             QCOMPARE(rs.value(0).toDouble(), v);
             QVERIFY(!rs.value(0).isNull());
@@ -369,7 +377,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ")), 1);
 
         const QString before = rows(QStringLiteral("SELECT * FROM GZKQ")).join(QLatin1Char(';'));
-        for (const char* name : {"MONEY0", "MONEY13", "XM", "money3", "MONEY1;DROP TABLE GZKQ", "MONEY1=0,YCQ1"}) {
+        for (const char* name :
+             {"MONEY0", "MONEY13", "XM", "money3", "MONEY1;DROP TABLE GZKQ", "MONEY1=0,YCQ1"}) {
             rec.clear();
             QVERIFY(!fnSaveGzkq(QString::fromLatin1(name), 1, 2006, 1));
             QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！"));

@@ -35,20 +35,36 @@ void addPeople(int people) {
     for (int id = 1; id <= people; ++id) {
         QVariantList v;
         for (const QString& c : cols) {
-            if (c == QLatin1String("ID")) v << id;
-            else if (c == QLatin1String("XM")) v << QStringLiteral("职工%1").arg(id);
-            else if (c == QLatin1String("ZGBM")) v << QStringLiteral("Z%1").arg(id, 6, 10, QLatin1Char('0'));
-            else if (c == QLatin1String("SFZH")) v << QStringLiteral("110105198001%1").arg(id, 6, 10, QLatin1Char('0'));
-            else if (c == QLatin1String("RYZT") || c == QLatin1String("XB")) v << 1;
-            else if (c == QLatin1String("YXX") || c == QLatin1String("RYLX")) v << 0;
-            else if (c == QLatin1String("JKCJ")) v << id % 2;
-            else if (c == QLatin1String("BM")) v << 1 + id % 5;
-            else if (c == QLatin1String("GZ")) v << 1 + id % 4;
-            else if (c.endsWith(QLatin1String("RQ"))) v << QDate(1990, 1, 1).addDays(id % 5000);
-            else if (c == QLatin1String("NL") || c == QLatin1String("PXF")) v << 20 + id % 40;
-            else if (c == QLatin1String("LXDH")) v << QStringLiteral("1380000%1").arg(id % 10000, 4, 10, QLatin1Char('0'));
-            else if (QStringList{"JG", "MZ", "SF", "XL", "ZZMM", "HYZK", "ZC", "CJZFZJG", "YGFS", "YGQX", "SGZFZJG"}.contains(c)) v << 1;
-            else v << QStringLiteral("%1-%2").arg(c).arg(id);
+            if (c == QLatin1String("ID"))
+                v << id;
+            else if (c == QLatin1String("XM"))
+                v << QStringLiteral("职工%1").arg(id);
+            else if (c == QLatin1String("ZGBM"))
+                v << QStringLiteral("Z%1").arg(id, 6, 10, QLatin1Char('0'));
+            else if (c == QLatin1String("SFZH"))
+                v << QStringLiteral("110105198001%1").arg(id, 6, 10, QLatin1Char('0'));
+            else if (c == QLatin1String("RYZT") || c == QLatin1String("XB"))
+                v << 1;
+            else if (c == QLatin1String("YXX") || c == QLatin1String("RYLX"))
+                v << 0;
+            else if (c == QLatin1String("JKCJ"))
+                v << id % 2;
+            else if (c == QLatin1String("BM"))
+                v << 1 + id % 5;
+            else if (c == QLatin1String("GZ"))
+                v << 1 + id % 4;
+            else if (c.endsWith(QLatin1String("RQ")))
+                v << QDate(1990, 1, 1).addDays(id % 5000);
+            else if (c == QLatin1String("NL") || c == QLatin1String("PXF"))
+                v << 20 + id % 40;
+            else if (c == QLatin1String("LXDH"))
+                v << QStringLiteral("1380000%1").arg(id % 10000, 4, 10, QLatin1Char('0'));
+            else if (QStringList{"JG", "MZ", "SF", "XL", "ZZMM", "HYZK", "ZC", "CJZFZJG", "YGFS", "YGQX",
+                                 "SGZFZJG"}
+                         .contains(c))
+                v << 1;
+            else
+                v << QStringLiteral("%1-%2").arg(c).arg(id);
         }
         cnnMain.execute(insert, v);
     }

@@ -1,21 +1,21 @@
-#include "PeopleFixture.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "Filter/frmFilter.h"
+#include "NumberText/NumericText.h"
+#include "PeopleFixture.h"
+#include "RelationLink/cmbRelationLink.h"
 #include "personnel/frmDateTotal.h"
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
+#include "personnel/frmPeople.h"
+#include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "personnel/frmTurn.h"
 #include "personnel/frmTurnInfo.h"
-#include "NumberText/NumericText.h"
-#include "RelationLink/cmbRelationLink.h"
-#include "personnel/frmPeople.h"
-#include "personnel/frmPeopleModify.h"
 #include "personnel/mdlRatio.h"
-#include "reports/mdlTotalChart.h"
 #include "reports/frmPreview.h"
-#include "sheet/SheetPrint.h"
+#include "reports/mdlTotalChart.h"
 #include "sheet/SheetDocument.h"
+#include "sheet/SheetPrint.h"
 #include "sheet/SheetView.h"
 #include "shell/frmFrame.h"
 #include "shell/frmMain.h"
@@ -28,8 +28,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,7 +54,9 @@ const QDate kToday(2004, 3, 15);
 
 // Works the combined search's dialog instead of showing it.
 struct FilterHook {
-    explicit FilterHook(MirtFilter::frmFilter::ShowHook hook) { MirtFilter::frmFilter::setShowHook(std::move(hook)); }
+    explicit FilterHook(MirtFilter::frmFilter::ShowHook hook) {
+        MirtFilter::frmFilter::setShowHook(std::move(hook));
+    }
     ~FilterHook() { MirtFilter::frmFilter::setShowHook({}); }
 };
 
@@ -208,7 +210,8 @@ private slots:
                  clickNode(w, "RootKey_");
                  w->cmbSort->setCurrentIndex(byCode);
                  FilterHook hook([](MirtFilter::frmFilter& f) {
-                     const QStringList rows[] = {{"姓名", "等于", "王五", "或者"}, {"姓名", "等于", "张八", ""}};
+                     const QStringList rows[] = {{"姓名", "等于", "王五", "或者"},
+                                                 {"姓名", "等于", "张八", ""}};
                      for (int r = 0; r < 2; ++r)
                          for (int c = 0; c < 4; ++c)
                              f.setTextMatrix(r + 1, c, rows[r][c]);
@@ -228,7 +231,8 @@ private slots:
         };
         for (const Step& step : steps) {
             step.act();
-            QVERIFY2(ids(w) == step.expected, qPrintable(QString::fromUtf8(step.name) + ": " + ids(w).join(',')));
+            QVERIFY2(ids(w) == step.expected,
+                     qPrintable(QString::fromUtf8(step.name) + ": " + ids(w).join(',')));
             QCOMPARE(w->lblRecordCount->text(), QStringLiteral("共检索到%1条记录").arg(step.expected.size()));
         }
         QCOMPARE(msgs.count(), 1); // the reminder only
@@ -353,7 +357,8 @@ private slots:
         msgs.clear();
         frmPeople* again = Platform::form<frmPeople>();
         QVERIFY(msgs.lastText().startsWith(QStringLiteral("显示人员信息字段错误，错误原因：")));
-        QCOMPARE(again->cmbSort->count(), sortIndex(again, "NL") < 0 ? again->strShowFields().size() - 1 : -1);
+        QCOMPARE(again->cmbSort->count(),
+                 sortIndex(again, "NL") < 0 ? again->strShowFields().size() - 1 : -1);
         QCOMPARE(count("SELECT COUNT(*) FROM MIRTPEOPLE"), 101);
     }
 
@@ -365,7 +370,8 @@ private slots:
         QTest::addColumn<QString>("outcome");
         auto row = [](const char* key, const char* tab, int person, const char* outcome) {
             QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(key, tab).arg(person)))
-                << QString::fromLatin1(key) << QString::fromLatin1(tab) << person << QString::fromUtf8(outcome);
+                << QString::fromLatin1(key) << QString::fromLatin1(tab) << person
+                << QString::fromUtf8(outcome);
         };
         row("New", "strDeleted", 0, "frmPeopleModify new healthy");
         row("NewJk", "strUsed", 0, "frmPeopleModify new healthy");
@@ -436,17 +442,21 @@ private slots:
             QString what = window->objectName();
             if (auto* editor = qobject_cast<frmPeopleModify*>(window))
                 what += frmPeopleModify::IsNew()
-                            ? (frmPeopleModify::IsNewJk() ? QStringLiteral(" new healthy") : QStringLiteral(" new disabled"))
+                            ? (frmPeopleModify::IsNewJk() ? QStringLiteral(" new healthy")
+                                                          : QStringLiteral(" new disabled"))
                             : QStringLiteral(" edit %1").arg(frmPeopleModify::PeopleId());
             if (auto* total = qobject_cast<frmDateTotal*>(window))
                 what += QStringLiteral(" %1 ").arg(frmDateTotal::TOTALTYPE()) + total->windowTitle();
             if (qobject_cast<frmRetire*>(window)) what += frmRetire::IsNew() ? " new" : " edit";
             if (qobject_cast<frmTurn*>(window)) what += QLatin1Char(' ') + frmTurn::PeopleName();
-            if (qobject_cast<frmTurnInfo*>(window)) what += QStringLiteral(" %1").arg(frmTurnInfo::PeopleId());
+            if (qobject_cast<frmTurnInfo*>(window))
+                what += QStringLiteral(" %1").arg(frmTurnInfo::PeopleId());
             if (qobject_cast<frmExchangeJKCJ*>(window))
-                what += QLatin1Char(' ') + frmExchangeJKCJ::ExchangeKey() + QLatin1Char(' ') + frmExchangeJKCJ::PeopleName();
+                what += QLatin1Char(' ') + frmExchangeJKCJ::ExchangeKey() + QLatin1Char(' ') +
+                        frmExchangeJKCJ::PeopleName();
             if (qobject_cast<frmExchangeRylx*>(window))
-                what += QLatin1Char(' ') + frmExchangeRylx::ExchangeKey() + QLatin1Char(' ') + frmExchangeRylx::PeopleName();
+                what += QLatin1Char(' ') + frmExchangeRylx::ExchangeKey() + QLatin1Char(' ') +
+                        frmExchangeRylx::PeopleName();
             if (auto* preview = qobject_cast<frmPreview*>(window))
                 what += QLatin1Char(' ') + preview->Cell1->document().SheetGetText(0, 1);
             seen << what;
@@ -455,7 +465,9 @@ private slots:
         QStringList outcomes = seen;
         // Printed or previewed: the whole list, title, header and rows, on one page.
         for (const Platform::SheetPrintRecord& r : printed.records())
-            outcomes << QStringLiteral("print %1 %2").arg(r.pages).arg(r.kind == Platform::SheetPrintRecord::Dialog ? "Dialog" : "Preview");
+            outcomes << QStringLiteral("print %1 %2")
+                            .arg(r.pages)
+                            .arg(r.kind == Platform::SheetPrintRecord::Dialog ? "Dialog" : "Preview");
         for (const Platform::MsgRecord& m : msgs.messages())
             outcomes << m.text;
         QCOMPARE(outcomes.join(QLatin1Char('|')), outcome);
@@ -573,7 +585,9 @@ private slots:
         QVERIFY(r.blnExceeded);
         QCOMPARE(msgs.count(), 2);
         QCOMPARE(msgs.messages()[0].text, r.strReminder);
-        QCOMPARE(msgs.messages()[0].text, QStringLiteral("提醒：公司现有残疾人员3人，健康人员7人，生产人员8人，残疾人员占生产人员的37.5%"));
+        QCOMPARE(
+            msgs.messages()[0].text,
+            QStringLiteral("提醒：公司现有残疾人员3人，健康人员7人，生产人员8人，残疾人员占生产人员的37.5%"));
         QCOMPARE(msgs.messages()[1].text, r.strWarning);
         QCOMPARE(msgs.messages()[1].icon, int(Platform::MsgExclamation));
         // Activated again: no second reminder, no refill needed.
@@ -615,10 +629,11 @@ private slots:
         Platform::form<frmMain>()->Toolbar1()->button(QStringLiteral("Exit"))->trigger();
         QVERIFY(!Platform::isLoaded<frmPeople>());
         QVERIFY(!Platform::form<frmMain>()->CoolBar1()->isVisible());
-        QCOMPARE(RightsFixture::rows("SELECT FUNC_TYPE,FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmPeople'"),
-                 QStringList({"BUTTON|cmdSearch", "TOOLBAR|Deleted", "TOOLBAR|Edit", "TOOLBAR|Exchange",
-                              "TOOLBAR|New", "TOOLBAR|Preview", "TOOLBAR|Retire", "TOOLBAR|Retrive",
-                              "TOOLBAR|Search", "TOOLBAR|Total", "TOOLBAR|Turn"}));
+        QCOMPARE(
+            RightsFixture::rows("SELECT FUNC_TYPE,FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmPeople'"),
+            QStringList({"BUTTON|cmdSearch", "TOOLBAR|Deleted", "TOOLBAR|Edit", "TOOLBAR|Exchange",
+                         "TOOLBAR|New", "TOOLBAR|Preview", "TOOLBAR|Retire", "TOOLBAR|Retrive",
+                         "TOOLBAR|Search", "TOOLBAR|Total", "TOOLBAR|Turn"}));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         openList();
@@ -698,7 +713,8 @@ private slots:
         QTest::newRow("today") << QDate(2001, 2, 1) << kToday << "人员（人员1）离职成功！";
         QTest::newRow("tomorrow") << QDate(2001, 2, 1) << kToday.addDays(1) << "离职日期不能大于当前日期！";
         QTest::newRow("entry date") << QDate(2003, 5, 6) << QDate(2003, 5, 6) << "人员（人员1）离职成功！";
-        QTest::newRow("day before entry") << QDate(2003, 5, 6) << QDate(2003, 5, 5) << "离职日期不能小于进厂日期！";
+        QTest::newRow("day before entry")
+            << QDate(2003, 5, 6) << QDate(2003, 5, 5) << "离职日期不能小于进厂日期！";
         QTest::newRow("no entry date") << QDate() << QDate(1990, 1, 1) << "人员（人员1）离职成功！";
     }
     void leavingDates() {
@@ -838,11 +854,12 @@ private slots:
             }
         });
         w->fnClickToolBar(QStringLiteral("Exchange"));
-        QCOMPARE(seen, QStringList({"残疾情况不能为空", "残疾证号不能为空", "残疾证号已经存在，姓名为（赵六）",
-                                    "人员转换成功！"}));
+        QCOMPARE(seen, QStringList({"残疾情况不能为空", "残疾证号不能为空",
+                                    "残疾证号已经存在，姓名为（赵六）", "人员转换成功！"}));
         QCOMPARE(ids(w), QStringList({"4", "5"}));
         QCOMPARE(w->GridDetail->Key(), QStringLiteral("4"));
-        QCOMPARE(count("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五' AND JKCJ=0 AND CJZH='0088' AND YXX=0"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五' AND JKCJ=0 AND CJZH='0088' AND YXX=0"), 1);
 
         // Disabled to healthy: the other frame, no field checked.
         seen.clear();
@@ -951,7 +968,8 @@ private slots:
             seen << msgs.lastText();
         });
         w->fnClickToolBar(QStringLiteral("Turn"));
-        QCOMPARE(seen.mid(0, 2), QStringList({"确定要将（王五）调动到（）吗？", "部门不能为空！\r\n工种不能为空！"}));
+        QCOMPARE(seen.mid(0, 2),
+                 QStringList({"确定要将（王五）调动到（）吗？", "部门不能为空！\r\n工种不能为空！"}));
         QCOMPARE(seen.size(), 5);
         QCOMPARE(seen.at(2), QStringLiteral("\r\n工种不能为空！"));
         // The database's reason on a second line.
@@ -978,7 +996,8 @@ private slots:
         addPerson(1);
         addPerson(2);
         auto turn = [](int id, int person, int bm, int gz, QDate date, int cancelled) {
-            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES (?,?,?,?,?,?)",
+            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES "
+                 "(?,?,?,?,?,?)",
                  {id, person, bm, gz, date, cancelled});
         };
         turn(1, 1, 2, 1, QDate(2003, 5, 1), 0);
@@ -1025,11 +1044,13 @@ private slots:
         frmPeople* w = openList();
         selectPerson(w, 1);
         QList<int> rows;
-        ModalDriver driver([&](QWidget* window) { rows << qobject_cast<frmTurnInfo*>(window)->Grid->Rows(); });
+        ModalDriver driver(
+            [&](QWidget* window) { rows << qobject_cast<frmTurnInfo*>(window)->Grid->Rows(); });
         msgs.clear();
         w->fnClickToolBar(QStringLiteral("TurnInfo"));
         for (int id = 1; id <= 12; ++id)
-            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES (?,1,1,1,?,0)",
+            exec("INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) VALUES "
+                 "(?,1,1,1,?,0)",
                  {id, QDate(2000, 1, id)});
         w->fnClickToolBar(QStringLiteral("TurnInfo"));
         QCOMPARE(rows, QList<int>({10, 13}));

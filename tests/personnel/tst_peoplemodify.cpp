@@ -1,5 +1,5 @@
-#include "PeopleFixture.h"
 #include "NumberText/NumericText.h"
+#include "PeopleFixture.h"
 #include "RelationLink/cmbRelationLink.h"
 #include "personnel/HumanCard.h"
 #include "personnel/frmPeopleModify.h"
@@ -57,7 +57,9 @@ void setCard(frmPeopleModify* w, const QString& text) {
     w->txtSFZH->fnSetCard(text);
 }
 
-void save(frmPeopleModify* w) { QVERIFY(ModalDriver::click(w, QStringLiteral("Save"))); }
+void save(frmPeopleModify* w) {
+    QVERIFY(ModalDriver::click(w, QStringLiteral("Save")));
+}
 
 QStringList tabKeys(const QTabBar* tabs) {
     QStringList keys;
@@ -67,8 +69,8 @@ QStringList tabKeys(const QTabBar* tabs) {
 }
 
 QList<cmbRelationLink*> codeCombos(frmPeopleModify* w) {
-    return {w->cmbBm,   w->cmbGZ,  w->cmbHYZK, w->cmbZZMM, w->cmbMZ,      w->cmbSF,      w->cmbJG,
-            w->cmbZC,   w->cmbXL,  w->cmbRYZT, w->cmbYGFS, w->cmbYGQX,    w->cmbSGZFZJG, w->cmbCJZFZJG};
+    return {w->cmbBm, w->cmbGZ, w->cmbHYZK, w->cmbZZMM, w->cmbMZ,   w->cmbSF,      w->cmbJG,
+            w->cmbZC, w->cmbXL, w->cmbRYZT, w->cmbYGFS, w->cmbYGQX, w->cmbSGZFZJG, w->cmbCJZFZJG};
 }
 
 QList<Platform::DateField*> dateFields(frmPeopleModify* w) {
@@ -345,11 +347,16 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
         MIRT_NOTHROW(addPerson(10, {{QStringLiteral("SFZH"), QStringLiteral("110105198001011234")},
-                                    {QStringLiteral("YGFS"), QVariant()}, {QStringLiteral("YGQX"), QVariant()},
-                                    {QStringLiteral("SGZFZJG"), QVariant()}, {QStringLiteral("BM"), QVariant()},
-                                    {QStringLiteral("JG"), QVariant()}, {QStringLiteral("CSRQ"), QVariant()},
-                                    {QStringLiteral("HDRQ"), QVariant()}, {QStringLiteral("ZY"), QVariant()},
-                                    {QStringLiteral("NL"), QVariant()}, {QStringLiteral("XB"), QVariant()},
+                                    {QStringLiteral("YGFS"), QVariant()},
+                                    {QStringLiteral("YGQX"), QVariant()},
+                                    {QStringLiteral("SGZFZJG"), QVariant()},
+                                    {QStringLiteral("BM"), QVariant()},
+                                    {QStringLiteral("JG"), QVariant()},
+                                    {QStringLiteral("CSRQ"), QVariant()},
+                                    {QStringLiteral("HDRQ"), QVariant()},
+                                    {QStringLiteral("ZY"), QVariant()},
+                                    {QStringLiteral("NL"), QVariant()},
+                                    {QStringLiteral("XB"), QVariant()},
                                     {QStringLiteral("GZ"), 2}}));
         Platform::MsgBoxRecorder msgs;
         frmPeopleModify* w = editEditor(10);
@@ -381,7 +388,8 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("BM")).toString(), QStringLiteral("2"));
         QCOMPARE(row.value(QStringLiteral("YGFS")).toString(), QStringLiteral("1"));
         QCOMPARE(row.value(QStringLiteral("JG")).toString(), QStringLiteral("0"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE CSRQ IS NULL AND HDRQ IS NULL")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE CSRQ IS NULL AND HDRQ IS NULL")),
+                 1);
 
         // A missing row: the message, fields as they were; a Null name or an index outside a list: the
         // loading error.
@@ -480,7 +488,8 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
         intDbType = kind;
-        MIRT_NOTHROW(addPerson(1, {{QStringLiteral("XM"), QStringLiteral("李四")}, {QStringLiteral("YXX"), 1},
+        MIRT_NOTHROW(addPerson(1, {{QStringLiteral("XM"), QStringLiteral("李四")},
+                                   {QStringLiteral("YXX"), 1},
                                    {QStringLiteral("SFZH"), QStringLiteral("110105198001019999")},
                                    {QStringLiteral("SGZH"), QStringLiteral("S-LI")}}));
         MIRT_NOTHROW(addPerson(2, {{QStringLiteral("XM"), QStringLiteral("王五")},
@@ -574,10 +583,12 @@ private slots:
             save(w);
             QVERIFY2(msgs.count() == 1, c.what);
             if (c.message.isEmpty()) {
-                QVERIFY2(msgs.lastText() == QStringLiteral("新增人员（王五）成功！"), qPrintable(msgs.lastText()));
+                QVERIFY2(msgs.lastText() == QStringLiteral("新增人员（王五）成功！"),
+                         qPrintable(msgs.lastText()));
                 QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), rows + 1);
             } else {
-                QVERIFY2(msgs.lastText() == c.message, qPrintable(QLatin1String(c.what) + ": " + msgs.lastText()));
+                QVERIFY2(msgs.lastText() == c.message,
+                         qPrintable(QLatin1String(c.what) + ": " + msgs.lastText()));
                 QCOMPARE(msgs.messages().last().icon, int(Platform::MsgCritical));
                 QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
                 QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), rows);
@@ -646,7 +657,8 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("YXX")).toString(), QStringLiteral("0"));
         QCOMPARE(row.value(QStringLiteral("LCRQ")).toString(), QStringLiteral("2999-12-12"));
         QCOMPARE(row.value(QStringLiteral("LZYY")).toString(), QStringLiteral(" "));
-        QCOMPARE(row.value(QStringLiteral("SGZH")).toString(), QStringLiteral("'; DROP TABLE MIRTPEOPLE; --"));
+        QCOMPARE(row.value(QStringLiteral("SGZH")).toString(),
+                 QStringLiteral("'; DROP TABLE MIRTPEOPLE; --"));
         QCOMPARE(row.value(QStringLiteral("PXF")).toDouble(), 123.45);
         QCOMPARE(RightsFixture::rows(QStringLiteral("SELECT * FROM CODES")) +
                      RightsFixture::rows(QStringLiteral("SELECT * FROM USERS")),
@@ -667,7 +679,8 @@ private slots:
         // Removed meanwhile: the failure, nothing added, the input kept.
         MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM MIRTPEOPLE WHERE ID=8")));
         save(w);
-        QCOMPARE(msgs.lastText(), QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+        QCOMPARE(msgs.lastText(),
+                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgExclamation));
         QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);
@@ -687,7 +700,8 @@ private slots:
         fillValid(w);
         const QStringList typed = fieldsOf(w);
         save(w);
-        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("保存人员信息失败，失败原因：")), qPrintable(msgs.lastText()));
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("保存人员信息失败，失败原因：")),
+                 qPrintable(msgs.lastText()));
         QVERIFY(msgs.lastText().contains(QStringLiteral("refused by test")));
         QCOMPARE(snapshot(), before);
         QCOMPARE(fieldsOf(w), typed);
@@ -729,7 +743,8 @@ private slots:
         QVERIFY(exitEnabled);
         QVERIFY(!Platform::isLoaded<frmPeopleModify>());
         // Exit recorded the window and its buttons.
-        QCOMPARE(RightsFixture::rows(QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmPeopleModify'")),
+        QCOMPARE(RightsFixture::rows(
+                     QStringLiteral("SELECT FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE='frmPeopleModify'")),
                  QStringList({"New", "Save"}));
     }
 

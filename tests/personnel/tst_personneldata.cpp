@@ -39,21 +39,40 @@ private slots:
         };
         const QString D = QStringLiteral("2004-12-31");
         const Case cases[] = {
-            {"to non-production", [](qint32 id) { return fnExchangeRylx(id, QStringLiteral(" 2004-12-31 "), QStringLiteral("SCTOFSC")); },
-             {{QStringLiteral("RYLX"), QStringLiteral("1")}}, QStringLiteral("由生产人员转成")},
-            {"to production", [](qint32 id) { return fnExchangeRylx(id, QStringLiteral("2004-12-31"), QStringLiteral("FSCTOSC")); },
-             {{QStringLiteral("RYLX"), QStringLiteral("0")}}, QStringLiteral("由非生产人员转成")},
-            {"empty key converts to production", [](qint32 id) { return fnExchangeRylx(id, QStringLiteral("2004-12-31"), QString()); },
-             {{QStringLiteral("RYLX"), QStringLiteral("0")}}, QStringLiteral("由非生产人员转成")},
-            {"disabled to healthy", [](qint32 id) { return fnExchangeCjToJk(id, QStringLiteral("2004-12-31 ")); },
-             {{QStringLiteral("JKCJ"), QStringLiteral("1")}, {QStringLiteral("CJQK"), QString()},
-              {QStringLiteral("CJYY"), QString()}, {QStringLiteral("CJZH"), QString()},
-              {QStringLiteral("CJZFZJG"), QStringLiteral("0")}, {QStringLiteral("CJCD"), QString()},
+            {"to non-production",
+             [](qint32 id) {
+                 return fnExchangeRylx(id, QStringLiteral(" 2004-12-31 "), QStringLiteral("SCTOFSC"));
+             },
+             {{QStringLiteral("RYLX"), QStringLiteral("1")}},
+             QStringLiteral("由生产人员转成")},
+            {"to production",
+             [](qint32 id) {
+                 return fnExchangeRylx(id, QStringLiteral("2004-12-31"), QStringLiteral("FSCTOSC"));
+             },
+             {{QStringLiteral("RYLX"), QStringLiteral("0")}},
+             QStringLiteral("由非生产人员转成")},
+            {"empty key converts to production",
+             [](qint32 id) { return fnExchangeRylx(id, QStringLiteral("2004-12-31"), QString()); },
+             {{QStringLiteral("RYLX"), QStringLiteral("0")}},
+             QStringLiteral("由非生产人员转成")},
+            {"disabled to healthy",
+             [](qint32 id) { return fnExchangeCjToJk(id, QStringLiteral("2004-12-31 ")); },
+             {{QStringLiteral("JKCJ"), QStringLiteral("1")},
+              {QStringLiteral("CJQK"), QString()},
+              {QStringLiteral("CJYY"), QString()},
+              {QStringLiteral("CJZH"), QString()},
+              {QStringLiteral("CJZFZJG"), QStringLiteral("0")},
+              {QStringLiteral("CJCD"), QString()},
               {QStringLiteral("SGZFZJG"), QStringLiteral("0")}},
              QStringLiteral("由残疾转健康人员转成")},
             {"healthy to disabled, texts trimmed and literal",
-             [&](qint32 id) { return fnExchangeJkToCj(id, QStringLiteral(" 2004-12-31"), QLatin1Char(' ') + odd + QLatin1Char(' '), hostile + QLatin1Char(' ')); },
-             {{QStringLiteral("JKCJ"), QStringLiteral("0")}, {QStringLiteral("CJQK"), odd},
+             [&](qint32 id) {
+                 return fnExchangeJkToCj(id, QStringLiteral(" 2004-12-31"),
+                                         QLatin1Char(' ') + odd + QLatin1Char(' '),
+                                         hostile + QLatin1Char(' '));
+             },
+             {{QStringLiteral("JKCJ"), QStringLiteral("0")},
+              {QStringLiteral("CJQK"), odd},
               {QStringLiteral("CJZH"), hostile}},
              QStringLiteral("由健康转残疾人员转成")},
         };
@@ -158,25 +177,31 @@ private slots:
         // A transfer to the codes already held is recorded as well.
         QCOMPARE(fnPeopleTurn(5, QStringLiteral("2004-06-01"), 7, 8, 7, 8), 0);
         QCOMPARE(readPerson(5), expected);
-        QCOMPARE(RightsFixture::rows(QStringLiteral(
-                     "SELECT ID, PEOPLE_ID, DEPARTMENT_ID, WORK_ID, TURN_DATE, CANCELFLAG FROM PEOPLETURN")),
-                 QStringList({QStringLiteral("41|9|1|1|2003-01-01|1"), QStringLiteral("42|5|3|4|2004-05-06|0"),
-                              QStringLiteral("43|5|7|8|2004-06-01|0")}));
+        QCOMPARE(
+            RightsFixture::rows(QStringLiteral(
+                "SELECT ID, PEOPLE_ID, DEPARTMENT_ID, WORK_ID, TURN_DATE, CANCELFLAG FROM PEOPLETURN")),
+            QStringList({QStringLiteral("41|9|1|1|2003-01-01|1"), QStringLiteral("42|5|3|4|2004-05-06|0"),
+                         QStringLiteral("43|5|7|8|2004-06-01|0")}));
     }
 
     void lookups_data() { TestSupport::addEngineRows(); }
     void lookups() {
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
-        MIRT_NOTHROW(addPerson(4, {{QStringLiteral("YXX"), 1}, {QStringLiteral("RYZT"), 2},
-                                   {QStringLiteral("RYLX"), 1}, {QStringLiteral("JKCJ"), 0},
+        MIRT_NOTHROW(addPerson(4, {{QStringLiteral("YXX"), 1},
+                                   {QStringLiteral("RYZT"), 2},
+                                   {QStringLiteral("RYLX"), 1},
+                                   {QStringLiteral("JKCJ"), 0},
                                    {QStringLiteral("SFZH"), QStringLiteral("A1")}}));
-        MIRT_NOTHROW(addPerson(2, {{QStringLiteral("XM"), QVariant()}, {QStringLiteral("RYLX"), QVariant()},
-                                   {QStringLiteral("JKCJ"), QVariant()}, {QStringLiteral("JCRQ"), QVariant()},
+        MIRT_NOTHROW(addPerson(2, {{QStringLiteral("XM"), QVariant()},
+                                   {QStringLiteral("RYLX"), QVariant()},
+                                   {QStringLiteral("JKCJ"), QVariant()},
+                                   {QStringLiteral("JCRQ"), QVariant()},
                                    {QStringLiteral("SFZH"), QStringLiteral("A1")}}));
         MIRT_NOTHROW(addPerson(3, {{QStringLiteral("SFZH"), QStringLiteral("A1 ")}}));
         MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZ_STRUCT")));
-        MIRT_NOTHROW(exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID, STATE) VALUES (1,'1'),(2,'0'),(3,'1')")));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID, STATE) VALUES (1,'1'),(2,'0'),(3,'1')")));
         Platform::MsgBoxRecorder msgs;
 
         // Deleted and left rows are found; missing rows and Null give "" or -1, silently.
@@ -237,7 +262,9 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
         auto add = [](int id, const QString& name, const QString& number, int yxx = 0) {
-            addPerson(id, {{QStringLiteral("XM"), name}, {QStringLiteral("SGZH"), number}, {QStringLiteral("YXX"), yxx}});
+            addPerson(id, {{QStringLiteral("XM"), name},
+                           {QStringLiteral("SGZH"), number},
+                           {QStringLiteral("YXX"), yxx}});
         };
         MIRT_NOTHROW(add(1, QStringLiteral("张三"), QStringLiteral("A")));
         MIRT_NOTHROW(add(2, QStringLiteral("张三"), QStringLiteral("A")));
@@ -285,7 +312,8 @@ private slots:
         QVERIFY(!fnFindNumberOwner(QStringLiteral("SGZH); DROP TABLE MIRTPEOPLE; --"), QStringLiteral("A"), 0,
                                    QStringLiteral("x"), owner));
         cnnMain.close();
-        QVERIFY(!fnFindNumberOwner(QStringLiteral("SFZH"), QStringLiteral("A"), 0, QStringLiteral("x"), owner));
+        QVERIFY(
+            !fnFindNumberOwner(QStringLiteral("SFZH"), QStringLiteral("A"), 0, QStringLiteral("x"), owner));
         QCOMPARE(owner, QString());
         QCOMPARE(msgs.count(), 2);
         QCOMPARE(msgs.lastText(), QStringLiteral("取姓名失败!"));
@@ -308,7 +336,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             MIRT_NOTHROW(addPerson(i + 1, {{QStringLiteral("HTJSRQ"), d.addDays(i - 1)}}));
         auto found = [](const QString& condition) {
-            return count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1") + condition);
+            return count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1") +
+                         condition);
         };
         QCOMPARE(found(fnDateTotalCondition(0, DateTotalBefore, d, d, d, d)), 2);
         QCOMPARE(found(fnDateTotalCondition(0, DateTotalAfter, d, d, d, d)), 2);

@@ -268,7 +268,7 @@ private slots:
         ModalDriver driver([](QWidget*) {});
 
         frmPreview* w = Platform::hiddenForm<frmPreview>(); // as the list loads it for these two
-        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Print"
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));    // "Print"
         w->Cell1->SheetPrint(true);
         QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths)); // "Preview"
         w->Cell1->SheetPreview(true);
@@ -303,7 +303,8 @@ private slots:
         QVERIFY(files.requests().at(0).save);
         QCOMPARE(files.requests().at(0).filter, QStringLiteral("报表文件(*.CLL) (*.cll)"));
         // The dialog starts in the remembered folder, under the title made a file name.
-        const QString proposed = QDir(Platform::rememberedFolder()).filePath(QStringLiteral("2005_3月_人事_报表_"));
+        const QString proposed =
+            QDir(Platform::rememberedFolder()).filePath(QStringLiteral("2005_3月_人事_报表_"));
         QCOMPARE(files.requests().at(0).dir, proposed);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
 
@@ -335,7 +336,8 @@ private slots:
         QVERIFY(fileBytes(out.filePath(QStringLiteral("表.XLSX"))).startsWith("PK"));
         QCOMPARE(rec.count(), 0); // no success message
         w->fnPrint();
-        QCOMPARE(printed.records().last().proposedPdf, out.path() + QStringLiteral("/2005_3月_人事_报表_.pdf"));
+        QCOMPARE(printed.records().last().proposedPdf,
+                 out.path() + QStringLiteral("/2005_3月_人事_报表_.pdf"));
 
         // A read-only workbook is refused with the code and kept; nothing else is said.
         const QString locked = out.filePath(QStringLiteral("旧表.xlsx"));

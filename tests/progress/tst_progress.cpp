@@ -55,7 +55,8 @@ private slots:
         Platform::unloadForm<frmProcessBar>();
     }
 
-    // The scope shows the window only for a long loop and takes it away on every way out, an exception included.
+    // The scope shows the window only for a long loop and takes it away on every way out, an exception
+    // included.
     void scope() {
         {
             ProgressScope shortLoop(100);

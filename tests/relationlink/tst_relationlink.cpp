@@ -209,15 +209,16 @@ private slots:
 
         // Names that are not plain, and conditions carrying a second statement, are refused whole: the fill
         // and the search each report it, and the table keeps its rows.
-        const qint64 before = cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong();
+        const qint64 before =
+            cnn.query(QStringLiteral("SELECT COUNT(*) FROM CODES")).valueAt(0, 0).toLongLong();
         struct Hostile {
             const char* what;
             QString table, fill, condition;
         };
         const Hostile hostile[] = {
             {"table", QStringLiteral("CODES; DELETE FROM CODES"), QStringLiteral("CODE_NAME"), QString()},
-            {"fill field", QStringLiteral("CODES"), QStringLiteral("CODE_NAME FROM CODES; DELETE FROM CODES; --"),
-             QString()},
+            {"fill field", QStringLiteral("CODES"),
+             QStringLiteral("CODE_NAME FROM CODES; DELETE FROM CODES; --"), QString()},
             {"condition", QStringLiteral("CODES"), QStringLiteral("CODE_NAME"),
              QStringLiteral("1=1; DELETE FROM CODES; SELECT CODE_NAME, CODE_ID FROM CODES WHERE 1=1")},
         };
@@ -231,9 +232,11 @@ private slots:
             bad.setSearchField(h.fill);
             msgs.clear();
             bad.fnFillCodeName(cnn, 1, h.condition);
-            QVERIFY2(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")), h.what);
+            QVERIFY2(msgs.count() == 1 && msgs.lastText().startsWith(QStringLiteral("fnFillCodeName:SQL=")),
+                     h.what);
             retype(bad, QStringLiteral("c"));
-            QVERIFY2(msgs.count() == 2 && msgs.lastText().startsWith(QStringLiteral("fnSearchCode:SQL=")), h.what);
+            QVERIFY2(msgs.count() == 2 && msgs.lastText().startsWith(QStringLiteral("fnSearchCode:SQL=")),
+                     h.what);
         }
         cmbRelationLink badOrder;
         badOrder.setTableName(QStringLiteral("CODES"));
@@ -254,9 +257,10 @@ private slots:
             msgs.clear();
             retype(bad, QStringLiteral("c"));
             QCOMPARE(msgs.count(), 1);
-            QCOMPARE(msgs.lastText().section(QLatin1Char('\n'), 0, 0),
-                     QStringLiteral("fnSearchCode:SQL=SELECT CODE_NAME,NOSUCH FROM CODES WHERE CODE_TYPE=8 AND "
-                                    "CODE_ID<>0 AND NOSUCH LIKE 'C%'"));
+            QCOMPARE(
+                msgs.lastText().section(QLatin1Char('\n'), 0, 0),
+                QStringLiteral("fnSearchCode:SQL=SELECT CODE_NAME,NOSUCH FROM CODES WHERE CODE_TYPE=8 AND "
+                               "CODE_ID<>0 AND NOSUCH LIKE 'C%'"));
             QVERIFY(!msgs.lastText().section(QLatin1Char('\n'), 1).isEmpty());
             QCOMPARE(msgs.messages().last().icon, int(MsgInformation));
             QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));

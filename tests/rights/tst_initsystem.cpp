@@ -152,12 +152,10 @@ private slots:
             QCOMPARE(item->isVisible(), user == 1);
             Platform::MsgBoxRecorder rec;
             rec.answer(Platform::MsgNo);
-            Platform::ModalDriver driver([](QWidget* w) {
-                QVERIFY(ModalDriverClickStart(w));
-            });
+            Platform::ModalDriver driver([](QWidget* w) { QVERIFY(ModalDriverClickStart(w)); });
             item->trigger();
-            QCOMPARE(driver.shown(), user == 1 ? QStringList{QStringLiteral("MirtManage::frmInitSystem")}
-                                               : QStringList());
+            QCOMPARE(driver.shown(),
+                     user == 1 ? QStringList{QStringLiteral("MirtManage::frmInitSystem")} : QStringList());
             // Behind the window's own question: No leaves everything as it was.
             QCOMPARE(rec.count(), user == 1 ? 1 : 0);
             if (user == 1) QCOMPARE(rec.lastText(), QStringLiteral("确定要初始化系统吗？"));

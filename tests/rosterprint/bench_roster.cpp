@@ -1,7 +1,7 @@
-// The staff roster of every department for 50,000 people built into the preview window's sheet, against Qt SQL
-// alone reading the roster's rows (the same statement, every value read). Both sides use the one connection opened
-// before any timing; runs alternate, medians of 5.
-// Usage: bench_roster   (SQLite; PostgreSQL when the MIRT_TEST_PG_* settings are present)
+// The staff roster of every department for 50,000 people built into the preview window's sheet, against Qt
+// SQL alone reading the roster's rows (the same statement, every value read). Both sides use the one
+// connection opened before any timing; runs alternate, medians of 5. Usage: bench_roster   (SQLite;
+// PostgreSQL when the MIRT_TEST_PG_* settings are present)
 #include "BenchReport.h"
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
@@ -34,8 +34,9 @@ void fill() {
     QSqlDatabase db = cnnMain.database();
     db.transaction();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,RYLX,RYZT,YXX,JCRQ,LCRQ,BM,JG,GZ,ZZMM,XL,ZC,"
-                             "SFZH,JTZZ,NL) VALUES (?,?,?,?,?,1,0,?,?,?,1,1,1,1,1,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,RYLX,RYZT,YXX,JCRQ,LCRQ,BM,JG,GZ,ZZMM,XL,ZC,"
+                       "SFZH,JTZZ,NL) VALUES (?,?,?,?,?,1,0,?,?,?,1,1,1,1,1,?,?,?)"));
     const bool sqlite = cnnMain.kind() == Platform::DbSqlite;
     auto date = [sqlite](const QDate& d) {
         return sqlite ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(d);

@@ -56,8 +56,9 @@ void setFields(const QList<Field>& fields) {
     exec(QStringLiteral("DELETE FROM MAPFIELD WHERE INTTYPE=2"));
     int id = 900;
     for (const Field& f : fields) {
-        exec(QStringLiteral("INSERT INTO MAPFIELD (ID,INTTYPE,FIELDNAME,CHNAME,ISSHOW,ALLIGNMENT,WIDTH,SORTID) "
-                            "VALUES (?,2,?,?,?,?,?,?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO MAPFIELD (ID,INTTYPE,FIELDNAME,CHNAME,ISSHOW,ALLIGNMENT,WIDTH,SORTID) "
+                 "VALUES (?,2,?,?,?,?,?,?)"),
              {id, QString::fromUtf8(f.name), QString::fromUtf8(f.caption), f.shown, f.align, f.width, id});
         ++id;
     }
@@ -80,8 +81,8 @@ struct Person {
 void add(const Person& p) {
     exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,BM,ZGBM,NL,JKCJ,RYLX,RYZT,JCRQ,LCRQ,YXX) "
                         "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-         {p.id, QString::fromUtf8(p.name), p.bm, QString::fromUtf8(p.zgbm), p.nl, p.jkcj, p.rylx, p.ryzt, p.in,
-          p.out, p.yxx});
+         {p.id, QString::fromUtf8(p.name), p.bm, QString::fromUtf8(p.zgbm), p.nl, p.jkcj, p.rylx, p.ryzt,
+          p.in, p.out, p.yxx});
 }
 
 const Platform::SheetView* sheet() {
@@ -114,18 +115,21 @@ private slots:
         QTest::addColumn<QList<int>>("departments");
         QTest::addColumn<QStringList>("names");
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
-            const QString e = kind == Platform::DbSqlite ? QStringLiteral("sqlite ") : QStringLiteral("postgres ");
+            const QString e =
+                kind == Platform::DbSqlite ? QStringLiteral("sqlite ") : QStringLiteral("postgres ");
             auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + QLatin1String(name))); };
             const QList<int> all{1, 2, 3};
             *row("both ticks") << kind << 0 << 0 << true << true << all
                                << QStringList{"丙", "乙", "甲", "丁", "戊", "己"};
-            *row("in service") << kind << 0 << 0 << true << false << all << QStringList{"丙", "乙", "甲", "己"};
+            *row("in service") << kind << 0 << 0 << true << false << all
+                               << QStringList{"丙", "乙", "甲", "己"};
             *row("period") << kind << 0 << 0 << false << true << all
                            << QStringList{"丙", "乙", "甲", "戊", "己"};
             *row("healthy") << kind << 2 << 0 << true << true << all << QStringList{"丙", "甲", "丁", "己"};
             *row("disabled") << kind << 1 << 0 << true << true << all << QStringList{"乙", "戊"};
             *row("non-production") << kind << 0 << 2 << true << true << all << QStringList{"乙", "己"};
-            *row("production") << kind << 0 << 1 << true << true << all << QStringList{"丙", "甲", "丁", "戊"};
+            *row("production") << kind << 0 << 1 << true << true << all
+                               << QStringList{"丙", "甲", "丁", "戊"};
             *row("departments") << kind << 0 << 0 << true << true << QList<int>{3, 1}
                                 << QStringList{"丙", "乙", "甲", "己"};
         }
@@ -147,8 +151,8 @@ private slots:
         add({3, "丙", 1, "10", 25, 1, 0, 1, QDate(2026, 3, 31)});                   // entered on the last day
         add({4, "丁", 2, "1", 50, 1, 0, 2, QDate(2018, 1, 1), QDate(2026, 1, 1)});  // left on the first day
         add({5, "戊", 2, "2", 20, 0, 0, 2, QDate(2018, 1, 1), QDate(2026, 3, 31)}); // left on the last day
-        add({6, "己", 3, "3", 33, 1, 1, 1, QDate(2026, 1, 1)});                     // entered on the first day
-        add({7, "庚", 1, "1", 20, 1, 0, 1, QDate(2020, 1, 1), kOnBooks, 1});        // deleted
+        add({6, "己", 3, "3", 33, 1, 1, 1, QDate(2026, 1, 1)});              // entered on the first day
+        add({7, "庚", 1, "1", 20, 1, 0, 1, QDate(2020, 1, 1), kOnBooks, 1}); // deleted
         frmPreview::setStartDate(QStringLiteral("2026-01-01"));
         frmPreview::setEndDate(QStringLiteral("2026-03-31"));
         const int jkcjData[] = {2, 0, 1};

@@ -257,8 +257,9 @@ private slots:
                                              "此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！")});
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
                 } else {
-                    QCOMPARE(texts(rec),
-                             QStringList{rowGone ? failure[i] : failure[i] + QStringLiteral("\nrefused by test")});
+                    QCOMPARE(
+                        texts(rec),
+                        QStringList{rowGone ? failure[i] : failure[i] + QStringLiteral("\nrefused by test")});
                     QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgInformation));
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("错误提示"));
                 }

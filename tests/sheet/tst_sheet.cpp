@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTextStream>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 #include <climits>
 #include <csignal>
@@ -23,21 +23,18 @@ Q_DECLARE_METATYPE(Edit)
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Columns 0..cols, rows 0..rows, each cell holding "c,r".
-SheetDocument grid(int cols, int rows)
-{
+SheetDocument grid(int cols, int rows) {
     SheetDocument doc;
     doc.setSheetColCount(cols);
     doc.setSheetRowCount(rows);
@@ -47,8 +44,7 @@ SheetDocument grid(int cols, int rows)
     return doc;
 }
 
-QString column(const SheetDocument& doc, int c)
-{
+QString column(const SheetDocument& doc, int c) {
     QStringList texts;
     for (int r = 0; r <= doc.SheetRowCount(); ++r)
         texts << doc.SheetGetText(c, r);
@@ -56,8 +52,7 @@ QString column(const SheetDocument& doc, int c)
 }
 
 // What a failed open must leave: a new, empty document.
-void verifyEmpty(const SheetDocument& doc)
-{
+void verifyEmpty(const SheetDocument& doc) {
     QCOMPARE(doc.sheetCount(), 1);
     QCOMPARE(doc.SheetColCount(), 0);
     QCOMPARE(doc.SheetRowCount(), 0);
@@ -70,8 +65,7 @@ void verifyEmpty(const SheetDocument& doc)
 }
 
 // Everything a document holds, sheet by sheet, as comparable text.
-QString dump(SheetDocument doc)
-{
+QString dump(SheetDocument doc) {
     QString out;
     QTextStream s(&out);
     s << doc.SheetSwitch(3) << doc.SheetSwitch(4) << doc.SheetSwitch(7) << doc.SheetSwitch(15) << ' '
@@ -80,10 +74,10 @@ QString dump(SheetDocument doc)
         doc.SheetSelect(i);
         const SheetFont f = doc.defaultFont();
         const SheetPage p = doc.pageSetup();
-        s << "sheet " << doc.sheetName(i) << ' ' << doc.SheetColCount() << 'x' << doc.SheetRowCount() << " default "
-          << doc.defaultColWidth() << '/' << doc.defaultRowHeight() << ' ' << f.family << f.pointSize << f.bold
-          << " page " << p.orientation << p.paper << p.margins.left() << p.margins.top() << p.margins.right()
-          << p.margins.bottom() << p.fitToWidth << '\n';
+        s << "sheet " << doc.sheetName(i) << ' ' << doc.SheetColCount() << 'x' << doc.SheetRowCount()
+          << " default " << doc.defaultColWidth() << '/' << doc.defaultRowHeight() << ' ' << f.family
+          << f.pointSize << f.bold << " page " << p.orientation << p.paper << p.margins.left()
+          << p.margins.top() << p.margins.right() << p.margins.bottom() << p.fitToWidth << '\n';
         for (const QRect& m : doc.merges())
             s << "merge " << m.left() << ',' << m.top() << ',' << m.right() << ',' << m.bottom() << '\n';
         for (int c = 0; c <= doc.SheetColCount(); ++c)
@@ -105,8 +99,7 @@ QString dump(SheetDocument doc)
 }
 
 // A two-sheet document using every stored feature.
-SheetDocument richDocument()
-{
+SheetDocument richDocument() {
     SheetDocument doc;
     doc.setSheetName(0, QStringLiteral("人员"));
     doc.setSheetColCount(5);
@@ -180,8 +173,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_sheet::outsideAndClipped()
-{
+void tst_sheet::outsideAndClipped() {
     SheetDocument doc = grid(3, 3);
     const QString before = dump(doc);
     // Every writer at an address outside the sheet does nothing.
@@ -224,8 +216,7 @@ void tst_sheet::outsideAndClipped()
             QCOMPARE(doc.cell(c, r).borders, r >= 2 ? int(Platform::SheetEdgeAll) : 0);
 }
 
-void tst_sheet::alignmentCodes_data()
-{
+void tst_sheet::alignmentCodes_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("expected");
     const int L = Qt::AlignLeft, R = Qt::AlignRight, C = Qt::AlignHCenter;
@@ -241,8 +232,7 @@ void tst_sheet::alignmentCodes_data()
     QTest::newRow("0") << 0 << (L | M);
 }
 
-void tst_sheet::alignmentCodes()
-{
+void tst_sheet::alignmentCodes() {
     QFETCH(int, code);
     QFETCH(int, expected);
     SheetDocument doc = grid(1, 1);
@@ -258,8 +248,7 @@ void tst_sheet::alignmentCodes()
 
 // One fixture, 4 columns (0..3) by 7 rows (0..6), edited one way per row of the table. Merges are listed
 // before and after, sizes and edges follow their cells.
-void tst_sheet::structureEdits_data()
-{
+void tst_sheet::structureEdits_data() {
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<int>("lastCol");
     QTest::addColumn<int>("lastRow");
@@ -273,15 +262,15 @@ void tst_sheet::structureEdits_data()
         later(QPoint(0, 5), QPoint(1, 6)), wide(QPoint(2, 0), QPoint(3, 0));
     const QList<int> h{24, 11, 12, 13, 14, 15, 16};
 
-    QTest::newRow("delete rows 2..3") << Edit([](SheetDocument& d) { d.SheetDeleteRows(2, 2); }) << 3 << 4
-                                      << "1,0|1,1|1,4|1,5|1,6"
-                                      << QList<QRect>{wide, QRect(QPoint(0, 1), QPoint(1, 1)), QRect(0, 3, 2, 2)}
-                                      << QList<int>{24, 11, 14, 15, 16};
-    QTest::newRow("delete rows past the end") << Edit([](SheetDocument& d) { d.SheetDeleteRows(5, 99); }) << 3
-                                              << 4 << "1,0|1,1|1,2|1,3|1,4" << QList<QRect>{wide, crossing, inside}
-                                              << h.mid(0, 5);
-    QTest::newRow("delete every row") << Edit([](SheetDocument& d) { d.SheetDeleteRows(0, 7); }) << 3 << 0 << ""
-                                      << QList<QRect>{} << QList<int>{24};
+    QTest::newRow("delete rows 2..3")
+        << Edit([](SheetDocument& d) { d.SheetDeleteRows(2, 2); }) << 3 << 4 << "1,0|1,1|1,4|1,5|1,6"
+        << QList<QRect>{wide, QRect(QPoint(0, 1), QPoint(1, 1)), QRect(0, 3, 2, 2)}
+        << QList<int>{24, 11, 14, 15, 16};
+    QTest::newRow("delete rows past the end")
+        << Edit([](SheetDocument& d) { d.SheetDeleteRows(5, 99); }) << 3 << 4 << "1,0|1,1|1,2|1,3|1,4"
+        << QList<QRect>{wide, crossing, inside} << h.mid(0, 5);
+    QTest::newRow("delete every row") << Edit([](SheetDocument& d) { d.SheetDeleteRows(0, 7); }) << 3 << 0
+                                      << "" << QList<QRect>{} << QList<int>{24};
     QTest::newRow("delete first row only")
         << Edit([](SheetDocument& d) { d.SheetDeleteRows(0, 1); }) << 3 << 5 << "1,1|1,2|1,3|1,4|1,5|1,6"
         << QList<QRect>{crossing.translated(0, -1), inside.translated(0, -1), later.translated(0, -1)}
@@ -294,35 +283,31 @@ void tst_sheet::structureEdits_data()
                                      << QList<QRect>{QRect(1, 0, 2, 1), QRect(0, 1, 1, 2), QRect(1, 2, 2, 2),
                                                      QRect(0, 5, 1, 2)}
                                      << h;
-    QTest::newRow("delete columns 3.. clipped") << Edit([](SheetDocument& d) { d.SheetDeleteCols(3, 50); }) << 2
-                                                << 6 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6"
-                                                << QList<QRect>{crossing, QRect(2, 2, 1, 2), later} << h;
-    QTest::newRow("write smaller counts")
-        << Edit([](SheetDocument& d) {
-               d.setSheetRowCount(3);
-               d.setSheetColCount(1);
-           })
-        << 1 << 3 << "1,0|1,1|1,2|1,3" << QList<QRect>{crossing} << h.mid(0, 4);
-    QTest::newRow("write larger counts")
-        << Edit([](SheetDocument& d) {
-               d.setSheetRowCount(8);
-               d.setSheetColCount(5);
-           })
-        << 5 << 8 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6||" << QList<QRect>{wide, crossing, inside, later}
-        << (h + QList<int>{16, 16});
-    QTest::newRow("negative count keeps one row")
-        << Edit([](SheetDocument& d) { d.setSheetRowCount(-5); }) << 3 << 0 << "1,0" << QList<QRect>{wide}
-        << QList<int>{24};
+    QTest::newRow("delete columns 3.. clipped")
+        << Edit([](SheetDocument& d) { d.SheetDeleteCols(3, 50); }) << 2 << 6 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6"
+        << QList<QRect>{crossing, QRect(2, 2, 1, 2), later} << h;
+    QTest::newRow("write smaller counts") << Edit([](SheetDocument& d) {
+        d.setSheetRowCount(3);
+        d.setSheetColCount(1);
+    }) << 1 << 3 << "1,0|1,1|1,2|1,3" << QList<QRect>{crossing}
+                                          << h.mid(0, 4);
+    QTest::newRow("write larger counts") << Edit([](SheetDocument& d) {
+        d.setSheetRowCount(8);
+        d.setSheetColCount(5);
+    }) << 5 << 8 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6||"
+                                         << QList<QRect>{wide, crossing, inside, later}
+                                         << (h + QList<int>{16, 16});
+    QTest::newRow("negative count keeps one row") << Edit([](SheetDocument& d) { d.setSheetRowCount(-5); })
+                                                  << 3 << 0 << "1,0" << QList<QRect>{wide} << QList<int>{24};
     QTest::newRow("append rows") << Edit([](SheetDocument& d) { d.SheetAppendRows(2); }) << 3 << 8
-                                 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6||" << QList<QRect>{wide, crossing, inside, later}
-                                 << (h + QList<int>{16, 16});
+                                 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6||"
+                                 << QList<QRect>{wide, crossing, inside, later} << (h + QList<int>{16, 16});
     QTest::newRow("re-merge over two merges")
         << Edit([](SheetDocument& d) { d.SheetMerge(1, 2, 2, 2); }) << 3 << 6 << "1,0|1,1|1,2|1,3|1,4|1,5|1,6"
         << QList<QRect>{wide, QRect(1, 2, 2, 1), later} << h;
 }
 
-void tst_sheet::structureEdits()
-{
+void tst_sheet::structureEdits() {
     QFETCH(Edit, edit);
     QFETCH(int, lastCol);
     QFETCH(int, lastRow);
@@ -364,8 +349,7 @@ void tst_sheet::structureEdits()
     QCOMPARE(original.SheetGetText(1, 4), QString("1,4"));
 }
 
-void tst_sheet::appendCopiesFormatsOnly()
-{
+void tst_sheet::appendCopiesFormatsOnly() {
     // A template's last row is its body row: appended rows take its size, font, alignment and wrap only.
     SheetDocument doc = grid(2, 2);
     const SheetFont bold{QStringLiteral("Serif"), 12, true, false, false};
@@ -410,8 +394,7 @@ void tst_sheet::appendCopiesFormatsOnly()
 
 // Cells share looks (appended rows take the body row's): changing the look of one cell, also of the body row
 // after the rows were appended, changes no other cell and no copy of the document.
-void tst_sheet::sharedLooksChangeAlone()
-{
+void tst_sheet::sharedLooksChangeAlone() {
     const int centre = Qt::AlignHCenter | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     SheetDocument doc;
     doc.setSheetColCount(1);
@@ -442,8 +425,7 @@ void tst_sheet::sharedLooksChangeAlone()
     QCOMPARE(readAll(m_dir.filePath("a.cll")), readAll(m_dir.filePath("b.cll")));
 }
 
-void tst_sheet::mergesAndEdges()
-{
+void tst_sheet::mergesAndEdges() {
     SheetDocument doc = grid(5, 5);
     doc.SheetMerge(1, 1, 3, 2);
     // The merge shows its top-left cell; covered texts stay stored.
@@ -527,12 +509,11 @@ void tst_sheet::rowsAndRunsAsCellByCell() {
     QCOMPARE(stored, (QStringList{"0,1 d", "3,2 c"}));
 }
 
-void tst_sheet::sizes()
-{
+void tst_sheet::sizes() {
     SheetDocument doc = grid(2, 2);
     doc.SheetSetColWidth(1, 0); // 0 hides
     doc.SheetSetRowHeight(1, 0);
-    doc.SheetSetColWidth(2, -4); // negative ignored
+    doc.SheetSetColWidth(2, -4);       // negative ignored
     doc.SheetSetRowHeight(2, INT_MAX); // clipped
     QCOMPARE(doc.colWidth(1), 0);
     QCOMPARE(doc.rowHeight(1), 0);
@@ -548,8 +529,7 @@ void tst_sheet::sizes()
     QCOMPARE(doc.colWidth(1), 0);
 }
 
-void tst_sheet::roundTrip()
-{
+void tst_sheet::roundTrip() {
     const SheetDocument doc = richDocument();
     const QString path = m_dir.filePath("rich.cll");
     QCOMPARE(doc.SheetSaveFile(path), 1);
@@ -574,8 +554,7 @@ void tst_sheet::roundTrip()
     QCOMPARE(readAll(again), readAll(path));
 }
 
-void tst_sheet::handEditedFileReopens()
-{
+void tst_sheet::handEditedFileReopens() {
     const QString path = m_dir.filePath("edit.cll");
     QCOMPARE(richDocument().SheetSaveFile(path), 1);
     const QByteArray bytes = readAll(path);
@@ -609,8 +588,7 @@ void tst_sheet::handEditedFileReopens()
     QCOMPARE(doc.SheetNumber(153), 0);
 }
 
-void tst_sheet::openFailures_data()
-{
+void tst_sheet::openFailures_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("code");
     const QByteArray head = R"({"format":"mirt-sheet","version":1,)";
@@ -622,8 +600,10 @@ void tst_sheet::openFailures_data()
     QTest::newRow("a JSON array") << QByteArray("[1,2]") << -3;
     QTest::newRow("wrong tag") << QByteArray(R"({"format":"other","version":1,"sheets":[{}]})") << -3;
     QTest::newRow("no version") << QByteArray(R"({"format":"mirt-sheet","sheets":[{}]})") << -3;
-    QTest::newRow("version as text") << QByteArray(R"({"format":"mirt-sheet","version":"1","sheets":[{}]})") << -3;
-    QTest::newRow("newer version") << QByteArray(R"({"format":"mirt-sheet","version":2,"sheets":[{}]})") << -4;
+    QTest::newRow("version as text") << QByteArray(R"({"format":"mirt-sheet","version":"1","sheets":[{}]})")
+                                     << -3;
+    QTest::newRow("newer version") << QByteArray(R"({"format":"mirt-sheet","version":2,"sheets":[{}]})")
+                                   << -4;
     QTest::newRow("no sheets") << head + R"("sheets":[]})" << -3;
     QByteArray many = head + R"("sheets":[{})";
     for (int i = 1; i < 65; ++i)
@@ -642,7 +622,8 @@ void tst_sheet::openFailures_data()
     QTest::newRow("lastRow 2^40") << sheet(R"("lastRow":1099511627776)") << -4;
     QTest::newRow("lastCol 16384") << sheet(R"("lastCol":16384)") << -4;
     QTest::newRow("1e400") << sheet(R"("lastCol":1e400)") << -3;
-    QTest::newRow("overlapping merges") << sheet(R"("lastCol":5,"lastRow":5,"merges":[[0,0,2,2],[2,2,3,3]])") << -3;
+    QTest::newRow("overlapping merges")
+        << sheet(R"("lastCol":5,"lastRow":5,"merges":[[0,0,2,2],[2,2,3,3]])") << -3;
     QTest::newRow("tall merge overlapped later")
         << sheet(R"("lastCol":5,"lastRow":9,"merges":[[1,0,1,9],[4,1,5,1],[0,5,2,5]])") << -3;
     QTest::newRow("cell far outside") << sheet(R"("cells":[{"c":20000,"r":0}])") << -3;
@@ -655,8 +636,7 @@ void tst_sheet::openFailures_data()
     QTest::newRow("font size 1000") << sheet(R"("cells":[{"c":0,"r":0,"font":{"size":1000}}])") << -4;
 }
 
-void tst_sheet::openFailures()
-{
+void tst_sheet::openFailures() {
     QFETCH(QByteArray, content);
     QFETCH(int, code);
     const QString path = m_dir.filePath("bad.cll");
@@ -666,8 +646,7 @@ void tst_sheet::openFailures()
     verifyEmpty(doc);
 }
 
-void tst_sheet::hostileFiles()
-{
+void tst_sheet::hostileFiles() {
     struct Case {
         const char* name;
         std::function<QString()> make;
@@ -690,7 +669,8 @@ void tst_sheet::hostileFiles()
              return fifo;
          },
          -2},
-        {"100,000 nested brackets", [&] { return file(QByteArray(100000, '[') + QByteArray(100000, ']')); }, -3},
+        {"100,000 nested brackets", [&] { return file(QByteArray(100000, '[') + QByteArray(100000, ']')); },
+         -3},
         {"100,000 nested objects in a cell",
          [&] {
              QByteArray deep;
@@ -726,8 +706,7 @@ void tst_sheet::hostileFiles()
     }
 }
 
-void tst_sheet::failedSaveKeepsOldFile()
-{
+void tst_sheet::failedSaveKeepsOldFile() {
     const QString path = m_dir.filePath("keep.cll");
     SheetDocument small;
     small.SheetSetText(0, 0, "old");
@@ -750,21 +729,22 @@ void tst_sheet::failedSaveKeepsOldFile()
     std::signal(SIGXFSZ, previous);
     QCOMPARE(code, -2);
     QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(m_dir.path()).entryList({"keep.cll*"}, QDir::Files | QDir::Hidden), QStringList{"keep.cll"});
+    QCOMPARE(QDir(m_dir.path()).entryList({"keep.cll*"}, QDir::Files | QDir::Hidden),
+             QStringList{"keep.cll"});
 }
 
 // Mutated and truncated copies of a valid file: every open gives 1 or a refusal code, a refusal leaves the
 // empty document, and whatever opens saves to a file that opens again.
-void tst_sheet::fuzzedFiles()
-{
+void tst_sheet::fuzzedFiles() {
     // In memory where there is a memory file system: every save syncs to disk.
     QTemporaryDir shm(QStringLiteral("/dev/shm/tst_sheet-XXXXXX"));
     const QTemporaryDir& dir = shm.isValid() ? shm : m_dir;
     const QString validPath = dir.filePath("valid.cll");
     QCOMPARE(richDocument().SheetSaveFile(validPath), 1);
     const QByteArray valid = readAll(validPath);
-    const QByteArray tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "-1", "0", "1e400", "99999999999", "null",
-                                 "true", "\"c\"", "\"r\"", "\"lastRow\"", "\"\\u0000\"", "\xff", "1.5", "-0"};
+    const QByteArray tokens[] = {
+        "{",           "}",    "[",    "]",     ",",     ":",           "\"",          "-1",   "0",   "1e400",
+        "99999999999", "null", "true", "\"c\"", "\"r\"", "\"lastRow\"", "\"\\u0000\"", "\xff", "1.5", "-0"};
     QRandomGenerator rng(20261214);
     const QString path = dir.filePath("fuzz.cll");
     const QString resaved = dir.filePath("fuzz-resaved.cll");

@@ -29,8 +29,7 @@ using namespace Platform;
 
 namespace {
 
-void fillSample(SheetView& v)
-{
+void fillSample(SheetView& v) {
     v.setSheetColCount(5);
     v.setSheetRowCount(9);
     v.SheetSetColWidth(0, 60);
@@ -40,8 +39,8 @@ void fillSample(SheetView& v)
     v.SheetSetText(0, 0, QStringLiteral("职工花名册（示例）"));
     v.SheetSetAlign(0, 0, 4 + 32);
     v.setCellFont(0, 0, SheetFont{QString(), 16, true});
-    const QStringList head{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("工资"),
-                           QStringLiteral("备注"), QStringLiteral("Note")};
+    const QStringList head{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                           QStringLiteral("工资"), QStringLiteral("备注"), QStringLiteral("Note")};
     for (int c = 0; c < head.size(); ++c) {
         v.SheetSetText(c, 1, head[c]);
         v.SheetSetAlign(c, 1, 4);
@@ -74,8 +73,7 @@ void fillSample(SheetView& v)
     v.SheetSetSwitch(SheetDocument::SwitchGridLines, true);
 }
 
-int sample(const QString& folder)
-{
+int sample(const QString& folder) {
     QDir().mkpath(folder);
     SheetView v;
     fillSample(v);
@@ -101,30 +99,27 @@ int sample(const QString& folder)
     return pdf == 1 && xls == 1 ? 0 : 1;
 }
 
-double median(std::vector<double> ms)
-{
+double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
 
-double timeMs(const std::function<void()>& run)
-{
+double timeMs(const std::function<void()>& run) {
     QElapsedTimer t;
     t.start();
     run();
     return t.nsecsElapsed() / 1e6;
 }
 
-double medianMs(const std::function<void()>& run)
-{
+double medianMs(const std::function<void()>& run) {
     std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) ms.push_back(timeMs(run));
+    for (int i = 0; i < 5; ++i)
+        ms.push_back(timeMs(run));
     return median(ms);
 }
 
 // Medians of 5 runs of each, taken in turns so that a busy machine weighs on both alike.
-std::pair<double, double> medianPair(const std::function<void()>& ours, const std::function<void()>& plain)
-{
+std::pair<double, double> medianPair(const std::function<void()>& ours, const std::function<void()>& plain) {
     std::vector<double> a, b;
     for (int i = 0; i < 5; ++i) {
         a.push_back(timeMs(ours));
@@ -133,8 +128,7 @@ std::pair<double, double> medianPair(const std::function<void()>& ours, const st
     return {median(a), median(b)};
 }
 
-SheetDocument bigSheet(int rows, int cols, bool title)
-{
+SheetDocument bigSheet(int rows, int cols, bool title) {
     SheetDocument d;
     d.setSheetColCount(cols - 1);
     d.setSheetRowCount(rows - 1);
@@ -145,14 +139,14 @@ SheetDocument bigSheet(int rows, int cols, bool title)
     }
     for (int r = title ? 1 : 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            d.SheetSetText(c, r, c % 2 ? QStringLiteral("职工%1").arg(r) : QString::number(r * 10.25 + c, 'f', 2));
+            d.SheetSetText(c, r,
+                           c % 2 ? QStringLiteral("职工%1").arg(r) : QString::number(r * 10.25 + c, 'f', 2));
     d.SheetDrawBorders(0, title ? 1 : 0, cols - 1, rows - 1, 0, 1, 1);
     return d;
 }
 
 // The same texts into the same rectangles on the same pages, with QPainter alone.
-void plainPdf(const SheetDocument& d, const QString& path)
-{
+void plainPdf(const SheetDocument& d, const QString& path) {
     const QList<SheetPrintPage> pages = sheetPages(d);
     SheetRenderer layout(d);
     QPdfWriter pdf(path);
@@ -172,20 +166,24 @@ void plainPdf(const SheetDocument& d, const QString& path)
             for (int c = page.cells.left(); c <= page.cells.right(); ++c) {
                 const QString text = d.SheetGetText(c, r);
                 if (!text.isEmpty())
-                    p.drawText(layout.areaRect(QRect(c, r, 1, 1)).adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter, text);
+                    p.drawText(layout.areaRect(QRect(c, r, 1, 1)).adjusted(2, 1, -2, -1),
+                               Qt::AlignLeft | Qt::AlignVCenter, text);
             }
         p.restore();
     }
 }
 
-int bench()
-{
+int bench() {
     QTemporaryDir dir;
     const SheetDocument a = bigSheet(5000, 20, true);
-    const QString pdfPath = dir.filePath(QStringLiteral("a.pdf")), plainPath = dir.filePath(QStringLiteral("plain.pdf"));
-    const auto [sheetPdf, qtPdf] = medianPair([&] { sheetExportPdf(a, pdfPath); }, [&] { plainPdf(a, plainPath); });
-    std::printf("(a) 5000x20 to PDF: sheet %.0f ms, plain QPainter %.0f ms, ratio %.2f (%lld pages, %lld / %lld bytes)\n",
-                sheetPdf, qtPdf, sheetPdf / qtPdf, qlonglong(sheetPages(a).size()), QFile(pdfPath).size(), QFile(plainPath).size());
+    const QString pdfPath = dir.filePath(QStringLiteral("a.pdf")),
+                  plainPath = dir.filePath(QStringLiteral("plain.pdf"));
+    const auto [sheetPdf, qtPdf] =
+        medianPair([&] { sheetExportPdf(a, pdfPath); }, [&] { plainPdf(a, plainPath); });
+    std::printf("(a) 5000x20 to PDF: sheet %.0f ms, plain QPainter %.0f ms, ratio %.2f (%lld pages, %lld / "
+                "%lld bytes)\n",
+                sheetPdf, qtPdf, sheetPdf / qtPdf, qlonglong(sheetPages(a).size()), QFile(pdfPath).size(),
+                QFile(plainPath).size());
 
     const QString cll = dir.filePath(QStringLiteral("b.cll")), saved = dir.filePath(QStringLiteral("b2.cll"));
     const QString json = dir.filePath(QStringLiteral("b.json"));
@@ -208,7 +206,8 @@ int bench()
                                                   f.write(parsed.toJson());
                                               });
     const double xlsx = medianMs([&] { sheetExportXls(b, dir.filePath(QStringLiteral("b.xlsx"))); });
-    std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms; save %.0f ms vs toJson+write %.0f ms; "
+    std::printf("(b) 50000x10 file (%lld bytes): open %.0f ms vs fromJson %.0f ms; save %.0f ms vs "
+                "toJson+write %.0f ms; "
                 "xlsx export %.0f ms\n",
                 qlonglong(bytes.size()), open, jsonRead, save, jsonWrite, xlsx);
 
@@ -221,9 +220,11 @@ int bench()
     huge.SheetSetCellColor(1, 3, Qt::black, Qt::yellow);
     QRect used;
     const double usedMs = medianMs([&] { used = SheetRenderer(huge).usedRange(); });
-    const double hugeXlsx = medianMs([&] { sheetExportXls(huge, dir.filePath(QStringLiteral("huge.xlsx"))); });
+    const double hugeXlsx =
+        medianMs([&] { sheetExportXls(huge, dir.filePath(QStringLiteral("huge.xlsx"))); });
     std::printf("(d) declared %dx%d with 3 cells: used area %dx%d in %.2f ms, xlsx export %.1f ms\n",
-                SheetDocument::MaxCol + 1, SheetDocument::MaxRow + 1, used.width(), used.height(), usedMs, hugeXlsx);
+                SheetDocument::MaxCol + 1, SheetDocument::MaxRow + 1, used.width(), used.height(), usedMs,
+                hugeXlsx);
 
     // (c) the view over the 50,000-row sheet: first paint (layout included) and a jump to the last row.
     SheetView view;
@@ -237,21 +238,24 @@ int bench()
         view.viewport()->render(&frame);
     });
     const double jump = medianMs([&] {
-        view.setCurrentCell(0, view.SheetRowCount());
-        view.viewport()->render(&frame);
-        view.setCurrentCell(0, 0);
-        view.viewport()->render(&frame);
-    }) / 2;
-    std::printf("(c) view of 50000 rows: layout and paint %.1f ms, jump to the end and paint %.1f ms\n", first, jump);
-    std::printf("ratio %.2f (goal 2.0): .cll open against QJsonDocument parsing the same bytes\n", open / jsonRead);
-    std::printf("ratio %.2f (goal 1.5): .cll save against QJsonDocument writing the same document\n", save / jsonWrite);
+                            view.setCurrentCell(0, view.SheetRowCount());
+                            view.viewport()->render(&frame);
+                            view.setCurrentCell(0, 0);
+                            view.viewport()->render(&frame);
+                        }) /
+                        2;
+    std::printf("(c) view of 50000 rows: layout and paint %.1f ms, jump to the end and paint %.1f ms\n",
+                first, jump);
+    std::printf("ratio %.2f (goal 2.0): .cll open against QJsonDocument parsing the same bytes\n",
+                open / jsonRead);
+    std::printf("ratio %.2f (goal 1.5): .cll save against QJsonDocument writing the same document\n",
+                save / jsonWrite);
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int at = int(args.indexOf(QStringLiteral("--sample")));

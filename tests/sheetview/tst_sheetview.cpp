@@ -27,8 +27,7 @@ using namespace Platform;
 namespace {
 
 // The renderer's picture of a block of cells (the used block when none is given), one pixel a sheet unit.
-QImage render(const SheetDocument& d, QRect cells = QRect())
-{
+QImage render(const SheetDocument& d, QRect cells = QRect()) {
     SheetRenderer r(d);
     if (cells.isNull()) cells = r.usedRange();
     const QSizeF size = r.areaRect(cells).size();
@@ -41,16 +40,18 @@ QImage render(const SheetDocument& d, QRect cells = QRect())
     return image;
 }
 
-bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+bool dark(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 128;
+}
 
 // Runs of pixel rows holding ink inside `area`: one per line of text.
-int inkBands(const QImage& image, const QRect& area)
-{
+int inkBands(const QImage& image, const QRect& area) {
     int bands = 0;
     bool inBand = false;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         bool ink = false;
-        for (int x = area.left(); x <= area.right() && !ink; ++x) ink = dark(image, x, y);
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = dark(image, x, y);
         if (ink && !inBand) ++bands;
         inBand = ink;
     }
@@ -58,8 +59,7 @@ int inkBands(const QImage& image, const QRect& area)
 }
 
 // Horizontal middle of the ink inside `area`.
-double inkCentre(const QImage& image, const QRect& area)
-{
+double inkCentre(const QImage& image, const QRect& area) {
     int left = area.right(), right = area.left();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -70,8 +70,7 @@ double inkCentre(const QImage& image, const QRect& area)
     return (left + right) / 2.0;
 }
 
-SheetDocument grid(int lastCol, int lastRow, int width, int height)
-{
+SheetDocument grid(int lastCol, int lastRow, int width, int height) {
     SheetDocument d;
     d.setSheetColCount(lastCol);
     d.setSheetRowCount(lastRow);
@@ -80,34 +79,48 @@ SheetDocument grid(int lastCol, int lastRow, int width, int height)
     return d;
 }
 
-int pdfPages(const QString& path)
-{
+int pdfPages(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
-    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    return int(
+        QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 // Records what the export hands to the workbook.
 struct FakeWriter : SheetXlsWriter {
     QString company;
     QStringList sheets;
-    QStringList log; // one line per call after addSheet, e.g. "num 2,3 3.5 d2"
+    QStringList log;              // one line per call after addSheet, e.g. "num 2,3 3.5 d2"
     QMap<QString, QString> cells; // "r,c" -> "num 3.5 d2" / "str text" / "blank"
     void setCompany(const QString& c) override { company = c; }
     void addSheet(const QString& name, const SheetPage&) override { sheets << name; }
-    void setColumn(int c, double w, bool hidden) override { log << QStringLiteral("col %1 %2%3").arg(c).arg(w).arg(hidden ? " hidden" : ""); }
-    void setDefaultRow(double h, bool hidden) override { log << QStringLiteral("rows %1%2").arg(h).arg(hidden ? " hidden" : ""); }
-    void setRow(int r, double h, bool hidden) override { log << QStringLiteral("row %1 %2%3").arg(r).arg(h).arg(hidden ? " hidden" : ""); }
-    void mergeRange(const QRect& m, const SheetXlsStyle& s) override
-    {
-        log << QStringLiteral("merge %1,%2-%3,%4 align %5").arg(m.top()).arg(m.left()).arg(m.bottom()).arg(m.right()).arg(int(s.alignment & Qt::AlignHorizontal_Mask));
+    void setColumn(int c, double w, bool hidden) override {
+        log << QStringLiteral("col %1 %2%3").arg(c).arg(w).arg(hidden ? " hidden" : "");
     }
-    void writeString(int r, int c, const QString& t, const SheetXlsStyle&) override { cells[QStringLiteral("%1,%2").arg(r).arg(c)] = QStringLiteral("str ") + t; }
-    void writeNumber(int r, int c, double v, const SheetXlsStyle& s) override
-    {
-        cells[QStringLiteral("%1,%2").arg(r).arg(c)] = QStringLiteral("num %1 d%2").arg(v, 0, 'g', 17).arg(s.decimals);
+    void setDefaultRow(double h, bool hidden) override {
+        log << QStringLiteral("rows %1%2").arg(h).arg(hidden ? " hidden" : "");
     }
-    void writeBlank(int r, int c, const SheetXlsStyle&) override { cells[QStringLiteral("%1,%2").arg(r).arg(c)] = QStringLiteral("blank"); }
+    void setRow(int r, double h, bool hidden) override {
+        log << QStringLiteral("row %1 %2%3").arg(r).arg(h).arg(hidden ? " hidden" : "");
+    }
+    void mergeRange(const QRect& m, const SheetXlsStyle& s) override {
+        log << QStringLiteral("merge %1,%2-%3,%4 align %5")
+                   .arg(m.top())
+                   .arg(m.left())
+                   .arg(m.bottom())
+                   .arg(m.right())
+                   .arg(int(s.alignment & Qt::AlignHorizontal_Mask));
+    }
+    void writeString(int r, int c, const QString& t, const SheetXlsStyle&) override {
+        cells[QStringLiteral("%1,%2").arg(r).arg(c)] = QStringLiteral("str ") + t;
+    }
+    void writeNumber(int r, int c, double v, const SheetXlsStyle& s) override {
+        cells[QStringLiteral("%1,%2").arg(r).arg(c)] =
+            QStringLiteral("num %1 d%2").arg(v, 0, 'g', 17).arg(s.decimals);
+    }
+    void writeBlank(int r, int c, const SheetXlsStyle&) override {
+        cells[QStringLiteral("%1,%2").arg(r).arg(c)] = QStringLiteral("blank");
+    }
 };
 
 } // namespace
@@ -142,8 +155,7 @@ private slots:
     void declaredHugeSheet();
 };
 
-void TestSheetView::hiddenRowTakesNoSpace()
-{
+void TestSheetView::hiddenRowTakesNoSpace() {
     SheetDocument d = grid(0, 2, 40, 20);
     d.SheetSetCellColor(0, 0, Qt::black, Qt::red);
     d.SheetSetCellColor(0, 1, Qt::black, Qt::green);
@@ -154,13 +166,14 @@ void TestSheetView::hiddenRowTakesNoSpace()
     QCOMPARE(image.height(), 41);
     QCOMPARE(image.pixel(20, 10), QColor(Qt::red).rgb());
     QCOMPARE(image.pixel(20, 30), QColor(Qt::blue).rgb());
-    for (int y = 0; y < image.height(); ++y) QVERIFY(image.pixel(20, y) != QColor(Qt::green).rgb());
+    for (int y = 0; y < image.height(); ++y)
+        QVERIFY(image.pixel(20, y) != QColor(Qt::green).rgb());
     // The key of the blue cell never shows: the blue is unbroken.
-    for (int x = 0; x < 40; ++x) QCOMPARE(image.pixel(x, 30), QColor(Qt::blue).rgb());
+    for (int x = 0; x < 40; ++x)
+        QCOMPARE(image.pixel(x, 30), QColor(Qt::blue).rgb());
 }
 
-void TestSheetView::lineBreaks_data()
-{
+void TestSheetView::lineBreaks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("lines");
@@ -172,8 +185,7 @@ void TestSheetView::lineBreaks_data()
     QTest::newRow("too wide, wrapped") << QStringLiteral("工资工资工资工资工资工资") << true << 2;
 }
 
-void TestSheetView::lineBreaks()
-{
+void TestSheetView::lineBreaks() {
     QFETCH(QString, text);
     QFETCH(bool, wrap);
     QFETCH(int, lines);
@@ -185,12 +197,12 @@ void TestSheetView::lineBreaks()
     QCOMPARE(inkBands(image, QRect(0, 0, 110, 60)), lines);
     if (!wrap) {
         // Clipped to its cell: the neighbour's left part holds no ink of it.
-        for (int y = 0; y < 60; ++y) QVERIFY(!dark(image, 111, y));
+        for (int y = 0; y < 60; ++y)
+            QVERIFY(!dark(image, 111, y));
     }
 }
 
-void TestSheetView::mergeIsOneCell()
-{
+void TestSheetView::mergeIsOneCell() {
     SheetDocument d = grid(3, 1, 40, 30);
     d.SheetDrawBorders(0, 0, 3, 1);
     d.SheetSetText(0, 0, QStringLiteral("I"));
@@ -202,7 +214,8 @@ void TestSheetView::mergeIsOneCell()
     QVERIFY2(qAbs(inkCentre(image, QRect(2, 2, 116, 26)) - 60) <= 2, "merged text not centred over its area");
     // No inner edges at x = 40 and 80 inside the merge; the row below keeps them.
     for (int x : {40, 80}) {
-        for (int y = 3; y < 27; ++y) QVERIFY2(!dark(image, x, y), "inner edge inside a merge");
+        for (int y = 3; y < 27; ++y)
+            QVERIFY2(!dark(image, x, y), "inner edge inside a merge");
         QVERIFY(dark(image, x, 45));
     }
     // Its outer frame is drawn.
@@ -211,20 +224,19 @@ void TestSheetView::mergeIsOneCell()
     QVERIFY(dark(image, 60, 0));
 }
 
-void TestSheetView::edgesHeldByEitherNeighbour()
-{
+void TestSheetView::edgesHeldByEitherNeighbour() {
     SheetDocument d = grid(2, 0, 40, 30);
     d.setCellBorders(0, 0, SheetEdgeRight); // the boundary at x = 40, held by the left cell only
     d.setCellBorders(2, 0, SheetEdgeLeft);  // the boundary at x = 80, held by the right cell only
     const QImage image = render(d);
-    for (int x : {40, 80}) QVERIFY(dark(image, x, 15));
+    for (int x : {40, 80})
+        QVERIFY(dark(image, x, 15));
     QVERIFY(!dark(image, 0, 15));
     QVERIFY(!dark(image, 20, 0));
 }
 
 // Pages as "sheet:first-last row/first-last column", joined by spaces.
-void TestSheetView::pagination_data()
-{
+void TestSheetView::pagination_data() {
     QTest::addColumn<Build>("build");
     QTest::addColumn<QString>("pages");
     QTest::addColumn<double>("scale");
@@ -287,8 +299,7 @@ void TestSheetView::pagination_data()
     }) << "0:0-0/0-0 2:0-2/0-0" << 1.0;
 }
 
-void TestSheetView::pagination()
-{
+void TestSheetView::pagination() {
     QFETCH(Build, build);
     QFETCH(QString, pages);
     QFETCH(double, scale);
@@ -296,39 +307,45 @@ void TestSheetView::pagination()
     build(d);
     QStringList got;
     for (const SheetPrintPage& p : sheetPages(d)) {
-        got << QStringLiteral("%1:%2-%3/%4-%5").arg(p.sheet).arg(p.cells.top()).arg(p.cells.bottom()).arg(p.cells.left()).arg(p.cells.right());
+        got << QStringLiteral("%1:%2-%3/%4-%5")
+                   .arg(p.sheet)
+                   .arg(p.cells.top())
+                   .arg(p.cells.bottom())
+                   .arg(p.cells.left())
+                   .arg(p.cells.right());
         QVERIFY2(qAbs(p.scale - scale) < 1e-3, qPrintable(QString::number(p.scale)));
     }
     QCOMPARE(got.join(QLatin1Char(' ')), pages);
 }
 
-// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named; "IME:" commits the rest through
-// an input method. Each row starts on cell
-// (1, 1) holding "old"; the locked rows lock it.
-void TestSheetView::editing_data()
-{
+// Keys: a text types it; Enter, Esc, F2, Del, Back, Dbl (double click) as named; "IME:" commits the rest
+// through an input method. Each row starts on cell (1, 1) holding "old"; the locked rows lock it.
+void TestSheetView::editing_data() {
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("old");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("text");
     QTest::newRow("typing replaces") << false << "old" << QStringList{"5", "0", "Enter"} << "50";
-    QTest::newRow("typed through an input method") << false << "old" << QStringList{"IME:工资", "Enter"} << "工资";
-    QTest::newRow("input method on a locked cell") << true << "old" << QStringList{"IME:工资", "Enter"} << "old";
+    QTest::newRow("typed through an input method")
+        << false << "old" << QStringList{"IME:工资", "Enter"} << "工资";
+    QTest::newRow("input method on a locked cell")
+        << true << "old" << QStringList{"IME:工资", "Enter"} << "old";
     QTest::newRow("typing in a locked cell") << true << "old" << QStringList{"5", "Enter"} << "old";
     QTest::newRow("F2 edits the text") << false << "old" << QStringList{"F2", "!", "Enter"} << "old!";
     QTest::newRow("F2 on a locked cell") << true << "old" << QStringList{"F2", "!", "Enter"} << "old";
     QTest::newRow("double click edits") << false << "old" << QStringList{"Dbl", "?", "Enter"} << "old?";
-    QTest::newRow("double click on a locked cell") << true << "old" << QStringList{"Dbl", "?", "Enter"} << "old";
+    QTest::newRow("double click on a locked cell")
+        << true << "old" << QStringList{"Dbl", "?", "Enter"} << "old";
     QTest::newRow("Esc cancels") << false << "old" << QStringList{"5", "Esc"} << "old";
     QTest::newRow("Delete empties") << false << "old" << QStringList{"Del"} << "";
     QTest::newRow("Delete on a locked cell") << true << "old" << QStringList{"Del"} << "old";
-    QTest::newRow("Backspace empties and edits") << false << "old" << QStringList{"Back", "x", "Enter"} << "x";
+    QTest::newRow("Backspace empties and edits")
+        << false << "old" << QStringList{"Back", "x", "Enter"} << "x";
     QTest::newRow("Backspace on a locked cell") << true << "old" << QStringList{"Back", "x"} << "old";
     QTest::newRow("line breaks kept") << false << "a\r\nb" << QStringList{"F2", "c", "Enter"} << "a\r\nbc";
 }
 
-void TestSheetView::editing()
-{
+void TestSheetView::editing() {
     QFETCH(bool, locked);
     QFETCH(QString, old);
     QFETCH(QStringList, keys);
@@ -348,26 +365,31 @@ void TestSheetView::editing()
     QVERIFY(editor);
     for (const QString& k : keys) {
         QWidget* target = v.isEditing() ? static_cast<QWidget*>(editor) : static_cast<QWidget*>(&v);
-        if (k == QLatin1String("Enter")) QTest::keyClick(target, Qt::Key_Return);
-        else if (k == QLatin1String("Esc")) QTest::keyClick(target, Qt::Key_Escape);
-        else if (k == QLatin1String("F2")) QTest::keyClick(target, Qt::Key_F2);
-        else if (k == QLatin1String("Del")) QTest::keyClick(target, Qt::Key_Delete);
-        else if (k == QLatin1String("Back")) QTest::keyClick(target, Qt::Key_Backspace);
-        else if (k == QLatin1String("Dbl")) QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(72 + 36, 24 + 12));
+        if (k == QLatin1String("Enter"))
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (k == QLatin1String("Esc"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else if (k == QLatin1String("F2"))
+            QTest::keyClick(target, Qt::Key_F2);
+        else if (k == QLatin1String("Del"))
+            QTest::keyClick(target, Qt::Key_Delete);
+        else if (k == QLatin1String("Back"))
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else if (k == QLatin1String("Dbl"))
+            QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, QPoint(72 + 36, 24 + 12));
         else if (k.startsWith(QLatin1String("IME:"))) {
             QInputMethodEvent ime;
             ime.setCommitString(k.mid(4));
             QApplication::sendEvent(target, &ime);
-        }
-        else QTest::keyClicks(target, k);
+        } else
+            QTest::keyClicks(target, k);
     }
     QCOMPARE(v.SheetGetText(1, 1), text);
     QCOMPARE(v.isEditing(), false);
     if (locked) QCOMPARE(editor->isVisible(), false);
 }
 
-void TestSheetView::cellClickGivesMergeTopLeft()
-{
+void TestSheetView::cellClickGivesMergeTopLeft() {
     SheetView v;
     v.SheetSetSwitch(SheetDocument::SwitchHeadings, false);
     v.setSheetColCount(4);
@@ -393,8 +415,7 @@ void TestSheetView::cellClickGivesMergeTopLeft()
     QCOMPARE(QPoint(v.currentCol(), v.currentRow()), QPoint(1, 3));
 }
 
-void TestSheetView::keyDownComesFirst()
-{
+void TestSheetView::keyDownComesFirst() {
     SheetView v;
     v.setSheetColCount(2);
     v.setSheetRowCount(2);
@@ -415,13 +436,12 @@ void TestSheetView::keyDownComesFirst()
     stop = false;
     v.setCurrentCell(1, 0);
     QTest::keyClick(&v, Qt::Key_Backspace, Qt::ShiftModifier);
-    QCOMPARE(v.SheetGetText(1, 0), QString()); // handled after the receiver saw the text
+    QCOMPARE(v.SheetGetText(1, 0), QString());         // handled after the receiver saw the text
     QCOMPARE(codes, (QList<int>{46, 0, 16, 1, 8, 1})); // the Shift key itself comes too
     QCOMPARE(seen, (QStringList{"a", "b", "b"}));
 }
 
-void TestSheetView::tabsReachEverySheet()
-{
+void TestSheetView::tabsReachEverySheet() {
     SheetView v;
     v.resize(400, 300);
     v.show();
@@ -442,8 +462,7 @@ void TestSheetView::tabsReachEverySheet()
 }
 
 // Switch 15: the boundary right of column 0 on the heading bar is found by its cursor and dragged 30 pixels.
-void TestSheetView::sizesDraggedOnHeadings()
-{
+void TestSheetView::sizesDraggedOnHeadings() {
     for (const bool on : {false, true}) {
         SheetView v;
         v.setSheetColCount(3);
@@ -460,16 +479,15 @@ void TestSheetView::sizesDraggedOnHeadings()
         QCOMPARE(grip >= 0, on);
         if (!on) grip = 100;
         QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(grip, 3));
-        QMouseEvent drag(QEvent::MouseMove, QPointF(grip + 30, 3), vp->mapToGlobal(QPointF(grip + 30, 3)), Qt::NoButton,
-                         Qt::LeftButton, {});
+        QMouseEvent drag(QEvent::MouseMove, QPointF(grip + 30, 3), vp->mapToGlobal(QPointF(grip + 30, 3)),
+                         Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(vp, &drag);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(grip + 30, 3));
         QCOMPARE(v.colWidth(0), on ? 72 + 30 : 72);
     }
 }
 
-void TestSheetView::recorderSeesEveryPrint()
-{
+void TestSheetView::recorderSeesEveryPrint() {
     QTemporaryDir dir;
     SheetView v;
     v.setSheetColCount(1);
@@ -488,8 +506,9 @@ void TestSheetView::recorderSeesEveryPrint()
     QCOMPARE(v.SheetPrint(false), 0);
     const QList<SheetPrintRecord>& r = recorder.records();
     QCOMPARE(r.size(), 6);
-    const QList<SheetPrintRecord::Kind> kinds{SheetPrintRecord::Preview, SheetPrintRecord::Dialog, SheetPrintRecord::Direct,
-                                              SheetPrintRecord::Dialog,  SheetPrintRecord::Dialog, SheetPrintRecord::Dialog};
+    const QList<SheetPrintRecord::Kind> kinds{SheetPrintRecord::Preview, SheetPrintRecord::Dialog,
+                                              SheetPrintRecord::Direct,  SheetPrintRecord::Dialog,
+                                              SheetPrintRecord::Dialog,  SheetPrintRecord::Dialog};
     const QList<int> pages{3, 3, 3, 1, 0, 0};
     for (int i = 0; i < r.size(); ++i) {
         QCOMPARE(r[i].kind, kinds[i]);
@@ -498,8 +517,7 @@ void TestSheetView::recorderSeesEveryPrint()
     }
 }
 
-void TestSheetView::pdfExport()
-{
+void TestSheetView::pdfExport() {
     QTemporaryDir dir;
     SheetView v;
     v.setSheetColCount(2);
@@ -514,30 +532,44 @@ void TestSheetView::pdfExport()
     QCOMPARE(v.SheetExportPdf(dir.filePath(QStringLiteral("missing/out.pdf"))), -1);
 }
 
-void TestSheetView::numberRule_data()
-{
+void TestSheetView::numberRule_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
-    QTest::newRow("zero") << "0" << "num 0 d0";
-    QTest::newRow("half") << "0.5" << "num 0.5 d1";
-    QTest::newRow("shown decimals kept") << "3.50" << "num 3.5 d2";
-    QTest::newRow("negative") << "-1250.75" << "num -1250.75 d2";
-    QTest::newRow("15 digits") << "123456789012345" << "num 123456789012345 d0";
-    QTest::newRow("16 digits") << "1234567890123456" << "str 1234567890123456";
-    QTest::newRow("card number") << "110101199001011234" << "str 110101199001011234";
-    QTest::newRow("leading zero") << "0012" << "str 0012";
-    QTest::newRow("exponent") << "1e5" << "str 1e5";
-    QTest::newRow("plus sign") << "+3" << "str +3";
-    QTest::newRow("thousands") << "1,000" << "str 1,000";
-    QTest::newRow("blank around") << " 12" << "str  12";
-    QTest::newRow("trailing point") << "12." << "str 12.";
-    QTest::newRow("minus zero") << "-0" << "str -0";
-    QTest::newRow("formula-like") << "=SUM(A1:A3)" << "str =SUM(A1:A3)";
-    QTest::newRow("date") << "2024-01-05" << "str 2024-01-05";
+    QTest::newRow("zero") << "0"
+                          << "num 0 d0";
+    QTest::newRow("half") << "0.5"
+                          << "num 0.5 d1";
+    QTest::newRow("shown decimals kept") << "3.50"
+                                         << "num 3.5 d2";
+    QTest::newRow("negative") << "-1250.75"
+                              << "num -1250.75 d2";
+    QTest::newRow("15 digits") << "123456789012345"
+                               << "num 123456789012345 d0";
+    QTest::newRow("16 digits") << "1234567890123456"
+                               << "str 1234567890123456";
+    QTest::newRow("card number") << "110101199001011234"
+                                 << "str 110101199001011234";
+    QTest::newRow("leading zero") << "0012"
+                                  << "str 0012";
+    QTest::newRow("exponent") << "1e5"
+                              << "str 1e5";
+    QTest::newRow("plus sign") << "+3"
+                               << "str +3";
+    QTest::newRow("thousands") << "1,000"
+                               << "str 1,000";
+    QTest::newRow("blank around") << " 12"
+                                  << "str  12";
+    QTest::newRow("trailing point") << "12."
+                                    << "str 12.";
+    QTest::newRow("minus zero") << "-0"
+                                << "str -0";
+    QTest::newRow("formula-like") << "=SUM(A1:A3)"
+                                  << "str =SUM(A1:A3)";
+    QTest::newRow("date") << "2024-01-05"
+                          << "str 2024-01-05";
 }
 
-void TestSheetView::numberRule()
-{
+void TestSheetView::numberRule() {
     QFETCH(QString, text);
     QFETCH(QString, written);
     SheetDocument d;
@@ -547,8 +579,7 @@ void TestSheetView::numberRule()
     QCOMPARE(w.cells.value(QStringLiteral("0,0")), written);
 }
 
-void TestSheetView::workbookLayout()
-{
+void TestSheetView::workbookLayout() {
     SheetDocument d = grid(3, 3, 75, 24);
     d.SheetSetTexts(SheetDocument::DocumentTexts, QStringLiteral("示例公司"), QString(), QString());
     d.setSheetName(0, QStringLiteral("a/b"));
@@ -565,16 +596,15 @@ void TestSheetView::workbookLayout()
     writeSheetWorkbook(d, w);
     QCOMPARE(w.company, QStringLiteral("示例公司"));
     QCOMPARE(w.sheets, (QStringList{"a_b", "A_B(2)", "Sheet3"}));
-    QCOMPARE(w.log, (QStringList{"col 0 10", "col 1 10", "col 2 10", "col 3 0 hidden", "rows 18", "row 0 18", "row 1 18", "row 2 0 hidden",
-                                 "row 3 18", "merge 0,0-0,3 align 4"}));
+    QCOMPARE(w.log, (QStringList{"col 0 10", "col 1 10", "col 2 10", "col 3 0 hidden", "rows 18", "row 0 18",
+                                 "row 1 18", "row 2 0 hidden", "row 3 18", "merge 0,0-0,3 align 4"}));
     QCOMPARE(w.cells.value(QStringLiteral("0,0")), QStringLiteral("str 标题"));
-    QVERIFY(!w.cells.contains(QStringLiteral("0,1"))); // covered by the merge
+    QVERIFY(!w.cells.contains(QStringLiteral("0,1")));                       // covered by the merge
     QCOMPARE(w.cells.value(QStringLiteral("1,2")), QStringLiteral("blank")); // framed, empty
     QCOMPARE(w.cells.value(QStringLiteral("3,1")), QStringLiteral("str x"));
 }
 
-void TestSheetView::xlsxFile()
-{
+void TestSheetView::xlsxFile() {
     QTemporaryDir dir;
     SheetDocument d;
     d.SheetSetText(0, 0, QStringLiteral("=1+1"));
@@ -587,13 +617,13 @@ void TestSheetView::xlsxFile()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(4), QByteArray("PK\x03\x04", 4)); // a zip archive replaced the old file
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.xlsx"}); // no temporary left
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"out.xlsx"}); // no temporary left
     QCOMPARE(sheetExportXls(d, dir.filePath(QStringLiteral("missing/out.xlsx"))), -1);
 }
 
 // A failed export keeps the old file byte for byte and leaves no temporary file beside it.
-void TestSheetView::exportFailures_data()
-{
+void TestSheetView::exportFailures_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("code");
     QTest::newRow("file size limit") << "limit" << -2; // as a full disk: writes refused part way
@@ -602,8 +632,7 @@ void TestSheetView::exportFailures_data()
     QTest::newRow("target is a folder") << "folder" << -1;
 }
 
-void TestSheetView::exportFailures()
-{
+void TestSheetView::exportFailures() {
     QFETCH(QString, failure);
     QFETCH(int, code);
     QTemporaryDir dir;
@@ -649,10 +678,10 @@ void TestSheetView::exportFailures()
     if (failure == QLatin1String("limit")) QCOMPARE(sheetExportXls(d, path), 1);
 }
 
-// A sheet declared as large as allowed, holding three cells, is worked on over what it holds: used block, pages,
-// picture and workbook are those of the same three cells on a small sheet (the test's timeout is the guard).
-void TestSheetView::declaredHugeSheet()
-{
+// A sheet declared as large as allowed, holding three cells, is worked on over what it holds: used block,
+// pages, picture and workbook are those of the same three cells on a small sheet (the test's timeout is the
+// guard).
+void TestSheetView::declaredHugeSheet() {
     auto threeCells = [](SheetDocument& d) {
         d.SheetSetText(0, 0, QStringLiteral("标题"));
         d.SheetDrawBorders(2, 1, 2, 1);

@@ -78,7 +78,9 @@ private slots:
         QTest::newRow("lower-case key") << QByteArray("daterange=1995\n") << 2000;
         // A huge damaged line is passed over, not held whole; the setting after it still counts.
         QTest::newRow("huge line first") << QByteArray(8 * 1024 * 1024, 'x') + "\nDateRange=1995\n" << 1995;
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "DateRange=1995\n") << 1995;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "DateRange=1995\n")
+                                         << 1995;
     }
     void startYear() {
         QFETCH(QByteArray, ini);
@@ -218,7 +220,8 @@ private slots:
         QCOMPARE(pg.database, QStringLiteral("hr'db")); // a ';' or quote stays part of its value
         QCOMPARE(pg.password, QStringLiteral("s3cret;'x"));
 
-        const QString settingsFile = QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople")).fileName();
+        const QString settingsFile =
+            QSettings(QStringLiteral("Quorvik"), QStringLiteral("MirtPeople")).fileName();
         auto settingsText = [&] {
             QFile file(settingsFile);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -236,7 +239,8 @@ private slots:
                 else
                     settings.setValue(QStringLiteral("Security/ProtectKey"), QString());
             }
-            objRegistry().setCredentialStore(std::make_unique<MemoryStore>(round == 0 ? nullptr : &m_secrets));
+            objRegistry().setCredentialStore(
+                std::make_unique<MemoryStore>(round == 0 ? nullptr : &m_secrets));
             strDbPassword = QStringLiteral("s3cret;'x");
             QVERIFY(!fnSaveDbSetting());
             QVERIFY2(!settingsText().contains("s3cret"), settingsText().constData());
@@ -296,9 +300,10 @@ private slots:
         QVERIFY(QFile::exists(home + QStringLiteral("/report/a.cll"))); // the rest is still filled
 
         QCOMPARE(fnResolveHome({QStringLiteral("prog"), QStringLiteral("--home"), home}), home);
-        for (const QStringList& args : {QStringList{QStringLiteral("prog"), QStringLiteral("--home"), QString()},
-                                        QStringList{QStringLiteral("prog"), QStringLiteral("--home=")},
-                                        QStringList{QStringLiteral("prog"), QStringLiteral("--home")}}) {
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("prog"), QStringLiteral("--home"), QString()},
+              QStringList{QStringLiteral("prog"), QStringLiteral("--home=")},
+              QStringList{QStringLiteral("prog"), QStringLiteral("--home")}}) {
             error.clear();
             QCOMPARE(fnResolveHome(args, &error), QString());
             QVERIFY(error.contains(QStringLiteral("--home")));

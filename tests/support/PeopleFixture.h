@@ -19,13 +19,14 @@ inline QVariantMap personValues(int id) {
     v[QStringLiteral("CSRQ")] = QDate(1980, 1, 1);
     v[QStringLiteral("NL")] = 24;
     int code = 2;
-    for (const char* c : {"JG", "MZ", "SF", "XL", "ZZMM", "HYZK", "BM", "GZ", "ZC", "CJZFZJG", "YGFS", "YGQX",
-                          "SGZFZJG"})
+    for (const char* c :
+         {"JG", "MZ", "SF", "XL", "ZZMM", "HYZK", "BM", "GZ", "ZC", "CJZFZJG", "YGFS", "YGQX", "SGZFZJG"})
         v[QLatin1String(c)] = code++;
     v[QStringLiteral("RYLX")] = 0;
     v[QStringLiteral("JKCJ")] = 1;
     int day = 1;
-    for (const char* c : {"JCRQ", "HTKSRQ", "HTJSRQ", "SYKSRQ", "SYJSRQ", "CJZFZRQ", "HDRQ", "SGZFZRQ", "BXJCSRQ"})
+    for (const char* c :
+         {"JCRQ", "HTKSRQ", "HTJSRQ", "SYKSRQ", "SYJSRQ", "CJZFZRQ", "HDRQ", "SGZFZRQ", "BXJCSRQ"})
         v[QLatin1String(c)] = QDate(2001, 2, day++);
     for (const char* c : {"BYXX", "ZY", "JTZZ", "LXDH", "YHZH", "GZJL", "BZ", "CJQK", "CJYY", "CJZH", "SGZH",
                           "CJCD", "BXJH", "DJBBH"})
@@ -57,9 +58,10 @@ inline void addPerson(int id, const QVariantMap& changes = {}) {
 
 // The row of a person, column by column, as text ("" for Null; dates yyyy-MM-dd).
 inline QVariantMap readPerson(int id) {
-    Platform::Recordset rs = MirtManage::cnnMain.query(
-        QStringLiteral("SELECT ") + MirtManage::strPeopleColumnList + QStringLiteral(" FROM MIRTPEOPLE WHERE ID=?"),
-        {id});
+    Platform::Recordset rs =
+        MirtManage::cnnMain.query(QStringLiteral("SELECT ") + MirtManage::strPeopleColumnList +
+                                      QStringLiteral(" FROM MIRTPEOPLE WHERE ID=?"),
+                                  {id});
     QVariantMap out;
     if (rs.recordCount() == 0) return out;
     for (int i = 0; i < rs.fieldCount(); ++i) {

@@ -433,12 +433,14 @@ private slots:
             QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
                            "VALUES (NEW.USER_ID, 2, 'other', '别人', '')");
         if (kind == Platform::DbSqlite) {
-            exec(QStringLiteral("CREATE TRIGGER other_client BEFORE INSERT ON USERS WHEN NEW.USER_CODE='race' "
-                                "BEGIN %1; END")
-                     .arg(other));
+            exec(
+                QStringLiteral("CREATE TRIGGER other_client BEFORE INSERT ON USERS WHEN NEW.USER_CODE='race' "
+                               "BEGIN %1; END")
+                    .arg(other));
         } else {
-            exec(QStringLiteral("CREATE FUNCTION other_client() RETURNS trigger AS $$ BEGIN "
-                                "IF NEW.USER_CODE = 'race' THEN %1; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+            exec(QStringLiteral(
+                     "CREATE FUNCTION other_client() RETURNS trigger AS $$ BEGIN "
+                     "IF NEW.USER_CODE = 'race' THEN %1; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
                      .arg(other));
             exec(QStringLiteral("CREATE TRIGGER other_client BEFORE INSERT ON USERS FOR EACH ROW "
                                 "EXECUTE FUNCTION other_client()"));
@@ -453,7 +455,8 @@ private slots:
                          QStringLiteral("pw"));
             QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
             QCOMPARE(rec.count(), 1);
-            QVERIFY2(rec.lastText().startsWith(QStringLiteral("保存数据失败！\n")), qPrintable(rec.lastText()));
+            QVERIFY2(rec.lastText().startsWith(QStringLiteral("保存数据失败！\n")),
+                     qPrintable(rec.lastText()));
             QVERIFY(Platform::isLoaded<frmUserDetail>());
             QCOMPARE(d->txtUserCode->text(), QStringLiteral("race"));
             QCOMPARE(d->txtUserName->text(), QStringLiteral("赛跑"));

@@ -33,7 +33,8 @@ void fill(QSqlDatabase db) {
     QRandomGenerator rnd(7);
     for (int id = 1; id <= kPeople; ++id) {
         const QDate in = QDate(1995, 1, 1).addDays(int(rnd.bounded(365 * 9)));
-        const QDate out = rnd.bounded(4) == 0 ? QDate(2003, 1, 1).addDays(int(rnd.bounded(365))) : QDate(2999, 12, 12);
+        const QDate out =
+            rnd.bounded(4) == 0 ? QDate(2003, 1, 1).addDays(int(rnd.bounded(365))) : QDate(2999, 12, 12);
         const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
         auto date = [&](const QDate& d) { return sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d); };
         q.addBindValue(id);

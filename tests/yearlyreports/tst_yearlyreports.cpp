@@ -55,8 +55,10 @@ struct Fixture : Session {
 };
 
 // A person record: department, health (1 healthy, 0 disabled), entry and leaving, deleted flag.
-void person(int id, int bm, int jkcj, const QDate& in, const QDate& out = kOnBooks, int yxx = 0, int ryzt = 0) {
-    exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,BM,JKCJ,RYLX,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,?,?,0,?,?,?,?)"),
+void person(int id, int bm, int jkcj, const QDate& in, const QDate& out = kOnBooks, int yxx = 0,
+            int ryzt = 0) {
+    exec(QStringLiteral(
+             "INSERT INTO MIRTPEOPLE (ID,XM,BM,JKCJ,RYLX,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,?,?,0,?,?,?,?)"),
          {id, QStringLiteral("人员%1").arg(id), bm, jkcj, in, out, yxx, ryzt});
 }
 
@@ -70,7 +72,9 @@ void gzkq(int id, int year, double money, double days) {
         marks += QStringLiteral(",?,?");
         params << (money < 0 ? QVariant() : QVariant(money)) << (days < 0 ? QVariant() : QVariant(days));
     }
-    exec(QStringLiteral("INSERT INTO GZKQ (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'), params);
+    exec(QStringLiteral("INSERT INTO GZKQ (") + cols + QStringLiteral(") VALUES (") + marks +
+             QLatin1Char(')'),
+         params);
 }
 
 void setMonth(int id, int year, int m, double money, double days) {
@@ -109,7 +113,8 @@ private slots:
                            << "2026年度1月-12月 职工出勤及工资分月汇总表";
         QTest::newRow("2") << 2 << 400 << false << false << "2026年度工资出勤汇总表"
                            << "2026年度 职工工资、出勤汇总表";
-        QTest::newRow("3") << 3 << 200 << true << false << "2026参保情况表" << "2026年度 残疾职工参保情况表";
+        QTest::newRow("3") << 3 << 200 << true << false << "2026参保情况表"
+                           << "2026年度 残疾职工参保情况表";
         QTest::newRow("4") << 4 << 400 << false << false << "2026年度人事变动汇总表"
                            << "2026年度 职工人事变动汇总表";
     }
@@ -212,11 +217,11 @@ private slots:
     void monthEndCounting() {
         MIRT_FETCH_ENGINE(kind);
         Fixture s(kind);
-        person(1, 1, 1, QDate(2003, 5, 31));                            // enters on May's end: counts in May
-        person(2, 1, 0, QDate(2002, 1, 1), QDate(2003, 4, 30));         // leaves on April's end: counts to March
-        person(3, 1, 1, QDate(2002, 1, 1), kOnBooks, 1);                // deleted: never
-        person(4, 1, 0, QDate(2002, 1, 1), QDate(2003, 8, 15), 0, 2);   // left in August: counts to July
-        person(5, 1, 1, QDate(2003, 12, 31));                           // enters on the year's end
+        person(1, 1, 1, QDate(2003, 5, 31));                    // enters on May's end: counts in May
+        person(2, 1, 0, QDate(2002, 1, 1), QDate(2003, 4, 30)); // leaves on April's end: counts to March
+        person(3, 1, 1, QDate(2002, 1, 1), kOnBooks, 1);        // deleted: never
+        person(4, 1, 0, QDate(2002, 1, 1), QDate(2003, 8, 15), 0, 2); // left in August: counts to July
+        person(5, 1, 1, QDate(2003, 12, 31));                         // enters on the year's end
         try {
             intLastMonth = 12;
             QCOMPARE(fnFillMonthCounts(QStringLiteral("all"), 2003), 8 + 3 + 7 + 1);
@@ -304,16 +309,17 @@ private slots:
             QStringList cells(17);
             if (i < rows.size())
                 for (const QString& cell : rows.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                    cells[cell.section(QLatin1Char('='), 0, 0).toInt() - 1] = cell.section(QLatin1Char('='), 1);
+                    cells[cell.section(QLatin1Char('='), 0, 0).toInt() - 1] =
+                        cell.section(QLatin1Char('='), 1);
             want << cells.join(QLatin1Char('|'));
             got << rowText(v, 4 + i, 1, 17);
         }
         QCOMPARE(got, want);
         QCOMPARE(v->SheetColCount(), g == 0 ? 17 : g == 1 ? 16 : 15);
         QCOMPARE(v->SheetGetText(15, 2), g == 2 ? QStringLiteral("出勤合计") : QStringLiteral("工资合计"));
-        QCOMPARE(v->SheetGetText(1, 1), g == 0   ? QStringLiteral("2003年度3月-5月 职工出勤及工资分月汇总表")
-                                       : g == 1 ? QStringLiteral("2003年度3月-5月 职工工资分月汇总表")
-                                                : QStringLiteral("2003年度3月-5月 职工出勤分月汇总表"));
+        QCOMPARE(v->SheetGetText(1, 1), g == 0 ? QStringLiteral("2003年度3月-5月 职工出勤及工资分月汇总表")
+                                        : g == 1 ? QStringLiteral("2003年度3月-5月 职工工资分月汇总表")
+                                                 : QStringLiteral("2003年度3月-5月 职工出勤分月汇总表"));
         // Serial number and name span a person's two rows.
         QCOMPARE(v->mergeAt(1, 5), g == 0 ? QRect(QPoint(1, 4), QPoint(1, 5)) : QRect(1, 5, 1, 1));
         const int last = 3 + int(rows.size());
@@ -362,14 +368,16 @@ private slots:
         MsgBoxRecorder msgs;
         // With the first month after the last nothing is written or divided.
         QVERIFY(preview()->fnGzCzFyhz(6, 5, 0, 0));
-        QCOMPARE(rowText(preview()->Cell1, 4, 1, 17), QStringLiteral("1|人员1") + QString(15, QLatin1Char('|')));
+        QCOMPARE(rowText(preview()->Cell1, 4, 1, 17),
+                 QStringLiteral("1|人员1") + QString(15, QLatin1Char('|')));
         QCOMPARE(rowText(preview()->Cell1, 5, 3, 17), QString(14, QLatin1Char('|')));
         QCOMPARE(msgs.count(), 0);
         // A month of the range without its period.
         exec(QStringLiteral("DELETE FROM MONTHDATE WHERE YD=2003 AND YF=5"));
         QVERIFY(!preview()->fnGzCzFyhz(3, 5, 0, 0));
         QCOMPARE(msgs.count(), 1);
-        QCOMPARE(msgs.messages().first().text, QStringLiteral("生成工资出勤分月汇总表错误！2003年的月份设置不完整"));
+        QCOMPARE(msgs.messages().first().text,
+                 QStringLiteral("生成工资出勤分月汇总表错误！2003年的月份设置不完整"));
         QCOMPARE(msgs.messages().first().icon, int(Platform::MsgExclamation));
         QVERIFY(!QApplication::overrideCursor());
         // No template.
@@ -447,8 +455,9 @@ private slots:
         QCOMPARE(rowText(v, 3, 2, 9), QStringLiteral("10|10|12000|1200|100|288|288|100"));
         QCOMPARE(rowText(v, 4, 2, 9), QStringLiteral("3|3|3600|1200|100|288|288|100"));
         QCOMPARE(rowText(v, 5, 2, 9), QStringLiteral("7|7|8400|1200|100|288|288|100"));
-        QCOMPARE(v->SheetGetText(1, 6), QStringLiteral("残疾职工年人均收入：1200     为全厂职工的（%）：100     "
-                                                       "为健康职工的（%）：100"));
+        QCOMPARE(v->SheetGetText(1, 6),
+                 QStringLiteral("残疾职工年人均收入：1200     为全厂职工的（%）：100     "
+                                "为健康职工的（%）：100"));
         QCOMPARE(v->cell(9, 6).alignment, Platform::SheetDocument::alignmentOfCode(36));
 
         // March of the current year: averages over 3 months, per month still over 12, all twelve months'
@@ -468,8 +477,9 @@ private slots:
         QCOMPARE(rowText(v, 4, 2, 9), QStringLiteral("30|30|14400000|480000|40000|288|240|83.33"));
         // A kind without salary rows: nothing, not even the year's required days.
         QCOMPARE(rowText(v, 5, 2, 9), QStringLiteral("1|0|0|0|0|0|0|0"));
-        QCOMPARE(v->SheetGetText(1, 6), QStringLiteral("残疾职工年人均收入：480000     为全厂职工的（%）：100     "
-                                                       "为健康职工的（%）：48000000"));
+        QCOMPARE(v->SheetGetText(1, 6),
+                 QStringLiteral("残疾职工年人均收入：480000     为全厂职工的（%）：100     "
+                                "为健康职工的（%）：48000000"));
 
         frmPreview::setCurrentYear(QStringLiteral("1999"));
         QVERIFY(preview()->fnYdGzCqHzb());
@@ -483,15 +493,17 @@ private slots:
     void insuranceReport() {
         MIRT_FETCH_ENGINE(kind);
         Fixture s(kind);
-        exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME) VALUES (8,91,'一部'),(8,92,'二部'),"
-                            "(16,91,'养老'),(17,91,'人保')"));
+        exec(QStringLiteral(
+            "INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME) VALUES (8,91,'一部'),(8,92,'二部'),"
+            "(16,91,'养老'),(17,91,'人保')"));
         fnSetCodesMap();
         person(1, 92, 1, QDate(2002, 1, 1));
         person(2, 91, 0, QDate(2002, 1, 1), QDate(2003, 2, 1), 1, 2); // deleted and departed: still listed
         person(3, 92, 1, QDate(2002, 1, 1));
         auto policy = [](int id, int who, int year, const QVariant& company) {
-            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) VALUES "
-                                "(?,?,?,91,?,?,?,?)"),
+            exec(QStringLiteral(
+                     "INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) VALUES "
+                     "(?,?,?,91,?,?,?,?)"),
                  {id, who, QStringLiteral("B%1").arg(id), QDate(year, 3, 5), year, 12345678.9, company});
         };
         policy(1, 1, 2003, 91);

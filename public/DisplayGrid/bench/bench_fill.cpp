@@ -80,7 +80,9 @@ void* memalign(size_t align, size_t n) {
     added(p);
     return p;
 }
-void* aligned_alloc(size_t align, size_t n) { return memalign(align, n); }
+void* aligned_alloc(size_t align, size_t n) {
+    return memalign(align, n);
+}
 int posix_memalign(void** out, size_t align, size_t n) {
     void* p = memalign(align, n);
     if (!p) return ENOMEM;
@@ -108,15 +110,23 @@ void startHeap() {
     heapPeak = 0;
     tracking = true;
 }
-long long heapPeakBytes() { return heapPeak.load(); }
-long long heapNowBytes() { return heapNow.load(); }
-void stopHeap() { tracking = false; }
+long long heapPeakBytes() {
+    return heapPeak.load();
+}
+long long heapNowBytes() {
+    return heapNow.load();
+}
+void stopHeap() {
+    tracking = false;
+}
 
 const QString Select =
     QStringLiteral("SELECT ID, NAME, SEX, BIRTHDAY, DEPT, SALARY, MEMO FROM PEOPLE ORDER BY ID");
 const int Columns = 7;
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 // The same rows on either engine.
 void createSqlite(const QString& path, int rows) {
@@ -150,9 +160,10 @@ void createPostgres(Platform::Connection& c, int rows) {
     c.execute(QStringLiteral("DROP TABLE IF EXISTS PEOPLE"));
     c.execute(QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), SEX INTEGER, "
                              "BIRTHDAY DATE, DEPT INTEGER, SALARY DOUBLE PRECISION, MEMO VARCHAR(100))"));
-    c.execute(QStringLiteral("INSERT INTO PEOPLE SELECT i, '职工' || i, i % 2, DATE '1960-01-01' + (i % 15000), "
-                             "i % 40, 1000 + (i % 997) * 1.25, '备注 ' || (i * 7) FROM generate_series(1, %1) i")
-                  .arg(rows));
+    c.execute(
+        QStringLiteral("INSERT INTO PEOPLE SELECT i, '职工' || i, i % 2, DATE '1960-01-01' + (i % 15000), "
+                       "i % 40, 1000 + (i % 997) * 1.25, '备注 ' || (i * 7) FROM generate_series(1, %1) i")
+            .arg(rows));
     c.execute(QStringLiteral("ANALYZE PEOPLE"));
 }
 
@@ -282,7 +293,9 @@ Result measure(const Platform::ConnectionInfo& info, int rows, int runs) {
     return r;
 }
 
-QString mib(long long bytes) { return QString::number(bytes / 1048576.0, 'f', 1); }
+QString mib(long long bytes) {
+    return QString::number(bytes / 1048576.0, 'f', 1);
+}
 
 void printDetail(QTextStream& out, const QString& engine, const Result& r, int runs) {
     out << QStringLiteral("\n%1, %2 rows x %3 columns, median of %4 alternating runs\n")
@@ -298,8 +311,12 @@ void printDetail(QTextStream& out, const QString& engine, const Result& r, int r
     line("DataSpy read (GetRecordSet):", r.view);
     line("grid fill and paint (FillContent):", r.fill);
     line("query to painted grid, total (one span):", r.total);
-    out << QStringLiteral("  %1 %2 x\n").arg(QStringLiteral("ratio total / Qt SQL alone:"), -44).arg(r.total / r.plain, 8, 'f', 2);
-    out << QStringLiteral("  %1 %2 MiB\n").arg(QStringLiteral("raw rows held (QVector<QVariant>):"), -44).arg(mib(r.raw), 8);
+    out << QStringLiteral("  %1 %2 x\n")
+               .arg(QStringLiteral("ratio total / Qt SQL alone:"), -44)
+               .arg(r.total / r.plain, 8, 'f', 2);
+    out << QStringLiteral("  %1 %2 MiB\n")
+               .arg(QStringLiteral("raw rows held (QVector<QVariant>):"), -44)
+               .arg(mib(r.raw), 8);
     out << QStringLiteral("  %1 %2 MiB  (%3 x raw)\n")
                .arg(QStringLiteral("peak heap, query to painted grid:"), -44)
                .arg(mib(r.peak), 8)
