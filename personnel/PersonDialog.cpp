@@ -8,10 +8,7 @@
 namespace MirtManage {
 
 QDateEdit* fnDatePicker(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
+    QDateEdit* d = Platform::makeDatePicker(parent, name);
     d->setMinimumDate(QDate(1753, 1, 1));
     return d;
 }

@@ -21,14 +21,6 @@
 
 namespace MirtManage {
 
-QDateEdit* makeDatePicker(QWidget* parent, const char* name) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 QGridLayout* MonthPeriodControls::makeMonthPeriod(QWidget* dialog, std::function<void()> changed) {
     auto label = [dialog](const char* name, const char* text) {
         auto* l = new QLabel(QString::fromUtf8(text), dialog);
@@ -49,9 +41,9 @@ QGridLayout* MonthPeriodControls::makeMonthPeriod(QWidget* dialog, std::function
         if (!m_isLoad) changed();
     });
     Label10 = label("Label10", "时间区间");
-    dtStartDate = makeDatePicker(dialog, "dtStartDate");
+    dtStartDate = Platform::makeDatePicker(dialog, "dtStartDate");
     Label2 = label("Label2", "到");
-    dtEndDate = makeDatePicker(dialog, "dtEndDate");
+    dtEndDate = Platform::makeDatePicker(dialog, "dtEndDate");
 
     auto* form = new QGridLayout;
     form->addWidget(Label9, 0, 0);

@@ -19,9 +19,6 @@ class MonthPicker;
 
 namespace MirtManage {
 
-// A date picker as the report dialogs show one: a calendar to drop down, the date as yyyy-MM-dd.
-QDateEdit* makeDatePicker(QWidget* parent, const char* name);
-
 class MonthPeriodControls {
 public:
     QLabel* Label9;

@@ -1,5 +1,4 @@
 #include "frmPeopleHmc.h"
-#include "MonthPeriod.h"
 #include "frmPreview.h"
 #include "salary/mdlGzkq.h"
 #include "shell/mdlDefineValue.h"
@@ -83,9 +82,9 @@ frmPeopleHmc::frmPeopleHmc() {
     Check_zcry = named(new QCheckBox(QStringLiteral("当前在册人员"), Frame3), "Check_zcry");
     Check_ylzry = named(new QCheckBox(QStringLiteral("输出已离职人员"), Frame3), "Check_ylzry");
     Label3 = named(new QLabel(QStringLiteral("从"), Frame3), "Label3");
-    dtStartDate = makeDatePicker(Frame3, "dtStartDate");
+    dtStartDate = Platform::makeDatePicker(Frame3, "dtStartDate");
     Label4 = named(new QLabel(QStringLiteral("到"), Frame3), "Label4");
-    dtEndDate = makeDatePicker(Frame3, "dtEndDate");
+    dtEndDate = Platform::makeDatePicker(Frame3, "dtEndDate");
     Label5 = named(new QLabel(QStringLiteral("默认行高"), Frame3), "Label5");
     txtRowHeight = named(new QLineEdit(QStringLiteral("26"), Frame3), "txtRowHeight");
     UpDown1 = named(new QSpinBox(Frame3), "UpDown1"); // only its arrows matter: the height is in the box

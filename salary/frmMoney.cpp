@@ -26,16 +26,6 @@
 
 namespace MirtManage {
 
-namespace {
-QDateEdit* datePicker(const char* name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-} // namespace
-
 frmMoney::frmMoney() {
     setObjectName(QStringLiteral("frmMoney"));
     setWindowTitle(QStringLiteral("工资考勤"));
@@ -47,8 +37,8 @@ frmMoney::frmMoney() {
     cmbMonth = new QComboBox(Frame1);
     cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
     m_months = new Platform::MonthPicker(cmbYear, cmbMonth, this);
-    dtStartDate = datePicker("dtStartDate", Frame1);
-    dtEndDate = datePicker("dtEndDate", Frame1);
+    dtStartDate = Platform::makeDatePicker(Frame1, "dtStartDate");
+    dtEndDate = Platform::makeDatePicker(Frame1, "dtEndDate");
     txtYcq = new QLineEdit(QStringLiteral("24"), Frame1);
     txtYcq->setObjectName(QStringLiteral("txtYcq"));
     txtYcq->setReadOnly(true);

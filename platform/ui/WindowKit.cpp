@@ -4,6 +4,7 @@
 #include "KeyedToolBar.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
@@ -73,6 +74,14 @@ void WaitCursor::release() {
     if (!m_active) return;
     m_active = false;
     QApplication::restoreOverrideCursor();
+}
+
+QDateEdit* makeDatePicker(QWidget* parent, const char* name) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    return picker;
 }
 
 QPushButton* makeArrowButton(QWidget* parent, const char* name, Qt::ArrowType direction) {

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 class QAbstractButton;
+class QDateEdit;
 class QHBoxLayout;
 class QListWidget;
 class QPushButton;
@@ -63,6 +64,9 @@ public:
 private:
     bool m_active = true;
 };
+
+// A date picker as the dialogs show one: the date as yyyy-MM-dd, a calendar to drop down.
+PLATFORM_EXPORT QDateEdit* makeDatePicker(QWidget* parent, const char* name);
 
 // The up or down arrow button beside a list the operator orders.
 PLATFORM_EXPORT QPushButton* makeArrowButton(QWidget* parent, const char* name, Qt::ArrowType direction);
