@@ -12,6 +12,7 @@
 #include "NumberText/NumericText.h"
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
+#include "ui/Keys.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,21 +48,6 @@ QString alignText(const QString& value) {
     return QStringLiteral("右对齐");
 }
 
-// The classic key code of an arrow key, else 0.
-int arrowCode(int qtKey) {
-    switch (qtKey) {
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 frmMapFieldSturcture::frmMapFieldSturcture() {
@@ -136,8 +123,10 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
         }
     });
     for (auto* editor : {m_captionEditor, m_widthEditor})
-        connect(editor, &MirtDisplayGrid::CellEditor::arrowKey, this,
-                [this](int key) { fnEditorKeyDown(arrowCode(key)); });
+        connect(editor, &MirtDisplayGrid::CellEditor::arrowKey, this, [this](int key) {
+            const QKeyEvent arrow(QEvent::KeyPress, key, Qt::NoModifier);
+            fnEditorKeyDown(Platform::classicKeyCode(&arrow));
+        });
     connect(cmdSort, &QPushButton::clicked, this, [this] { cmdSort_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
