@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QStyle>
-#include <QtMath>
 
 namespace MirtManage {
 
