@@ -14,6 +14,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmProcessBar.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
@@ -280,7 +281,8 @@ void frmPeople::fnLoadColumns() {
     Platform::Recordset rs;
     try {
         rs = cnnMain.query(QStringLiteral("SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD "
-                                          "WHERE INTTYPE=1 AND ISSHOW=1 ORDER BY SORTID"));
+                                          "WHERE INTTYPE=1 AND ISSHOW=1 ORDER BY ") +
+                           fnOrderKey(QStringLiteral("SORTID")) + QStringLiteral(",ID"));
     } catch (const Platform::DbError& e) {
         inform(QStringLiteral("显示人员信息字段错误，错误原因：") + e.description(),
                Platform::MsgExclamation);
@@ -352,8 +354,9 @@ void frmPeople::fnFillContent(const QString& strMulti) {
     try {
         const int k = cmbSort->currentIndex();
         if (k < 0 || k >= n) throw Platform::DbError(5, QStringLiteral("无效的过程调用或参数"));
-        // Equal values keep the order of entry (ID) whichever index the database reads by.
-        query += QStringLiteral(" ORDER BY ") + m_showFields[k][0] + QStringLiteral(",ID");
+        // Equal values keep the order of entry (ID) whichever index the database reads by; empty values
+        // come first on both engines.
+        query += QStringLiteral(" ORDER BY ") + fnOrderKey(m_showFields[k][0]) + QStringLiteral(",ID");
         Platform::Recordset rs = cnnMain.query(query, values);
         m_sql = query;
         const int count = rs.recordCount();

@@ -551,16 +551,27 @@ QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
         if (!taken("SGZH", txtSGZH->text(), "上岗证号")) return message;
     }
     // Without an entry date a person counts in no period, report or age band. A new person keeps every date
-    // the form filled in; a date loaded empty for an edited person may stay empty.
-    const std::pair<DateField*, const char*> dates[] = {
-        {dtJCRQ, "进厂时间"},         {dtCSRQ, "出生日期"},          {dtSYKSRQ, "试用开始时间"},
-        {dtSYJSRQ, "试用结束时间"},   {dtHTKSRQ, "合同开始时间"},    {dtHTJSRQ, "合同结束时间"},
-        {dtHDRQ, "核定日期"},         {dtSGZFZRQ, "上岗证发证日期"}, {dtCJZFZRQ, "残疾证发证日期"},
-        {dtBXJCSRQ, "保险金初始日期"}};
-    for (const auto& [field, caption] : dates) {
-        if (!field->isEmpty() || (field != dtJCRQ && !IsNew())) continue;
-        fail(QString::fromUtf8(caption) + QStringLiteral("不能为空！"));
-        if (!m_emptyDate) m_emptyDate = field;
+    // the form filled in; an edited person keeps every stored date (emptied, the birth date would drop the
+    // person from every age band unsaid), and a date stored empty may stay empty.
+    const struct {
+        DateField* field;
+        const char* column;
+        const char* caption;
+    } dates[] = {{dtJCRQ, "JCRQ", "进厂时间"},
+                 {dtCSRQ, "CSRQ", "出生日期"},
+                 {dtSYKSRQ, "SYKSRQ", "试用开始时间"},
+                 {dtSYJSRQ, "SYJSRQ", "试用结束时间"},
+                 {dtHTKSRQ, "HTKSRQ", "合同开始时间"},
+                 {dtHTJSRQ, "HTJSRQ", "合同结束时间"},
+                 {dtHDRQ, "HDRQ", "核定日期"},
+                 {dtSGZFZRQ, "SGZFZRQ", "上岗证发证日期"},
+                 {dtCJZFZRQ, "CJZFZRQ", "残疾证发证日期"},
+                 {dtBXJCSRQ, "BXJCSRQ", "保险金初始日期"}};
+    for (const auto& d : dates) {
+        if (!d.field->isEmpty()) continue;
+        if (!IsNew() && d.field != dtJCRQ && m_loaded.value(QLatin1String(d.column)).isNull()) continue;
+        fail(QString::fromUtf8(d.caption) + QStringLiteral("不能为空！"));
+        if (!m_emptyDate) m_emptyDate = d.field;
     }
     return message;
 }

@@ -4,7 +4,6 @@
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
-#include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 #include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
@@ -13,10 +12,7 @@
 #include "ui/WindowKit.h"
 
 #include <QDir>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QStyle>
-#include <QtMath>
 
 namespace MirtManage {
 
@@ -103,18 +99,6 @@ bool frmPreview::fnOpenTemplate(const QString& name) {
 
 void frmPreview::fnSetCompany() {
     Cell1->SheetSetTexts(Platform::SheetDocument::DocumentTexts, strCompanyName, QString(), QString());
-}
-
-void frmPreview::fnFitHeader(int col, int row) {
-    const int width = Cell1->colWidth(col);
-    if (width <= 0) return; // hidden
-    // Measured in sheet units (1/96 inch), as the renderer draws.
-    const QImage device(1, 1, QImage::Format_RGB32);
-    const Platform::SheetRenderer renderer(Cell1->document());
-    const QFontMetricsF metrics(renderer.fontFor(Cell1->document().cellFont(col, row), device.logicalDpiY()),
-                                &device);
-    const int needed = qCeil(metrics.horizontalAdvance(Cell1->SheetGetText(col, row))) + 8;
-    if (needed > width) Cell1->SheetSetColWidth(col, needed);
 }
 
 void frmPreview::fnRepeatRows(int first, int last) {

@@ -74,8 +74,6 @@ public:
     void fnSetCompany();
     // Rows `first` to `last` (a table's column headers) print again at the top of every later page.
     void fnRepeatRows(int first, int last);
-    // Widens a shown column whose header text at (col, row) would touch its borders.
-    void fnFitHeader(int col, int row);
 
     // ---- Report builders: one declaration per line, the body in reports/frmPreview_<name>.cpp. ----
     // Personnel list print: `grid` is the list's grid, `widths` the twips widths of its shown columns.

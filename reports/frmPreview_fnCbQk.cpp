@@ -2,6 +2,7 @@
 #include "frmPreview.h"
 #include "mdlTotalExportReport.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -33,7 +34,7 @@ bool frmPreview::fnCbQk() {
         break;
     }
     // Deleted and departed records keep their policies in the list.
-    sql += QStringLiteral(" ORDER BY BM,BXQK.ID");
+    sql += QStringLiteral(" ORDER BY ") + fnOrderKey(QStringLiteral("BM")) + QStringLiteral(",BXQK.ID");
     Platform::Recordset rs;
     try {
         rs = cnnMain.query(sql, {fnReportYear(strYear)});

@@ -3,6 +3,7 @@
 #include "mdlTotalExportReport.h"
 #include "personnel/mdlSearchData.h"
 #include "salary/mdlGzkq.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -77,7 +78,7 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
             params << (f == 1 ? 1 : 0);
         }
         sql += QStringLiteral(" AND ") + fnOnBooksCondition(Platform::parseDate(s), Platform::parseDate(e)) +
-               QStringLiteral(" ORDER BY BM,PEOPLEID");
+               QStringLiteral(" ORDER BY ") + fnOrderKey(QStringLiteral("BM")) + QStringLiteral(",PEOPLEID");
         Platform::Recordset rs = cnnMain.query(sql, params);
 
         int k = 1;

@@ -26,7 +26,7 @@ bool frmPreview::fnGzStruct() {
         const QString sql = sheet ? sheet->sql() : QString();
         if (sql.isEmpty()) throw Platform::DbError(-1, QStringLiteral("工资录入尚未显示任何人员。"));
         n = fnGetGzStructCount();
-        items = cnnMain.query(QStringLiteral("select * from gz_struct where state='1' order by sort_id"));
+        items = cnnMain.query(QStringLiteral("select * from gz_struct where state='1' order by sort_id,id"));
         people = cnnMain.query(sql);
         xm = people.fieldIndex(QStringLiteral("XM"));
         yhzh = people.fieldIndex(QStringLiteral("YHZH"));

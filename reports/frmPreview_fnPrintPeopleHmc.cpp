@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 #include "personnel/mdlSearchData.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -79,7 +80,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         1, 2, QStringLiteral("日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
 
     QString sql = QStringLiteral("SELECT FIELDNAME,CHNAME,WIDTH,ALLIGNMENT,TYPECODE FROM MAPFIELD WHERE "
-                                 "INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID");
+                                 "INTTYPE=2 AND ISSHOW=1 ORDER BY ") +
+                  fnOrderKey(QStringLiteral("SORTID")) + QStringLiteral(",ID");
     try {
         // The names a field may give: the columns of MIRTPEOPLE, compared in any case as the database does.
         QHash<QString, QString> columns;
@@ -110,7 +112,6 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
             entries.append({field, columns.value(field.toUpper()), align.isNull() ? 7 : align.toInt()});
             doc.SheetSetColWidth(k, width.isNull() ? 100 : width.toInt());
             doc.SheetSetAlign(k, 4, fnGetAlign(entries.last().align));
-            fnFitHeader(k, 4);
         }
         doc.SheetSetRowHeight(3, DefaultRowHeight());
 
@@ -130,8 +131,10 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         QStringList codes;
         for (int code : filter.departments)
             codes << QString::number(code);
+        // Ties and empty staff numbers or ages come out alike on both engines.
         sql += QStringLiteral(" AND BM IN(") + codes.join(QLatin1Char(',')) +
-               QStringLiteral(") ORDER BY BM,ZGBM,NL");
+               QStringLiteral(") ORDER BY BM,") + fnOrderKey(QStringLiteral("ZGBM")) + QLatin1Char(',') +
+               fnOrderKey(QStringLiteral("NL")) + QStringLiteral(",ID");
         // A field name that is no column never reaches the database.
         if (!named) throw Platform::DbError(-1, QString());
 

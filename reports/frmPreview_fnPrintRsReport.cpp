@@ -3,6 +3,7 @@
 #include "mdlTotalReport.h"
 
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -25,6 +26,12 @@ QString textOf(const QVariant& v) {
 
 QString healthText(const QVariant& jkcj) {
     return !jkcj.isNull() && jkcj.toInt() == 0 ? QStringLiteral("残疾") : QStringLiteral("健康");
+}
+
+// Latest entry first, then department; an empty date or department sorts alike on both engines.
+QString hireOrder() {
+    return fnOrderKey(QStringLiteral("JCRQ"), true) + QLatin1Char(',') + fnOrderKey(QStringLiteral("BM")) +
+           QStringLiteral(",ID");
 }
 
 // The merged column ranges of a hire-list row.
@@ -81,8 +88,8 @@ bool frmPreview::fnPrintRsReport() {
         const QVariantList period{QDate::fromString(start, QStringLiteral("yyyy-MM-dd")),
                                   QDate::fromString(end, QStringLiteral("yyyy-MM-dd"))};
         Platform::Recordset rs = cnnMain.query(
-            QStringLiteral(
-                "SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND JCRQ>=? AND JCRQ<=? ORDER BY JCRQ DESC,BM,ID"),
+            QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND JCRQ>=? AND JCRQ<=? ORDER BY ") +
+                hireOrder(),
             period);
         int row = 9;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++row) {
@@ -107,7 +114,8 @@ bool frmPreview::fnPrintRsReport() {
 
         doc.SheetSelect(1);
         rs = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE YXX=0 AND LCRQ>=? AND LCRQ<=? AND "
-                                          "RYZT IN(2,3,4) ORDER BY JCRQ DESC,BM,ID"),
+                                          "RYZT IN(2,3,4) ORDER BY ") +
+                               hireOrder(),
                            period);
         row = 4;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++row) {

@@ -99,6 +99,8 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
         // In parentheses: a condition joined by OR would otherwise undo the join.
         sql += QStringLiteral(" AND (") + strCondition + QLatin1Char(')');
     }
+    // Policies in the order they were entered on both engines: the server would list an edited one last.
+    sql += QStringLiteral(" ORDER BY BXQK.ID");
     Grid_Bxqk->setVisible(false);
     Grid_Bxqk->ClearContent();
     try {

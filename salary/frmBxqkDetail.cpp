@@ -190,7 +190,8 @@ void frmBxqkDetail::fnFillPeople(int intDepartment) {
         sql += QStringLiteral(" AND BM=?");
         params << intDepartment;
     }
-    sql += QStringLiteral(" ORDER BY BM");
+    // The record number breaks ties, or the server lists an edited person last.
+    sql += QStringLiteral(" ORDER BY ") + fnOrderKey(QStringLiteral("BM")) + QStringLiteral(",ID");
     try {
         Platform::Recordset rs = cnnMain.query(sql, params);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

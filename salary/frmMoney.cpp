@@ -156,7 +156,11 @@ void frmMoney::cmdOK_Click() {
 void frmMoney::Timer1_Timer() {
     Timer1->stop();
     frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
-    if (!sheet) return;
+    if (!sheet) {
+        // The sheet's rights refused it: this dialog goes with it, so the next opening starts afresh.
+        Platform::unloadForm(this);
+        return;
+    }
     sheet->setCurrentYear(m_months->year());
     sheet->setCurrentMonth(m_months->month());
     sheet->setStartDate(fnFormatDate(dtStartDate->date()));

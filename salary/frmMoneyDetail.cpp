@@ -8,6 +8,7 @@
 
 #include "shell/frmProcessBar.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
@@ -182,7 +183,8 @@ void frmMoneyDetail::fnFillGrid() {
     const QString statement = QStringLiteral("SELECT PEOPLEID,JKCJ,BM,XM,XB,YHZH,") + m_ycqField +
                               QLatin1Char(',') + m_sjcqField + QLatin1Char(',') + m_ygzField +
                               QStringLiteral(" FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID") +
-                              filter + QStringLiteral(" ORDER BY BM,PEOPLEID,JKCJ");
+                              filter + QStringLiteral(" ORDER BY ") + fnOrderKey(QStringLiteral("BM")) +
+                              QStringLiteral(",PEOPLEID,JKCJ");
     Platform::Recordset rs;
     try {
         rs = cnnMain.query(statement);

@@ -18,7 +18,7 @@
 namespace MirtManage {
 
 namespace {
-const QString kListSql = QStringLiteral("SELECT * FROM GZ_STRUCT WHERE STATE='1' ORDER BY SORT_ID");
+const QString kListSql = QStringLiteral("SELECT * FROM GZ_STRUCT WHERE STATE='1' ORDER BY SORT_ID,ID");
 } // namespace
 
 frmMoneyStruct::frmMoneyStruct() {

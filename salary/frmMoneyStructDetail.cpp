@@ -24,7 +24,7 @@ namespace MirtManage {
 
 namespace {
 constexpr int kMaxItems = 30;
-constexpr int kNameLimit = 40; // as the code and group names
+constexpr int kNameLimit = 100; // GZ_STRUCT.S_NAME holds 100 characters
 } // namespace
 
 frmMoneyStructDetail::frmMoneyStructDetail() {
@@ -99,7 +99,8 @@ void frmMoneyStructDetail::fnInitFrom() {
     txtWidth->setText(QString::number(UpDown1->value()));
 }
 
-// Typed and pasted text alike: a name too long is cut, with the message the code dialog gives.
+// Typed and pasted text alike: a name longer than its column is cut, with the message the code dialog
+// gives, so that no engine stores more or refuses it.
 void frmMoneyStructDetail::txtName_Change() {
     const QString cut = fnCutText(txtName->text(), kNameLimit);
     if (cut.isNull()) return;

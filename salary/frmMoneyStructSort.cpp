@@ -63,7 +63,7 @@ void frmMoneyStructSort::fnLoadStruct() {
     try {
         const int count = fnGetStructCount();
         Platform::Recordset rs = cnnMain.query(
-            QStringLiteral("select * from gz_struct where state='1' and is_change='2' order by sort_id"));
+            QStringLiteral("select * from gz_struct where state='1' and is_change='2' order by sort_id,id"));
         for (rs.moveFirst(); !rs.eof() && m_names.size() < count; rs.moveNext()) {
             m_names << rs.value(QStringLiteral("s_name")).toString();
             m_ids << rs.value(QStringLiteral("id")).toInt();

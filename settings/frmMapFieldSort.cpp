@@ -60,7 +60,8 @@ void frmMapFieldSort::fnLoadFields() {
     Platform::Recordset rs;
     const int set = Platform::form<frmMapFieldSturcture>()->cmbContent->currentData().toInt();
     if (fnGetRecordset(QStringLiteral("SELECT * FROM MAPFIELD WHERE INTTYPE=") + QString::number(set) +
-                           QStringLiteral(" AND ISSHOW=1  ORDER BY SORTID IS NOT NULL,SORTID"),
+                           QStringLiteral(" AND ISSHOW=1  ORDER BY ") + fnOrderKey(QStringLiteral("SORTID")) +
+                           QStringLiteral(",ID"),
                        rs) != 0)
         return;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())

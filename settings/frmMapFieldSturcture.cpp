@@ -32,8 +32,11 @@ namespace MirtManage {
 namespace {
 
 // Shown fields first, each group by SORTID; nulls placed alike on both engines (an empty flag with the
-// hidden ones, an empty position first).
-const QString kFillOrder = QStringLiteral(" ORDER BY ISSHOW IS NULL,ISSHOW DESC,SORTID IS NOT NULL,SORTID");
+// hidden ones, an empty position first) and ties in the order the fields were made.
+QString fillOrder() {
+    return QStringLiteral(" ORDER BY ") + fnOrderKey(QStringLiteral("ISSHOW"), true) + QLatin1Char(',') +
+           fnOrderKey(QStringLiteral("SORTID")) + QStringLiteral(",ID");
+}
 
 enum Column { colCaption = 2, colShow = 3, colAlign = 4, colWidth = 5 };
 
@@ -164,7 +167,7 @@ void frmMapFieldSturcture::fnFillGrid() {
     Platform::Recordset rs;
     if (fnGetRecordset(
             QStringLiteral("SELECT ID,CHNAME,ISSHOW,ALLIGNMENT,WIDTH FROM MAPFIELD WHERE INTTYPE=") +
-                QString::number(cmbContent->currentData().toInt()) + kFillOrder,
+                QString::number(cmbContent->currentData().toInt()) + fillOrder(),
             rs) != 0 ||
         rs.recordCount() == 0)
         return;

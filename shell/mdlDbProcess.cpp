@@ -229,4 +229,11 @@ void fnEnsureIndexes() {
     }
 }
 
+QString fnOrderKey(const QString& strColumn, bool blnDescending) {
+    // PostgreSQL counts Null above every value; SQLite below.
+    if (cnnMain.kind() != Platform::DbPostgres)
+        return blnDescending ? strColumn + QStringLiteral(" DESC") : strColumn;
+    return strColumn + (blnDescending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+}
+
 } // namespace MirtManage

@@ -48,4 +48,9 @@ int fnCreateYearMonths(const QString& strYear);
 // right) is left out: the program works without it, only slower.
 void fnEnsureIndexes();
 
+// strColumn as an ORDER BY key on cnnMain's engine, Null below every value as SQLite orders it (first
+// ascending, last descending), so a list comes out alike on both engines. strColumn is the caller's own
+// column name, never input.
+QString fnOrderKey(const QString& strColumn, bool blnDescending = false);
+
 } // namespace MirtManage

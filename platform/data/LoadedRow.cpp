@@ -49,6 +49,11 @@ void LoadedRow::take(const Recordset& rs) {
     m_loaded = true;
 }
 
+QVariant LoadedRow::value(const QString& column) const {
+    const qsizetype i = m_columns.indexOf(column, Qt::CaseInsensitive);
+    return m_loaded && i >= 0 && i < m_values.size() ? m_values.at(i) : QVariant();
+}
+
 LoadedRow LoadedRow::reloaded(const Connection& conn) const {
     LoadedRow row = *this;
     row.load(conn);

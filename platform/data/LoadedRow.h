@@ -31,6 +31,8 @@ public:
     // found the row by the key): the boxes and the check see the same values.
     void take(const Recordset& rs);
     bool isLoaded() const { return m_loaded; }
+    // The loaded value of one of the columns (any case); Null when not loaded or no such column.
+    QVariant value(const QString& column) const;
     // The same row as the write just left it, read on the writing transaction's connection: what the dialog
     // holds once that transaction commits.
     LoadedRow reloaded(const Connection& conn) const;

@@ -292,6 +292,48 @@ private slots:
         Platform::setMdiArea(nullptr);
     }
 
+    // An operator who may use the month dialog but not the sheet: the refused sheet takes the dialog
+    // with it, and the next "gzgl" starts from fresh choices.
+    void refusedSheetUnloadsTheDialog_data() { TestSupport::addEngineRows(); }
+    void refusedSheetUnloadsTheDialog() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        FixedToday today;
+        intStartYear = 2006;
+        setMarch();
+        addStaff();
+        addGroup3();
+        grant(3, QStringLiteral("frmMoney"), QStringLiteral("cmdOK"));
+        grant(3, QStringLiteral("frmMoney"), QStringLiteral("cmdCancel"));
+        frmFrame* panel = Platform::form<frmFrame>();
+        intGroupId = 3;
+        MsgBoxRecorder rec;
+        {
+            ModalDriver driver([](QWidget* win) {
+                auto* w = qobject_cast<frmMoney*>(win);
+                w->cmbJkcj->setCurrentIndex(2);
+                QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+            });
+            panel->fnExecuteModule(QStringLiteral("gzgl"));
+        }
+        QTRY_COMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(!Platform::isLoaded<frmMoneyDetail>());
+        QTRY_VERIFY(!Platform::isLoaded<frmMoney>());
+
+        int shownChoice = -1;
+        {
+            ModalDriver driver([&](QWidget* win) {
+                shownChoice = qobject_cast<frmMoney*>(win)->cmbJkcj->currentIndex();
+                ModalDriver::click(win, QStringLiteral("cmdCancel"));
+            });
+            panel->fnExecuteModule(QStringLiteral("gzgl"));
+        }
+        QCOMPARE(shownChoice, 0);
+        QVERIFY(!Platform::isLoaded<frmMoney>());
+        intGroupId = 2;
+    }
+
     // --- the sheet ---
 
     void fillListsThePeriodAndWritesDefaultsOnce_data() { TestSupport::addEngineRows(); }
@@ -331,7 +373,9 @@ private slots:
         QCOMPARE(keys(d->grid_Money), QStringList{"2"});
         QCOMPARE(d->departmentValue(), 2);
         QCOMPARE(d->departmentText(), QStringLiteral("车间"));
-        QVERIFY(d->sql().endsWith(QStringLiteral(" AND BM=2 ORDER BY BM,PEOPLEID,JKCJ")));
+        QVERIFY(d->sql().endsWith(kind == Platform::DbSqlite
+                                      ? QStringLiteral(" AND BM=2 ORDER BY BM,PEOPLEID,JKCJ")
+                                      : QStringLiteral(" AND BM=2 ORDER BY BM NULLS FIRST,PEOPLEID,JKCJ")));
         // The statement stands on its own: the prints run it again as it is.
         QCOMPARE(cnnMain.query(d->sql()).recordCount(), 1);
 

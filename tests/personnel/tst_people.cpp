@@ -239,6 +239,23 @@ private slots:
         QVERIFY2(w->MultiWhere().contains(QStringLiteral(" OR ")), qPrintable(w->MultiWhere()));
     }
 
+    // An empty sort value comes first on both engines, equal ones in record order.
+    void sortPutsEmptyValuesFirst_data() { TestSupport::addEngineRows(); }
+    void sortPutsEmptyValuesFirst() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addRoster();
+        RightsFixture::exec(QStringLiteral("UPDATE MIRTPEOPLE SET ZGBM=NULL WHERE ID=3"));
+        RightsFixture::exec(QStringLiteral("UPDATE MIRTPEOPLE SET ZGBM='Z' WHERE ID IN (1,2)"));
+        RightsFixture::exec(QStringLiteral("UPDATE MIRTPEOPLE SET XM='张三' WHERE ID=1"));
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        QVERIFY(w);
+        QCOMPARE(w->cmbSort->currentIndex(), sortIndex(w, "ZGBM"));
+        QCOMPARE(ids(w), (QStringList{"3", "1", "2"}));
+    }
+
     // Hostile and odd search texts are matched as text; % and _ stay wildcards.
     void searchTexts_data() { TestSupport::addEngineRows(); }
     void searchTexts() {

@@ -482,6 +482,53 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("HTJSRQ")).toString(), QString());
     }
 
+    // Edit mode: a date stored with a value cannot be emptied (the person would leave every age band or
+    // period unsaid); one stored Null may stay Null, until a save gives it a value.
+    void editKeepsStoredDates_data() { TestSupport::addEngineRows(); }
+    void editKeepsStoredDates() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addPerson(6, {{QStringLiteral("SFZH"), QStringLiteral("110105198001011234")},
+                                   {QStringLiteral("HTJSRQ"), QVariant()},
+                                   {QStringLiteral("BM"), 2},
+                                   {QStringLiteral("GZ"), 2}}));
+        Platform::MsgBoxRecorder msgs;
+        const QString nl = QStringLiteral("\r\n");
+        const std::pair<const char*, const char*> stored[] = {
+            {"dtCSRQ", "出生日期"},          {"dtSYKSRQ", "试用开始时间"},    {"dtSYJSRQ", "试用结束时间"},
+            {"dtHTKSRQ", "合同开始时间"},    {"dtHDRQ", "核定日期"},          {"dtSGZFZRQ", "上岗证发证日期"},
+            {"dtCJZFZRQ", "残疾证发证日期"}, {"dtBXJCSRQ", "保险金初始日期"}, {"dtJCRQ", "进厂时间"}};
+        const QStringList before = snapshot();
+        for (const auto& [name, caption] : stored) {
+            frmPeopleModify* w = editEditor(6);
+            auto* field = w->findChild<Platform::DateField*>(QLatin1String(name));
+            QVERIFY(field && !field->isEmpty());
+            QTest::keyClick(field, Qt::Key_Delete);
+            QVERIFY(field->isEmpty());
+            msgs.clear();
+            save(w);
+            QVERIFY2(msgs.lastText() == nl + QString::fromUtf8(caption) + QStringLiteral("不能为空！"),
+                     qPrintable(QLatin1String(name) + ": " + msgs.lastText()));
+            QCOMPARE(msgs.messages().last().icon, int(Platform::MsgCritical));
+            QCOMPARE(snapshot(), before);
+            cleanup();
+        }
+
+        // The contract end stored Null stays Null; given a value and saved, it is kept like the others.
+        frmPeopleModify* w = editEditor(6);
+        QVERIFY(w->dtHTJSRQ->isEmpty());
+        save(w);
+        QCOMPARE(msgs.lastText(), QStringLiteral("修改人员（人员6）信息成功！"));
+        QCOMPARE(readPerson(6).value(QStringLiteral("HTJSRQ")).toString(), QString());
+        w->dtHTJSRQ->setValue(QDate(2005, 1, 31));
+        save(w);
+        QCOMPARE(msgs.lastText(), QStringLiteral("修改人员（人员6）信息成功！"));
+        w->dtHTJSRQ->clear();
+        save(w);
+        QCOMPARE(msgs.lastText(), nl + QStringLiteral("合同结束时间不能为空！"));
+        QCOMPARE(readPerson(6).value(QStringLiteral("HTJSRQ")).toString(), QStringLiteral("2005-01-31"));
+    }
+
     // Inputs and the exact message lines; an empty message means the person is saved.
     void validation_data() { TestSupport::addEngineRows(); }
     void validation() {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 
 #include "sheet/SheetView.h"
@@ -71,7 +72,7 @@ frmPreview::HmcFilter everyone() {
 // The roster's own statement: the shown fields of field set 2 of every person in every department.
 QString rosterSql() {
     QSqlQuery q(cnnMain.database());
-    q.exec(QStringLiteral("SELECT FIELDNAME FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID"));
+    q.exec(QStringLiteral("SELECT FIELDNAME FROM MAPFIELD WHERE INTTYPE=2 AND ISSHOW=1 ORDER BY SORTID,ID"));
     QString sql = QStringLiteral("SELECT ID");
     while (q.next())
         sql += QLatin1Char(',') + q.value(0).toString();
@@ -79,7 +80,8 @@ QString rosterSql() {
     for (int d = 1; d <= kDepartments; ++d)
         codes << QString::number(d);
     return sql + QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND BM IN(") + codes.join(QLatin1Char(',')) +
-           QStringLiteral(") ORDER BY BM,ZGBM,NL");
+           QStringLiteral(") ORDER BY BM,") + fnOrderKey(QStringLiteral("ZGBM")) + QLatin1Char(',') +
+           fnOrderKey(QStringLiteral("NL")) + QStringLiteral(",ID");
 }
 
 double rosterMs(int* rows) {

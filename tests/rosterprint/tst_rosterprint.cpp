@@ -223,6 +223,45 @@ private slots:
         QCOMPARE(v->cell(1, 3).borders, 0);
     }
 
+    // Equal and empty staff numbers and ages come out alike on both engines: an empty one first, ties in
+    // record order, also after the server has moved an edited row to the end of its storage.
+    void tiesAndEmptyValues_data() { TestSupport::addEngineRows(); }
+    void tiesAndEmptyValues() {
+        MIRT_FETCH_ENGINE(kind);
+        Fixture s(kind);
+        setFields({{"XM", "姓名", 80, 1}});
+        add({1, "甲", 1, "2", 30, 1, 0, 1, QDate(2020, 1, 1)});
+        add({2, "乙", 1, "2", 30, 1, 0, 1, QDate(2020, 1, 1)});
+        add({3, "丙", 1, "1", 40, 1, 0, 1, QDate(2020, 1, 1)});
+        add({4, "丁", 1, "9", 50, 1, 0, 1, QDate(2020, 1, 1)});
+        add({5, "戊", 1, "2", 60, 1, 0, 1, QDate(2020, 1, 1)});
+        add({6, "己", 2, "0", 20, 1, 0, 1, QDate(2020, 1, 1)});
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET ZGBM=NULL WHERE ID=4"));
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET NL=NULL WHERE ID=5"));
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET XM='甲' WHERE ID=1"));
+        MsgBoxRecorder msgs;
+        QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{0, 2, 0, 2, true, true, {1, 2}}));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(printed(2), (QStringList{"丁", "丙", "戊", "甲", "乙", "己"}));
+    }
+
+    // The operator's widths go to the sheet as set, however wide a caption is: a roster fitted to the
+    // page stays on it.
+    void operatorWidthsPrintedAsSet() {
+        Fixture s(Platform::DbSqlite);
+        setFields({{"XM", "姓名姓名姓名姓名姓名姓名", 10, 1},
+                   {"BM", "一个很长很长很长的部门标题", 0, 1},
+                   {"CSRQ", "出生日期出生日期出生日期出生日期", kNull, 1},
+                   {"ZGBM", "职工编码", 400, 1}});
+        add({1, "甲", 1, "1", 30, 1, 0, 1, QDate(2020, 1, 1)});
+        MsgBoxRecorder msgs;
+        QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{0, 2, 0, 2, true, true, {1}}));
+        QCOMPARE(msgs.count(), 0);
+        const int widths[] = {60, 10, 0, 100, 400};
+        for (int c = 1; c <= 5; ++c)
+            QCOMPARE(sheet()->colWidth(c), widths[c - 1]);
+    }
+
     void emptyCases() {
         Fixture s(Platform::DbSqlite);
         add({1, "甲", 1, "1", 30, 1, 0, 1, QDate(2020, 1, 1)});
@@ -273,7 +312,9 @@ private slots:
                  QStringLiteral("预览花名册错误！SELECT ID,XM,") + field +
                      QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND JKCJ=1 AND RYLX=0 AND "
                                     "JCRQ<='2030-01-01' AND LCRQ>'2000-01-01' AND RYZT =1 AND "
-                                    "BM IN(1,2) ORDER BY BM,ZGBM,NL"));
+                                    "BM IN(1,2) ORDER BY BM,") +
+                     (kind == Platform::DbSqlite ? QStringLiteral("ZGBM,NL,ID")
+                                                 : QStringLiteral("ZGBM NULLS FIRST,NL NULLS FIRST,ID")));
         QCOMPARE(msgs.messages().first().icon, int(Platform::MsgExclamation));
         QCOMPARE(printed(2), QStringList{}); // nothing was run
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);

@@ -242,6 +242,41 @@ private slots:
         QCOMPARE(rowOf(w, 40), -1);
     }
 
+    // Both lists come in one order on both engines, also after the server has moved edited rows to the end
+    // of its storage: policies by number; people by department (none first), then record.
+    void listsComeInOneOrder_data() { TestSupport::addEngineRows(); }
+    void listsComeInOneOrder() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        Today today(QDate(2024, 6, 15));
+        addPerson(1, QStringLiteral("甲"), 2);
+        addPerson(2, QStringLiteral("乙"), 1);
+        addPerson(3, QStringLiteral("丙"), 1);
+        addPerson(4, QStringLiteral("丁"), 1);
+        addPerson(5, QStringLiteral("戊"), 1);
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET BM=NULL WHERE ID=3"));
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET XM='乙' WHERE ID=2"));
+        for (int id = 1; id <= 3; ++id)
+            addPolicy(id, id == 3 ? 4 : id, QStringLiteral("A-%1").arg(id), 2024);
+        exec(QStringLiteral("UPDATE BXQK SET CB_JE=600 WHERE ID=1"));
+        MsgBoxRecorder rec;
+        frmBxqk* w = openList();
+        QVERIFY(w);
+        QStringList keys;
+        for (int r = 1; r < w->Grid_Bxqk->Rows() && !w->Grid_Bxqk->getCellText(r, 1).isEmpty(); ++r)
+            keys << w->Grid_Bxqk->getCellText(r, 1);
+        QCOMPARE(keys, (QStringList{"1", "2", "3"}));
+
+        withDialog(w, rec, QStringLiteral("2024"), [&](frmBxqkDetail* d) {
+            QStringList people;
+            for (int i = 0; i < d->lstPeople->count(); ++i)
+                people << d->lstPeople->item(i)->text().left(1);
+            QCOMPARE(people, (QStringList{"丙", "乙", "丁", "戊", "甲"}));
+            ModalDriver::click(d, QStringLiteral("cmdExit"));
+        });
+        QCOMPARE(rec.count(), 0);
+    }
+
     void yearAnswers_data() { TestSupport::addEngineRows(); }
     void yearAnswers() {
         MIRT_FETCH_ENGINE(kind);

@@ -243,31 +243,34 @@ private slots:
         QCOMPARE(gridRows(openList()), shown);
     }
 
-    // A name longer than 40 characters is cut with the code dialog's message, so neither engine stores it
-    // whole or refuses it; a stored longer name is shown whole.
+    // A name longer than its column (100 characters) is cut with the code dialog's message, so neither
+    // engine stores it whole or refuses it; up to 100 all that was typed is kept; a stored name is shown
+    // whole.
     void longNamesAreCut_data() { TestSupport::addEngineRows(); }
     void longNamesAreCut() {
         MIRT_FETCH_ENGINE(kind);
         Session s(kind);
         exec(QStringLiteral("DELETE FROM GZ_STRUCT"));
-        const QString forty = QString(39, QChar(0x5DE5)) + QStringLiteral("x");
-        addItem(1, forty + QStringLiteral("+more"), 3, 1);
+        const QString full = QString(99, QChar(0x5DE5)) + QStringLiteral("x");
+        const QString stored = QString(95, QChar(0x8D44)) + QStringLiteral("+more"); // the column full
+        addItem(1, stored, 3, 1);
         MsgBoxRecorder rec;
         frmMoneyStruct* w = openList();
         QVERIFY(w);
         const QString tenThousand(10000, QLatin1Char('N'));
-        QString smiles; // characters of two UTF-16 units each: 41 of them are cut to 40, not to 20
-        for (int i = 0; i < 41; ++i)
+        QString smiles; // characters of two UTF-16 units each: 101 of them are cut to 100, not to 50
+        for (int i = 0; i < 101; ++i)
             smiles += QString::fromUcs4(U"\U0001F600", 1);
         const struct {
             QString typed;
             bool cut;
             QString stored;
         } cases[] = {
-            {QStringLiteral("  ") + forty + QStringLiteral("  "), false, forty},
-            {forty + QStringLiteral("y"), true, forty},
-            {tenThousand, true, tenThousand.left(40)},
-            {smiles, true, smiles.left(80)},
+            {QString(41, QChar(0x5DE5)), false, QString(41, QChar(0x5DE5))}, // over the old limit of 40
+            {QStringLiteral("  ") + full + QStringLiteral("  "), false, full},
+            {full + QStringLiteral("y"), true, full},
+            {tenThousand, true, tenThousand.left(100)},
+            {smiles, true, smiles.left(200)},
         };
         int id = 1;
         for (const auto& c : cases) {
@@ -294,14 +297,14 @@ private slots:
         selectKey(w, 1);
         ModalDriver edit([&](QWidget* dlg) {
             auto* d = qobject_cast<frmMoneyStructDetail*>(dlg);
-            QCOMPARE(d->txtName->text(), forty + QStringLiteral("+more"));
+            QCOMPARE(d->txtName->text(), stored);
             d->UpDown1->stepUp();
             ModalDriver::click(d, QStringLiteral("cmdOK"));
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("Edit")));
         QCOMPARE(rec.count(), 0);
         QCOMPARE(rows(QStringLiteral("SELECT S_NAME,COL_WIDTH FROM GZ_STRUCT WHERE ID=1")),
-                 QStringList{forty + QStringLiteral("+more|4")});
+                 QStringList{stored + QStringLiteral("|4")});
     }
 
     void failedSavesKeepTheInput_data() { TestSupport::addEngineRows(); }

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(frmPreview::CurrentMonth(), QStringLiteral("3"));
 
         QCOMPARE(doc.SheetGetText(1, 1), kHeading);
-        // The sheet's order (department, record; the engine places a Null department); days as the sheet
+        // The sheet's order (department, a Null one first on both engines, record); days as the sheet
         // filled them in, a Null salary empty, a department the map lacks and a Null sex empty.
         QStringList expected{
             QStringLiteral("办公室|残疾|人3|女|22|22|"),
@@ -183,10 +183,7 @@ private slots:
         const QString noDepartment =
             colBM.value(QStringLiteral("0")) + QStringLiteral("|残疾|人5|女|22|22|3000");
         QVERIFY(!colBM.value(QStringLiteral("0")).isEmpty());
-        if (kind == Platform::DbSqlite)
-            expected.prepend(noDepartment);
-        else
-            expected.append(noDepartment);
+        expected.prepend(noDepartment);
         for (int i = 0; i < expected.size(); ++i)
             expected[i].prepend(QString::number(i + 1) + QLatin1Char('|'));
         for (int i = 0; i < expected.size(); ++i) {
@@ -382,6 +379,31 @@ private slots:
         QCOMPARE(doc.rowHeight(6), 32);
         QCOMPARE(doc.SheetRowCount(), 6);
         QCOMPARE(framedRows(doc, 1, last), QStringLiteral("3-6"));
+    }
+
+    // The payroll lists a person without a department first on both engines, then by department and record.
+    void payrollListsNoDepartmentFirst_data() { TestSupport::addEngineRows(); }
+    void payrollListsNoDepartmentFirst() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        addDepartments();
+        addPerson(1, 1, 2);
+        addPerson(2, 1, 1);
+        addPerson(3, 1, QVariant(QMetaType::fromType<int>()));
+        addPerson(4, 1, 1);
+        exec(QStringLiteral(
+            "UPDATE MIRTPEOPLE SET XB=0 WHERE ID=2")); // moved to the end of the server's storage
+        setItems({{QStringLiteral("姓名"), 4}});
+        frmMoneyDetail* d = openSheet();
+        MsgBoxRecorder rec;
+        SheetDocument doc;
+        press(d, "Table", &doc);
+        QCOMPARE(rec.count(), 0);
+        QStringList names;
+        for (int r = 4; r <= 7; ++r)
+            names << doc.SheetGetText(2, r);
+        QCOMPARE(names, (QStringList{"人3", "人2", "人4", "人1"}));
     }
 
     void payrollHeaderNames_data() {

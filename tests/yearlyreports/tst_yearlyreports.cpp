@@ -328,6 +328,37 @@ private slots:
         QCOMPARE(v->SheetRowCount(), 21);
     }
 
+    // A person without a department is listed first on both engines, in the per-month summary and in the
+    // insurance report alike; then by department and record.
+    void noDepartmentListedFirst_data() { TestSupport::addEngineRows(); }
+    void noDepartmentListedFirst() {
+        MIRT_FETCH_ENGINE(kind);
+        Fixture s(kind);
+        for (int id = 1; id <= 4; ++id) {
+            person(id, id == 1 ? 2 : 1, 1, QDate(2002, 1, 1));
+            gzkq(id, 2003, 100, 20);
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,CB_YEAR) VALUES (?,?,2003)"), {id, id});
+        }
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET BM=NULL WHERE ID=3"));
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET XM='人员2' WHERE ID=2"));
+        frmPreview::setCurrentYear(QStringLiteral("2003"));
+        const Platform::SheetView* v = preview()->Cell1;
+        auto names = [&](int first) {
+            QStringList out;
+            for (int r = first; r < first + 4; ++r)
+                out << v->SheetGetText(2, r);
+            return out;
+        };
+        const QStringList order{"人员3", "人员2", "人员4", "人员1"};
+        MsgBoxRecorder msgs;
+        QVERIFY(preview()->fnGzCzFyhz(1, 12, 0, 1));
+        QCOMPARE(names(4), order);
+        frmPreview::setJkcj(0);
+        QVERIFY(preview()->fnCbQk());
+        QCOMPARE(names(3), order);
+        QCOMPARE(msgs.count(), 0);
+    }
+
     void perMonthSummaryFilterAndPaging_data() {
         QTest::addColumn<int>("g");
         QTest::addColumn<int>("people");
