@@ -1,16 +1,19 @@
 # make run   - install what is missing, build, start the program (SQLite in the application home)
 # make test  - install what is missing, build, run every test on SQLite and a throwaway PostgreSQL server
 # make format - format every C++ file with the committed .clang-format (clang-format 14)
+# make package - build the Debian package for clerks' PCs (build/mirtpeople_<version>_amd64.deb)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
 
 PACKAGES = cmake g++ pkg-config make qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev \
 	qtkeychain-qt6-dev libxlsxwriter-dev zlib1g-dev postgresql fonts-noto-cjk qt6-translations-l10n
+# The package's dependencies are worked out by dpkg-shlibdeps; its test checks the menu entry.
+PACKAGES += dpkg-dev desktop-file-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test sanitize format clean
+.PHONY: all deps configure build run test package sanitize format clean
 
 all: build
 
@@ -36,6 +39,9 @@ run: build
 
 test: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 # Every test once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (for contributors).
 SANITIZE_BUILD ?= build-sanitize

@@ -12,14 +12,15 @@
 
 namespace {
 // The delivered files lie beside the program when it runs from the build, or in the shared data
-// folder when it is installed.
+// folder when it is installed. No build folder is compiled in: an installed program must not depend
+// on, or reveal, the machine it was built on.
 QString deliveredDir() {
     const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {exeDir + QStringLiteral("/delivered"), exeDir + QStringLiteral("/../share/mirtpeople/delivered")})
+    const QString installed = exeDir + QStringLiteral("/../share/mirtpeople/delivered");
+    for (const QString& candidate : {exeDir + QStringLiteral("/delivered"), installed})
         if (QFileInfo::exists(candidate + QStringLiteral("/mdb/mirtmanage.db")))
             return QDir(candidate).absolutePath();
-    return QStringLiteral(MIRT_DELIVERED_DIR);
+    return QDir(installed).absolutePath();
 }
 } // namespace
 
