@@ -25,6 +25,8 @@ namespace Platform {
 namespace {
 // A box whose text entering it leaves unselected.
 constexpr char kKeepsCursor[] = "mirtKeepsCursorOnEntry";
+// How often a window has been activated since it was shown.
+constexpr char kActivations[] = "mirtActivationsSinceShown";
 
 class EnterToTab : public QObject {
 public:
@@ -81,18 +83,29 @@ QLineEdit* enteredLine(QObject* target) {
 }
 
 // Entering a one-line box selects its whole text, so that what is typed replaces it; the program installs
-// it once for every box. Coming back from a menu or another window is not entering the box, so text
-// half typed stays as it is. The press of a click that enters a box places the cursor: its release selects
-// again, unless the press dragged out a selection; a second click places the cursor.
+// it once for every box. A window opening with the focus in a box enters it; coming back from a menu or
+// another window (a message) is not entering the box, so text half typed stays as it is. The press of a
+// click that enters a box places the cursor: its release selects again, unless the press dragged out a
+// selection; a second click places the cursor.
 class SelectOnEntry : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::WindowActivate) {
+            // Counts the activations since the window was shown; the focus follows its activation.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow())
+                w->setProperty(kActivations, event->type() == QEvent::Hide
+                                                 ? QVariant()
+                                                 : QVariant(w->property(kActivations).toInt() + 1));
+        } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+            if (reason == Qt::PopupFocusReason) return false;
+            if (reason == Qt::ActiveWindowFocusReason &&
+                static_cast<QWidget*>(watched)->window()->property(kActivations).toInt() > 1)
+                return false;
             if (QLineEdit* line = enteredLine(watched)) {
                 line->selectAll();
                 m_clicked = reason == Qt::MouseFocusReason ? line : nullptr;
