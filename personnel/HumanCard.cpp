@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace MirtManage {
 
@@ -143,6 +142,7 @@ HumanCard::HumanCard(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Picture1);
     layout->addStretch();
     setFocusProxy(txtCard[0]);
+    Platform::installSelectOnEntry();
     // A new box shows what the design shows: 1 and 9 in the year's first boxes.
     m_rules.setBox(6, QStringLiteral("1"));
     m_rules.setBox(7, QStringLiteral("9"));
@@ -190,12 +190,8 @@ int HumanCard::boxIndex(QObject* o) const {
 bool HumanCard::eventFilter(QObject* watched, QEvent* event) {
     const int i = boxIndex(watched);
     if (i < 0) return QWidget::eventFilter(watched, event);
-    QLineEdit* box = txtCard[size_t(i)];
-    if (event->type() == QEvent::FocusIn) {
-        // The whole text selected, so the next digit replaces it (after a click has placed the cursor too).
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-        box->selectAll();
-    } else if (event->type() == QEvent::FocusOut) {
+    // Entering a box selects its digit (installSelectOnEntry), so the next digit replaces it.
+    if (event->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(event);
         QWidget* now = QApplication::focusWidget();
         if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason &&

@@ -2,13 +2,12 @@
 
 #include "RelationLink/cmbRelationLink.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 
 namespace MirtManage {
 
-QDateEdit* fnDatePicker(QWidget* parent, const char* name) {
-    QDateEdit* d = Platform::makeDatePicker(parent, name);
+Platform::DateEdit* fnDatePicker(QWidget* parent, const char* name) {
+    Platform::DateEdit* d = Platform::makeDatePicker(parent, name);
     d->setMinimumDate(QDate(1753, 1, 1));
     return d;
 }

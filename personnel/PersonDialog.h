@@ -4,7 +4,6 @@
 
 #include <QList>
 
-class QDateEdit;
 class QPushButton;
 class QWidget;
 
@@ -15,7 +14,7 @@ class cmbRelationLink;
 namespace MirtManage {
 
 // A date picker as the roster's dialogs use it: yyyy-MM-dd, a calendar, old dates reachable.
-QDateEdit* fnDatePicker(QWidget* parent, const char* name);
+Platform::DateEdit* fnDatePicker(QWidget* parent, const char* name);
 
 // A box of the codes of one type, `width` twips wide.
 MirtComboRelation::cmbRelationLink* fnCodeBox(QWidget* parent, const char* name, int typeCode, int width);

@@ -175,6 +175,10 @@ frmPeopleModify::frmPeopleModify() {
     auto frame = [&](const char* name) {
         auto* f = new QFrame(page);
         f->setObjectName(QLatin1String(name));
+        // Every page counts for the window's size, shown or hidden: choosing a tab never resizes it.
+        QSizePolicy keep = f->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        f->setSizePolicy(keep);
         pageLayout->addWidget(f, 0, 0);
         return f;
     };

@@ -65,6 +65,8 @@ void MonthPeriodControls::finishMonthDialog(QWidget* dialog, QGridLayout* form) 
     layout->addLayout(form);
     layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The dialog opens on the year, where the operator starts, not on the first date box.
+    cmbYear->setFocus();
 }
 
 void MonthPeriodControls::fillMonthPeriod() {

@@ -79,6 +79,8 @@ frmReportUpdateSelect::frmReportUpdateSelect() {
     layout->addLayout(grid);
     layout->addSpacing(Platform::twips(150));
     layout->addLayout(buttons.row);
+    // The dialog opens on the year, where the operator starts, not on the first date box.
+    cmbYear->setFocus();
 
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

@@ -69,6 +69,15 @@ frmReportYearSelect::frmReportYearSelect() {
     cmbMinMonth = list(Frame1, "cmbMinMonth", months, 480, 240, 735);
     Label4 = place(new QLabel(QStringLiteral("到"), Frame1), "Label4", 1320, 240, 180, 180);
     cmbMaxMonth = list(Frame1, "cmbMaxMonth", months, 1680, 240, 735);
+    // The drawn width cuts "12月" with the style's arrow: the boxes take the room their months need, and the
+    // frame and the dialog grow with them.
+    const int monthWidth = qMax(cmbMinMonth->width(), cmbMinMonth->sizeHint().width());
+    cmbMinMonth->resize(monthWidth, cmbMinMonth->height());
+    Label4->move(cmbMinMonth->geometry().right() + 1 + twips(105), Label4->y());
+    cmbMaxMonth->setGeometry(Label4->x() + twips(360), cmbMaxMonth->y(), monthWidth, cmbMaxMonth->height());
+    Frame1->resize(qMax(Frame1->width(), cmbMaxMonth->geometry().right() + 1 + twips(120)), Frame1->height());
+    if (Frame1->geometry().right() + 1 + twips(120) > width())
+        setFixedSize(Frame1->geometry().right() + 1 + twips(120), height());
     for (QWidget* w : std::initializer_list<QWidget*>{Label6, cmbJkcj, Label2, cmbGzKq, Frame1})
         w->setVisible(false);
 

@@ -102,8 +102,7 @@ frmBxqkDetail::frmBxqkDetail() {
     txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
     txtCbje->setObjectName(QStringLiteral("txtCbje"));
     txtCbje->setMaxLength(4);
-    // The amount is retyped whole, and a digit past the limit is refused aloud, never dropped unheard.
-    Platform::installSelectOnEntry(txtCbje);
+    // A digit past the limit is refused aloud, never dropped unheard.
     connect(txtCbje, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     Label6 = label("Label6", "元", addnew);
     Label5 = label("Label5", "保险公司", addnew);

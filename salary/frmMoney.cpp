@@ -78,6 +78,8 @@ frmMoney::frmMoney() {
     layout->addWidget(Frame1);
     layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The dialog opens on the year, where the operator starts, not on the first date box.
+    cmbYear->setFocus();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -46,10 +46,14 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
     UpDown1->setRange(1, 20);
     UpDown1->setSingleStep(1);
     UpDown1->setFixedWidth(Platform::twips(255) + 4);
+    UpDown1->setFocusPolicy(Qt::NoFocus);
     if (auto* own = UpDown1->findChild<QLineEdit*>()) {
         own->setReadOnly(true);
         own->setFocusPolicy(Qt::NoFocus);
     }
+    // The width box is the Tab stop between the name and OK; Up and Down there step the spinner.
+    txtWidth->setFocusPolicy(Qt::StrongFocus);
+    Platform::installSpinnerKeys(txtWidth, UpDown1);
 
     const Platform::OkCancel buttons = Platform::makeOkCancel(this);
     cmdOK = buttons.ok;

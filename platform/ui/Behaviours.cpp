@@ -23,6 +23,11 @@
 namespace Platform {
 
 namespace {
+// A box whose text entering it leaves unselected.
+constexpr char kKeepsCursor[] = "mirtKeepsCursorOnEntry";
+// How often a window has been activated since it was shown.
+constexpr char kActivations[] = "mirtActivationsSinceShown";
+
 class EnterToTab : public QObject {
 public:
     using QObject::QObject;
@@ -61,38 +66,75 @@ protected:
         return true;
     }
 };
+// The line edit a focus change enters: a line edit itself, or the line of a spin box or editable combo (the
+// focus may land on either). None for boxes that cannot be typed into or that keep their cursor.
+QLineEdit* enteredLine(QObject* target) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(target);
+    if (!line) {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) {
+            if (spin->isReadOnly()) return nullptr;
+            line = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            line = combo->lineEdit();
+        }
+    }
+    if (!line || line->isReadOnly() || line->property(kKeepsCursor).toBool()) return nullptr;
+    return line;
+}
+
+// Entering a one-line box selects its whole text, so that what is typed replaces it; the program installs
+// it once for every box. A window opening with the focus in a box enters it; coming back from a menu or
+// another window (a message) is not entering the box, so text half typed stays as it is. The press of a
+// click that enters a box places the cursor: its release selects again, unless the press dragged out a
+// selection; a second click places the cursor.
 class SelectOnEntry : public QObject {
 public:
-    explicit SelectOnEntry(QLineEdit* box) : QObject(box), m_box(box) {}
+    using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::WindowActivate) {
+            // Counts the activations since the window was shown; the focus follows its activation.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow())
+                w->setProperty(kActivations, event->type() == QEvent::Hide
+                                                 ? QVariant()
+                                                 : QVariant(w->property(kActivations).toInt() + 1));
+        } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            // Coming back from a menu is not entering the box.
             if (reason == Qt::PopupFocusReason) return false;
-            m_box->selectAll();
-            m_clicked = reason == Qt::MouseFocusReason;
-        } else if (event->type() == QEvent::MouseButtonRelease && m_clicked) {
-            // The press that gave the focus has placed the cursor: the whole text is taken again.
-            m_clicked = false;
-            if (!m_box->hasSelectedText()) m_box->selectAll();
+            if (reason == Qt::ActiveWindowFocusReason &&
+                static_cast<QWidget*>(watched)->window()->property(kActivations).toInt() > 1)
+                return false;
+            if (QLineEdit* line = enteredLine(watched)) {
+                line->selectAll();
+                m_clicked = reason == Qt::MouseFocusReason ? line : nullptr;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && m_clicked && watched == m_clicked) {
+            QLineEdit* line = m_clicked;
+            m_clicked = nullptr;
+            if (!line->hasSelectedText()) line->selectAll();
+        } else if (event->type() == QEvent::MouseButtonPress && m_clicked && watched != m_clicked &&
+                   qobject_cast<QWidget*>(watched)) {
+            m_clicked = nullptr; // the entering click ended elsewhere
         }
         return false;
     }
 
 private:
-    QLineEdit* m_box;
-    bool m_clicked = false;
+    QPointer<QLineEdit> m_clicked;
 };
 } // namespace
 
-void installSelectOnEntry(QLineEdit* box) {
-    if (!box) return;
-    auto* filter = new SelectOnEntry(box);
-    box->installEventFilter(filter);
-    // A combo's line edit gets its focus through the combo.
-    if (QWidget* proxy = box->focusProxy()) proxy->installEventFilter(filter);
+void installSelectOnEntry() {
+    static QPointer<SelectOnEntry> installed;
+    if (installed || !qApp) return;
+    installed = new SelectOnEntry(qApp);
+    qApp->installEventFilter(installed);
+}
+
+void keepCursorOnEntry(QLineEdit* box) {
+    if (box) box->setProperty(kKeepsCursor, true);
 }
 
 void selectWholeText(QWidget* editor) {
@@ -235,6 +277,36 @@ void installEnterToTab(QWidget* field) {
 void installEnterToTab(const QList<QWidget*>& fields) {
     for (QWidget* f : fields)
         installEnterToTab(f);
+}
+
+namespace {
+class SpinnerKeys : public QObject {
+public:
+    SpinnerKeys(QWidget* box, QAbstractSpinBox* spinner) : QObject(box), m_spinner(spinner) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !m_spinner || !m_spinner->isEnabled()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        if (key->key() == Qt::Key_Up) {
+            m_spinner->stepUp();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            m_spinner->stepDown();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAbstractSpinBox> m_spinner;
+};
+} // namespace
+
+void installSpinnerKeys(QWidget* box, QAbstractSpinBox* spinner) {
+    if (box && spinner) box->installEventFilter(new SpinnerKeys(box, spinner));
 }
 
 void setCancelButton(QWidget* window, QAbstractButton* button) {

@@ -10,6 +10,7 @@
 class QWidget;
 class QAbstractButton;
 class QLineEdit;
+class QAbstractSpinBox;
 
 namespace Platform {
 
@@ -29,10 +30,14 @@ PLATFORM_EXPORT void installEnterToTab(const QList<QWidget*>& fields);
 // Enter (either key) on one of these buttons, when it has the focus, presses it.
 PLATFORM_EXPORT void installEnterPresses(const QList<QAbstractButton*>& buttons);
 
-// Entering the box (by click, Tab, Enter, from the program or with its window) selects its whole text, so
-// what is typed replaces it. A click only selects when it gave the box the focus and dragged out no selection
-// of its own.
-PLATFORM_EXPORT void installSelectOnEntry(QLineEdit* box);
+// Entering a one-line box (a line edit, spin box or editable combo; by click, Tab, Enter or from the program)
+// selects its whole text, so what is typed replaces it; coming back from a menu or another window does not.
+// A click only selects when it gave the box the focus and dragged out no selection of its own, so a second
+// click places the cursor. Installed once for the whole program, with the first window (Forms.h); the
+// controls that promise it install it too. Idempotent.
+PLATFORM_EXPORT void installSelectOnEntry();
+// The box keeps its cursor where it was when entered (a box whose text is to be added to, not replaced).
+PLATFORM_EXPORT void keepCursorOnEntry(QLineEdit* box);
 
 // Selects the whole text of an editor: a line edit, a spin or date box, or the first line edit inside it.
 PLATFORM_EXPORT void selectWholeText(QWidget* editor);
@@ -47,6 +52,10 @@ PLATFORM_EXPORT bool isTypingField(const QWidget* w);
 PLATFORM_EXPORT void installMnemonics();
 // The letter (upper case) that Alt presses in `caption`: "保存(&S)", "预览(V)", "&Print"; null when none.
 PLATFORM_EXPORT QChar mnemonicOf(const QString& caption);
+
+// Up and Down in `box` step `spinner`: a value shown in a box the operator cannot type into is still set
+// from the keyboard. The box is the Tab stop, the spinner only shows its arrows.
+PLATFORM_EXPORT void installSpinnerKeys(QWidget* box, QAbstractSpinBox* spinner);
 
 // Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
 // command runs instead of the dialog just hiding itself.

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
 #include <optional>
 
@@ -93,12 +96,51 @@ bool DateEdit::finishTyping() {
         setDate(typed);
         return true;
     }
-    setDate(date());
-    msgBox(QStringLiteral("日期输入有误：") + shown, MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+    refuse(shown);
     return false;
 }
 
+void DateEdit::refuse(const QString& shown) {
+    setDate(date());
+    msgBox(QStringLiteral("日期输入有误：") + shown, MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+}
+
+void DateEdit::pasteDate() {
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty()) return;
+    m_typed.clear();
+    if (!readTyped(text)) {
+        // Not a date at all: said so, with no more of the text than a date's length.
+        refuse(text.size() > 12 ? text.left(12) + QStringLiteral("…") : text);
+        return;
+    }
+    m_typed = text;
+    finishTyping();
+}
+
+void DateEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // The line's own menu, with its paste taking the date as typed; the line would refuse a date without
+    // dashes and half take an impossible one.
+    QMenu* menu = lineEdit()->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* paste : menu->actions()) {
+        if (!paste->text().startsWith(pasteText)) continue;
+        paste->setObjectName(QStringLiteral("edit-paste"));
+        paste->disconnect(lineEdit());
+        paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+        connect(paste, &QAction::triggered, this, &DateEdit::pasteDate);
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteDate();
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plain && text.size() == 1 && text.at(0).isPrint()) {

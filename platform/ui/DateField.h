@@ -10,8 +10,9 @@ namespace Platform {
 // A date box typed as it is displayed. Digits typed anywhere in it start a new date, "yyyy-MM-dd" with or
 // without the dashes; the date is taken as soon as its day has two digits, or when the typing ends (Tab,
 // Enter, leaving the box, any other key). An impossible or incomplete date is refused with a message and the
-// box keeps its last valid date; no other character is taken. Tab leaves the box instead of moving between
-// its parts. Up and Down step the part under the cursor as usual.
+// box keeps its last valid date; no other character is taken. A pasted date (Ctrl+V, Shift+Insert or the
+// context menu) is taken the same way, as if typed whole. Tab leaves the box instead of moving between its
+// parts. Up and Down step the part under the cursor as usual.
 class PLATFORM_EXPORT DateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     bool isTyping() const { return !m_typed.isEmpty(); }
     // Drops what was typed and shows the date again.
@@ -32,6 +34,9 @@ private:
     // Ends the typing: takes the date typed, or refuses it with a message. False when it was refused.
     bool finishTyping();
     void showTyped();
+    // Takes the clipboard's text as a date typed whole.
+    void pasteDate();
+    void refuse(const QString& shown);
 
     QString m_typed; // the digits and dashes typed since the typing began
 };

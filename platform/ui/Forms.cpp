@@ -92,6 +92,7 @@ public:
         }
         m_entries.append({QByteArray(type), widget, hooks, false, false, check});
         widget->installEventFilter(this);
+        installSelectOnEntry();
         try {
             hooks->formLoad();
         } catch (...) {
@@ -206,14 +207,15 @@ protected:
     }
 
 private:
-    // Every window closes from the keyboard, through its close hooks: Esc in a dialog (one with a cancel
-    // button has had Esc pressing it already; left to Qt Esc would hide a dialog without unloading it) and
-    // Ctrl+F4 in any other window but the main one.
+    // Ctrl+F4 closes every window but the main one, through its close hooks. Esc in a dialog only presses
+    // its cancel button (setCancelButton, which has had the key already): a dialog without one stays open
+    // with what was typed, where Qt would hide it.
     static bool closingKey(QWidget* widget, QKeyEvent* key) {
         const bool dialog = qobject_cast<QDialog*>(widget) != nullptr;
         const bool esc = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         const bool ctrlF4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier;
-        if (dialog ? !esc && !ctrlF4 : !ctrlF4 || qobject_cast<QMainWindow*>(widget)) return false;
+        if (dialog && esc) return true;
+        if (dialog ? !ctrlF4 : !ctrlF4 || qobject_cast<QMainWindow*>(widget)) return false;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget()))
             sub->close();
         else

@@ -39,9 +39,10 @@
 //   window on its own. A child is kept inside the area, a modal window inside the screen.
 //
 // Keyboard
-//   A window that opens without a focus gets it on its first field to type into (isTypingField). Esc
-//   closes a dialog (its cancel button first, when it has one) and Ctrl+F4 any other window but the
-//   main one, both through the hooks above.
+//   A window that opens without a focus gets it on its first field to type into (isTypingField). Esc in
+//   a dialog presses its cancel button (setCancelButton) and does nothing in a dialog without one;
+//   Ctrl+F4 closes any other window but the main one, through the hooks above. A one-line box entered
+//   by click, Tab or Enter selects its text (installSelectOnEntry, installed with the first window).
 //
 // Controls
 //   formControls<C>(w) lists a window's own controls of one kind, inside containers too, but not

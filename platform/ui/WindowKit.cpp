@@ -4,7 +4,6 @@
 #include "KeyedToolBar.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
@@ -76,11 +75,9 @@ void WaitCursor::release() {
     QApplication::restoreOverrideCursor();
 }
 
-QDateEdit* makeDatePicker(QWidget* parent, const char* name) {
-    auto* picker = new QDateEdit(parent);
+DateEdit* makeDatePicker(QWidget* parent, const char* name) {
+    auto* picker = new DateEdit(parent);
     picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
     return picker;
 }
 

@@ -2,13 +2,13 @@
 // The pieces every window sets up the same way, as free functions so that each window still reads top down:
 // the cool bar with its keyed toolbar, the dialog's row of command buttons, the wait cursor, and the up and
 // down buttons of a list the operator puts in order.
+#include "DateField.h"
 #include "platform_export.h"
 
 #include <QList>
 #include <QStyle>
 
 class QAbstractButton;
-class QDateEdit;
 class QHBoxLayout;
 class QListWidget;
 class QPushButton;
@@ -65,8 +65,9 @@ private:
     bool m_active = true;
 };
 
-// A date picker as the dialogs show one: the date as yyyy-MM-dd, a calendar to drop down.
-PLATFORM_EXPORT QDateEdit* makeDatePicker(QWidget* parent, const char* name);
+// A date picker as the dialogs show one: the typed date box of DateField.h, yyyy-MM-dd with a calendar to
+// drop down. Every date a window takes is entered in such a box, never in a plain date editor.
+PLATFORM_EXPORT DateEdit* makeDatePicker(QWidget* parent, const char* name);
 
 // The up or down arrow button beside a list the operator orders.
 PLATFORM_EXPORT QPushButton* makeArrowButton(QWidget* parent, const char* name, Qt::ArrowType direction);

@@ -134,7 +134,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override {
         QLineEdit::focusInEvent(e);
         // The text box selects its text on entry (installSelectOnEntry); the value box never does, though the
-        // line edit selects on Tab by itself.
+        // line edit selects on Tab by itself (keepCursorOnEntry).
         if (m_owner->m_face == NumericTextBase::Face::Value && hasSelectedText()) deselect();
     }
     void mousePressEvent(QMouseEvent* e) override {
@@ -271,6 +271,13 @@ void NumericTextBase::boxKeyPress(QKeyEvent* e) {
     const int codeGiven = code;
     emit KeyDown(code, shift);
 
+    // Select-all types no character: the filter below, which refuses control characters, never sees it, or
+    // a Backspace after it would take one character where the operator meant the whole text.
+    if (code != 0 && e->matches(QKeySequence::SelectAll)) {
+        m_box->selectAll();
+        e->accept();
+        return;
+    }
     const int typed = keyAscii(e);
     if (typed < 0) {
         if (codeGiven != 0 && code == 0)
@@ -307,7 +314,7 @@ void NumericTextBase::boxKeyRelease(QKeyEvent* e) {
 }
 
 NumericText::NumericText(QWidget* parent) : NumericTextBase(Face::Text, parent) {
-    Platform::installSelectOnEntry(txtNumeric());
+    Platform::installSelectOnEntry();
 }
 
 QString NumericText::Text() const {
@@ -326,6 +333,8 @@ void NumericText::setEnabled(bool value) {
     txtNumeric()->setEnabled(value);
 }
 
-NumericValueText::NumericValueText(QWidget* parent) : NumericTextBase(Face::Value, parent) {}
+NumericValueText::NumericValueText(QWidget* parent) : NumericTextBase(Face::Value, parent) {
+    Platform::keepCursorOnEntry(txtNumeric());
+}
 
 } // namespace MirtNumberText

@@ -88,7 +88,7 @@ cmbRelationLink::cmbRelationLink(QWidget* parent) : QWidget(parent) {
     m_combo->installEventFilter(this);
     connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, &cmbRelationLink::textTyped);
     // Entered by a click as by Tab: the name is selected, so a typed initial starts a new search.
-    Platform::installSelectOnEntry(m_combo->lineEdit());
+    Platform::installSelectOnEntry();
     connect(m_combo, &QComboBox::activated, this, [this] { emit Change(); });
 
     m_model = new QStandardItemModel(this);
@@ -521,6 +521,10 @@ bool cmbRelationLink::comboKey(QKeyEvent* event) {
         ListView1()->setFocus(Qt::OtherFocusReason);
         fnPickListText(selectedListText());
         consumed = true;
+    } else if (code == 27 && listShown()) {
+        // As Esc in the list: the list closes on the item chosen before, and the window never hears it.
+        fnPickListText(m_rememberText);
+        consumed = true;
     }
     emit KeyDown(code, classicShift(event->modifiers()));
     return consumed;
@@ -554,6 +558,15 @@ bool cmbRelationLink::listKey(QKeyEvent* event) {
 }
 
 bool cmbRelationLink::eventFilter(QObject* watched, QEvent* event) {
+    // Esc while the list is open closes the list only: it is not the window's shortcut (a cancel button's).
+    if (event->type() == QEvent::ShortcutOverride && listShown() &&
+        (watched == m_combo || watched == m_report || watched == m_icons)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == m_combo) {
         if (event->type() == QEvent::KeyPress) return comboKey(static_cast<QKeyEvent*>(event));
         return false;

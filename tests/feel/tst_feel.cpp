@@ -5,6 +5,12 @@
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "reports/frmPreview.h"
+#include "reports/frmReportQkyb.h"
+#include "reports/frmReportRsyb.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportYearSelect.h"
+#include "salary/frmMoney.h"
+#include "salary/frmMoneyStructDetail.h"
 #include "settings/frmMonthDate.h"
 #include "shell/frmMain.h"
 #include "shell/mdlCodesMap.h"
@@ -20,15 +26,22 @@
 #include "ui/MsgBox.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -85,20 +98,23 @@ private slots:
         }
     }
 
-    // Each window opens with the focus where the operator types first, and closes again with Esc.
+    // Each window opens with the focus where the operator types first. Esc presses a cancel button; a dialog
+    // without one stays open.
     void focusOnOpening_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("escCloses");
         QTest::newRow("editor") << "frmPeopleModify"
-                                << "txtXM";
+                                << "txtXM" << false;
         QTest::newRow("leaving") << "frmRetire"
-                                 << "dtLzDate";
+                                 << "dtLzDate" << true;
         QTest::newRow("accounting months") << "frmMonthDate"
-                                           << "txt_year";
+                                           << "txt_year" << false;
     }
     void focusOnOpening() {
         QFETCH(QString, window);
         QFETCH(QString, focused);
+        QFETCH(bool, escCloses);
         RightsFixture::Session s(Platform::DbSqlite);
         fnSetCodesMap();
         PeopleFixture::addPerson(1);
@@ -134,7 +150,105 @@ private slots:
         });
         Platform::showModal(w);
         QCOMPARE(seen, focused);
-        QVERIFY(closed);
+        QCOMPARE(closed, escCloses);
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The month dialogs open on the year, where the operator starts.
+    void monthDialogsOpenOnTheYear_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("salary month") << "frmMoney";
+        QTest::newRow("personnel report") << "frmReportRsyb";
+        QTest::newRow("situation report") << "frmReportQkyb";
+        QTest::newRow("yearly forms") << "frmReportUpdateSelect";
+    }
+    void monthDialogsOpenOnTheYear() {
+        QFETCH(QString, window);
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        intStartYear = 2020;
+        MsgBoxRecorder msgs;
+        QWidget* w = window == "frmMoney"        ? static_cast<QWidget*>(Platform::form<frmMoney>())
+                     : window == "frmReportRsyb" ? static_cast<QWidget*>(Platform::form<frmReportRsyb>())
+                     : window == "frmReportQkyb"
+                         ? static_cast<QWidget*>(Platform::form<frmReportQkyb>())
+                         : static_cast<QWidget*>(Platform::form<frmReportUpdateSelect>());
+        QString seen;
+        ModalDriver driver([&](QWidget* shown) { seen = focusedName(shown); });
+        Platform::showModal(w);
+        QCOMPARE(seen, QStringLiteral("cmbYear"));
+    }
+
+    // The salary item's width is a Tab stop after the name, and Up and Down there change it within its
+    // bounds.
+    void salaryItemWidthByKeyboard() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        frmMoneyStructDetail::setIsNew(true);
+        frmMoneyStructDetail* w = Platform::form<frmMoneyStructDetail>();
+        w->fnInitFrom();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtName->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->txtWidth);
+        QCOMPARE(w->txtWidth->text(), QStringLiteral("3"));
+        QTest::keyClick(w->txtWidth, Qt::Key_Up);
+        QTest::keyClick(w->txtWidth, Qt::Key_Up);
+        QCOMPARE(w->txtWidth->text(), QStringLiteral("5"));
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(w->txtWidth, Qt::Key_Down);
+        QCOMPARE(w->txtWidth->text(), QStringLiteral("1"));
+        QTest::keyClick(w->txtWidth, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->cmdOK);
+    }
+
+    // The yearly dialog's month boxes show "12月" whole, inside their frame and the dialog.
+    void yearlyMonthsShowWhole() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        frmReportYearSelect::setPrintReportType(1);
+        frmReportYearSelect* w = Platform::form<frmReportYearSelect>();
+        w->fnInitForm();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (QComboBox* box : {w->cmbMinMonth, w->cmbMaxMonth}) {
+            box->setCurrentIndex(11);
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            opt.editable = false;
+            opt.currentText = box->currentText();
+            const QRect text =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+            QVERIFY2(text.width() >= box->fontMetrics().horizontalAdvance(QStringLiteral("12月")),
+                     qPrintable(box->objectName() + QStringLiteral(" %1").arg(text.width())));
+            QVERIFY(w->Frame1->rect().contains(box->geometry()));
+        }
+        QVERIFY(w->rect().contains(w->Frame1->geometry()));
+        QVERIFY(w->cmbMinMonth->geometry().right() < w->Label4->x());
+        QVERIFY(w->Label4->geometry().right() < w->cmbMaxMonth->x());
+    }
+
+    // The record editor keeps its size whichever tab is chosen.
+    void editorKeepsItsSize() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        frmPeopleModify::setIsNew(true);
+        frmPeopleModify::setIsNewJk(false);
+        frmPeopleModify* w = Platform::form<frmPeopleModify>();
+        w->fnInitForm();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize opened = w->size();
+        for (int tab : {2, 1, 0, 2}) {
+            w->Tab1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QVERIFY2(w->size() == opened, qPrintable(QStringLiteral("tab %1: %2x%3, opened %4x%5")
+                                                         .arg(tab)
+                                                         .arg(w->width())
+                                                         .arg(w->height())
+                                                         .arg(opened.width())
+                                                         .arg(opened.height())));
+        }
     }
 
     // Alt+letter of a toolbar caption runs the button's command and types nothing into the field; an

@@ -536,21 +536,21 @@ private slots:
         QCOMPARE(dialogTrace.queries, QList<UnloadReason>{UnloadReason::Code});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        // Without a cancel button Esc closes the dialog as its close box would: asked, then unloaded, never
-        // just hidden and left behind.
+        // Without a cancel button Esc leaves the dialog as it is, with what was typed: not asked, not hidden.
         dialogTrace.reset();
         w = form<frmProbeDialog>();
         delete w->findChild<QShortcut*>();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        dialogTrace.keepOpen = true;
-        QTest::keyClick(w->findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
+        auto* typed = w->findChild<QLineEdit*>("txtName");
+        typed->setFocus();
+        QTest::keyClicks(typed, "abc");
+        QTest::keyClick(typed, Qt::Key_Escape);
         QVERIFY(w->isVisible());
         QVERIFY(isLoaded<frmProbeDialog>());
-        dialogTrace.keepOpen = false;
-        QTest::keyClick(w->findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
-        QVERIFY(!isLoaded<frmProbeDialog>());
-        QCOMPARE(dialogTrace.queries, (QList<UnloadReason>{UnloadReason::User, UnloadReason::User}));
+        QCOMPARE(typed->text(), QStringLiteral("abc"));
+        QVERIFY(dialogTrace.queries.isEmpty());
+        QVERIFY(unloadForm(w));
         QCOMPARE(dialogTrace.unloads, 1);
     }
 

@@ -2,10 +2,24 @@
 // real key events, and then what it shows against what the database holds.
 #include "PeopleFixture.h"
 #include "personnel/HumanCard.h"
+#include "personnel/frmDateTotal.h"
+#include "personnel/frmExchangeJKCJ.h"
+#include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmRetire.h"
+#include "personnel/frmTurn.h"
+#include "reports/frmPeopleHmc.h"
+#include "reports/frmPreview.h"
+#include "reports/frmReportQkyb.h"
+#include "reports/frmReportRsyb.h"
+#include "reports/frmReportUpdateSelect.h"
+#include "reports/frmReportYearSelect.h"
 #include "salary/frmBxqkDetail.h"
+#include "salary/frmMoney.h"
 #include "salary/frmMoneyDetail.h"
+#include "salary/frmMoneyStructDetail.h"
 #include "salary/mdlGzkq.h"
+#include "settings/frmCodesDetails.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "settings/frmMonthDate.h"
 #include "shell/mdlCodesMap.h"
@@ -19,12 +33,19 @@
 #include "ui/Forms.h"
 #include "ui/MsgBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -145,6 +166,89 @@ frmPeopleModify* editPerson() {
     w->fnEditForm();
     w->show();
     return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
+// The window of a dialog with a date, opened as its caller opens it (without blocking), shown and active.
+QWidget* openDateDialog(const QString& name) {
+    QWidget* w = nullptr;
+    if (name == "frmRetire") {
+        frmRetire::setPeopleId(1);
+        frmRetire::setPeopleName(QStringLiteral("人员1"));
+        auto* d = Platform::form<frmRetire>();
+        d->fnIintNew();
+        w = d;
+    } else if (name == "frmTurn") {
+        frmTurn::setPeopleId(1);
+        frmTurn::setPeopleName(QStringLiteral("人员1"));
+        auto* d = Platform::form<frmTurn>();
+        d->fnIintForm();
+        w = d;
+    } else if (name.startsWith("frmExchangeJKCJ")) {
+        frmExchangeJKCJ::setPeopleId(1);
+        frmExchangeJKCJ::setPeopleName(QStringLiteral("人员1"));
+        frmExchangeJKCJ::setExchangeKey(name.section(QLatin1Char('/'), 1));
+        auto* d = Platform::form<frmExchangeJKCJ>();
+        d->fnInitForm();
+        w = d;
+    } else if (name == "frmExchangeRylx") {
+        frmExchangeRylx::setPeopleId(1);
+        frmExchangeRylx::setPeopleName(QStringLiteral("人员1"));
+        frmExchangeRylx::setExchangeKey(QStringLiteral("SCTOFSC"));
+        auto* d = Platform::form<frmExchangeRylx>();
+        d->fnInitForm();
+        w = d;
+    } else if (name == "frmDateTotal") {
+        frmDateTotal::setTOTALTYPE(0);
+        auto* d = Platform::form<frmDateTotal>();
+        d->fnInitForm();
+        w = d;
+    } else if (name == "frmMoney") {
+        w = Platform::form<frmMoney>();
+    } else if (name == "frmReportRsyb") {
+        w = Platform::form<frmReportRsyb>();
+    } else if (name == "frmReportQkyb") {
+        w = Platform::form<frmReportQkyb>();
+    } else if (name == "frmPeopleHmc") {
+        auto* d = Platform::form<frmPeopleHmc>();
+        d->Check_zcry->click(); // the period applies
+        w = d;
+    } else if (name == "frmReportUpdateSelect") {
+        frmReportUpdateSelect::setSetReportType(3);
+        w = Platform::form<frmReportUpdateSelect>();
+    }
+    if (!w) return nullptr;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
+// Clicks into the date box's text at the start of its `at`-th character.
+void clickDateAt(QDateEdit* box, int at) {
+    QLineEdit* line = box->findChild<QLineEdit*>();
+    const QString text = line->text().isEmpty() ? QStringLiteral("2026-03-15") : line->text();
+    const int x = line->fontMetrics().horizontalAdvance(text.left(at)) + 4;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+}
+
+// Pastes `text` into the focused date box through its context menu.
+bool pasteByMenu(QDateEdit* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QLineEdit* line = box->findChild<QLineEdit*>();
+    const QPoint at(line->width() / 2, line->height() / 2);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
+    QApplication::sendEvent(line, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+    if (!paste || !paste->isEnabled()) return false;
+    menu->close();
+    paste->trigger();
+    return true;
+}
+
+bool inside(QWidget* box, QWidget* w) {
+    return w && (w == box || box->isAncestorOf(w));
 }
 
 } // namespace
@@ -364,6 +468,381 @@ private slots:
         QCOMPARE(PeopleFixture::readPerson(1).value(column).toString(), stored);
         if (box == QLatin1String("dtCSRQ") && shown != stored) // refused: said so
             QCOMPARE(rec.messages().first().text, QStringLiteral("日期输入有误：1988-02-30"));
+    }
+
+    // Every dialog with a date takes it as typed, however the box was entered: at opening, by Tab, by a click
+    // in the day or in the year, by pasting; an impossible date is refused with a message and the box keeps
+    // its date; Tab then leaves the box.
+    void datesInEveryDialog_data() {
+        QTest::addColumn<QString>("dialog");
+        for (const char* d : {"frmRetire", "frmTurn", "frmExchangeJKCJ/JKTOCJ", "frmExchangeJKCJ/CJTOJK",
+                              "frmExchangeRylx", "frmDateTotal", "frmMoney", "frmReportRsyb", "frmReportQkyb",
+                              "frmPeopleHmc", "frmReportUpdateSelect"})
+            QTest::newRow(d) << QString::fromLatin1(d);
+    }
+    void datesInEveryDialog() {
+        QFETCH(QString, dialog);
+        Session s(Platform::DbSqlite);
+        FixedToday today(QDate(2026, 3, 15));
+        intStartYear = 2020;
+        PeopleFixture::addPerson(1);
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        struct Typed {
+            const char* text;
+            QDate date; // invalid: refused
+        };
+        const Typed typings[] = {
+            {"2026-11-15", QDate(2026, 11, 15)}, {"20251203", QDate(2025, 12, 3)}, {"2026-02-30", QDate()}};
+        const auto enabledBoxes = [](QWidget* w) {
+            QList<QDateEdit*> boxes;
+            for (QDateEdit* b : Platform::formControls<QDateEdit>(w))
+                if (b->isVisibleTo(w) && b->isEnabled()) boxes << b;
+            return boxes;
+        };
+        const auto check = [&](QDateEdit* b, const QString& what, const Typed& t, const QDate& before) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(!inside(b, QApplication::focusWidget()), qPrintable(what + " kept the focus"));
+            const QDate expected = t.date.isValid() ? t.date : before;
+            QVERIFY2(b->date() == expected, qPrintable(what + " holds " + b->date().toString(Qt::ISODate)));
+            const QString message =
+                t.date.isValid() ? QString() : QStringLiteral("日期输入有误：") + QLatin1String(t.text);
+            QVERIFY2(rec.lastText() == message, qPrintable(what + " said " + rec.lastText()));
+            rec.clear();
+        };
+
+        // Typed at once into the box the dialog opens on.
+        QWidget* w = openDateDialog(dialog);
+        QVERIFY(w);
+        QList<QDateEdit*> boxes = enabledBoxes(w);
+        QVERIFY(!boxes.isEmpty());
+        if (inside(boxes.first(), QApplication::focusWidget())) {
+            for (const Typed& t : typings) {
+                if (!w) w = openDateDialog(dialog);
+                QVERIFY(w);
+                QDateEdit* b = enabledBoxes(w).first();
+                const QDate before = b->date();
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t.text));
+                check(b, b->objectName() + " / open / " + t.text, t, before);
+                Platform::unloadForm(w);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                w = nullptr;
+            }
+            w = openDateDialog(dialog);
+            QVERIFY(w);
+            boxes = enabledBoxes(w);
+        }
+        rec.clear();
+
+        for (QDateEdit* b : boxes) {
+            QVERIFY2(qobject_cast<Platform::DateEdit*>(b), qPrintable(b->objectName()));
+            for (const char* entry : {"Tab", "click day", "click year", "paste", "menu paste"}) {
+                for (const Typed& t : typings) {
+                    const QString what = b->objectName() + " / " + entry + " / " + t.text;
+                    const QDate before(2024, 6, 7);
+                    b->setDate(before);
+                    const QString e = QLatin1String(entry);
+                    if (e == "Tab")
+                        tabInto(b);
+                    else
+                        clickDateAt(b, e == "click day" ? 9 : 2);
+                    QVERIFY2(inside(b, QApplication::focusWidget()), qPrintable(what + " not entered"));
+                    if (e == "paste") {
+                        QApplication::clipboard()->setText(QLatin1String(t.text));
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    } else if (e == "menu paste") {
+                        QVERIFY2(pasteByMenu(b, QLatin1String(t.text)), qPrintable(what));
+                    } else {
+                        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(t.text));
+                    }
+                    check(b, what, t, before);
+                }
+            }
+        }
+    }
+
+    // The leaving date typed is the one stored, on both engines; a refused one leaves the date shown.
+    void typedDateIsStored_data() { TestSupport::addEngineRows(); }
+    void typedDateIsStored() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        FixedToday today(QDate(2026, 3, 15));
+        PeopleFixture::addPerson(1);
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        for (const auto& [typed, stored] :
+             {std::pair{"2026-02-30\t", "2026-03-15"}, std::pair{"20260120\t", "2026-01-20"},
+              std::pair{"2026-01-21", "2026-01-21"}}) {
+            rec.clear();
+            frmRetire::setPeopleId(1);
+            frmRetire::setPeopleName(QStringLiteral("人员1"));
+            frmRetire* w = Platform::form<frmRetire>();
+            w->fnIintNew();
+            Platform::ModalDriver driver([&](QWidget*) {
+                press(QString(), QString::fromLatin1(typed));
+                QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdOK")));
+            });
+            Platform::showModal(w);
+            QCOMPARE(PeopleFixture::readPerson(1).value(QStringLiteral("LCRQ")).toString(),
+                     QString::fromLatin1(stored));
+            QCOMPARE(rec.lastText(), QStringLiteral("人员（人员1）离职成功！"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The period typed in a month dialog is the period its report or sheet gets: the start by a click, the
+    // end by Tab from the start.
+    void typedPeriodReachesTheReport_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("personnel") << "frmReportRsyb";
+        QTest::newRow("situation") << "frmReportQkyb";
+        QTest::newRow("roster") << "frmPeopleHmc";
+        QTest::newRow("salary") << "frmMoney";
+    }
+    void typedPeriodReachesTheReport() {
+        QFETCH(QString, dialog);
+        Session s(Platform::DbSqlite);
+        FixedToday today(QDate(2026, 3, 15));
+        intStartYear = 2020;
+        PeopleFixture::addPerson(1);
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        frmPreview::setStartDate(QString());
+        frmPreview::setEndDate(QString());
+        QWidget* w = openDateDialog(dialog);
+        QVERIFY(w);
+        auto* start = w->findChild<QDateEdit*>(QStringLiteral("dtStartDate"));
+        auto* end = w->findChild<QDateEdit*>(QStringLiteral("dtEndDate"));
+        clickDateAt(start, 9);
+        press(QString(), QStringLiteral("2026-02-03\t"));
+        QVERIFY(inside(end, QApplication::focusWidget()));
+        press(QString(), QStringLiteral("20260228\t"));
+        if (auto* roster = qobject_cast<frmPeopleHmc*>(w)) roster->selectall->click(); // every department
+        Platform::ModalDriver driver([](QWidget*) {});
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdOK")));
+        if (dialog == "frmMoney") {
+            QTRY_VERIFY(Platform::isLoaded<frmMoneyDetail>());
+            QCOMPARE(Platform::loadedForm<frmMoneyDetail>()->StartDate(), QStringLiteral("2026-02-03"));
+            QCOMPARE(Platform::loadedForm<frmMoneyDetail>()->EndDate(), QStringLiteral("2026-02-28"));
+        } else {
+            QCOMPARE(frmPreview::StartDate(), QStringLiteral("2026-02-03"));
+            QCOMPARE(frmPreview::EndDate(), QStringLiteral("2026-02-28"));
+        }
+    }
+
+    // A click into a filled one-line box, then typing: the typed value replaces the old one. A second click
+    // places the cursor.
+    void clickThenTypeReplaces_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("editor/code") << "frmPeopleModify"
+                                     << "txtZGBM"
+                                     << "E920"
+                                     << "E920";
+        QTest::newRow("editor/phone") << "frmPeopleModify"
+                                      << "txtLXDH"
+                                      << "139-5678"
+                                      << "139-5678";
+        QTest::newRow("editor/age") << "frmPeopleModify"
+                                    << "txtNL"
+                                    << "41"
+                                    << "41";
+        QTest::newRow("editor/code combo") << "frmPeopleModify"
+                                           << "cmbMZ"
+                                           << "ZZ"
+                                           << "ZZ";
+        QTest::newRow("codes/pinyin") << "frmCodesDetails"
+                                      << "txtPYCode"
+                                      << "ZLK"
+                                      << "ZLK";
+        QTest::newRow("codes/name") << "frmCodesDetails"
+                                    << "txtCodeName"
+                                    << "QA"
+                                    << "QA";
+        QTest::newRow("salary item") << "frmMoneyStructDetail"
+                                     << "txtName"
+                                     << "BONUS"
+                                     << "BONUS";
+        QTest::newRow("situation/attendance") << "frmReportQkyb"
+                                              << "txtCQPecent"
+                                              << "95"
+                                              << "95";
+        QTest::newRow("situation/posts") << "frmReportQkyb"
+                                         << "txtSGPecent"
+                                         << "9"
+                                         << "9";
+        QTest::newRow("yearly/year") << "frmReportYearSelect"
+                                     << "txtYear"
+                                     << "2025"
+                                     << "2025";
+        QTest::newRow("salary month/days") << "frmMoney"
+                                           << "UpDown1"
+                                           << "21"
+                                           << "21";
+    }
+    void clickThenTypeReplaces() {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Session s(Platform::DbSqlite);
+        FixedToday today(QDate(2026, 3, 15));
+        intStartYear = 2020;
+        PeopleFixture::addPerson(1);
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        QWidget* w = nullptr;
+        if (window == "frmPeopleModify") {
+            w = editPerson();
+        } else {
+            if (window == "frmCodesDetails")
+                w = Platform::form<frmCodesDetails>();
+            else if (window == "frmMoneyStructDetail")
+                w = Platform::form<frmMoneyStructDetail>();
+            else if (window == "frmReportQkyb")
+                w = Platform::form<frmReportQkyb>();
+            else if (window == "frmReportYearSelect")
+                w = Platform::form<frmReportYearSelect>();
+            else if (window == "frmMoney")
+                w = Platform::form<frmMoney>();
+            QVERIFY(w);
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        QVERIFY(w);
+        QWidget* target = w->findChild<QWidget*>(box);
+        QVERIFY(target);
+        QLineEdit* line = qobject_cast<QLineEdit*>(target);
+        if (!line) line = target->findChild<QLineEdit*>();
+        QVERIFY(line);
+        const auto text = [&] {
+            if (auto* c = qobject_cast<MirtComboRelation::cmbRelationLink*>(target)) return c->TEXT();
+            return line->text();
+        };
+        if (auto* spin = qobject_cast<QSpinBox*>(target))
+            spin->setValue(12);
+        else if (!qobject_cast<MirtComboRelation::cmbRelationLink*>(target))
+            line->setText(QStringLiteral("OLD1"));
+        const QString old = text();
+        QVERIFY(!old.isEmpty());
+        // Somewhere else first, so that the click enters the box.
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+        QVERIFY(inside(target, QApplication::focusWidget()));
+        QCOMPARE(line->selectedText(), line->text());
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        if (qobject_cast<MirtComboRelation::cmbRelationLink*>(target))
+            QTest::keyClick(line, Qt::Key_Escape);
+        else
+            QCOMPARE(text(), shown);
+        // A second click places the cursor: what is typed then is added.
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 3, line->height() / 2));
+        QVERIFY(!line->hasSelectedText());
+    }
+
+    // Ctrl+A, Backspace and retyping replace the certificate number; it is stored as retyped.
+    void certificateRetyped_data() { TestSupport::addEngineRows(); }
+    void certificateRetyped() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        PeopleFixture::addPerson(1, {{QStringLiteral("CJZH"), QStringLiteral("2101001")},
+                                     {QStringLiteral("BM"), 2},
+                                     {QStringLiteral("GZ"), 2},
+                                     {QStringLiteral("SFZH"), QStringLiteral("110105198001011234")}});
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        frmPeopleModify* w = editPerson();
+        QVERIFY(w);
+        w->Tab1->setCurrentIndex(2);
+        QLineEdit* inner = w->txtCJZH->txtNumeric();
+        QCOMPARE(inner->text(), QStringLiteral("2101001"));
+        clickBox(inner);
+        QTest::keyClick(inner, Qt::Key_End);
+        QTest::keyClick(inner, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(inner, Qt::Key_Backspace);
+        QCOMPARE(inner->text(), QString());
+        QTest::keyClicks(inner, QStringLiteral("2101002"));
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+        QCOMPARE(rec.lastText(), QStringLiteral("修改人员（人员1）信息成功！"));
+        QCOMPARE(PeopleFixture::readPerson(1).value(QStringLiteral("CJZH")).toString(),
+                 QStringLiteral("2101002"));
+    }
+
+    // Esc never throws typing away: the record editor, which has no cancel button, stays with what was typed;
+    // Esc on an open code list closes the list only, here and in a dialog with a cancel button.
+    void escKeepsTheInput() {
+        Session s(Platform::DbSqlite);
+        PeopleFixture::addPerson(1, {{QStringLiteral("SFZH"), QStringLiteral("110105198001011234")}});
+        fnSetCodesMap();
+        MsgBoxRecorder rec;
+        frmPeopleModify* w = editPerson();
+        QVERIFY(w);
+        clickBox(w->txtZGBM);
+        QTest::keyClicks(w->txtZGBM, QStringLiteral("E920"));
+        QTest::keyClick(w->txtZGBM, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(Platform::isLoaded<frmPeopleModify>());
+        QCOMPARE(w->txtZGBM->text(), QStringLiteral("E920"));
+
+        // The code list open from typing; Esc closes it and keeps the editor.
+        auto* combo = w->cmbMZ;
+        clickBox(combo->cmbFatherCode());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("h"));
+        QVERIFY(combo->ListView1()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!combo->ListView1()->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->txtZGBM->text(), QStringLiteral("E920"));
+        // And from inside the list.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("h"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(combo->ListView1()->hasFocus());
+        QTest::keyClick(combo->ListView1(), Qt::Key_Escape);
+        QVERIFY(!combo->ListView1()->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(rec.count(), 0);
+
+        // A dialog with a cancel button: Esc on its open code list closes the list; Esc again presses Cancel.
+        frmTurn::setPeopleId(1);
+        frmTurn::setPeopleName(QStringLiteral("人员1"));
+        frmTurn* turn = Platform::form<frmTurn>();
+        turn->fnIintForm();
+        turn->show();
+        turn->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(turn));
+        auto* bm = turn->findChild<MirtComboRelation::cmbRelationLink*>(QStringLiteral("cmbBm"));
+        QVERIFY(bm);
+        clickBox(bm->cmbFatherCode());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
+        if (bm->ListView1()->isVisible()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!bm->ListView1()->isVisible());
+            QVERIFY(Platform::isLoaded<frmTurn>());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!Platform::isLoaded<frmTurn>());
+
+        // The calendar's popup closes on Esc and leaves its dialog open.
+        frmRetire::setPeopleId(1);
+        frmRetire::setPeopleName(QStringLiteral("人员1"));
+        frmRetire* retire = Platform::form<frmRetire>();
+        retire->fnIintNew();
+        retire->show();
+        retire->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(retire));
+        QCalendarWidget* calendar = retire->dtLzDate->calendarWidget();
+        // The drop-down button at the box's right end.
+        QTest::mouseClick(retire->dtLzDate, Qt::LeftButton, {},
+                          QPoint(retire->dtLzDate->width() - 6, retire->dtLzDate->height() / 2));
+        QTRY_VERIFY(calendar->isVisible());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        QVERIFY(Platform::isLoaded<frmRetire>());
+        QVERIFY(retire->isVisible());
     }
 
     // The insurance amount box: a click or Tab selects the amount, so the new one replaces it.
