@@ -203,7 +203,11 @@ bool frmUserDetail::fnSaveData() {
             done = QStringLiteral("编辑用户成功！");
         }
     } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
+        // A code another clerk took since the check: the check's own message.
+        if (e.isDuplicate())
+            inform(QStringLiteral("用户代码已存在，请重新输入！"), Platform::MsgExclamation);
+        else
+            fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
     if (done.isEmpty()) return false;
