@@ -70,6 +70,32 @@ QStringList textsOf(const Platform::MsgBoxRecorder& rec) {
     return out;
 }
 
+// Runs `action` while another clerk's transaction holds `statements` uncommitted, committing them half a
+// second later: the action meets the other clerk's rows as they go in. False when the other clerk failed.
+bool whileAnotherCommits(const QStringList& statements, const std::function<void()>& action) {
+    QSemaphore held;
+    bool done = false;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            Platform::Connection c;
+            c.open(strConnection);
+            c.beginTransaction();
+            for (const QString& sql : statements)
+                c.execute(sql);
+            held.release();
+            QThread::msleep(500);
+            c.commit();
+            done = true;
+        } catch (const Platform::DbError&) {
+            held.release();
+        }
+    }));
+    other->start();
+    held.acquire();
+    action();
+    return other->wait(QDeadlineTimer(20000)) && done;
+}
+
 // The one value a query returns, as text; "(none)" without a row.
 QString valueOf(const QString& sql, const QVariantList& params = {}) {
     const Platform::Recordset rs = cnnMain.query(sql, params);
@@ -647,25 +673,16 @@ private slots:
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(valueOf(march), QStringLiteral("2004-02-25"));
 
-        // 2002 made by another clerk while this one makes it: held open until this one waits on it.
-        QSemaphore made;
-        std::unique_ptr<QThread> maker(QThread::create([&made] {
-            Platform::Connection c;
-            c.open(strConnection);
-            c.beginTransaction();
-            for (int m = 1; m <= 12; ++m)
-                c.execute(
-                    QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2002,?,?,?,24)"),
-                    {m, QDate(2002, m, 1), QDate(2002, m, 28)});
-            made.release();
-            QThread::msleep(500);
-            c.commit();
-        }));
-        maker->start();
-        made.acquire();
+        // 2002 made by another clerk while this one makes it.
+        QStringList months;
+        for (int m = 1; m <= 12; ++m)
+            months << QStringLiteral(
+                          "INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2002,%1,'%2','%3',24)")
+                          .arg(m)
+                          .arg(QDate(2002, m, 1).toString(Qt::ISODate),
+                               QDate(2002, m, 28).toString(Qt::ISODate));
         msgs.clear();
-        w->txt_year->setText(QStringLiteral("2002"));
-        QVERIFY(maker->wait(QDeadlineTimer(20000)));
+        QVERIFY(whileAnotherCommits(months, [&] { w->txt_year->setText(QStringLiteral("2002")); }));
         QCOMPARE(textsOf(msgs), QStringList{QStringLiteral("新增年度成功！")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=2002")), 12);
         QCOMPARE(valueOf(QStringLiteral("SELECT JSRQ FROM MONTHDATE WHERE YD=2002 AND YF=1")),
@@ -697,6 +714,22 @@ private slots:
                  Platform::DbError::Duplicate);
 
         Platform::MsgBoxRecorder msgs;
+        // Rows another clerk's salary initialisation or first company settings add meanwhile are theirs.
+        fnInitGzkq(2004);
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ WHERE PEOPLEID=10")));
+        QVERIFY(whileAnotherCommits(
+            {QStringLiteral("INSERT INTO GZKQ (PEOPLEID,MONEYYEAR,MONEY1) VALUES (10,2004,5)")},
+            [] { fnInitGzkq(2004); }));
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM COMPANYINFO")));
+        Platform::Recordset company;
+        QVERIFY(whileAnotherCommits({QStringLiteral("INSERT INTO COMPANYINFO (ID,GSMC) VALUES (1,'某厂')")},
+                                    [&] { MIRT_NOTHROW(company = fnOpenCompanyInfo()); }));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(valueOf(QStringLiteral("SELECT MONEY1 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004")),
+                 QStringLiteral("5"));
+        QCOMPARE(company.recordCount(), 1);
+        QCOMPARE(company.value(QStringLiteral("GSMC")).toString(), QStringLiteral("某厂"));
+
         frmBxqkDetail::setCurrentYear(2004);
         auto* d = openForm<frmBxqkDetail>();
         d->cmbDepartment->SelectItem(0);
