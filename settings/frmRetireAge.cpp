@@ -22,7 +22,8 @@
 namespace MirtManage {
 
 namespace {
-const char* const kColumns[] = {"ZCMANTXAGE", "ZCWOMANTXAGE", "CJMANTXAGE", "CJWOMANTXAGE"};
+const QStringList kColumns = {QStringLiteral("ZCMANTXAGE"), QStringLiteral("ZCWOMANTXAGE"),
+                              QStringLiteral("CJMANTXAGE"), QStringLiteral("CJWOMANTXAGE")};
 constexpr int kNullAge = 40;
 } // namespace
 
@@ -70,16 +71,13 @@ QList<int> frmRetireAge::typedAges() const {
 
 void frmRetireAge::fnLoadRetireAge() {
     QVariant ages[4];
-    QStringList columns;
-    for (const char* c : kColumns)
-        columns << QLatin1String(c);
-    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), columns);
+    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {
             m_loaded.take(rs);
             for (int i = 0; i < 4; ++i)
-                ages[i] = rs.value(QLatin1String(kColumns[i]));
+                ages[i] = rs.value(kColumns.at(i));
         }
     } catch (const Platform::DbError&) {
         // shown as Null
@@ -92,12 +90,9 @@ void frmRetireAge::fnLoadRetireAge() {
 }
 
 void frmRetireAge::fnSaveRetireAge() {
-    QStringList columns;
-    for (const char* c : kColumns)
-        columns << QLatin1String(c);
     try {
         // Only the ages the clerk changed; one row, no WHERE.
-        fnSaveSteppedChanges(m_loaded, columns, m_shown, typedAges());
+        fnSaveSteppedChanges(m_loaded, kColumns, m_shown, typedAges());
     } catch (const Platform::DbError& e) {
         fnShowDbFailure(QStringLiteral("保存退休年龄设置失败!"), e, Platform::MsgInformation,
                         QStringLiteral("错误提示"));
