@@ -442,8 +442,10 @@ void frmPeopleModify::fnEditForm() {
     } catch (const Platform::DbError&) {
         return;
     }
-    m_loaded = Platform::LoadedRow(QStringLiteral("MIRTPEOPLE"), writtenColumns(), QStringLiteral("ID=?"),
-                                   {PeopleId()});
+    // With the deletion mark: a person another clerk deleted since loading is not written into.
+    m_loaded = Platform::LoadedRow(QStringLiteral("MIRTPEOPLE"),
+                                   writtenColumns() + QStringList{QStringLiteral("YXX")},
+                                   QStringLiteral("ID=?"), {PeopleId()});
     m_loaded.take(rs);
     if (rs.recordCount() == 0) {
         inform(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgExclamation);

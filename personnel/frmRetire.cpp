@@ -2,6 +2,7 @@
 #include "personnel/PersonDialog.h"
 #include "personnel/frmPeople.h"
 #include "personnel/mdlSearchData.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
@@ -19,6 +20,17 @@
 #include <QVBoxLayout>
 
 namespace MirtManage {
+
+namespace {
+// What a leaving replaces: another clerk's leaving, conversion, correction or deletion since the dialog
+// opened stops it.
+Platform::LoadedRow leavingRow(qint32 id) {
+    return Platform::LoadedRow(
+        QStringLiteral("MIRTPEOPLE"),
+        {QStringLiteral("LCRQ"), QStringLiteral("LZYY"), QStringLiteral("RYZT"), QStringLiteral("YXX")},
+        QStringLiteral("ID=?"), {id});
+}
+} // namespace
 
 frmRetire::frmRetire() {
     setObjectName(QStringLiteral("frmRetire"));
@@ -64,6 +76,12 @@ frmRetire::frmRetire() {
 
 void frmRetire::fnIintNew() {
     setIsNew(true);
+    m_loaded = leavingRow(PeopleId());
+    try {
+        m_loaded.load(cnnMain);
+    } catch (const Platform::DbError&) {
+        // not loaded: the save refuses
+    }
     txtName->setText(PeopleName());
     txtLzCause->clear();
     dtLzDate->setDate(Platform::today());
@@ -74,8 +92,10 @@ void frmRetire::fnInitEdit() {
     setIsNew(false);
     Platform::Recordset rs;
     try {
-        rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT FROM MIRTPEOPLE WHERE ID=?"),
+        rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT,YXX FROM MIRTPEOPLE WHERE ID=?"),
                            {PeopleId()});
+        m_loaded = leavingRow(PeopleId());
+        m_loaded.take(rs);
     } catch (const Platform::DbError&) {
         inform(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
         return;
@@ -99,9 +119,22 @@ void frmRetire::cmdOK_Click() {
     int changed = 0;
     QString reason;
     try {
-        changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
-                                  {date, fnTrimBlanks(txtLzCause->text()), retired ? 3 : 2, PeopleId()});
+        // A leaving is of a person still in service and not deleted (the list may be older than the row);
+        // a correction is of the leaving the dialog shows.
+        const bool inService = m_loaded.value(QStringLiteral("RYZT")).toInt() == 1 &&
+                               m_loaded.value(QStringLiteral("YXX")).toInt() == 0;
+        if (IsNew() && m_loaded.isLoaded() && !inService) throw Platform::LoadedRow::changedError();
+        Platform::Transaction t(strConnection);
+        m_loaded.requireUnchanged(t.connection());
+        changed = t.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
+                            {date, fnTrimBlanks(txtLzCause->text()), retired ? 3 : 2, PeopleId()});
+        if (changed != 1) throw Platform::DbError(-1, QString());
+        const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+        t.commit();
+        m_loaded = written;
     } catch (const Platform::DbError& e) {
+        // Another clerk's change: the changed-record message alone, as the other dialogs give it.
+        if (Platform::LoadedRow::isChanged(e)) return fnShowDbFailure(QString(), e);
         changed = -1;
         reason = e.description();
     }

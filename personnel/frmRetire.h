@@ -1,6 +1,7 @@
 #pragma once
 // Leaving and retirement of one person: the date, the reason and whether it is a retirement. Opened by
 // the personnel list's "Retire" command, new on the in-service tab, as a correction on the others.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -45,6 +46,8 @@ public:
 
 private:
     void cmdOK_Click();
+
+    Platform::LoadedRow m_loaded; // the person's leaving data and status as the dialog opened
 };
 
 } // namespace MirtManage

@@ -38,6 +38,7 @@ Platform::LoadedRow policyRow(qint32 id) {
 
 const QString kBreak = QStringLiteral("\r\n");
 constexpr int IdRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
 
 MirtComboRelation::cmbRelationLink* codeCombo(const char* name, int typeCode, QWidget* parent) {
     auto* combo = new MirtComboRelation::cmbRelationLink(parent);
@@ -198,6 +199,7 @@ void frmBxqkDetail::fnFillPeople(int intDepartment) {
             auto* item = new QListWidgetItem(name + padding(name) +
                                              codeName(colJKCJ, rs.value(QStringLiteral("JKCJ"))));
             item->setData(IdRole, rs.value(QStringLiteral("ID")).toInt());
+            item->setData(NameRole, name);
             lstPeople->addItem(item);
         }
     } catch (const Platform::DbError& e) {
@@ -313,10 +315,28 @@ void frmBxqkDetail::fnSaveData() {
     } catch (const Platform::DbError& e) {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
+        else if (e.isDuplicate())
+            inform(fnDuplicateText(number), Platform::MsgExclamation);
         else
             inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
                    QString::number(e.number()));
     }
+}
+
+// What another clerk saved first, of the two rules the database holds a policy to: its number is unique,
+// and a person has one policy a year.
+QString frmBxqkDetail::fnDuplicateText(const QString& strNumber) const {
+    try {
+        const qint32 own = IsNew() ? -1 : CurrentId();
+        if (cnnMain.query(QStringLiteral("SELECT ID FROM BXQK WHERE BD_BH=? AND ID<>?"), {strNumber, own})
+                .recordCount() > 0)
+            return QStringLiteral("保险单号已经存在！");
+    } catch (const Platform::DbError&) {
+        // the person's policy is named then
+    }
+    const QString person =
+        lstPeople->currentItem() ? lstPeople->currentItem()->data(NameRole).toString() : QString();
+    return QStringLiteral("人员（%1）%2年度的保单已经存在！").arg(person).arg(CurrentYear());
 }
 
 } // namespace MirtManage

@@ -75,6 +75,7 @@ private:
     void fnSaveData();
     void cmbSave_Click();
     void loadFailed(const QString& description);
+    QString fnDuplicateText(const QString& strNumber) const;
 
     int m_rowAtPress = -1;
     Platform::LoadedRow m_loaded; // the policy as shown, when it is not new

@@ -202,6 +202,8 @@ void frmMoneyDetail::fnFillGrid() {
     const QString ycqText = QString::number(m_ycq);
     QVector<QVector<QVariant>> cells;
     cells.reserve(n);
+    QHash<qint32, std::array<QVariant, 3>> known;
+    known.reserve(n);
     bool ycqMissing = false, sjcqMissing = false;
     // The bar moves in steps of about a hundredth: drawing it for every row would cost more than the fill.
     const int step = qMax(1, n / 100);
@@ -213,6 +215,7 @@ void frmMoneyDetail::fnFillGrid() {
         const bool noYcq = ycq.isNull() || ycq.toDouble() == 0;
         ycqMissing |= noYcq;
         sjcqMissing |= sjcq.isNull();
+        known.insert(rs.value(0).toInt(), {ycq, sjcq, rs.value(8)});
         cells.append({rs.value(0).toString(), codeName(colBM, bm.isNull() ? QVariant(0) : bm),
                       codeName(colJKCJ, rs.value(1)), rs.value(3).toString(), codeName(colXB, rs.value(4)),
                       noYcq ? ycqText : numberCell(ycq), sjcq.isNull() ? ycqText : numberCell(sjcq),
@@ -238,10 +241,16 @@ void frmMoneyDetail::fnFillGrid() {
                               m_sjcqField + QStringLiteral(" IS NULL") + listed,
                           {double(m_ycq)});
             t.commit();
+            // What the defaults wrote is what the cells hold now.
+            for (auto& cell : known) {
+                if (cell[0].isNull() || cell[0].toDouble() == 0) cell[0] = double(m_ycq);
+                if (cell[1].isNull()) cell[1] = double(m_ycq);
+            }
         } catch (const Platform::DbError&) {
             defaultsFailed = true;
         }
     }
+    m_known = std::move(known);
 
     grid_Money->hide();
     grid_Money->ClearContent();
@@ -302,9 +311,36 @@ void frmMoneyDetail::txtValue_Change() {
     const QString text = txtValue->txtNumeric()->text().trimmed();
     if (text.isEmpty() || text == QLatin1String(".")) return;
     const double value = Platform::roundHalfEven(Platform::leadingNumber(text), 2);
+    const auto known = m_known.find(person);
+    if (known == m_known.end()) return;
     grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
     const QString field = intEditCol == 6 ? m_ycqField : intEditCol == 7 ? m_sjcqField : m_ygzField;
-    fnSaveGzkq(field, value, m_currentYear, person);
+    QVariant& stored = (*known)[intEditCol - kFirstEditCol];
+    const GzkqSave result = fnSaveGzkq(field, value, stored, m_currentYear, person);
+    if (result != GzkqSaved && result != GzkqFailed) fnShowStoredCell(result, text);
+}
+
+// A cell write another clerk's change refused: the cell and its editor show what is stored now, and the
+// clerk is told which cell and that the input was not saved.
+void frmMoneyDetail::fnShowStoredCell(int intResult, const QString& strTyped) {
+    const QVariant stored = m_known.value(grid_Money->getCellText(lngEditRow, 1).trimmed().toInt())
+                                .at(intEditCol - kFirstEditCol);
+    const QString now = numberCell(stored);
+    grid_Money->SetCellText(lngEditRow, intEditCol, now);
+    m_isChanged = false;
+    txtValue->setText(now);
+    m_isChanged = true;
+    const QString person = grid_Money->getCellText(lngEditRow, 4);
+    static const char* const captions[] = {"应出勤天数", "实际出勤天数", "月工资(元)"};
+    const QString caption = QString::fromUtf8(captions[intEditCol - kFirstEditCol]);
+    const QString text =
+        intResult == GzkqGone
+            ? QStringLiteral("人员（%1）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的%2未保存！")
+                  .arg(person, strTyped)
+            : QStringLiteral("人员（%1）的“%2”在打开之后已被其他操作员修改，您输入的%3未保存，"
+                             "现在显示的是修改后的值！")
+                  .arg(person, caption, strTyped);
+    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
 }
 
 // --- commands ---

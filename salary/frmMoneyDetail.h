@@ -4,7 +4,11 @@
 // at once. The month statistics and the salary prints read its members while it is open.
 #include "ui/Forms.h"
 
+#include <QHash>
+#include <QVariant>
 #include <QWidget>
+
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -93,6 +97,7 @@ private:
     void grid_Money_Click();
     void txtValue_KeyDown(int key);
     void txtValue_Change();
+    void fnShowStoredCell(int intResult, const QString& strTyped);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -106,6 +111,9 @@ private:
     QString m_sql;
     int lngEditRow = 0;
     int intEditCol = 0;
+    // Per person record, the stored values of the three edited cells as last read or written: each cell
+    // write replaces only that value.
+    QHash<qint32, std::array<QVariant, 3>> m_known;
 };
 
 } // namespace MirtManage

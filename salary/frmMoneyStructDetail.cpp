@@ -94,10 +94,12 @@ void frmMoneyStructDetail::fnInitFrom() {
         } catch (const Platform::DbError&) {
             // not loaded: a save then refuses, saying why
         }
-        // A stored name is shown whole; only what the operator types is held to the limit.
+        // The boxes show what the check holds, not the list's copy, which may be older than another
+        // clerk's change. A stored name is shown whole; only what the operator types is held to the limit.
+        const bool loaded = m_loaded.isLoaded();
         const QSignalBlocker quiet(txtName);
-        txtName->setText(StructName());
-        UpDown1->setValue(ColWidth());
+        txtName->setText(loaded ? m_loaded.value(QStringLiteral("S_NAME")).toString() : StructName());
+        UpDown1->setValue(loaded ? m_loaded.value(QStringLiteral("COL_WIDTH")).toInt() : ColWidth());
     }
     // A value equal to the spinner's present one raises no change; the box shows it all the same.
     txtWidth->setText(QString::number(UpDown1->value()));

@@ -4,6 +4,7 @@
 #include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
 
@@ -38,10 +39,11 @@ void fnGetMonthDate(int intYear, int intMonth, QString& strStartDate, QString& s
 }
 
 void fnInitGzkq(int intYear) {
-    // Every record without a row gets one, not only those above the year's highest PEOPLEID.
+    // Every record without a row gets one, not only those above the year's highest PEOPLEID. A row another
+    // clerk's initialisation adds meanwhile is theirs to keep, not a failure.
     const QString sql = QStringLiteral(
         "INSERT INTO GZKQ(PEOPLEID,MONEYYEAR) SELECT ID,CAST(? AS INTEGER) FROM MIRTPEOPLE WHERE NOT EXISTS "
-        "(SELECT 1 FROM GZKQ WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID AND GZKQ.MONEYYEAR=?)");
+        "(SELECT 1 FROM GZKQ WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID AND GZKQ.MONEYYEAR=?) ON CONFLICT DO NOTHING");
     try {
         cnnMain.execute(sql, {intYear, intYear});
     } catch (const Platform::DbError&) {
@@ -49,22 +51,37 @@ void fnInitGzkq(int intYear) {
     }
 }
 
-bool fnSaveGzkq(const QString& strField, double dblValue, int intYear, qint32 lngPeopleId) {
-    bool saved = false;
+GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
+                    qint32 lngPeopleId) {
     QString reason;
     if (fnIsGzkqField(strField)) {
         try {
-            cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + strField +
-                                QStringLiteral("=? WHERE PEOPLEID=? AND MONEYYEAR=?"),
-                            {dblValue, lngPeopleId, intYear});
-            saved = true;
+            const int written =
+                cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + strField +
+                                    QStringLiteral("=? WHERE PEOPLEID=? AND MONEYYEAR=? AND ") +
+                                    Platform::LoadedRow::sameAs(cnnMain.kind(), strField),
+                                {dblValue, lngPeopleId, intYear, vntKnown});
+            if (written > 0) {
+                vntKnown = dblValue;
+                return GzkqSaved;
+            }
+            // Nothing matched: say why, and hand back what is stored now.
+            const Platform::Recordset rs =
+                cnnMain.query(QStringLiteral("SELECT ") + strField +
+                                  QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?"),
+                              {lngPeopleId, intYear});
+            if (rs.recordCount() == 0) {
+                vntKnown = QVariant();
+                return GzkqGone;
+            }
+            vntKnown = rs.value(0);
+            return GzkqChanged;
         } catch (const Platform::DbError& e) {
             reason = e.description();
         }
     }
-    if (!saved)
-        inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
-    return saved;
+    inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
+    return GzkqFailed;
 }
 
 } // namespace MirtManage

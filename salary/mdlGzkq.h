@@ -2,6 +2,7 @@
 // The salary and attendance rows (GZKQ, one per person record and year) and the accounting periods of
 // the months (MONTHDATE).
 #include <QString>
+#include <QVariant>
 
 namespace MirtManage {
 
@@ -21,8 +22,17 @@ void fnGetMonthDate(int intYear, int intMonth, QString& strStartDate, QString& s
 // status. A failure shows "初始化工资表失败!" and the statement.
 void fnInitGzkq(int intYear);
 
-// Writes one month value of one person record and year. A name that is not a month column, or a failing
-// update, shows "保存数据失败！" and writes nothing; a missing row changes nothing. False on a failure.
-bool fnSaveGzkq(const QString& strField, double dblValue, int intYear, qint32 lngPeopleId);
+enum GzkqSave {
+    GzkqSaved,   // written; the known value is the new one
+    GzkqFailed,  // not a month column, or the update failed: "保存数据失败！" was shown
+    GzkqChanged, // another clerk changed the value since it was shown; the known value is the stored one
+    GzkqGone,    // the row is gone (deleted, or the table initialised elsewhere); the known value is Null
+};
+
+// Writes one month value of one person record and year, only where the stored value is still vntKnown
+// (what the sheet showed; Null equal to Null), so another clerk's value is never overwritten unseen.
+// Shows a message only for GzkqFailed; the sheet words the others, naming the cell.
+GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
+                    qint32 lngPeopleId);
 
 } // namespace MirtManage

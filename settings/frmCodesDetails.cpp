@@ -137,11 +137,12 @@ void frmCodesDetails::fnLoadCode() {
             b->clear();
     } else if (strEditMode == kEditMode) {
         try {
-            m_loaded = Platform::LoadedRow(QStringLiteral("CODES"),
-                                           {QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"),
-                                            QStringLiteral("WB_CODE"), QStringLiteral("OTHER_CODE")},
-                                           QStringLiteral("CODE_TYPE=? AND CODE_ID=?"),
-                                           {numberOf(strEditKey), numberOf(strEditId)});
+            // With the deletion mark: an item deleted or restored since opening is not written.
+            m_loaded = Platform::LoadedRow(
+                QStringLiteral("CODES"),
+                {QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"), QStringLiteral("WB_CODE"),
+                 QStringLiteral("OTHER_CODE"), QStringLiteral("CANCELFLAG")},
+                QStringLiteral("CODE_TYPE=? AND CODE_ID=?"), {numberOf(strEditKey), numberOf(strEditId)});
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral(

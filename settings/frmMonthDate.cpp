@@ -8,6 +8,7 @@
 #include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
@@ -105,6 +106,20 @@ int frmMonthDate::typedYear() const {
     return year >= intStartYear && year <= Platform::today().year() ? year : 0;
 }
 
+namespace {
+// Whether the year has its twelve months: made by another clerk while this one was making them, the year
+// this clerk asked for is there all the same.
+bool fnYearHasMonths(int intYear) {
+    try {
+        return cnnMain.query(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=?"), {intYear})
+                   .value(0)
+                   .toLongLong() == 12;
+    } catch (const Platform::DbError&) {
+        return false;
+    }
+}
+} // namespace
+
 void frmMonthDate::bt_ok_Click() {
     const int year = typedYear();
     if (year == 0) return;
@@ -117,8 +132,9 @@ void frmMonthDate::bt_ok_Click() {
         return;
     }
     if (months == 0)
-        inform(fnCreateYearMonths(QString::number(year)) == 0 ? QStringLiteral("新增年度成功！")
-                                                              : QStringLiteral("新增年度失败！"));
+        inform(fnCreateYearMonths(QString::number(year)) == 0 || fnYearHasMonths(year)
+                   ? QStringLiteral("新增年度成功！")
+                   : QStringLiteral("新增年度失败！"));
     fnFillMonthGrid(year);
 }
 
@@ -139,10 +155,14 @@ void frmMonthDate::fnFillMonthGrid(int intYear) {
     gridMonth->SetColWidth(2, 1700);
     gridMonth->SetColWidth(3, 1700);
     gridMonth->ClearContent(); // hides the date editor too
+    m_known.clear();
     try {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral("SELECT YF,KSRQ,JSRQ FROM MONTHDATE WHERE YD=? ORDER BY YF"), {intYear});
         if (rs.recordCount() == 0) return;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            m_known.insert(rs.value(0).toInt(), {rs.value(1), rs.value(2)});
+        rs.moveFirst();
         MirtDataSpy::DataSpy spy;
         spy.SetMainRecordSet(rs);
         spy.GetRecordSet();
@@ -188,23 +208,51 @@ void frmMonthDate::dtDate_Change() {
     // The cell the editor stands over, in the year the grid shows, by the row's month key.
     const int row = m_editor->row();
     const int col = m_editor->col();
-    const QString text = fnFormatDate(dtDate->date());
-    gridMonth->SetCellText(row, col, text, 4);
+    const QDate date = dtDate->date();
+    gridMonth->SetCellText(row, col, fnFormatDate(date), 4);
     const QString column = col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ");
     int changed = 0;
     QString reason;
     bool ok = false;
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
-    if (ok) {
+    const auto known = m_known.find(month);
+    if (ok && known != m_known.end()) {
+        QVariant& stored = (*known)[col == 2 ? 0 : 1];
         try {
+            // Only over the date the grid showed: another clerk's date is never overwritten unseen.
             changed = cnnMain.execute(QStringLiteral("UPDATE MONTHDATE SET ") + column +
-                                          QStringLiteral("=? WHERE YD=? AND YF=?"),
-                                      {dtDate->date(), m_year, month});
+                                          QStringLiteral("=? WHERE YD=? AND YF=? AND ") +
+                                          Platform::LoadedRow::sameAs(cnnMain.kind(), column),
+                                      {date, m_year, month, stored});
+            if (changed > 0) {
+                stored = date;
+                return;
+            }
+            const Platform::Recordset rs = cnnMain.query(
+                QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?"),
+                {m_year, month});
+            if (rs.recordCount() > 0) {
+                // Changed elsewhere: the cell and its editor show the stored date, and the clerk is told.
+                stored = rs.value(0);
+                const QString now = stored.isNull() ? QString() : fnFormatDate(stored.toDate());
+                gridMonth->SetCellText(row, col, now, 4);
+                m_isLoad = true;
+                if (stored.toDate().isValid()) dtDate->setDate(stored.toDate());
+                m_isLoad = false;
+                Platform::msgBox(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
+                                                "现在显示的是修改后的日期！")
+                                     .arg(month)
+                                     .arg(col == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"),
+                                          fnFormatDate(date)),
+                                 Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+                return;
+            }
+            reason = QStringLiteral("%1年%2月的会计期间已不存在").arg(m_year).arg(month);
         } catch (const Platform::DbError& e) {
             reason = e.description();
         }
     }
-    if (changed == 0) inform(Platform::withReason(QStringLiteral("设置日期失败！"), reason));
+    inform(Platform::withReason(QStringLiteral("设置日期失败！"), reason));
 }
 
 } // namespace MirtManage

@@ -4,6 +4,10 @@
 #include "ui/Forms.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QVariant>
+
+#include <array>
 
 class QDateEdit;
 class QGroupBox;
@@ -61,6 +65,9 @@ private:
     int m_year = 0;
     int m_row = 0; // the last clicked cell
     int m_col = 0;
+    // Per month of the shown year, the stored start and end dates as last read or written: a date cell
+    // write replaces only that value.
+    QHash<int, std::array<QVariant, 2>> m_known;
 };
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #include "settings/frmRetireAge.h"
 #include "settings/mdlCompanyInfo.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
@@ -21,7 +22,8 @@
 namespace MirtManage {
 
 namespace {
-const char* const kColumns[] = {"ZCMANTXAGE", "ZCWOMANTXAGE", "CJMANTXAGE", "CJWOMANTXAGE"};
+const QStringList kColumns = {QStringLiteral("ZCMANTXAGE"), QStringLiteral("ZCWOMANTXAGE"),
+                              QStringLiteral("CJMANTXAGE"), QStringLiteral("CJWOMANTXAGE")};
 constexpr int kNullAge = 40;
 } // namespace
 
@@ -62,13 +64,21 @@ bool frmRetireAge::formCheck() {
     return fnCheckRight(this, intGroupId);
 }
 
+QList<int> frmRetireAge::typedAges() const {
+    return {fnSteppedValue(txt_man_age), fnSteppedValue(txt_woman_age), fnSteppedValue(txt_cjr_man_age),
+            fnSteppedValue(txt_cjr_woman_age)};
+}
+
 void frmRetireAge::fnLoadRetireAge() {
     QVariant ages[4];
+    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
-        if (rs.recordCount() > 0)
+        if (rs.recordCount() > 0) {
+            m_loaded.take(rs);
             for (int i = 0; i < 4; ++i)
-                ages[i] = rs.value(QLatin1String(kColumns[i]));
+                ages[i] = rs.value(kColumns.at(i));
+        }
     } catch (const Platform::DbError&) {
         // shown as Null
     }
@@ -76,24 +86,16 @@ void frmRetireAge::fnLoadRetireAge() {
     fnShowStepped(txt_woman_age, up_woman_age, ages[1], kNullAge);
     fnShowStepped(txt_cjr_man_age, up_cjr_man_age, ages[2], kNullAge);
     fnShowStepped(txt_cjr_woman_age, up_cjr_woman_age, ages[3], kNullAge);
+    m_shown = typedAges();
 }
 
 void frmRetireAge::fnSaveRetireAge() {
-    bool saved = false;
-    QString reason;
     try {
-        // All four in one statement; one row, no WHERE; a row missing updates nothing and is no success.
-        saved =
-            cnnMain.execute(QStringLiteral("UPDATE COMPANYINFO SET ZCMANTXAGE=?,ZCWOMANTXAGE=?,CJMANTXAGE=?,"
-                                           "CJWOMANTXAGE=?"),
-                            {fnSteppedValue(txt_man_age), fnSteppedValue(txt_woman_age),
-                             fnSteppedValue(txt_cjr_man_age), fnSteppedValue(txt_cjr_woman_age)}) > 0;
+        // Only the ages the clerk changed; one row, no WHERE.
+        fnSaveSteppedChanges(m_loaded, kColumns, m_shown, typedAges());
     } catch (const Platform::DbError& e) {
-        reason = e.description();
-    }
-    if (!saved) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("保存退休年龄设置失败!"), reason),
-                         Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
+        fnShowDbFailure(QStringLiteral("保存退休年龄设置失败!"), e, Platform::MsgInformation,
+                        QStringLiteral("错误提示"));
         return;
     }
     inform(QStringLiteral("保存退休年龄设置成功！"));

@@ -1,5 +1,6 @@
 #pragma once
 // The enterprise's four retirement ages, saved to COMPANYINFO.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -30,7 +31,11 @@ protected:
 private:
     void fnLoadRetireAge();
     void fnSaveRetireAge();
+    QList<int> typedAges() const;
     void cmdCancel_Click();
+
+    Platform::LoadedRow m_loaded; // the four ages as stored when the dialog opened
+    QList<int> m_shown;           // and as the boxes showed them
 };
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #include "settings/frmWarning.h"
 #include "settings/mdlCompanyInfo.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
@@ -50,11 +51,17 @@ bool frmWarning::formCheck() {
     return fnCheckRight(this, intGroupId);
 }
 
+namespace {
+const QStringList kColumns = {QStringLiteral("FSCRYBL"), QStringLiteral("CJRYBL")};
+} // namespace
+
 void frmWarning::fnLoadWarning() {
     QVariant fsc, cj;
+    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {
+            m_loaded.take(rs);
             fsc = rs.value(QStringLiteral("FSCRYBL"));
             cj = rs.value(QStringLiteral("CJRYBL"));
         }
@@ -63,27 +70,23 @@ void frmWarning::fnLoadWarning() {
     }
     fnShowStepped(txt_fsc, up_fsc, fsc, 0);
     fnShowStepped(txt_cj, Up_cj, cj, 0);
+    m_shown = {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)};
 }
 
 void frmWarning::fnSaveWarning() {
-    const int fsc = fnSteppedValue(txt_fsc);
-    const int cj = fnSteppedValue(txt_cj);
-    bool saved = false;
-    QString reason;
+    QVariantList stored;
     try {
-        // One row, no WHERE; a row missing updates nothing and is no success.
-        saved = cnnMain.execute(QStringLiteral("UPDATE COMPANYINFO SET FSCRYBL=?, CJRYBL=?"), {fsc, cj}) > 0;
+        stored = fnSaveSteppedChanges(m_loaded, kColumns, m_shown,
+                                      {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)});
     } catch (const Platform::DbError& e) {
-        reason = e.description();
-    }
-    if (!saved) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("保存警戒线设置失败!"), reason),
-                         Platform::MsgOkOnly, Platform::MsgInformation, QStringLiteral("错误提示"));
+        fnShowDbFailure(QStringLiteral("保存警戒线设置失败!"), e, Platform::MsgInformation,
+                        QStringLiteral("错误提示"));
         return;
     }
     inform(QStringLiteral("保存数据成功！"));
-    intFscRybl = fsc;
-    intCjRybl = cj;
+    // In force at once, as stored: another clerk's value the clerk left alone included.
+    intFscRybl = stored.value(0).toInt();
+    intCjRybl = stored.value(1).toInt();
     Platform::unloadForm(this);
 }
 

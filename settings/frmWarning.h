@@ -1,6 +1,7 @@
 #pragma once
 // The warning line: the non-production ceiling and the disabled share, saved to COMPANYINFO and put in
 // force at once (intFscRybl, intCjRybl).
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -32,6 +33,9 @@ private:
     void fnLoadWarning();
     void fnSaveWarning();
     void cmdCancel_Click();
+
+    Platform::LoadedRow m_loaded; // the two values as stored when the dialog opened
+    QList<int> m_shown;           // and as the boxes showed them
 };
 
 } // namespace MirtManage

@@ -2,6 +2,7 @@
 
 #include "shell/mdlDefineValue.h"
 
+#include "data/DbError.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 
@@ -16,7 +17,12 @@ namespace MirtManage {
 Platform::Recordset fnOpenCompanyInfo() {
     Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT * FROM COMPANYINFO"));
     if (rs.recordCount() > 0) return rs;
-    cnnMain.execute(QStringLiteral("INSERT INTO COMPANYINFO(ID) VALUES(1)"));
+    try {
+        cnnMain.execute(QStringLiteral("INSERT INTO COMPANYINFO(ID) VALUES(1)"));
+    } catch (const Platform::DbError& e) {
+        // Another clerk made the row meanwhile: read theirs.
+        if (!e.isDuplicate()) throw;
+    }
     return cnnMain.query(QStringLiteral("SELECT * FROM COMPANYINFO"));
 }
 
@@ -48,6 +54,33 @@ void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int null
 int fnSteppedValue(const QLineEdit* box) {
     const double number = Platform::roundHalfEven(Platform::leadingNumber(box->text()));
     return int(qBound(double(INT_MIN), number, double(INT_MAX)));
+}
+
+QVariantList fnSaveSteppedChanges(const Platform::LoadedRow& loaded, const QStringList& columns,
+                                  const QList<int>& shown, const QList<int>& typed) {
+    QStringList changed;
+    QVariantList values;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (typed.value(i) != shown.value(i)) {
+            changed << columns.at(i);
+            values << typed.value(i);
+        }
+    Platform::Transaction t(strConnection);
+    if (!changed.isEmpty()) {
+        loaded.only(changed).requireUnchanged(t.connection());
+        t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + changed.join(QStringLiteral("=?,")) +
+                      QStringLiteral("=?"),
+                  values);
+    }
+    // One row; a row missing is no success, even with nothing to write.
+    const Platform::Recordset rs = t.query(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                           QStringLiteral(" FROM COMPANYINFO"));
+    if (rs.recordCount() != 1) throw Platform::DbError(-1, QStringLiteral("单位信息记录不存在"));
+    QVariantList stored;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        stored << rs.value(i);
+    t.commit();
+    return stored;
 }
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #pragma once
 // The one COMPANYINFO row that the company, warning-line and retirement-age dialogs edit, and the numeric
 // boxes of the latter two: a read-only box beside an unbound stepper.
+#include "data/LoadedRow.h"
 #include "data/Recordset.h"
 
 #include <QVariant>
@@ -29,5 +30,12 @@ std::pair<QLineEdit*, QSpinBox*> fnAddStepped(QWidget* parent, QGridLayout* grid
 void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int nullValue);
 // The box's leading number as a whole number (0 when it has none): what a save writes.
 int fnSteppedValue(const QLineEdit* box);
+
+// Writes to COMPANYINFO the stepped values the clerk changed (typed differs from shown, column by column),
+// each only over the value `loaded` holds for it; a value left as shown is not written back, so another
+// clerk's change to it stays. Gives the values stored afterwards. Throws Platform::DbError (number
+// LoadedRow::Changed when a changed column was changed elsewhere since loading); nothing is written then.
+QVariantList fnSaveSteppedChanges(const Platform::LoadedRow& loaded, const QStringList& columns,
+                                  const QList<int>& shown, const QList<int>& typed);
 
 } // namespace MirtManage

@@ -144,23 +144,23 @@ QString frmUserDetail::fnCheckData() {
     if (txtUserPass->text() != txtPassAgain->text()) return QStringLiteral("密码确认有误,请重新输入！");
     const QString code = fnTrimBlanks(txtUserCode->text());
     if (code.isEmpty()) return QStringLiteral("用户代码不能为空！");
-    // The login finds an operator by code, so a code belongs to one operator only.
-    try {
-        const int others =
-            isAdding()
-                ? cnnMain.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=?"), {code})
-                      .value(0)
-                      .toInt()
-                : cnnMain
-                      .query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=? AND USER_ID<>?"),
-                             {code, numberOf(strEditId)})
-                      .value(0)
-                      .toInt();
-        if (others > 0) return QStringLiteral("用户代码已存在，请重新输入！");
-    } catch (const Platform::DbError&) {
-        // the save itself will fail on the unique code if it must
-    }
+    // The login finds an operator by code, so a code belongs to one operator only. A failing look-up
+    // passes: the save itself fails on the unique code if it must.
+    if (fnCodeTaken(code)) return QStringLiteral("用户代码已存在，请重新输入！");
     return QString();
+}
+
+// Whether another operator holds the code.
+bool frmUserDetail::fnCodeTaken(const QString& strCode) const {
+    try {
+        return cnnMain
+                   .query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=? AND USER_ID<>?"),
+                          {strCode, isAdding() ? -1 : numberOf(strEditId)})
+                   .value(0)
+                   .toInt() > 0;
+    } catch (const Platform::DbError&) {
+        return false;
+    }
 }
 
 bool frmUserDetail::fnSaveData() {
@@ -203,7 +203,11 @@ bool frmUserDetail::fnSaveData() {
             done = QStringLiteral("编辑用户成功！");
         }
     } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
+        // A code another clerk took since the check: the check's own message.
+        if (e.isDuplicate() && fnCodeTaken(code))
+            inform(QStringLiteral("用户代码已存在，请重新输入！"), Platform::MsgExclamation);
+        else
+            fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
     if (done.isEmpty()) return false;

@@ -45,6 +45,7 @@ private:
     void fnInitForm();
     QString fnCheckData();
     bool fnSaveData();
+    bool fnCodeTaken(const QString& strCode) const;
     void fnGetValues();
     bool fnCheckAndSave();
     void fieldChanged(QLineEdit* box, int limit);

@@ -111,8 +111,9 @@ void frmUserGroup::fnInitForm() {
             if (rs.recordCount() == 0) {
                 inform(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
             } else {
-                // The name as the list shows it, not as stored.
-                txtGroup->setText(strEditName);
+                // As stored, read after the check's load: the list's copy may be older than another
+                // clerk's rename.
+                txtGroup->setText(rs.value(QStringLiteral("GROUP_NAME")).toString());
                 txtDescribe->setPlainText(rs.value(QStringLiteral("GROUP_DECS")).toString());
             }
         } catch (const Platform::DbError& e) {

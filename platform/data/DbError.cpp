@@ -23,6 +23,12 @@ DbError DbError::fromSql(const QSqlError& error) {
         code == QLatin1String("57014"))
         return DbError(Busy,
                        QStringLiteral("数据库忙，另一用户正在使用这些数据，请稍后再试（%1）").arg(text));
+    // SQLite: 19 is every constraint, its text says which kind (2067 and 1555 when extended codes are on);
+    // PostgreSQL: unique_violation.
+    if (code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555") ||
+        (code == QLatin1String("19") && (text.startsWith(QLatin1String("UNIQUE constraint failed")) ||
+                                         text.contains(QLatin1String("is not unique")))))
+        return DbError(Duplicate, QStringLiteral("数据库中已有相同内容的记录，不能重复保存"));
     // SQLite reports a numeric code; PostgreSQL a SQLSTATE that may hold letters.
     bool ok = false;
     int number = code.toInt(&ok);

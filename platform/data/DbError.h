@@ -13,12 +13,17 @@ public:
     // The number of every "database busy" failure on both engines: a lock held by another client
     // outlasted the wait (SQLite's busy timeout, PostgreSQL's lock_timeout or statement_timeout).
     static constexpr int Busy = 3260;
+    // The number of every refusal by a unique rule the database enforces (a key or UNIQUE column that
+    // another row already holds), on both engines. Its description is the program's own, never the
+    // server's text: the saving dialog names what already exists.
+    static constexpr int Duplicate = 3022;
 
     DbError(int number, QString description);
     static DbError fromSql(const QSqlError& error);
 
     int number() const { return m_number; }
     bool isBusy() const { return m_number == Busy; }
+    bool isDuplicate() const { return m_number == Duplicate; }
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 

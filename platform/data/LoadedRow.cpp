@@ -11,6 +11,10 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 }
 } // namespace
 
+DbError LoadedRow::changedError() {
+    return DbError(Changed, QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+}
+
 LoadedRow::LoadedRow(QString table, QStringList columns, QString keyCondition, QVariantList keyValues)
     : m_table(std::move(table)), m_columns(std::move(columns)), m_keyCondition(std::move(keyCondition)),
       m_keyValues(std::move(keyValues)) {}
@@ -54,6 +58,24 @@ QVariant LoadedRow::value(const QString& column) const {
     return m_loaded && i >= 0 && i < m_values.size() ? m_values.at(i) : QVariant();
 }
 
+LoadedRow LoadedRow::only(const QStringList& columns) const {
+    LoadedRow row(m_table, {}, m_keyCondition, m_keyValues);
+    row.m_loaded = m_loaded;
+    for (const QString& c : columns) {
+        const qsizetype i = m_columns.indexOf(c, Qt::CaseInsensitive);
+        if (i < 0) throw DbError(-1, QStringLiteral("字段不存在：%1").arg(c));
+        row.m_columns << c;
+        if (m_loaded) row.m_values << m_values.at(i);
+    }
+    return row;
+}
+
+QString LoadedRow::sameAs(int kind, const QString& column) {
+    if (!isPlainName(column)) throw DbError(-1, QStringLiteral("字段名无效：%1").arg(column));
+    return column +
+           (kind == DbPostgres ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
 LoadedRow LoadedRow::reloaded(const Connection& conn) const {
     LoadedRow row = *this;
     row.load(conn);
@@ -68,8 +90,7 @@ void LoadedRow::requireUnchanged(Connection& conn) const {
     bool same = now.size() == m_values.size();
     for (qsizetype i = 0; same && i < now.size(); ++i)
         same = sameValue(now.at(i), m_values.at(i));
-    if (!same)
-        throw DbError(Changed, QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+    if (!same) throw changedError();
 }
 
 } // namespace Platform

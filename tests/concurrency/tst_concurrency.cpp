@@ -2,26 +2,41 @@
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmRetire.h"
 #include "personnel/frmTurn.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "salary/frmBxqkDetail.h"
+#include "salary/frmMoneyDetail.h"
 #include "salary/frmMoneyStructDetail.h"
+#include "salary/mdlGzkq.h"
 #include "settings/frmCodesDetails.h"
 #include "settings/frmCompanyInfo.h"
+#include "settings/frmMonthDate.h"
+#include "settings/frmRetireAge.h"
+#include "settings/frmWarning.h"
 #include "settings/mdlCompanyInfo.h"
 #include "shell/frmUserDetail.h"
 #include "shell/frmUserGroup.h"
+#include "shell/mdlCodesMap.h"
 #include "shell/mdlDbProcess.h"
 
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
 #include "RelationLink/cmbRelationLink.h"
 #include "data/LoadedRow.h"
 #include "ui/Clock.h"
+#include "ui/DateField.h"
 #include "ui/MsgBox.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QSpinBox>
+#include <QTableView>
 #include <QThread>
 #include <QtTest>
 #include <functional>
@@ -47,6 +62,39 @@ struct OtherClerk {
     void run(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
     Platform::Connection conn;
 };
+
+QStringList textsOf(const Platform::MsgBoxRecorder& rec) {
+    QStringList out;
+    for (const Platform::MsgRecord& m : rec.messages())
+        out << m.text;
+    return out;
+}
+
+// Runs `action` while another clerk's transaction holds `statements` uncommitted, committing them half a
+// second later: the action meets the other clerk's rows as they go in. False when the other clerk failed.
+bool whileAnotherCommits(const QStringList& statements, const std::function<void()>& action) {
+    QSemaphore held;
+    bool done = false;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            Platform::Connection c;
+            c.open(strConnection);
+            c.beginTransaction();
+            for (const QString& sql : statements)
+                c.execute(sql);
+            held.release();
+            QThread::msleep(500);
+            c.commit();
+            done = true;
+        } catch (const Platform::DbError&) {
+            held.release();
+        }
+    }));
+    other->start();
+    held.acquire();
+    action();
+    return other->wait(QDeadlineTimer(20000)) && done;
+}
 
 // The one value a query returns, as text; "(none)" without a row.
 QString valueOf(const QString& sql, const QVariantList& params = {}) {
@@ -128,8 +176,12 @@ private slots:
     void lostUpdate() {
         MIRT_FETCH_ENGINE(kind);
         RightsFixture::Session s(kind);
-        for (int id = 10; id <= 14; ++id)
+        for (int id = 10; id <= 20; ++id)
             MIRT_NOTHROW(addValidPerson(id));
+        // 18 and 19 have left: their leaving is corrected.
+        MIRT_NOTHROW(
+            exec(QStringLiteral("UPDATE MIRTPEOPLE SET RYZT=2,LCRQ=?,LZYY='辞职' WHERE ID IN (18,19)"),
+                 {QDate(2004, 3, 1)}));
         MIRT_NOTHROW(exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES "
                                          "(90,1,'甲',0),(90,2,'乙',0)")));
         MIRT_NOTHROW(exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES "
@@ -226,6 +278,20 @@ private slots:
             return d;
         };
         auto companyPhone = [](QWidget* w) { return static_cast<frmCompanyInfo*>(w)->txtDH->text(); };
+        auto leaving = [](int id, bool isNew) {
+            return [id, isNew]() -> QWidget* {
+                frmRetire::setPeopleId(id);
+                frmRetire::setPeopleName(QStringLiteral("人员%1").arg(id));
+                auto* d = openForm<frmRetire>();
+                isNew ? d->fnIintNew() : d->fnInitEdit();
+                d->txtLzCause->setText(QStringLiteral("个人原因"));
+                return static_cast<QWidget*>(d);
+            };
+        };
+        auto leavingReason = [](int id) {
+            return QStringLiteral("SELECT LZYY FROM MIRTPEOPLE WHERE ID=%1").arg(id);
+        };
+        auto leavingBox = [](QWidget* w) { return static_cast<frmRetire*>(w)->txtLzCause->text(); };
 
         const QString codeText =
             QStringLiteral("SELECT CODE_NAME FROM CODES WHERE CODE_TYPE=90 AND CODE_ID=1");
@@ -248,12 +314,40 @@ private slots:
                        {QDate(2004, 3, 1)});
              },
              true, QStringLiteral("Save"), personName(13), QStringLiteral("新号"), editorPhone},
+            {"editor, person deleted", editor(17),
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=1 WHERE ID=17")); }, true,
+             QStringLiteral("Save"), personName(17), QStringLiteral("新号"), editorPhone},
+            {"leaving, person converted", leaving(15, true),
+             [&](OtherClerk&) { QCOMPARE(fnExchangeRylx(15, D, QStringLiteral("SCTOFSC")), 0); }, true,
+             QStringLiteral("cmdOK"), leavingReason(15), QStringLiteral("个人原因"), leavingBox},
+            {"leaving, person retired", leaving(16, true),
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE MIRTPEOPLE SET RYZT=3,LCRQ=?,LZYY='退休' WHERE ID=16"),
+                       {QDate(2004, 3, 2)});
+             },
+             true, QStringLiteral("cmdOK"), leavingReason(16), QStringLiteral("个人原因"), leavingBox},
+            {"leaving, phone changed", leaving(20, true),
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE MIRTPEOPLE SET LXDH='1' WHERE ID=20")); },
+             false, QStringLiteral("cmdOK"), leavingReason(20), QStringLiteral("个人原因"), leavingBox},
+            {"leaving corrected, corrected elsewhere", leaving(18, false),
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE MIRTPEOPLE SET LZYY='合同到期' WHERE ID=18"));
+             },
+             true, QStringLiteral("cmdOK"), leavingReason(18), QStringLiteral("个人原因"), leavingBox},
+            {"leaving corrected, transferred elsewhere", leaving(19, false),
+             [](OtherClerk& o) { o.run(QStringLiteral("UPDATE MIRTPEOPLE SET BM=3 WHERE ID=19")); }, false,
+             QStringLiteral("cmdOK"), leavingReason(19), QStringLiteral("个人原因"), leavingBox},
             {"editor, another person transferred", editor(14),
              [&](OtherClerk&) { QCOMPARE(fnPeopleTurn(11, D, 3, 3, 2, 2), 0); }, false,
              QStringLiteral("Save"), personName(14), QStringLiteral("新号"), editorPhone},
             {"code, renamed", codeDialog,
              [](OtherClerk& o) {
                  o.run(QStringLiteral("UPDATE CODES SET CODE_NAME='丁' WHERE CODE_TYPE=90 AND CODE_ID=1"));
+             },
+             true, QStringLiteral("cmdOK"), codeText, QStringLiteral("丙"), codeName},
+            {"code, deleted to the bin", codeDialog,
+             [](OtherClerk& o) {
+                 o.run(QStringLiteral("UPDATE CODES SET CANCELFLAG=1 WHERE CODE_TYPE=90 AND CODE_ID=1"));
              },
              true, QStringLiteral("cmdOK"), codeText, QStringLiteral("丙"), codeName},
             {"code, another item renamed", codeDialog,
@@ -323,6 +417,342 @@ private slots:
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // The item and group dialogs show the row as stored, not the list's older copy: a save that changes
+    // something else does not write the old name back.
+    void dialogsShowTheStoredRow_data() { TestSupport::addEngineRows(); }
+    void dialogsShowTheStoredRow() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,"
+                                "STATE) VALUES (91,'基本工资',5,1,1,'2','1')")));
+        MIRT_NOTHROW(exec(QStringLiteral(
+            "INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'录入组','说明')")));
+        OtherClerk other;
+        MIRT_NOTHROW(
+            other.run(QStringLiteral("UPDATE GZ_STRUCT SET S_NAME='岗位工资',COL_WIDTH=7 WHERE ID=91")));
+        MIRT_NOTHROW(other.run(QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")));
+        Platform::MsgBoxRecorder msgs;
+
+        // The lists were filled before the renames and hand over the old texts.
+        frmMoneyStructDetail::setIsNew(false);
+        frmMoneyStructDetail::setStructId(91);
+        frmMoneyStructDetail::setStructName(QStringLiteral("基本工资"));
+        frmMoneyStructDetail::setColWidth(5);
+        auto* item = openForm<frmMoneyStructDetail>();
+        item->fnInitFrom();
+        QCOMPARE(item->txtName->text(), QStringLiteral("岗位工资"));
+        QCOMPARE(item->txtWidth->text(), QStringLiteral("7"));
+        item->UpDown1->setValue(8);
+        QVERIFY(ModalDriver::click(item, QStringLiteral("cmdOK")));
+        QCOMPARE(valueOf(QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID=91")),
+                 QStringLiteral("岗位工资"));
+        QCOMPARE(valueOf(QStringLiteral("SELECT COL_WIDTH FROM GZ_STRUCT WHERE ID=91")), QStringLiteral("8"));
+
+        strEditMode = QStringLiteral("编辑组");
+        strEditKey = QStringLiteral("3");
+        strEditName = QStringLiteral("录入组");
+        auto* group = openForm<frmUserGroup>();
+        QCOMPARE(group->txtGroup->text(), QStringLiteral("统计组"));
+        group->txtDescribe->setPlainText(QStringLiteral("新说明"));
+        QVERIFY(ModalDriver::click(group, QStringLiteral("cmdOK")));
+        QCOMPARE(valueOf(QStringLiteral("SELECT GROUP_NAME FROM USERGROUP WHERE GROUP_ID=3")),
+                 QStringLiteral("统计组"));
+        QCOMPARE(valueOf(QStringLiteral("SELECT GROUP_DECS FROM USERGROUP WHERE GROUP_ID=3")),
+                 QStringLiteral("新说明"));
+        QVERIFY(!textsOf(msgs).contains(kChanged));
+    }
+
+    // The warning line and the retirement ages write only what the clerk changed, each over the value
+    // loaded: another clerk's change to a value left alone stays; a change to the same value refuses.
+    void companySettingsWriteWhatChanged_data() { TestSupport::addEngineRows(); }
+    void companySettingsWriteWhatChanged() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(fnOpenCompanyInfo());
+        struct Case {
+            const char* what;
+            bool warning; // else the retirement ages
+            const char* elsewhere;
+            bool refused;
+            const char* stored; // the dialog's columns afterwards
+        };
+        const Case cases[] = {
+            {"warning, other value changed", true, "CJRYBL=9", false, "33|9"},
+            {"warning, same value changed", true, "FSCRYBL=20", true, "20|5"},
+            {"ages, other age changed", false, "ZCWOMANTXAGE=52", false, "61|52|55|50"},
+            {"ages, same age changed", false, "ZCMANTXAGE=62", true, "62|50|55|50"},
+        };
+        const QString warningCols = QStringLiteral("SELECT FSCRYBL,CJRYBL FROM COMPANYINFO");
+        const QString ageCols =
+            QStringLiteral("SELECT ZCMANTXAGE,ZCWOMANTXAGE,CJMANTXAGE,CJWOMANTXAGE FROM COMPANYINFO");
+        for (const Case& c : cases) {
+            MIRT_NOTHROW(exec(QStringLiteral("UPDATE COMPANYINFO SET FSCRYBL=10,CJRYBL=5,ZCMANTXAGE=60,"
+                                             "ZCWOMANTXAGE=50,CJMANTXAGE=55,CJWOMANTXAGE=50")));
+            Platform::MsgBoxRecorder msgs;
+            QWidget* w = nullptr;
+            QLineEdit* box = nullptr;
+            if (c.warning) {
+                auto* d = openForm<frmWarning>();
+                d->up_fsc->setValue(33);
+                w = d;
+                box = d->txt_fsc;
+            } else {
+                auto* d = openForm<frmRetireAge>();
+                d->up_man_age->setValue(61);
+                w = d;
+                box = d->txt_man_age;
+            }
+            const QString typed = box->text();
+            OtherClerk other;
+            MIRT_NOTHROW(other.run(QStringLiteral("UPDATE COMPANYINFO SET ") + QLatin1String(c.elsewhere)));
+            QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+            QVERIFY2(
+                RightsFixture::rows(c.warning ? warningCols : ageCols) ==
+                    QStringList{QString::fromLatin1(c.stored)},
+                qPrintable(QString::fromUtf8(c.what) + QLatin1Char(' ') +
+                           RightsFixture::rows(c.warning ? warningCols : ageCols).join(QLatin1Char(';')) +
+                           QLatin1Char(' ') + msgs.lastText()));
+            if (c.refused) {
+                QVERIFY2(msgs.lastText() == kChanged,
+                         qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
+                QVERIFY(Platform::loadedForms().contains(w));
+                QCOMPARE(box->text(), typed);
+            } else {
+                QVERIFY2(!Platform::loadedForms().contains(w), c.what);
+            }
+            if (c.warning && !c.refused) {
+                QCOMPARE(intFscRybl, 33);
+                QCOMPARE(intCjRybl, 9); // in force as stored
+            }
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A salary cell is written only over the value the sheet showed: another clerk's value in the same
+    // cell (typed, or by a copy of the previous month) refuses the write, names the cell and shows the
+    // stored value, after which typing on writes; a row gone is said so; changes elsewhere let it write.
+    void salaryCells_data() { TestSupport::addEngineRows(); }
+    void salaryCells() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addValidPerson(10));
+        MIRT_NOTHROW(addValidPerson(11));
+        fnSetCodesMap();
+        const QString changedText =
+            QStringLiteral("人员（人员10）的“月工资(元)”在打开之后已被其他操作员修改，您输入的5未保存，"
+                           "现在显示的是修改后的值！");
+        const QString goneText = QStringLiteral(
+            "人员（人员10）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的5未保存！");
+        struct Case {
+            const char* what;
+            const char* elsewhere;
+            QString message;     // empty: written
+            const char* stored;  // person 10's MONEY3 after the "5"
+            const char* shown;   // its cell and box
+            const char* retyped; // MONEY3 after typing "6" next
+            const char* check;   // another value the write must leave
+            const char* kept;
+        };
+        const Case cases[] = {
+            {"same cell", "UPDATE GZKQ SET MONEY3=2000 WHERE PEOPLEID=10", changedText, "2000", "2000", "6",
+             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "300"},
+            {"previous month copied", "UPDATE GZKQ SET MONEY3=COALESCE(MONEY2,0)", changedText, "800", "800",
+             "6", "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "0"},
+            {"other cell", "UPDATE GZKQ SET SJCQ3=20 WHERE PEOPLEID=10", QString(), "5", "5", "6",
+             "SELECT SJCQ3 FROM GZKQ WHERE PEOPLEID=10", "20"},
+            {"other person", "UPDATE GZKQ SET MONEY3=3000 WHERE PEOPLEID=11", QString(), "5", "5", "6",
+             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "3000"},
+            {"row gone", "DELETE FROM GZKQ WHERE PEOPLEID=10", goneText, "(none)", "", "(none)",
+             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "300"},
+        };
+        for (const Case& c : cases) {
+            MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ")));
+            fnInitGzkq(2004);
+            MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800,MONEY3=1000 WHERE PEOPLEID=10")));
+            MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY3=300 WHERE PEOPLEID=11")));
+            Platform::MsgBoxRecorder msgs;
+            frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
+            d->setCurrentYear(2004);
+            d->setCurrentMonth(3);
+            d->setStartDate(QStringLiteral("2004-02-26"));
+            d->setEndDate(QStringLiteral("2004-03-25"));
+            d->setYcq(22);
+            d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+            d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+            d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+            d->fnInitForm();
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QCOMPARE(d->grid_Money->getCellText(1, 1), QStringLiteral("10"));
+            auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 7)).center());
+            QLineEdit* box = d->txtValue->txtNumeric();
+            QCOMPARE(box->text(), QStringLiteral("1000"));
+            msgs.clear();
+
+            OtherClerk other;
+            MIRT_NOTHROW(other.run(QLatin1String(c.elsewhere)));
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("5"));
+            const QString money10 = QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10");
+            QVERIFY2(valueOf(money10) == QLatin1String(c.stored), c.what);
+            QVERIFY2(d->grid_Money->getCellText(1, 8) == QLatin1String(c.shown), c.what);
+            QCOMPARE(box->text(), QString::fromLatin1(c.shown));
+            if (c.message.isEmpty()) {
+                QVERIFY2(msgs.count() == 0, qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
+            } else {
+                QCOMPARE(msgs.count(), 1);
+                QCOMPARE(msgs.lastText(), c.message);
+                QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
+            }
+            QVERIFY2(valueOf(QLatin1String(c.check)) == QLatin1String(c.kept), c.what);
+
+            // Typing on in the same cell: the sheet now knows the stored value.
+            msgs.clear();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("6"));
+            QVERIFY2(valueOf(money10) == QLatin1String(c.retyped), c.what);
+            QCOMPARE(msgs.count(), c.message == goneText ? 1 : 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE PEOPLEID=10")),
+                     c.message == goneText ? 0 : 1);
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // An accounting month's date is written only over the date the grid showed; a year another clerk
+    // made while this one was making it is made, not a failure.
+    void monthCells_data() { TestSupport::addEngineRows(); }
+    void monthCells() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        intStartYear = 2000;
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM MONTHDATE WHERE YD IN (2002,2004)")));
+        Platform::MsgBoxRecorder msgs;
+        auto* w = openForm<frmMonthDate>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(msgs.lastText(), QStringLiteral("新增年度成功！"));
+        QCOMPARE(w->shownYear(), 2004);
+        auto* view = w->gridMonth->findChild<QTableView*>(QStringLiteral("grid"));
+        auto click = [&](int row, int col) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(row - 1, col - 1)).center());
+        };
+        const QString march = QStringLiteral("SELECT KSRQ FROM MONTHDATE WHERE YD=2004 AND YF=3");
+        const QString marchEnd = QStringLiteral("SELECT JSRQ FROM MONTHDATE WHERE YD=2004 AND YF=3");
+        OtherClerk other;
+
+        // Another clerk's end date: the start date goes in beside it.
+        click(3, 2);
+        MIRT_NOTHROW(other.run(QStringLiteral("UPDATE MONTHDATE SET JSRQ=? WHERE YD=2004 AND YF=3"),
+                               {QDate(2004, 3, 25)}));
+        msgs.clear();
+        w->dtDate->setDate(QDate(2004, 2, 27));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(valueOf(march), QStringLiteral("2004-02-27"));
+        QCOMPARE(valueOf(marchEnd), QStringLiteral("2004-03-25"));
+
+        // Another clerk's start date: refused, named, shown; the next change writes.
+        MIRT_NOTHROW(other.run(QStringLiteral("UPDATE MONTHDATE SET KSRQ=? WHERE YD=2004 AND YF=3"),
+                               {QDate(2004, 2, 26)}));
+        w->dtDate->setDate(QDate(2004, 2, 28));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.lastText(),
+                 QStringLiteral("3月的“开始日期”在打开之后已被其他操作员修改，您设置的2004-02-28未保存，"
+                                "现在显示的是修改后的日期！"));
+        QCOMPARE(valueOf(march), QStringLiteral("2004-02-26"));
+        QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2004-02-26"));
+        QCOMPARE(w->dtDate->date(), QDate(2004, 2, 26));
+        w->dtDate->setDate(QDate(2004, 2, 25));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(valueOf(march), QStringLiteral("2004-02-25"));
+
+        // 2002 made by another clerk while this one makes it.
+        QStringList months;
+        for (int m = 1; m <= 12; ++m)
+            months << QStringLiteral(
+                          "INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2002,%1,'%2','%3',24)")
+                          .arg(m)
+                          .arg(QDate(2002, m, 1).toString(Qt::ISODate),
+                               QDate(2002, m, 28).toString(Qt::ISODate));
+        msgs.clear();
+        QVERIFY(whileAnotherCommits(months, [&] { w->txt_year->setText(QStringLiteral("2002")); }));
+        QCOMPARE(textsOf(msgs), QStringList{QStringLiteral("新增年度成功！")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=2002")), 12);
+        QCOMPARE(valueOf(QStringLiteral("SELECT JSRQ FROM MONTHDATE WHERE YD=2002 AND YF=1")),
+                 QStringLiteral("2002-01-28")); // the other clerk's months
+    }
+
+    // A rule the database holds (one policy per person and year; a unique number or code) refusing a save
+    // gives a message naming what exists, never the server's text; the dialog keeps the input.
+    void uniqueRules_data() { TestSupport::addEngineRows(); }
+    void uniqueRules() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addValidPerson(10));
+        // The error itself, on this engine.
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_YEAR) VALUES (1,99,'X-1',2003)")));
+        try {
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_YEAR) VALUES (2,98,'X-1',2003)"));
+            QFAIL("a second policy number went in");
+        } catch (const Platform::DbError& e) {
+            QVERIFY(e.isDuplicate());
+            QVERIFY2(!e.description().contains(QLatin1String("unique"), Qt::CaseInsensitive),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(TestSupport::errorOf([] {
+                     exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME) "
+                                         "SELECT CODE_TYPE,CODE_ID,'x' FROM CODES"));
+                 }),
+                 Platform::DbError::Duplicate);
+
+        Platform::MsgBoxRecorder msgs;
+        // Rows another clerk's salary initialisation or first company settings add meanwhile are theirs.
+        fnInitGzkq(2004);
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ WHERE PEOPLEID=10")));
+        QVERIFY(whileAnotherCommits(
+            {QStringLiteral("INSERT INTO GZKQ (PEOPLEID,MONEYYEAR,MONEY1) VALUES (10,2004,5)")},
+            [] { fnInitGzkq(2004); }));
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM COMPANYINFO")));
+        Platform::Recordset company;
+        QVERIFY(whileAnotherCommits({QStringLiteral("INSERT INTO COMPANYINFO (ID,GSMC) VALUES (1,'某厂')")},
+                                    [&] { MIRT_NOTHROW(company = fnOpenCompanyInfo()); }));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(valueOf(QStringLiteral("SELECT MONEY1 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004")),
+                 QStringLiteral("5"));
+        QCOMPARE(company.recordCount(), 1);
+        QCOMPARE(company.value(QStringLiteral("GSMC")).toString(), QStringLiteral("某厂"));
+
+        frmBxqkDetail::setCurrentYear(2004);
+        auto* d = openForm<frmBxqkDetail>();
+        d->cmbDepartment->SelectItem(0);
+        for (int i = 0; i < d->lstPeople->count(); ++i)
+            if (d->lstPeople->item(i)->text().startsWith(QStringLiteral("人员10")))
+                d->lstPeople->setCurrentRow(i);
+        QVERIFY(frmBxqkDetail::IsNew());
+        d->txtBdbh->setText(QStringLiteral("B-99"));
+        d->cmbCbZl->SelectItem(1);
+        d->cmbBxgs->SelectItem(1);
+        d->txtCbje->setText(QStringLiteral("500"));
+        d->dt_cbDate->setDate(QDate(2004, 3, 1));
+        OtherClerk other;
+        MIRT_NOTHROW(other.run(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,"
+                                              "CB_COMPANY) VALUES (7,10,'B-7',1,?,2004,100,1)"),
+                               {QDate(2004, 3, 1)}));
+        msgs.clear();
+        QVERIFY(ModalDriver::click(d, QStringLiteral("cmbSave")));
+        QCOMPARE(textsOf(msgs), QStringList{QStringLiteral("人员（人员10）2004年度的保单已经存在！")});
+        QCOMPARE(RightsFixture::rows(QStringLiteral("SELECT ID,BD_BH FROM BXQK WHERE RY_ID=10")),
+                 QStringList{QStringLiteral("7|B-7")});
+        QVERIFY(Platform::loadedForms().contains(d));
+        QCOMPARE(d->txtBdbh->text(), QStringLiteral("B-99"));
     }
 
     // Two clerks adding at once, many rounds each: every add succeeds, every key is taken once, no row is

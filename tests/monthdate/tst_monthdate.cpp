@@ -362,8 +362,10 @@ private slots:
         addPerson(1);
         fnInitGzkq(2006);
         MsgBoxRecorder rec;
+        QVariant known; // the new row's Null
         for (double v : {22.0, 1234.5, 0.0, 123456.78}) {
-            QVERIFY(fnSaveGzkq(QStringLiteral("MONEY3"), v, 2006, 1));
+            QCOMPARE(fnSaveGzkq(QStringLiteral("MONEY3"), v, known, 2006, 1), GzkqSaved);
+            QCOMPARE(known.toDouble(), v);
             Platform::Recordset rs =
                 cnnMain.query(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1"));
             QCOMPARE(rs.recordCount(), 1);
@@ -371,8 +373,9 @@ private slots:
             QVERIFY(!rs.value(0).isNull());
         }
         QCOMPARE(rec.count(), 0);
-        // A missing row changes nothing and says nothing.
-        QVERIFY(fnSaveGzkq(QStringLiteral("SJCQ12"), 5, 2006, 99));
+        // A missing row changes nothing and is no success; the sheet words it.
+        QVariant none;
+        QCOMPARE(fnSaveGzkq(QStringLiteral("SJCQ12"), 5, none, 2006, 99), GzkqGone);
         QCOMPARE(rec.count(), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ")), 1);
 
@@ -380,7 +383,8 @@ private slots:
         for (const char* name :
              {"MONEY0", "MONEY13", "XM", "money3", "MONEY1;DROP TABLE GZKQ", "MONEY1=0,YCQ1"}) {
             rec.clear();
-            QVERIFY(!fnSaveGzkq(QString::fromLatin1(name), 1, 2006, 1));
+            QVariant any;
+            QCOMPARE(fnSaveGzkq(QString::fromLatin1(name), 1, any, 2006, 1), GzkqFailed);
             QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！"));
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM GZKQ")).join(QLatin1Char(';')), before);

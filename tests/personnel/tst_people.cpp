@@ -815,7 +815,8 @@ private slots:
         QCOMPARE(readPerson(1)["RYZT"], QString::number(status));
     }
 
-    // A person who vanished: "离职操作失败！" and the dialog stays with its input.
+    // A person who vanished since the dialog opened: the changed-record message, and the dialog stays with
+    // its input.
     void leavingVanished() {
         RightsFixture::Session s(Platform::DbSqlite);
         fnSetCodesMap();
@@ -834,7 +835,8 @@ private slots:
             d->cmdCancel->click();
         });
         w->fnClickToolBar(QStringLiteral("Retire"));
-        QCOMPARE(msgs.lastText(), QStringLiteral("离职操作失败！"));
+        QCOMPARE(msgs.lastText(),
+                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
         QCOMPARE(kept, QStringLiteral("搬家"));
         QCOMPARE(ids(w), QStringList({"1"}));
     }

@@ -524,7 +524,7 @@ private slots:
             addPolicy(2, 1, QStringLiteral("P-0"), 2024);
             save(d);
             QCOMPARE(rec.count(), 1);
-            QVERIFY(rec.lastText().startsWith(failed));
+            QCOMPARE(rec.lastText(), QStringLiteral("人员（张三）2024年度的保单已经存在！"));
             QCOMPARE(d->txtBdbh->text(), QStringLiteral("P-1"));
 
             // The loaded number handed to another policy behind the dialog.

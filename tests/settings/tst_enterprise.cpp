@@ -194,11 +194,12 @@ private slots:
         QVERIFY(!Platform::isLoaded<frmWarning>());
         QCOMPARE(texts(rec), QStringList{"保存数据成功！"});
         QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
-        QCOMPARE(rows(QStringLiteral("SELECT FSCRYBL,CJRYBL FROM COMPANYINFO")), QStringList{"35|0"});
+        // The value left as shown is not written: it stays Null, in force as 0.
+        QCOMPARE(rows(QStringLiteral("SELECT FSCRYBL,CJRYBL FROM COMPANYINFO")), QStringList{"35|"});
         QCOMPARE(intFscRybl, 35);
         QCOMPARE(intCjRybl, 0);
 
-        // One age changed: all four written.
+        // One age changed: that one written.
         rec.clear();
         open(QStringLiteral("frmRetireAge"), [](QWidget* dlg) {
             auto* r = qobject_cast<frmRetireAge*>(dlg);
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(texts(rec), QStringList{"保存退休年龄设置成功！"});
         QCOMPARE(
             rows(QStringLiteral("SELECT ZCMANTXAGE,ZCWOMANTXAGE,CJMANTXAGE,CJWOMANTXAGE FROM COMPANYINFO")),
-            QStringList{"60|40|40|40"});
+            QStringList{"60|||"});
         // Shown again, and the steppers start from what is shown.
         open(QStringLiteral("frmRetireAge"), [](QWidget* dlg) {
             QCOMPARE(shown(dlg), QStringLiteral("60|40|40|40"));
@@ -251,8 +252,8 @@ private slots:
                     kDialogs[i] + (rowGone ? QStringLiteral(" row gone") : QStringLiteral(" trigger"));
                 QVERIFY2(stayed, qPrintable(row));
                 QCOMPARE(after, before);
-                // The company dialog finds the row it loaded gone; a refused write gives its reason.
-                if (i == 0 && rowGone) {
+                // Each dialog finds the row it loaded gone; a refused write gives its reason.
+                if (rowGone) {
                     QCOMPARE(texts(rec), QStringList{QStringLiteral(
                                              "此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！")});
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));

@@ -161,14 +161,14 @@ private slots:
                  QStringLiteral("用户--选择用户组:（%1）").arg(admins)); // members unchanged
         QCOMPARE(gridRows(w).size(), 1);
 
-        // Editing shows the listed name and the stored description.
+        // Editing shows the name and description as stored, not the list's copy.
         clickGroup(w, 3);
         QCOMPARE(gridRows(w), QStringList());
         rec.clear();
         ModalDriver edit([&](QWidget* dlg) {
             auto* g = qobject_cast<frmUserGroup*>(dlg);
             QCOMPARE(g->windowTitle(), QStringLiteral("编辑组"));
-            QCOMPARE(g->txtGroup->text(), QStringLiteral("   录入组 "));
+            QCOMPARE(g->txtGroup->text(), QStringLiteral("录入组"));
             QCOMPARE(g->txtDescribe->toPlainText(), QStringLiteral("O'Brien's; DROP TABLE USERS"));
             g->txtGroup->setText(QStringLiteral(" 仓库组 "));
             g->txtDescribe->clear();
