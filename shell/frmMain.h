@@ -42,6 +42,8 @@ public:
 protected:
     void formLoad() override;
     bool formQueryUnload(Platform::UnloadReason reason) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fnBuildMenus();
@@ -51,6 +53,8 @@ private:
     void fnOpenHelp(const QString& strFile);
     void fnPlaceWindow();
     void fnSaveWindow();
+    void fnBuildArea();
+    void fnKeepFocusInside();
 
     QToolBar* m_coolBar = nullptr;
     Platform::KeyedToolBar* m_toolbar = nullptr;
