@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -158,10 +160,7 @@ frmMain::frmMain() {
     // The toolbar is shown and hidden by the program only, never from a context menu.
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    m_area = new QMdiArea(this);
-    m_area->setObjectName("MdiArea");
-    setCentralWidget(m_area);
-    Platform::setMdiArea(m_area);
+    fnBuildArea();
 
     fnBuildMenus();
     fnBuildToolbar();
@@ -188,6 +187,71 @@ void frmMain::fnPlaceWindow() {
 
 void frmMain::fnSaveWindow() {
     QSettings().setValue(QLatin1String(geometryKey), saveGeometry());
+}
+
+void frmMain::fnBuildArea() {
+    m_area = new QMdiArea(this);
+    m_area->setObjectName("MdiArea");
+    // A window that closes hands over to the one worked in before it, not to the first one opened.
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    m_area->viewport()->installEventFilter(this);
+    setCentralWidget(m_area);
+    Platform::setMdiArea(m_area);
+
+    // Ctrl+F4 closes the active inner window, whichever it is and wherever its focus lies.
+    auto* closeChild = new QAction(this);
+    closeChild->setObjectName("actCloseChild");
+    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeChild);
+    connect(closeChild, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* sub = m_area->activeSubWindow()) sub->close();
+    });
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area->viewport()) {
+        if (event->type() == QEvent::ChildPolished) // made whole; ChildAdded comes mid-construction
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                sub->installEventFilter(this);
+        return false;
+    }
+    if (event->type() == QEvent::Show)
+        // Its own Ctrl+F4 (set by Qt as it is shown) would make the main window's ambiguous, and acts only
+        // while the focus is inside it.
+        if (QMenu* menu = static_cast<QMdiSubWindow*>(watched)->systemMenu())
+            for (QAction* a : menu->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts(keys);
+            }
+    // The active inner window hides (it closes): the one worked in before it takes over now, before Qt moves
+    // the focus to the next window in the tab chain (the control panel, made first) and brings that forward.
+    if (event->type() == QEvent::Hide && watched == m_area->activeSubWindow()) {
+        const QList<QMdiSubWindow*> history = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.crbegin(); it != history.crend(); ++it)
+            if (*it != watched && (*it)->isVisible()) {
+                m_area->setActiveSubWindow(*it);
+                break;
+            }
+    }
+    return false;
+}
+
+bool frmMain::event(QEvent* event) {
+    // Sent before Qt restores the focus: when the window lost its focused control meanwhile (a message box
+    // was up while a list refilled), Qt would focus the first control of the tab chain, in the control panel.
+    if (event->type() == QEvent::WindowActivate) fnKeepFocusInside();
+    return QMainWindow::event(event);
+}
+
+void frmMain::fnKeepFocusInside() {
+    QMdiSubWindow* current = m_area ? m_area->currentSubWindow() : nullptr;
+    if (!current || !current->isVisible()) return;
+    QWidget* focus = focusWidget();
+    if (focus && focus->isVisible()) return;
+    QWidget* inner = current->widget() ? current->widget()->focusWidget() : nullptr;
+    (inner && inner->isVisible() ? inner : static_cast<QWidget*>(current))
+        ->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void frmMain::fnBuildMenus() {
@@ -237,6 +301,8 @@ void frmMain::fnBuildToolbar() {
             m_toolbar->addMenuEntry(key, QString::fromLatin1(entryKey), QString::fromUtf8(caption));
         if (b.separatorAfter) m_toolbar->addSeparatorButton();
     }
+    // Its keys belong to the personnel list: they act while the list is the active inner window.
+    m_toolbar->setServedWindow([]() -> QWidget* { return Platform::loadedForm<frmPeople>(); });
     connect(m_toolbar, &Platform::KeyedToolBar::buttonClicked, this, [](const QString& key) {
         if (toolbarHandler()) toolbarHandler()(key);
     });

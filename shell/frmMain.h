@@ -1,7 +1,8 @@
 #pragma once
 // The main window: menus leading to every module, the personnel toolbar (hidden until the personnel
 // list opens), the status bar and the MDI area in which the control panel and the other child windows
-// open. Closing it asks first and then ends the program.
+// open. Closing it asks first and then ends the program. Ctrl+F4 closes the active inner window; a closing
+// inner window hands over to the one active before it.
 #include "ui/Forms.h"
 
 #include <QMainWindow>
@@ -42,6 +43,8 @@ public:
 protected:
     void formLoad() override;
     bool formQueryUnload(Platform::UnloadReason reason) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fnBuildMenus();
@@ -51,6 +54,8 @@ private:
     void fnOpenHelp(const QString& strFile);
     void fnPlaceWindow();
     void fnSaveWindow();
+    void fnBuildArea();
+    void fnKeepFocusInside();
 
     QToolBar* m_coolBar = nullptr;
     Platform::KeyedToolBar* m_toolbar = nullptr;

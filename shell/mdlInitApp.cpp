@@ -78,7 +78,8 @@ void fnShowMainWindows() {
 
 void fnExitSystem() {
     exiting = true;
-    cnnMain.close();
+    // The windows go first: each one activated while another unloads checks its rights, which needs the
+    // connection.
     Platform::unloadForm<frmFrame>();
     Platform::unloadForm<frmLogin>();
     Platform::unloadForm<frmCodes>();
@@ -86,6 +87,7 @@ void fnExitSystem() {
     Platform::unloadForm<frmPeople>();
     // Whatever is still open goes without its closing handlers (the main window's question among them).
     Platform::destroyAllForms();
+    cnnMain.close();
     exiting = false;
     endProgram();
 }

@@ -140,11 +140,17 @@ void SheetView::syncTabs() {
     }
     const int h = show ? m_tabs->sizeHint().height() : 0;
     setViewportMargins(0, 0, 0, h);
+    if (show) m_tabs->resize(m_tabs->width(), h);
     m_tabs->setVisible(show);
-    if (show) {
-        const QRect vp = viewport()->geometry();
-        m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), h);
-    }
+    placeTabs();
+}
+
+void SheetView::placeTabs() {
+    // By the tabs' own flag: the viewport also changes while the window is hidden for a moment (an inner
+    // window changing between maximised and normal), and the tabs must still follow it.
+    if (m_tabs->isHidden()) return;
+    const QRect vp = viewport()->geometry();
+    m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_tabs->height());
 }
 
 int SheetView::headerWidth() const {
@@ -326,10 +332,7 @@ void SheetView::paintEvent(QPaintEvent*) {
 void SheetView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (m_renderer && !m_dirty) updateScrollBars();
-    if (m_tabs->isVisible()) {
-        const QRect vp = viewport()->geometry();
-        m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_tabs->height());
-    }
+    placeTabs();
 }
 
 void SheetView::scrollContentsBy(int, int) {
@@ -471,11 +474,8 @@ void SheetView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
-        m_tabs->isVisible()) {
-        const QRect vp = viewport()->geometry();
-        m_tabs->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_tabs->height());
-    }
+    if (watched == viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeTabs();
     if (watched == m_editor && isEditing()) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

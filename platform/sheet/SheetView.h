@@ -222,6 +222,7 @@ private:
     int headerWidth() const;
     int headerHeight() const;
     void syncTabs();
+    void placeTabs(); // under the viewport, as wide as it
 
     SheetDocument m_doc;
     std::function<QString()> m_pdfProposal;

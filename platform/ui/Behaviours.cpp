@@ -12,7 +12,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -158,41 +160,68 @@ QChar altLetter(const QKeyEvent* key) {
     return {};
 }
 
-// Whether `w` belongs to the MDI child holding `focus`, or to no MDI child at all (the main window's own
-// bars): a toolbar of another child must not answer.
-bool sameChild(const QWidget* w, const QWidget* focus) {
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<const QMdiSubWindow*>(p)) return sub->isAncestorOf(focus);
-    return true;
+// The inner (MDI) window `w` lives in; nullptr for a top-level window's own controls and bars.
+QMdiSubWindow* innerWindowOf(const QWidget* w) {
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* sub = qobject_cast<const QMdiSubWindow*>(p)) return const_cast<QMdiSubWindow*>(sub);
+    return nullptr;
 }
 
-// The command Alt+letter runs from `focus`: a toolbar button, then a "(X)" button; those with "&X" Qt
-// runs itself. The focus's own MDI child comes before the main window's bars.
+// The inner window the operator works in: the one holding the focus, else the active one of the window's
+// area (the focus may rest on the area itself).
+QMdiSubWindow* activeInnerWindow(QWidget* focus) {
+    if (QMdiSubWindow* sub = innerWindowOf(focus)) return sub;
+    for (QMdiArea* area : focus->window()->findChildren<QMdiArea*>())
+        if (!innerWindowOf(area) && area->activeSubWindow()) return area->activeSubWindow();
+    return nullptr;
+}
+
+// Whether a control answers keys pressed in `focus`: shown in the active window and, inside the main window,
+// in the active inner window. A bar of the main window answers only for the inner window it serves, or
+// while no inner window is active.
+bool answersKeysOf(const QWidget* w, QWidget* focus, const KeyedToolBar* bar = nullptr) {
+    if (w->window() != focus->window() || !w->isVisible() || !w->isEnabled()) return false;
+    QMdiSubWindow* active = activeInnerWindow(focus);
+    if (QMdiSubWindow* own = innerWindowOf(w)) return own == active;
+    if (bar && bar->servesAWindow()) {
+        const QWidget* served = bar->servedWindow();
+        return served && active && active->widget() == served;
+    }
+    return !active;
+}
+
+// Whether the window's menu bar has a menu title with Alt+letter: the menu opens rather than a command runs.
+bool menuBarTakes(QWidget* focus, QChar letter) {
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(letter.unicode())));
+    for (QMenuBar* bar : focus->window()->findChildren<QMenuBar*>()) {
+        if (!bar->isVisible() || !bar->isEnabled() || innerWindowOf(bar)) continue;
+        for (QAction* title : bar->actions())
+            if (title->isVisible() && title->isEnabled() && QKeySequence::mnemonic(title->text()) == pressed)
+                return true;
+    }
+    return false;
+}
+
+// The command Alt+letter runs from `focus`: a toolbar button, then a "(X)" button, of the active window only;
+// those with "&X" Qt runs itself, scoped the same way.
 std::function<void()> mnemonicCommand(QWidget* focus, QChar letter) {
     QWidget* window = focus->window();
-    std::function<void()> outer;
     for (KeyedToolBar* bar : window->findChildren<KeyedToolBar*>()) {
-        if (!bar->isVisible() || !sameChild(bar, focus)) continue;
+        if (!answersKeysOf(bar, focus, bar)) continue;
         for (int i = 0; i < bar->buttonCount(); ++i) {
             QAction* b = bar->buttonAt(i);
             if (!b || b->isSeparator() || !b->isVisible() || !b->isEnabled() ||
                 mnemonicOf(b->text()) != letter)
                 continue;
             QPointer<QAction> action(b);
-            std::function<void()> run = [action] {
+            return [action] {
                 if (action) action->trigger();
             };
-            bool inChild = false;
-            for (const QWidget* p = bar; p && !inChild; p = p->parentWidget())
-                inChild = qobject_cast<const QMdiSubWindow*>(p) != nullptr;
-            if (inChild) return run;
-            if (!outer) outer = run;
         }
     }
-    if (outer) return outer;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || !b->isEnabled() || !sameChild(b, focus) ||
-            b->text().contains(QLatin1Char('&')) || mnemonicOf(b->text()) != letter)
+        if (!answersKeysOf(b, focus) || b->text().contains(QLatin1Char('&')) ||
+            mnemonicOf(b->text()) != letter)
             continue;
         QPointer<QAbstractButton> button(b);
         return [button] {
@@ -214,8 +243,9 @@ protected:
         const QChar letter = focus ? altLetter(key) : QChar();
         if (letter.isNull()) return false;
         if (event->type() == QEvent::ShortcutOverride) {
-            // Seen before the shortcuts (the menu bar's Alt+letter among them): a command found here wins,
-            // and its key press, which then follows, is dropped.
+            // Seen before the shortcuts: a menu title with the letter is left to the menu bar; else a command
+            // found here runs, and its key press, which then follows, is dropped.
+            if (menuBarTakes(focus, letter)) return false;
             if (std::function<void()> run = mnemonicCommand(focus, letter)) {
                 event->accept();
                 m_swallow = letter;

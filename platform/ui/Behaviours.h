@@ -46,9 +46,11 @@ PLATFORM_EXPORT void selectWholeText(QWidget* editor);
 PLATFORM_EXPORT bool isTypingField(const QWidget* w);
 
 // Alt+X for every caption with "(X)" or "&X": toolbar buttons (which Qt gives no mnemonic) and buttons
-// captioned "(X)" without the ampersand run their command, the toolbar of the window the operator works
-// in before the menu bar. An Alt+letter that nothing takes is dropped rather than typed into a field.
-// Installed once for the whole program; KeyedToolBar installs it.
+// captioned "(X)" without the ampersand run their command. Only the window the operator works in answers:
+// its menu bar first (a menu title with the letter opens), then its own captions; in the main window the
+// active inner window's, and a main window's toolbar only for the inner window it serves. An Alt+letter
+// that nothing takes is dropped rather than typed into a field. Installed once for the whole program;
+// KeyedToolBar installs it.
 PLATFORM_EXPORT void installMnemonics();
 // The letter (upper case) that Alt presses in `caption`: "保存(&S)", "预览(V)", "&Print"; null when none.
 PLATFORM_EXPORT QChar mnemonicOf(const QString& caption);

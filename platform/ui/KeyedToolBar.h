@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QToolBar>
+#include <functional>
 
 class QMenu;
 
@@ -41,11 +42,18 @@ public:
     void setButtonVisible(const QString& key, bool visible);
     bool isButtonVisible(const QString& key) const;
 
+    // A toolbar kept outside the inner window whose commands it carries (the main window's toolbar of one
+    // list): its keys act only while that window is the active inner window.
+    void setServedWindow(std::function<QWidget*()> served) { m_served = std::move(served); }
+    bool servesAWindow() const { return bool(m_served); }
+    QWidget* servedWindow() const { return m_served ? m_served() : nullptr; }
+
 signals:
     void buttonClicked(const QString& key);
 
 private:
     QList<QAction*> m_buttons;
+    std::function<QWidget*()> m_served;
 };
 
 } // namespace Platform

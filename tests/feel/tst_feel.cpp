@@ -291,26 +291,6 @@ private slots:
         QVERIFY(!typed.contains(QChar(letter), Qt::CaseInsensitive));
     }
 
-    // The main window's toolbar (shown with the personnel list) answers its Alt+letter before the menu bar,
-    // which has the same letter.
-    void mainToolbarBeforeMenu() {
-        frmMain* main = Platform::form<frmMain>();
-        QStringList ran;
-        frmMain::setToolbarHandler([&](const QString& key) { ran << key; });
-        main->show();
-        main->CoolBar1()->show();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        auto* field = new QLineEdit;
-        main->MdiArea()->addSubWindow(field)->show();
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_R, Qt::AltModifier); // 离职(&R), and 人员管理(&R) in the menu bar
-        QCOMPARE(ran, QStringList{"Retire"});
-        QVERIFY(field->text().isEmpty());
-        frmMain::setToolbarHandler({});
-        Platform::destroyAllForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // MDI children open inside the area, whatever size they ask for, and close with Ctrl+F4; the main
     // window keeps its geometry for the next start.
     void windowsInsideTheirRoom() {

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -417,6 +418,77 @@ private slots:
         QVERIFY(!newButton->isEnabled());
         bar.setButtonVisible("Exit", true);
         QVERIFY(bar.widgetForAction(bar.button("Exit"))->isEnabled());
+    }
+
+    // Alt+letter reaches the active window only: a menu title with the letter first, then the captions of
+    // the active inner window; a main-window toolbar serving one inner window answers only while that one is
+    // active; a hidden or inactive inner window never answers.
+    void altLettersInTheActiveWindow_data() {
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<char>("letter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("menu title before the served toolbar") << "listA" << 'R' << "menu";
+        QTest::newRow("served toolbar, its window active") << "listA" << 'N' << "main:New";
+        QTest::newRow("served toolbar, another window active") << "sheetB" << 'N' << "";
+        QTest::newRow("menu title before the window's toolbar") << "sheetB" << 'R' << "menu";
+        QTest::newRow("active window's toolbar") << "sheetB" << 'S' << "sheetB:Save";
+        QTest::newRow("inactive window's toolbar") << "listA" << 'S' << "";
+        QTest::newRow("active window's (V) button") << "sheetB" << 'V' << "sheetB:预览(V)";
+        QTest::newRow("inactive window's (V) button") << "listA" << 'V' << "";
+        QTest::newRow("hidden window's (P) button") << "listA" << 'P' << "";
+    }
+    void altLettersInTheActiveWindow() {
+        QFETCH(QString, active);
+        QFETCH(char, letter);
+        QFETCH(QString, expected);
+        QStringList ran;
+        QMainWindow main;
+        QMenu* menu = main.menuBar()->addMenu("人员管理(&R)");
+        menu->addAction("人事信息管理");
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        QMap<QString, QWidget*> inner;
+        for (const char* name : {"listA", "sheetB", "hiddenC"}) {
+            auto* w = new QWidget;
+            w->setObjectName(name);
+            auto* layout = new QVBoxLayout(w);
+            layout->addWidget(new QLineEdit(w));
+            inner[name] = w;
+            area->addSubWindow(w)->show();
+        }
+        auto* mainBar = new KeyedToolBar(&main);
+        main.addToolBar(mainBar);
+        mainBar->addButton("Retire", "离职(&R)");
+        mainBar->addButton("New", "新增(&N)");
+        mainBar->setServedWindow([&] { return inner["listA"]; });
+        connect(mainBar, &KeyedToolBar::buttonClicked, this, [&](const QString& k) { ran << "main:" + k; });
+        auto* sheetBar = new KeyedToolBar(inner["sheetB"]);
+        inner["sheetB"]->layout()->addWidget(sheetBar);
+        sheetBar->addButton("Save", "保存(&S)");
+        connect(sheetBar, &KeyedToolBar::buttonClicked, this,
+                [&](const QString& k) { ran << "sheetB:" + k; });
+        for (const auto& [where, caption] :
+             {std::pair{"sheetB", "预览(V)"}, std::pair{"hiddenC", "打印(P)"}}) {
+            auto* b = new QPushButton(caption, inner[where]);
+            inner[where]->layout()->addWidget(b);
+            connect(b, &QPushButton::clicked, this,
+                    [&, w = QString(where), c = QString(caption)] { ran << w + ":" + c; });
+        }
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        inner["hiddenC"]->parentWidget()->hide();
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(inner[active]->parentWidget()));
+        QLineEdit* field = inner[active]->findChild<QLineEdit*>();
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QTest::keyClick(field, Qt::Key(Qt::Key_A + (letter - 'A')), Qt::AltModifier);
+        if (QApplication::activePopupWidget() == menu) {
+            ran << "menu";
+            menu->close();
+        }
+        QCOMPARE(ran.join(','), expected);
+        QVERIFY(field->text().isEmpty());
     }
 
     void windowKit() {
