@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 HOME_DIR ?=
 
 PACKAGES = cmake g++ pkg-config make qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev \
-	qtkeychain-qt6-dev libxlsxwriter-dev zlib1g-dev postgresql fonts-noto-cjk qt6-translations-l10n poppler-utils
+	qtkeychain-qt6-dev libxlsxwriter-dev zlib1g-dev postgresql fonts-noto-cjk qt6-translations-l10n poppler-utils unzip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

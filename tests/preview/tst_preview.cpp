@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -426,6 +427,40 @@ private slots:
         click(QStringLiteral("Print"));
         QCOMPARE(rec.count(), 3);
         QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    }
+
+    // The summary by month prints its two header rows again at the top of every page.
+    void summaryByMonthRepeatsItsHeader() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/gzczfyhz.cll"),
+                            s.home.file(QStringLiteral("report/gzczfyhz.cll"))));
+        frmPreview::setCurrentYear(QStringLiteral("2026"));
+        MsgBoxRecorder rec; // a year without its months says so; the header is built before
+        frmPreview* w = Platform::form<frmPreview>();
+        w->fnGzCzFyhz(1, 12, 0, 0);
+        Platform::SheetDocument& doc = w->Cell1->document();
+        QCOMPARE(doc.SheetGetText(1, 2), QStringLiteral("序号"));
+        // A list long enough for several pages.
+        const int last = 200;
+        doc.SheetAppendRows(last - doc.SheetRowCount());
+        for (int r = 4; r <= last; ++r) {
+            doc.SheetSetRowHeight(r, 24);
+            doc.SheetSetText(1, r, QString::number(r - 3));
+            doc.SheetSetText(2, r, QStringLiteral("职工%1").arg(r - 3));
+        }
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("summary.pdf"));
+        QCOMPARE(w->Cell1->SheetExportPdf(pdf), 1);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf,
+                    QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(60000) && text.exitCode() == 0, "pdftotext (poppler-utils) is needed");
+        const QString page2 = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* header : {"序号", "姓名", "月份", "12月"})
+            QVERIFY2(page2.contains(QString::fromUtf8(header)), qPrintable(page2.left(300)));
+        QVERIFY(!page2.contains(QStringLiteral("职工1\n"))); // the list goes on, not over again
     }
 
     // A report previewed without a title of its own never proposes another's name or a file outside the

@@ -239,8 +239,11 @@ private slots:
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.waitForFinished(60000) && text.exitCode() == 0, "pdftotext (poppler-utils) is needed");
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
-        for (const char* number : {"11010519491231002X", "420106198807155331", "BX2023-0001", "2019-7788"})
-            QVERIFY2(words.contains(QLatin1String(number)), qPrintable(number + (QLatin1Char('\n') + words)));
+        // Digits, and ideographs whose glyphs a radical shares (身, 工).
+        for (const char* shown : {"11010519491231002X", "420106198807155331", "BX2023-0001", "2019-7788",
+                                  "身份证号", "福利示范厂职工名册"})
+            QVERIFY2(words.contains(QString::fromUtf8(shown)),
+                     qPrintable(shown + (QLatin1Char('\n') + words)));
     }
 
     void emptyCases() {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,6 +135,7 @@ private slots:
     void targets_data();
     void targets();
     void reasonInWords();
+    void workbookRepeatsHeaderRows();
 };
 
 void tst_savetargets::targets_data() {
@@ -260,6 +262,24 @@ void tst_savetargets::reasonInWords() {
     QCOMPARE(doc.SheetSaveFile(dir.filePath(QStringLiteral("a.cll"))), 1);
     QCOMPARE(Platform::lastSaveFailure(), QString());
     QCOMPARE(Platform::saveFailureMessage(QStringLiteral("x="), -2), QStringLiteral("x=-2"));
+}
+
+// The rows a sheet prints on every page are the workbook's print titles, so its printout repeats them too.
+void tst_savetargets::workbookRepeatsHeaderRows() {
+    QTemporaryDir dir;
+    SheetDocument doc = document();
+    Platform::SheetPage page = doc.pageSetup();
+    page.repeatFirstRow = 1;
+    page.repeatLastRow = 2;
+    doc.setPageSetup(page);
+    const QString path = dir.filePath(QStringLiteral("titles.xlsx"));
+    QCOMPARE(sheetExportXls(doc, path), 1);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/workbook.xml")});
+    QVERIFY2(unzip.waitForFinished(60000) && unzip.exitCode() == 0, "unzip is needed");
+    const QByteArray workbook = unzip.readAllStandardOutput();
+    QVERIFY2(workbook.contains("name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Sheet1!$2:$3<"),
+             workbook.constData());
 }
 
 QTEST_MAIN(tst_savetargets)
