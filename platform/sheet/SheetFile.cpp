@@ -571,7 +571,7 @@ int SheetDocument::SheetSaveFile(const QString& path) const {
     if (target.status() != 1) return -1;
     const QByteArray bytes = documentJson(*d);
     // Never write what the open would refuse.
-    if (bytes.size() > MaxFileSize) return target.commit(false);
+    if (bytes.size() > MaxFileSize) return target.abandon(QStringLiteral("报表文件将超过256 MB，不能保存。"));
     QFile* file = target.file();
     return target.commit(file && file->write(bytes) == bytes.size());
 }

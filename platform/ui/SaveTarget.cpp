@@ -103,7 +103,8 @@ SaveTarget::SaveTarget(const QString& path) {
              -1);
         return;
     }
-    const QString name = QFileInfo(m_target).fileName();
+    // Short enough beside a target whose own name takes the longest a folder allows.
+    const QString name = QFileInfo(m_target).fileName().left(40);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temp =
             QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
@@ -145,6 +146,13 @@ QFile* SaveTarget::file() {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
     }
     return &m_file;
+}
+
+int SaveTarget::abandon(const QString& reason) {
+    if (m_file.isOpen()) m_file.close();
+    if (!m_done && !m_temp.isEmpty()) ::unlink(nativeName(m_temp).constData());
+    m_done = true;
+    return fail(reason, -2);
 }
 
 int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& whole) {

@@ -32,6 +32,8 @@ public:
     // whether it is complete, and renames it over the target. `written` is the writer's own verdict.
     // 1, or -2 with the target untouched and the temporary file gone; -1 when refused at the start.
     int commit(bool written = true, const std::function<bool(const QString&)>& whole = {});
+    // Gives up before writing, for `reason`: the temporary file goes, the target stays. -2.
+    int abandon(const QString& reason);
     // Why it was refused or failed, in words; empty otherwise.
     QString reason() const { return m_reason; }
 

@@ -262,6 +262,10 @@ void tst_savetargets::reasonInWords() {
     QCOMPARE(doc.SheetSaveFile(dir.filePath(QStringLiteral("a.cll"))), 1);
     QCOMPARE(Platform::lastSaveFailure(), QString());
     QCOMPARE(Platform::saveFailureMessage(QStringLiteral("x="), -2), QStringLiteral("x=-2"));
+    // A name as long as a folder allows still has room for its temporary file.
+    const QString longest = dir.filePath(QString(251, QLatin1Char('n')) + QStringLiteral(".cll"));
+    QCOMPARE(doc.SheetSaveFile(longest), 1);
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QFileInfo(longest).fileName()}));
 }
 
 // The rows a sheet prints on every page are the workbook's print titles, so its printout repeats them too.
