@@ -65,7 +65,7 @@ bool radicalsAsIdeographs(const QString& path) {
             QList<qsizetype> tokens;
             for (qsizetype i = line; i + 5 < next; ++i)
                 if (pdf[i] == '<' && pdf[i + 5] == '>') tokens << i + 1;
-            const bool array = pdf.indexOf('[', line) >= 0 && pdf.indexOf('[', line) < next;
+            const bool array = QByteArrayView(pdf.constData() + line, next - line).contains('[');
             QList<qsizetype> targets;
             if (array || tokens.size() == 2) // an array of targets, or "<glyph> <target>"
                 targets = tokens.mid(array ? 2 : 1);
