@@ -10,6 +10,7 @@
 #include "personnel/mdlRatio.h"
 #include "personnel/mdlSearchData.h"
 #include "reports/frmPreview.h"
+#include "reports/mdlReportFile.h"
 #include "reports/mdlTotalChart.h"
 #include "shell/frmMain.h"
 #include "shell/frmProcessBar.h"
@@ -558,10 +559,12 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         frmPreview* preview = key == QLatin1String("PriviewEdit") ? Platform::form<frmPreview>()
                                                                   : Platform::hiddenForm<frmPreview>();
         if (!preview || !preview->fnPrintPeopleInfo(*GridDetail, widths)) return;
+        // Its files are proposed under the list's own title, never the last report's.
+        frmPreview::setCurrentModule(QStringLiteral("人员信息查询打印"));
         if (key == QLatin1String("Print"))
-            preview->Cell1->SheetPrint(true);
+            fnPrintResult(preview->Cell1->SheetPrint(true));
         else if (key == QLatin1String("Preview"))
-            preview->Cell1->SheetPreview(true);
+            fnPrintResult(preview->Cell1->SheetPreview(true));
         else
             Platform::showModal(preview);
     } else if (key == QLatin1String("Exit")) {

@@ -18,8 +18,10 @@ namespace MirtManage {
 
 namespace {
 // Where the save dialog starts, and print to PDF proposes its file: the report's title in that folder.
+// A print without a title (none should be) still proposes a file inside the folder, never the folder itself.
 QString proposedFile() {
-    return QDir(Platform::rememberedFolder()).filePath(fnFileTitle(frmPreview::CurrentModule()));
+    const QString title = fnFileTitle(frmPreview::CurrentModule()).trimmed();
+    return QDir(Platform::rememberedFolder()).filePath(title.isEmpty() ? QStringLiteral("报表") : title);
 }
 } // namespace
 
@@ -54,9 +56,9 @@ void frmPreview::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("Excel")) {
         fnSaveExcel();
     } else if (strKey == QLatin1String("Preview")) {
-        Cell1->SheetPreview(true);
+        fnPrintResult(Cell1->SheetPreview(true));
     } else if (strKey == QLatin1String("Print")) {
-        Cell1->SheetPrint(true);
+        fnPrintResult(Cell1->SheetPrint(true));
     } else if (strKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);
@@ -64,7 +66,7 @@ void frmPreview::fnClickToolBar(const QString& strKey) {
 }
 
 void frmPreview::fnPrint() {
-    Cell1->SheetPrint(false);
+    fnPrintResult(Cell1->SheetPrint(false));
 }
 
 void frmPreview::fnInitCell() {
@@ -115,9 +117,7 @@ QString frmPreview::fnAskFile(const QString& filter, const QString& suffix) {
 void frmPreview::fnSaveCll() {
     const QString path = fnAskFile(QStringLiteral("报表文件(*.CLL) (*.cll)"), QStringLiteral("cll"));
     if (path.isEmpty()) return;
-    const int rc = Cell1->SheetSaveFile(path);
-    if (rc < 1)
-        inform(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    fnFileWritten(Cell1->SheetSaveFile(path), QStringLiteral("保存报表文件失败！错误码="));
 }
 
 void frmPreview::fnSaveExcel() {
@@ -126,8 +126,7 @@ void frmPreview::fnSaveExcel() {
     Platform::WaitCursor wait;
     const int rc = Cell1->SheetExportXls(path);
     wait.release();
-    if (rc < 1)
-        inform(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    fnFileWritten(rc, QStringLiteral("导出EXCEL文件失败！错误码="));
 }
 
 } // namespace MirtManage

@@ -39,6 +39,7 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
     fnInitCell();
     doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, false);
     fnSetCompany();
+    fnRepeatRows(2, 3); // the template's two header rows
 
     const QString strYear = CurrentYear();
     static const char* const suffixes[3][3] = {

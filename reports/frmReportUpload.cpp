@@ -103,17 +103,12 @@ void frmReportUpload::fnSaveAs() {
     const QString file = fnAskSaveFile(this, path() + fnFileTitle(CurrentModule()),
                                        QStringLiteral("报表文件(*.CLL) (*.cll)"), QStringLiteral("cll"));
     if (file.isEmpty()) return;
-    const int rc = Cell1->SheetSaveFile(file);
-    if (rc < 1)
-        inform(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    fnFileWritten(Cell1->SheetSaveFile(file), QStringLiteral("保存报表失败！错误码="));
 }
 
 void frmReportUpload::fnSave() {
     // The sheet library writes a temporary file and replaces the old one only when all was written.
-    const int rc = Cell1->SheetSaveFile(path() + FileName());
-    if (rc < 1)
-        inform(QStringLiteral("保存报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
-    else
+    if (fnFileWritten(Cell1->SheetSaveFile(path() + FileName()), QStringLiteral("保存报表失败！错误码=")))
         inform(QStringLiteral("保存报表成功！"));
 }
 
@@ -123,9 +118,9 @@ void frmReportUpload::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("Save")) {
         fnSave();
     } else if (strKey == QLatin1String("Preview")) {
-        Cell1->SheetPreview(true);
+        fnPrintResult(Cell1->SheetPreview(true));
     } else if (strKey == QLatin1String("Print")) {
-        Cell1->SheetPrint(true);
+        fnPrintResult(Cell1->SheetPrint(true));
     } else if (strKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);

@@ -105,20 +105,20 @@ void frmReportView::fnOpenReport() {
 void frmReportView::fnSaveReport() {
     const QString file = fnAskSaveFile(this, m_fileName, kCllFilter, QStringLiteral("cll"));
     if (file.isEmpty()) return;
-    const int rc = rs_Cell->SheetSaveFile(file);
-    if (rc < 1)
-        inform(QStringLiteral("保存报表文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    fnFileWritten(rs_Cell->SheetSaveFile(file), QStringLiteral("保存报表文件失败！错误码="));
 }
 
 void frmReportView::fnExportExcel() {
-    const QString file = fnAskSaveFile(this, QString(), QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"),
-                                       QStringLiteral("xlsx"));
+    // Proposed under the report's own name, beside it.
+    const QFileInfo shown(m_fileName);
+    const QString file =
+        fnAskSaveFile(this, shown.absolutePath() + QLatin1Char('/') + shown.completeBaseName(),
+                      QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"), QStringLiteral("xlsx"));
     if (file.isEmpty()) return;
     Platform::WaitCursor wait;
     const int rc = rs_Cell->SheetExportXls(file);
     wait.release();
-    if (rc < 1)
-        inform(QStringLiteral("导出EXCEL文件失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    fnFileWritten(rc, QStringLiteral("导出EXCEL文件失败！错误码="));
 }
 
 void frmReportView::fnClickToolBar(const QString& strKey) {
@@ -129,9 +129,9 @@ void frmReportView::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("excel")) {
         fnExportExcel();
     } else if (strKey == QLatin1String("printview")) {
-        rs_Cell->SheetPreview(true);
+        fnPrintResult(rs_Cell->SheetPreview(true));
     } else if (strKey == QLatin1String("print")) {
-        rs_Cell->SheetPrint(false);
+        fnPrintResult(rs_Cell->SheetPrint(false));
     } else if (strKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);

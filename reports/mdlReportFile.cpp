@@ -1,8 +1,12 @@
 #include "mdlReportFile.h"
 
+#include "shell/mdlPublicFunction.h"
+
 #include "sheet/SheetView.h"
 #include "ui/Behaviours.h"
 #include "ui/FileDialogs.h"
+#include "ui/MsgBox.h"
+#include "ui/SaveTarget.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -25,6 +29,16 @@ Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar) {
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter,
                       const QString& suffix) {
     return Platform::getSaveFileName(parent, QString(), proposed, filter, suffix);
+}
+
+bool fnFileWritten(int rc, const QString& text) {
+    if (rc >= 1) return true;
+    inform(Platform::saveFailureMessage(text, rc), Platform::MsgExclamation);
+    return false;
+}
+
+void fnPrintResult(int rc) {
+    if (rc < 0) fnFileWritten(rc, QStringLiteral("打印失败！错误码="));
 }
 
 QString fnFileTitle(QString title) {

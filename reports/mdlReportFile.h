@@ -18,6 +18,13 @@ Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar);
 // missing (any letter case, before the dialog asks about overwriting), or "" when the operator cancelled.
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix);
 
+// A failed save or export (`rc` below 1) shows `text` (its "错误码=" included) with the code and the reason
+// on a second line; false then.
+bool fnFileWritten(int rc, const QString& text);
+// A failed print (`rc` negative: the printer did not start, the PDF file was refused or not written) shows
+// so; a cancelled print shows nothing.
+void fnPrintResult(int rc);
+
 // A text as a file name: characters no file name may hold become "_".
 QString fnFileTitle(QString title);
 

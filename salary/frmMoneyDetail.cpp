@@ -370,6 +370,10 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
 void frmMoneyDetail::fnPrintSheet(const QString& strButtonKey) {
     frmPreview::setCurrentYear(QString::number(m_currentYear));
     frmPreview::setCurrentMonth(QString::number(m_currentMonth));
+    // Its files are proposed under the sheet's own title, never the last report's (the table print sets its
+    // own).
+    frmPreview::setCurrentModule(QString::number(m_currentYear) + QStringLiteral("年度") +
+                                 QString::number(m_currentMonth) + QStringLiteral("月份工资考勤表"));
     // "Print" prints without showing the preview window, so its rights do not apply.
     frmPreview* preview = strButtonKey == QLatin1String("Print") ? Platform::hiddenForm<frmPreview>()
                                                                  : Platform::form<frmPreview>();

@@ -1,16 +1,15 @@
 #include "SheetExport.h"
 #include "SheetDocument_p.h"
 #include "SheetRenderer.h"
+#include "ui/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <cstdio>
 #include <set>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -117,6 +116,9 @@ public:
         const QMarginsF m = page.margins / 25.4;
         worksheet_set_margins(m_ws, m.left(), m.right(), m.top(), m.bottom());
         if (page.fitToWidth) worksheet_fit_to_pages(m_ws, 1, 0);
+        // The rows printed again at the top of every page, as the program prints them.
+        if (page.repeatFirstRow >= 0 && page.repeatLastRow >= page.repeatFirstRow)
+            check(worksheet_repeat_rows(m_ws, lxw_row_t(page.repeatFirstRow), lxw_row_t(page.repeatLastRow)));
     }
     void setColumn(int c, double width, bool hidden) override {
         if (m_failed) return;
@@ -337,27 +339,18 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer) {
     }
 }
 int sheetExportXls(const SheetDocument& doc, const QString& path) {
-    if (!sheetTargetWritable(path)) return -1;
-    const QFileInfo target(path);
-    const QString temp =
-        QDir(target.absolutePath())
-            .filePath(QStringLiteral(".%1.%2.tmp")
-                          .arg(target.fileName())
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    SaveTarget target(path);
+    if (target.status() != 1) return -1;
     bool written = false;
     {
-        XlsxFileWriter writer(temp);
-        if (!writer.isValid()) return -1;
-        writeSheetWorkbook(doc, writer);
-        const bool failed = writer.failed();
-        written = writer.close() == LXW_NO_ERROR && !failed && packageIsWhole(temp);
+        XlsxFileWriter writer(target.tempPath());
+        if (writer.isValid()) {
+            writeSheetWorkbook(doc, writer);
+            const bool failed = writer.failed();
+            written = writer.close() == LXW_NO_ERROR && !failed;
+        }
     }
-    if (!written || std::rename(QFile::encodeName(temp).constData(),
-                                QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temp);
-        return -2;
-    }
-    return 1;
+    return target.commit(written, packageIsWhole);
 }
 
 } // namespace Platform

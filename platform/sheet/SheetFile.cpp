@@ -1,13 +1,13 @@
 // The .cll file: UTF-8 JSON, one cell per line (see README.md beside this file).
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetDocument_p.h"
+#include "ui/SaveTarget.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -567,18 +567,13 @@ int SheetDocument::SheetOpenFile(const QString& path) {
 }
 
 int SheetDocument::SheetSaveFile(const QString& path) const {
-    if (!sheetTargetWritable(path)) return -1;
+    SaveTarget target(path);
+    if (target.status() != 1) return -1;
     const QByteArray bytes = documentJson(*d);
-    if (bytes.size() > MaxFileSize) return -2; // never write what the open would refuse
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return -1;
-    // The flush is checked on its own: a write refused by the system at flush time (disk full, file size
-    // limit) would otherwise still be committed, as a truncated file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return -2;
-    }
-    return file.commit() ? 1 : -2;
+    // Never write what the open would refuse.
+    if (bytes.size() > MaxFileSize) return target.abandon(QStringLiteral("报表文件将超过256 MB，不能保存。"));
+    QFile* file = target.file();
+    return target.commit(file && file->write(bytes) == bytes.size());
 }
 
 } // namespace Platform

@@ -2,16 +2,19 @@
 #include "SheetDocument_p.h"
 #include "SheetRenderer.h"
 #include "ui/FileDialogs.h"
+#include "ui/SaveTarget.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPageRanges>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -25,19 +28,92 @@ QWidget* dialogParent(QWidget* parent) {
     return QApplication::activeWindow();
 }
 
+// A PDF is written whole: the painter reports no failed write, so the file must end in its trailer.
+bool pdfIsWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+    if (!file.read(5).startsWith("%PDF-")) return false;
+    file.seek(qMax<qint64>(0, file.size() - 64));
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
+// A PDF's character maps name each glyph by the lowest code point the font gives it. The CJK fonts give the
+// Kangxi radicals (U+2E80..U+2FDF) the glyphs of the ideographs they look like, so "月" would extract as the
+// radical "⽉" and a search for the shown text fail. The maps are plain text and both code points take four
+// hex digits: rewritten in place, no offset in the file moves. A range mapped to consecutive code points
+// ("<lo> <hi> <first>") keeps a radical that starts it.
+bool radicalsAsIdeographs(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray pdf = file.readAll();
+    bool changed = false;
+    auto ideograph = [](const char* hex) {
+        bool ok = false;
+        const uint code = QByteArray(hex, 4).toUInt(&ok, 16);
+        if (!ok || code < 0x2E80 || code > 0x2FDF) return QByteArray();
+        const QString d = QChar(char16_t(code)).decomposition();
+        return d.size() == 1 ? QByteArray::number(d.at(0).unicode(), 16).toUpper().rightJustified(4, '0')
+                             : QByteArray();
+    };
+    for (qsizetype at = pdf.indexOf("begincmap"); at >= 0; at = pdf.indexOf("begincmap", at)) {
+        const qsizetype end = pdf.indexOf("endcmap", at);
+        if (end < 0) break;
+        for (qsizetype line = at; line < end;) {
+            qsizetype next = pdf.indexOf('\n', line);
+            if (next < 0 || next > end) next = end;
+            // The hex tokens of the line: a range's source pair, then its targets.
+            QList<qsizetype> tokens;
+            for (qsizetype i = line; i + 5 < next; ++i)
+                if (pdf[i] == '<' && pdf[i + 5] == '>') tokens << i + 1;
+            const bool array = QByteArrayView(pdf.constData() + line, next - line).contains('[');
+            QList<qsizetype> targets;
+            if (array || tokens.size() == 2) // an array of targets, or "<glyph> <target>"
+                targets = tokens.mid(array ? 2 : 1);
+            else if (tokens.size() == 3 && pdf.mid(tokens[0], 4) == pdf.mid(tokens[1], 4))
+                targets = tokens.mid(2); // a range of one glyph
+            for (const qsizetype t : targets) {
+                const QByteArray unified = ideograph(pdf.constData() + t);
+                if (unified.size() != 4) continue;
+                pdf.replace(t, 4, unified);
+                changed = true;
+            }
+            line = next + 1;
+        }
+        at = end;
+    }
+    if (!changed) return true;
+    return file.seek(0) && file.write(pdf) == pdf.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool pdfIsFinished(const QString& path) {
+    return pdfIsWhole(path) && radicalsAsIdeographs(path);
+}
+
 int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {}) {
-    if (!sheetTargetWritable(path)) return -1;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return -1;
+    SaveTarget target(path);
+    if (target.status() != 1) return -1;
+    QFile* file = target.file();
+    if (!file) return target.commit(false);
     int pages = 0;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(file);
         pdf.setResolution(1200);
         pdf.setCreator(QApplication::applicationName());
         pages = paintSheetPages(doc, &pdf, wanted);
     }
-    if (pages < 0 || !file.commit()) return -2;
-    return 1;
+    return target.commit(pages >= 0, pdfIsFinished);
+}
+
+// Printing to a PDF file: the printer writes a temporary file beside the target, which replaces the target
+// only when it is whole. 1, or -1 / -2 as the file writers.
+int printToPdfFile(const SheetDocument& doc, QPrinter& printer, const QString& path,
+                   const std::function<bool(int)>& wanted) {
+    SaveTarget target(path);
+    if (target.status() != 1) return -1;
+    printer.setOutputFileName(target.tempPath());
+    const int painted = paintSheetPages(doc, &printer, wanted);
+    printer.setOutputFileName(path);
+    return target.commit(painted >= 0, pdfIsFinished);
 }
 
 QString proposedPdf(const QString& pdfFile) {
@@ -56,11 +132,15 @@ int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pd
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, count);
     if (dialog.exec() != QDialog::Accepted) return 0;
-    if (printer.outputFormat() == QPrinter::PdfFormat) rememberFolder(printer.outputFileName());
     const QPageRanges ranges = printer.pageRanges();
     const bool all = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
-    const int painted = paintSheetPages(doc, &printer, [&](int n) { return all || ranges.contains(n); });
-    return painted < 0 ? -1 : 1;
+    const auto wanted = [&](int n) { return all || ranges.contains(n); };
+    // Chosen in the dialog even where printers are installed; a real printer keeps Qt's own path.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        rememberFolder(printer.outputFileName());
+        return printToPdfFile(doc, printer, printer.outputFileName(), wanted);
+    }
+    return paintSheetPages(doc, &printer, wanted) < 0 ? -1 : 1;
 }
 
 } // namespace
@@ -86,6 +166,16 @@ int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind 
     int pages = 0;
     for (int n = 1; n <= total; ++n)
         pages += wanted(n) ? 1 : 0;
+    if (kind == SheetPrintRecord::Dialog && !m_printFile.isEmpty()) {
+        // The dialog's print to a file, as the real dialog does it.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
+        rememberFolder(m_printFile);
+        const int rc = printToPdfFile(doc, printer, m_printFile, wanted);
+        m_records.append({kind, rc == 1 ? pages : 0, rc == 1 ? m_printFile : QString(), proposed});
+        return rc;
+    }
     const QString pdf = QDir(m_folder).filePath(QStringLiteral("print-%1.pdf").arg(m_records.size() + 1));
     const int rc = pages > 0 ? writePdf(doc, pdf, wanted) : 1;
     m_records.append({kind, pages, pages > 0 ? pdf : QString(), proposed});
@@ -97,21 +187,38 @@ int sheetPreview(const SheetDocument& doc, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     QPrintPreviewDialog dialog(&printer, dialogParent(parent));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc](QPrinter* target) { paintSheetPages(doc, target); });
+    int printed = 1;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        // The preview's own print to a PDF file (a PDF engine, not the preview's picture) is written as
+        // every file is.
+        if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty() &&
+            target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Pdf) {
+            rememberFolder(target->outputFileName());
+            printed = printToPdfFile(doc, *target, target->outputFileName(), {});
+        } else {
+            paintSheetPages(doc, target);
+        }
+    });
     dialog.exec();
-    return 1;
+    return printed;
 }
 
 int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent, const QString& pdfFile) {
     if (activeRecorder)
         return activeRecorder->record(doc, dialog ? SheetPrintRecord::Dialog : SheetPrintRecord::Direct,
                                       proposedPdf(pdfFile));
+    noteSaveFailure(QString());
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     // Without a printer a direct print asks rather than doing nothing.
-    if (dialog || printerInfo.isNull()) return printWithDialog(doc, parent, pdfFile);
-    QPrinter printer(printerInfo, QPrinter::HighResolution);
-    return paintSheetPages(doc, &printer) < 0 ? -1 : 1;
+    int rc = 0;
+    if (dialog || printerInfo.isNull()) {
+        rc = printWithDialog(doc, parent, pdfFile);
+    } else {
+        QPrinter printer(printerInfo, QPrinter::HighResolution);
+        rc = paintSheetPages(doc, &printer) < 0 ? -1 : 1;
+    }
+    if (rc < 0 && lastSaveFailure().isEmpty()) noteSaveFailure(QStringLiteral("打印机无法开始打印。"));
+    return rc;
 }
 
 int sheetExportPdf(const SheetDocument& doc, const QString& path) {

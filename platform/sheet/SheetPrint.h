@@ -10,12 +10,15 @@ class QWidget;
 
 namespace Platform {
 
-// Modal print preview, parented to `parent` or else the active window. 1, or -1 when nothing can be shown.
+// Modal print preview, parented to `parent` or else the active window. 1; -1 / -2 when the preview's own
+// print to a PDF file was refused or failed (as sheetPrint).
 PLATFORM_EXPORT int sheetPreview(const SheetDocument& doc, QWidget* parent = nullptr);
 // With `dialog` the print dialog comes first (its page range is honoured); without it the default printer
 // prints at once. Without any printer both show the dialog, which offers printing to a PDF file.
-// Printing to a PDF file proposes `pdfFile` (else report.pdf in the home folder).
-// 1 printed, 0 cancelled, -1 the printer could not be started.
+// Printing to a PDF file proposes `pdfFile` (else report.pdf in the remembered folder) and writes the file as
+// every file writer does (ui/SaveTarget.h).
+// 1 printed, 0 cancelled, -1 the printer could not be started or the PDF file is refused, -2 writing the PDF
+// file failed (an existing file is kept).
 PLATFORM_EXPORT int sheetPrint(const SheetDocument& doc, bool dialog, QWidget* parent = nullptr,
                                const QString& pdfFile = QString());
 // Writes every page to a PDF file, through a temporary file in the same folder: a failure keeps an existing
@@ -42,6 +45,8 @@ public:
 
     void setPrinterInstalled(bool installed) { m_printer = installed; }
     void setDialogAccepted(bool accepted) { m_accept = accepted; }
+    // The dialog prints to this PDF file (the real printing route, its result returned); empty: recorded.
+    void setPrintToFile(const QString& path) { m_printFile = path; }
     void setPageRange(int from, int to) {
         m_from = from;
         m_to = to;
@@ -56,6 +61,7 @@ private:
     QString m_folder;
     bool m_printer = true;
     bool m_accept = true;
+    QString m_printFile;
     int m_from = 0;
     int m_to = 0;
     QList<SheetPrintRecord> m_records;

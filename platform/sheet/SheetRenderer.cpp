@@ -175,6 +175,9 @@ QFont SheetRenderer::fontFor(const SheetFont& font, double dpiY) const {
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
+    // Shaped Latin runs take the CJK fonts' alternate digit and ligature glyphs, which a PDF's character map
+    // cannot name: the numbers would show but not extract or search. Unshaped runs use the mapped glyphs.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     m_fonts.insert(key, f);
     return f;
 }

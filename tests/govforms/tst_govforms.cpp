@@ -301,14 +301,22 @@ private slots:
             dialogs.answer(copy);
             emit f->Toolbar1->buttonClicked(QStringLiteral("Export"));
             setrlimit(RLIMIT_FSIZE, &old);
+            // Printed to a PDF file that cannot be written: said, and no success.
+            QTemporaryDir spool;
+            Platform::SheetPrintRecorder printer(spool.path());
+            printer.setPrinterInstalled(false);
+            printer.setPrintToFile(s.home.path()); // a folder of that name
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Print"));
             QCOMPARE(dialogs.requests().size(), 1);
             QCOMPARE(dialogs.requests().first().filter, QStringLiteral("报表文件(*.CLL) (*.cll)"));
             QVERIFY(dialogs.requests().first().dir.endsWith(
                 QStringLiteral("2005年社会福利企业基本情况表(税务)")));
         });
-        QCOMPARE(rec.count(), 2);
-        QVERIFY(rec.messages().at(0).text.startsWith(QStringLiteral("保存报表失败！错误码=-")));
-        QVERIFY(rec.messages().at(1).text.startsWith(QStringLiteral("保存报表失败！错误码=-")));
+        QCOMPARE(rec.count(), 3);
+        QVERIFY(rec.messages().at(0).text.startsWith(QStringLiteral("保存报表失败！错误码=-2\n")));
+        QVERIFY(rec.messages().at(1).text.startsWith(QStringLiteral("保存报表失败！错误码=-2\n")));
+        QCOMPARE(rec.messages().at(2).text,
+                 QStringLiteral("打印失败！错误码=-1\n已有同名的文件夹：") + s.home.path());
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
         QCOMPARE(fileBytes(file), before);
         QCOMPARE(fileBytes(copy), QByteArray());
@@ -672,6 +680,19 @@ private slots:
         QCOMPARE(printed.records().size(), 2);
         QCOMPARE(printed.records().at(0).kind, Platform::SheetPrintRecord::Direct);
         QCOMPARE(printed.records().at(1).kind, Platform::SheetPrintRecord::Preview);
+
+        // Without a printer "print" asks and may print to a PDF file; a read-only one is kept and said.
+        const QString pdf = s.home.file(QStringLiteral("locked.pdf"));
+        QFile locked(pdf);
+        QVERIFY(locked.open(QIODevice::WriteOnly) && locked.write("old") == 3);
+        locked.close();
+        QVERIFY(QFile::setPermissions(pdf, QFile::ReadOwner));
+        printed.setPrinterInstalled(false);
+        printed.setPrintToFile(pdf);
+        emit w->Toolbar1->buttonClicked(QStringLiteral("print"));
+        QCOMPARE(rec.count(), 4);
+        QCOMPARE(rec.lastText(), QStringLiteral("打印失败！错误码=-1\n文件只读，不能写入：") + pdf);
+        QCOMPARE(fileBytes(pdf), QByteArray("old"));
     }
 };
 

@@ -23,6 +23,7 @@
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlInitApp.h"
 #include "ui/Clock.h"
+#include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
@@ -489,6 +490,34 @@ private slots:
             outcomes << m.text;
         QCOMPARE(outcomes.join(QLatin1Char('|')), outcome);
         QCOMPARE(snapshot(), before);
+    }
+
+    // The list's prints propose its own title, also right after another report was previewed.
+    void listPrintsProposeTheirTitle() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        fnSetCodesMap();
+        addRoster();
+        QDir().mkpath(s.home.file(QStringLiteral("report")));
+        QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/print.cll"),
+                            s.home.file(QStringLiteral("report/print.cll"))));
+        QTemporaryDir printFolder;
+        Platform::SheetPrintRecorder printed(printFolder.path());
+        Platform::FileDialogScript files; // cancelled
+        MsgBoxRecorder msgs;
+        frmPeople* w = openList();
+        frmPreview::setCurrentModule(QStringLiteral("2026参保情况表"));
+        w->fnClickToolBar(QStringLiteral("Print"));
+        ModalDriver driver([&](QWidget* window) {
+            if (auto* preview = qobject_cast<frmPreview*>(window))
+                emit preview->Toolbar1->buttonClicked(QStringLiteral("Excel"));
+        });
+        w->fnClickToolBar(QStringLiteral("PriviewEdit"));
+        const QString proposed =
+            QDir(Platform::rememberedFolder()).filePath(QStringLiteral("人员信息查询打印"));
+        QCOMPARE(printed.records().size(), 1);
+        QCOMPARE(printed.records().at(0).proposedPdf, proposed + QStringLiteral(".pdf"));
+        QCOMPARE(files.requests().size(), 1);
+        QCOMPARE(files.requests().at(0).dir, proposed);
     }
 
     // A double click on a blank row asks for a person; one while Edit is disabled does nothing.

@@ -11,8 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace MirtManage;
 using namespace RightsFixture;
@@ -349,19 +353,132 @@ private slots:
         files.answer(out.filePath(QStringLiteral("旧表")));
         click(QStringLiteral("Excel"));
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(), QStringLiteral("导出EXCEL文件失败！错误码=-1"));
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("导出EXCEL文件失败！错误码=-1\n文件只读，不能写入：") + locked);
         QCOMPARE(fileBytes(locked), QByteArray("old"));
 
-        // Folders that cannot be written: the message with the code, nothing else.
+        // Folders that cannot be written: the message with the code and why, nothing else.
         files.answer(QStringLiteral("/nonexistent-folder/月报"));
         click(QStringLiteral("Save"));
-        QCOMPARE(rec.lastText(), QStringLiteral("保存报表文件失败！错误码=-1"));
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("保存报表文件失败！错误码=-1\n文件夹不存在：/nonexistent-folder"));
         files.answer(QStringLiteral("/nonexistent-folder/月报"));
         click(QStringLiteral("Excel"));
         QVERIFY(rec.lastText().startsWith(QStringLiteral("导出EXCEL文件失败！错误码=-")));
         QCOMPARE(rec.count(), 3);
         QCOMPARE(rec.messages().at(2).icon, int(Platform::MsgExclamation));
         QCOMPARE(rec.messages().at(2).title, kTitle);
+    }
+
+    // Printing to a PDF file that cannot be written whole says so and keeps the old file; a cancelled print
+    // and a good one say nothing.
+    void printToPdfFailures() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        g.grid.setRows(301); // some pages
+        for (int r = 3; r <= 300; ++r)
+            g.grid.SetCellText(r, 2, QStringLiteral("人%1").arg(r), 1);
+        frmPreview::setCurrentModule(QStringLiteral("名册"));
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        QTemporaryDir out, spool;
+        const QString pdf = out.filePath(QStringLiteral("名册.pdf"));
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old pdf") == 7);
+        old.close();
+        MsgBoxRecorder rec;
+        Platform::SheetPrintRecorder printer(spool.path());
+        printer.setPrinterInstalled(false);
+        printer.setPrintToFile(pdf);
+        auto click = [&](const QString& key) { emit w->Toolbar1->buttonClicked(key); };
+
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit tight = saved;
+        tight.rlim_cur = 8 << 10;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        click(QStringLiteral("Print"));
+        w->fnPrint(); // the direct print without a printer takes the same dialog
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(rec.count(), 2);
+        for (const Platform::MsgRecord& m : rec.messages()) {
+            QVERIFY2(m.text.startsWith(QStringLiteral("打印失败！错误码=-2\n")), qPrintable(m.text));
+            QCOMPARE(m.icon, int(Platform::MsgExclamation));
+        }
+        QCOMPARE(fileBytes(pdf), QByteArray("old pdf"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("名册.pdf")});
+
+        // A FIFO is refused before it is opened.
+        const QString fifo = out.filePath(QStringLiteral("管道.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        printer.setPrintToFile(fifo);
+        click(QStringLiteral("Print"));
+        QCOMPARE(rec.count(), 3);
+        QCOMPARE(rec.lastText(), QStringLiteral("打印失败！错误码=-1\n不是普通文件，不能写入：") + fifo);
+
+        printer.setDialogAccepted(false);
+        click(QStringLiteral("Print"));
+        printer.setDialogAccepted(true);
+        printer.setPrintToFile(pdf);
+        click(QStringLiteral("Print"));
+        QCOMPARE(rec.count(), 3);
+        QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    }
+
+    // The summary by month prints its two header rows again at the top of every page.
+    void summaryByMonthRepeatsItsHeader() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/gzczfyhz.cll"),
+                            s.home.file(QStringLiteral("report/gzczfyhz.cll"))));
+        frmPreview::setCurrentYear(QStringLiteral("2026"));
+        MsgBoxRecorder rec; // a year without its months says so; the header is built before
+        frmPreview* w = Platform::form<frmPreview>();
+        w->fnGzCzFyhz(1, 12, 0, 0);
+        Platform::SheetDocument& doc = w->Cell1->document();
+        QCOMPARE(doc.SheetGetText(1, 2), QStringLiteral("序号"));
+        // A list long enough for several pages.
+        const int last = 200;
+        doc.SheetAppendRows(last - doc.SheetRowCount());
+        for (int r = 4; r <= last; ++r) {
+            doc.SheetSetRowHeight(r, 24);
+            doc.SheetSetText(1, r, QString::number(r - 3));
+            doc.SheetSetText(2, r, QStringLiteral("职工%1").arg(r - 3));
+        }
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("summary.pdf"));
+        QCOMPARE(w->Cell1->SheetExportPdf(pdf), 1);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf,
+                    QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(60000) && text.exitCode() == 0, "pdftotext (poppler-utils) is needed");
+        const QString page2 = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* header : {"序号", "姓名", "月份", "12月"})
+            QVERIFY2(page2.contains(QString::fromUtf8(header)), qPrintable(page2.left(300)));
+        QVERIFY(!page2.contains(QStringLiteral("职工1\n"))); // the list goes on, not over again
+    }
+
+    // A report previewed without a title of its own never proposes another's name or a file outside the
+    // remembered folder.
+    void untitledProposesInsideTheFolder() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        QTemporaryDir spool;
+        Platform::SheetPrintRecorder printer(spool.path());
+        Platform::FileDialogScript files;
+        emit w->Toolbar1->buttonClicked(QStringLiteral("Print"));
+        emit w->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        const QString folder = Platform::rememberedFolder();
+        QCOMPARE(printer.records().last().proposedPdf, QDir(folder).filePath(QStringLiteral("报表.pdf")));
+        QCOMPARE(files.requests().last().dir, QDir(folder).filePath(QStringLiteral("报表")));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -260,6 +261,28 @@ private slots:
         const int widths[] = {60, 10, 0, 100, 400};
         for (int c = 1; c <= 5; ++c)
             QCOMPARE(sheet()->colWidth(c), widths[c - 1]);
+    }
+
+    // The numbers of a printed roster extract from its PDF as they show: searching or copying them works.
+    void pdfTextHoldsTheNumbers() {
+        Fixture s(Platform::DbSqlite);
+        setFields({{"XM", "姓名", 80, 1}, {"SFZH", "身份证号", 160, 1}, {"BXJH", "保险金号", 120, 4}});
+        add({1, "甲", 1, "1", 30, 0, 0, 1, QDate(2020, 1, 1)});
+        add({2, "乙", 1, "2", 30, 1, 0, 1, QDate(2020, 1, 1)});
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET SFZH='11010519491231002X',BXJH='BX2023-0001' WHERE ID=1"));
+        exec(QStringLiteral("UPDATE MIRTPEOPLE SET SFZH='420106198807155331',BXJH='2019-7788' WHERE ID=2"));
+        QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{0, 2, 0, 2, true, true, {1}}));
+        const QString pdf = s.home.file(QStringLiteral("roster.pdf"));
+        QCOMPARE(sheet()->SheetExportPdf(pdf), 1);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(60000) && text.exitCode() == 0, "pdftotext (poppler-utils) is needed");
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        // Digits, and ideographs whose glyphs a radical shares (身, 工).
+        for (const char* shown : {"11010519491231002X", "420106198807155331", "BX2023-0001", "2019-7788",
+                                  "身份证号", "福利示范厂职工名册"})
+            QVERIFY2(words.contains(QString::fromUtf8(shown)),
+                     qPrintable(shown + (QLatin1Char('\n') + words)));
     }
 
     void emptyCases() {

@@ -296,6 +296,42 @@ private slots:
         QCOMPARE(rec.messages().at(0).title, kTitle);
     }
 
+    // Each print proposes its own title in the remembered folder for saving, Excel and print to PDF, even
+    // right after another report was previewed.
+    void proposedNames_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Preview") << "Preview" << kHeading;
+        QTest::newRow("Print") << "Print" << kHeading;
+        QTest::newRow("TablePrint") << "TablePrint" << QStringLiteral("工资表-_所有部门");
+    }
+    void proposedNames() {
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        addDepartments();
+        addPerson(1, 1, 1);
+        frmMoneyDetail* d = openSheet();
+        frmPreview::setCurrentModule(QStringLiteral("2026参保情况表")); // the report previewed before
+        QTemporaryDir pdfs;
+        Platform::SheetPrintRecorder printer(pdfs.path());
+        Platform::FileDialogScript files; // every dialog cancelled
+        ModalDriver driver([&](QWidget* w) {
+            auto* p = qobject_cast<frmPreview*>(w);
+            QVERIFY(p);
+            for (const char* button : {"Save", "Excel", "Print"})
+                emit p->Toolbar1->buttonClicked(QLatin1String(button));
+        });
+        d->Toolbar1->button(key)->trigger();
+        const QString proposed = QDir(Platform::rememberedFolder()).filePath(title);
+        QCOMPARE(printer.records().size(), 1);
+        QCOMPARE(printer.records().at(0).proposedPdf, proposed + QStringLiteral(".pdf"));
+        QCOMPARE(files.requests().size(), key == QLatin1String("Print") ? 0 : 2);
+        for (const Platform::FileDialogRequest& r : files.requests())
+            QCOMPARE(r.dir, proposed);
+    }
+
     // --- the payroll table ---
 
     void payrollColumnsFollowTheItems_data() {

@@ -1,0 +1,60 @@
+#pragma once
+// Writing a file the operator chose, so that a failure never costs the file already there. The target is
+// resolved (a symbolic link, even a dangling one, to the file it points to, which is replaced while the link
+// stays) and checked before anything is opened: a folder, a FIFO, a device, a read-only file or a missing or
+// unwritable folder is refused. The content goes to a temporary file beside the resolved target, and only a
+// temporary file written, flushed, synced and closed without error replaces it, by rename. Every writer of
+// the program (.cll, .xlsx, PDF, print to a file) goes through it.
+#include "platform_export.h"
+
+#include <QFile>
+#include <QString>
+#include <functional>
+
+namespace Platform {
+
+class PLATFORM_EXPORT SaveTarget {
+public:
+    explicit SaveTarget(const QString& path);
+    ~SaveTarget(); // an uncommitted temporary file is removed
+    SaveTarget(const SaveTarget&) = delete;
+    SaveTarget& operator=(const SaveTarget&) = delete;
+
+    // 1 when the target may be written (the temporary file then exists, empty); -1 refused.
+    int status() const { return m_status; }
+    // The file that is replaced: for a symbolic link the file it points to.
+    QString target() const { return m_target; }
+    // Where the writer writes, by path (a writer that opens the file itself) or through file().
+    QString tempPath() const { return m_temp; }
+    // The temporary file opened for writing; null when refused or when it cannot be opened.
+    QFile* file();
+    // Finishes the temporary file (an open file() is flushed and its error counts), syncs it, asks `whole`
+    // whether it is complete, and renames it over the target. `written` is the writer's own verdict.
+    // 1, or -2 with the target untouched and the temporary file gone; -1 when refused at the start.
+    int commit(bool written = true, const std::function<bool(const QString&)>& whole = {});
+    // Gives up before writing, for `reason`: the temporary file goes, the target stays. -2.
+    int abandon(const QString& reason);
+    // Why it was refused or failed, in words; empty otherwise.
+    QString reason() const { return m_reason; }
+
+private:
+    int fail(const QString& reason, int code);
+
+    int m_status = -1;
+    bool m_done = false;
+    QString m_target;
+    QString m_temp;
+    QString m_reason;
+    QFile m_file;
+};
+
+// Why the last file write in this thread failed, in words (empty after a success); what the windows show
+// on the second line of their failure message.
+PLATFORM_EXPORT QString lastSaveFailure();
+// Sets it, for a failure found elsewhere (a printer that does not start); empty clears it.
+PLATFORM_EXPORT void noteSaveFailure(const QString& reason);
+// `text` and the code, as the windows' failure messages read ("保存报表失败！错误码=-2"), with the
+// reason of the last failure on a second line.
+PLATFORM_EXPORT QString saveFailureMessage(const QString& text, int code);
+
+} // namespace Platform
