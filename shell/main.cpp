@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace {
 // The delivered files lie beside the program when it runs from the build, or in the shared data
 // folder when it is installed. No build folder is compiled in: an installed program must not depend
@@ -25,6 +27,9 @@ QString deliveredDir() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A file written past the user's file-size limit fails with an error the writer reports and rolls back;
+    // the default signal would end the program with the clerk's unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvik"));
     QApplication::setApplicationName(QStringLiteral("MirtPeople"));
