@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QToolBar>
+#include <functional>
 
 class QMenu;
 
@@ -41,11 +42,17 @@ public:
     void setButtonVisible(const QString& key, bool visible);
     bool isButtonVisible(const QString& key) const;
 
+    // Asked with the button's key (a menu entry's button for an entry) before a press emits anything;
+    // false drops the press.
+    void setPressCheck(std::function<bool(const QString& key)> check) { m_pressCheck = std::move(check); }
+
 signals:
     void buttonClicked(const QString& key);
 
 private:
+    bool pressAllowed(const QString& key) const { return !m_pressCheck || m_pressCheck(key); }
     QList<QAction*> m_buttons;
+    std::function<bool(const QString&)> m_pressCheck;
 };
 
 } // namespace Platform
