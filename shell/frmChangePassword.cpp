@@ -95,45 +95,53 @@ QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
     return message;
 }
 
-bool frmChangePassword::fnSavePassword() {
+bool frmChangePassword::fnSavePassword(Platform::Transaction& t, const QString& strStoredPass,
+                                       QString* reason) {
     // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
     const QString hash = Platform::hashPassword(fnTrimBlanks(txtNewPassword->text()));
-    bool saved = false;
-    QString reason;
-    if (!hash.isEmpty()) {
-        try {
-            saved = cnnMain.execute(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=?"),
-                                    {hash, intUserId}) == 1;
-        } catch (const Platform::DbError& e) {
-            saved = false;
-            reason = e.description();
-        }
+    if (hash.isEmpty()) return false;
+    // The operator's number and code together, and the password just checked: a number reused by another
+    // operator, or a password changed meanwhile, matches no row.
+    if (t.execute(
+            QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=? AND USER_CODE=? AND USER_PASS=?"),
+            {hash, intUserId, strUserCode, strStoredPass}) != 1) {
+        *reason = kOperatorChanged;
+        return false;
     }
-    if (!saved) inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
-    return saved;
+    t.commit();
+    return true;
 }
 
 void frmChangePassword::cmdOk_Click() {
-    QString stored;
+    // Read, checked and written in one transaction; the messages wait until it has ended.
+    QString message, reason;
+    bool saved = false;
     try {
+        Platform::Transaction t(strConnection);
         Platform::Recordset rs =
-            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=?"), {intUserId});
-        if (rs.recordCount() == 0) throw Platform::DbError(-1, QString());
-        stored = rs.value(QStringLiteral("USER_PASS")).toString();
+            t.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=? AND USER_CODE=?"),
+                    {intUserId, strUserCode});
+        if (rs.recordCount() == 0) {
+            reason = kOperatorChanged; // without the operator's own row nothing can be checked or changed
+        } else {
+            const QString stored = rs.value(QStringLiteral("USER_PASS")).toString();
+            message = fnCheckData(stored);
+            if (message.isEmpty()) saved = fnSavePassword(t, stored, &reason);
+        }
     } catch (const Platform::DbError& e) {
-        // Without the stored password nothing can be checked or changed.
-        inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
-        return;
+        saved = false;
+        reason = e.description();
     }
-    const QString message = fnCheckData(stored);
     if (!message.isEmpty()) {
         inform(message);
         return;
     }
-    if (fnSavePassword()) {
-        inform(QStringLiteral("修改密码成功！"));
-        Platform::unloadForm(this);
+    if (!saved) {
+        inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
+        return;
     }
+    inform(QStringLiteral("修改密码成功！"));
+    Platform::unloadForm(this);
 }
 
 void frmChangePassword::cmdCancel_Click() {

@@ -8,6 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace Platform {
+class Transaction;
+}
+
 namespace MirtManage {
 
 class frmChangePassword : public QDialog, public Platform::FormBase {
@@ -34,7 +38,7 @@ private:
     void cmdOk_Click();
     void cmdCancel_Click();
     QString fnCheckData(const QString& strStoredPass);
-    bool fnSavePassword();
+    bool fnSavePassword(Platform::Transaction& t, const QString& strStoredPass, QString* reason);
 };
 
 } // namespace MirtManage

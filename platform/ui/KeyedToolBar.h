@@ -45,6 +45,9 @@ public:
     // Asked with the button's key (a menu entry's button for an entry) before a press emits anything;
     // false drops the press.
     void setPressCheck(std::function<bool(const QString& key)> check) { m_pressCheck = std::move(check); }
+    // Whether a press would run the button's command now: enabled, and its press check agrees. For
+    // commands reached another way (a double click that edits).
+    bool mayPress(const QString& key) const { return isButtonEnabled(key) && pressAllowed(key); }
 
 signals:
     void buttonClicked(const QString& key);

@@ -720,7 +720,7 @@ private slots:
         Platform::MsgBoxRecorder msgs;
         {
             ModalDriver driver([](QWidget*) {});
-            intGroupId = 3;
+            RightsFixture::loginAs(2);
             Platform::showModal(newEditor(true));
             QVERIFY(!Platform::isLoaded<frmPeopleModify>());
             QCOMPARE(msgs.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
