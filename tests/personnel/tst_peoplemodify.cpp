@@ -605,10 +605,11 @@ private slots:
                  1);
         intDbType = 0;
 
-        // A failed lookup stops the save after its own message.
+        // A failed lookup stops the save after its own message (the rights, read as Save is pressed, still
+        // read).
         frmPeopleModify* w = newEditor(false);
         fillValid(w);
-        cnnMain.close();
+        exec(QStringLiteral("ALTER TABLE MIRTPEOPLE RENAME TO MIRTPEOPLE_GONE"));
         msgs.clear();
         save(w);
         QCOMPARE(msgs.count(), 1);
