@@ -56,35 +56,37 @@ double replay(const Platform::ConnectionInfo& floorDb, const Platform::Statement
             QTextStream(stderr) << "floor: " << db.lastError().text() << '\n';
             return 0;
         }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        int errors = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < heard.statements().size(); ++i) {
-            const QString& sql = heard.statements().at(i);
-            if (sql.startsWith(QLatin1String("PRAGMA")) || sql.startsWith(QLatin1String("SET ")) ||
-                sql.contains(QLatin1String("sqlite_master")))
-                continue;
-            const QVariantList& values = heard.values().at(i);
-            bool ok;
-            if (values.isEmpty()) {
-                ok = q.exec(sql);
-            } else {
-                ok = q.prepare(sql);
-                for (const QVariant& v : values)
-                    q.addBindValue(floorDb.kind == Platform::DbSqlite && v.typeId() == QMetaType::QDate
-                                       ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")))
-                                       : v);
-                ok = ok && q.exec();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            int errors = 0;
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < heard.statements().size(); ++i) {
+                const QString& sql = heard.statements().at(i);
+                if (sql.startsWith(QLatin1String("PRAGMA")) || sql.startsWith(QLatin1String("SET ")) ||
+                    sql.contains(QLatin1String("sqlite_master")))
+                    continue;
+                const QVariantList& values = heard.values().at(i);
+                bool ok;
+                if (values.isEmpty()) {
+                    ok = q.exec(sql);
+                } else {
+                    ok = q.prepare(sql);
+                    for (const QVariant& v : values)
+                        q.addBindValue(floorDb.kind == Platform::DbSqlite && v.typeId() == QMetaType::QDate
+                                           ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")))
+                                           : v);
+                    ok = ok && q.exec();
+                }
+                if (!ok) ++errors;
+                while (q.next()) {
+                }
+                q.finish();
             }
-            if (!ok) ++errors;
-            while (q.next()) {
-            }
-            q.finish();
-        }
-        ms = clock.nsecsElapsed() / 1e6;
-        if (errors) QTextStream(stderr) << "floor: " << errors << " statements failed\n";
+            ms = clock.nsecsElapsed() / 1e6;
+            if (errors) QTextStream(stderr) << "floor: " << errors << " statements failed\n";
+        } // the statement goes before its connection
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
