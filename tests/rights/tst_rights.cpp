@@ -630,16 +630,35 @@ private slots:
         QVERIFY(!Platform::verifyPassword(QStringLiteral("abc"), hash));
     }
 
-    // The operator's number taken by a new operator while the dialog is open: nothing is written, the
-    // clerk is told, and the dialog cannot be opened again.
-    void passwordChangeAfterTheNumberWasReused_data() { TestSupport::addEngineRows(); }
+    // The operator's number taken by a new operator while the dialog is open: nothing is written and the
+    // clerk is told, whether the press sees the change or only the write does; the dialog then cannot be
+    // opened again.
+    void passwordChangeAfterTheNumberWasReused_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("afterThePress");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (bool after : {false, true})
+                QTest::addRow("%s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres",
+                              after ? "after the press" : "before the press")
+                    << kind << after;
+    }
     void passwordChangeAfterTheNumberWasReused() {
-        MIRT_FETCH_ENGINE(kind);
+        QFETCH(int, kind);
+        QFETCH(bool, afterThePress);
+        MIRT_REQUIRE_ENGINE(kind)
         Session s(kind);
         addGroup3();
         grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
         grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdCancel"));
         loginAs(2);
+        auto reuseNumber = [] {
+            Platform::Connection other;
+            other.open(strConnection);
+            other.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
+            other.execute(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                                         "VALUES (2,3,'newbie','新人',?)"),
+                          {Platform::hashPassword(QStringLiteral("clerk"))});
+        };
         Platform::MsgBoxRecorder rec;
         bool stayed = false;
         Platform::ModalDriver driver([&](QWidget* w) {
@@ -647,18 +666,18 @@ private slots:
             f->txtOldPassword->setText(QStringLiteral("clerk"));
             f->txtNewPassword->setText(QStringLiteral("mine"));
             f->txtReEnterPassword->setText(QStringLiteral("mine"));
-            Platform::Connection other;
-            other.open(strConnection);
-            other.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
-            other.execute(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
-                                         "VALUES (2,3,'newbie','新人',?)"),
-                          {Platform::hashPassword(QStringLiteral("clerk"))});
+            if (afterThePress) // heard after the press's own check
+                connect(f->cmdOk, &QPushButton::pressed, f, reuseNumber);
+            else
+                reuseNumber();
             Platform::ModalDriver::click(f, QStringLiteral("cmdOk"));
             stayed = Platform::isLoaded<frmChangePassword>();
         });
         Platform::showModal(Platform::form<frmChangePassword>());
         QVERIFY(stayed);
-        QCOMPARE(rec.lastText(), kOperatorChanged);
+        QCOMPARE(rec.lastText(),
+                 afterThePress ? Platform::withReason(QStringLiteral("修改密码失败！"), kOperatorChanged)
+                               : kOperatorChanged);
         const QString hash = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=2")).value(0);
         QVERIFY(Platform::verifyPassword(QStringLiteral("clerk"), hash));
         Platform::destroyAllForms();
