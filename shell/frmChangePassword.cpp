@@ -95,48 +95,49 @@ QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
     return message;
 }
 
-bool frmChangePassword::fnSavePassword(Platform::Transaction& t, const QString& strStoredPass,
-                                       QString* reason) {
-    // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
+bool frmChangePassword::fnSavePassword(const QString& strStoredPass, QString* reason) {
+    // Stored as the login will compare it: trimmed, then hashed. No hash, no change. Hashed before the
+    // transaction, which then holds its lock only for the write.
     const QString hash = Platform::hashPassword(fnTrimBlanks(txtNewPassword->text()));
     if (hash.isEmpty()) return false;
-    // The operator's number and code together, and the password just checked: a number reused by another
-    // operator, or a password changed meanwhile, matches no row.
-    if (t.execute(
-            QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=? AND USER_CODE=? AND USER_PASS=?"),
-            {hash, intUserId, strUserCode, strStoredPass}) != 1) {
-        *reason = kOperatorChanged;
+    try {
+        Platform::Transaction t(strConnection);
+        // The operator's number and code together, and the password just checked: a number reused by
+        // another operator, or a password changed meanwhile, matches no row and nothing is written.
+        if (t.execute(QStringLiteral(
+                          "UPDATE USERS SET USER_PASS=? WHERE USER_ID=? AND USER_CODE=? AND USER_PASS=?"),
+                      {hash, intUserId, strUserCode, strStoredPass}) != 1) {
+            *reason = kOperatorChanged;
+            return false;
+        }
+        t.commit();
+        return true;
+    } catch (const Platform::DbError& e) {
+        *reason = e.description();
         return false;
     }
-    t.commit();
-    return true;
 }
 
 void frmChangePassword::cmdOk_Click() {
-    // Read, checked and written in one transaction; the messages wait until it has ended.
-    QString message, reason;
-    bool saved = false;
+    QString stored;
     try {
-        Platform::Transaction t(strConnection);
         Platform::Recordset rs =
-            t.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=? AND USER_CODE=?"),
-                    {intUserId, strUserCode});
-        if (rs.recordCount() == 0) {
-            reason = kOperatorChanged; // without the operator's own row nothing can be checked or changed
-        } else {
-            const QString stored = rs.value(QStringLiteral("USER_PASS")).toString();
-            message = fnCheckData(stored);
-            if (message.isEmpty()) saved = fnSavePassword(t, stored, &reason);
-        }
+            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=? AND USER_CODE=?"),
+                          {intUserId, strUserCode});
+        // Without the operator's own row nothing can be checked or changed.
+        if (rs.recordCount() == 0) throw Platform::DbError(-1, kOperatorChanged);
+        stored = rs.value(QStringLiteral("USER_PASS")).toString();
     } catch (const Platform::DbError& e) {
-        saved = false;
-        reason = e.description();
+        inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
+        return;
     }
+    const QString message = fnCheckData(stored);
     if (!message.isEmpty()) {
         inform(message);
         return;
     }
-    if (!saved) {
+    QString reason;
+    if (!fnSavePassword(stored, &reason)) {
         inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
         return;
     }

@@ -8,10 +8,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace Platform {
-class Transaction;
-}
-
 namespace MirtManage {
 
 class frmChangePassword : public QDialog, public Platform::FormBase {
@@ -38,7 +34,7 @@ private:
     void cmdOk_Click();
     void cmdCancel_Click();
     QString fnCheckData(const QString& strStoredPass);
-    bool fnSavePassword(Platform::Transaction& t, const QString& strStoredPass, QString* reason);
+    bool fnSavePassword(const QString& strStoredPass, QString* reason);
 };
 
 } // namespace MirtManage
