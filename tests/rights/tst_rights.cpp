@@ -479,10 +479,21 @@ private slots:
         }
         QVERIFY(!w->Toolbar1->mayPress(QStringLiteral("New"))); // the edit double click asks this way
         w->Toolbar1->button(QStringLiteral("New"))->trigger();
-        QTest::mouseClick(w->button("cmdOK"), Qt::LeftButton);
-        w->button("cmdOK")->click();
+        // Every road of a press: a shortcut's delayed click, the mouse, and click(); the window's own code
+        // may enable the button again in between.
+        QPushButton* ok = w->button("cmdOK");
+        ok->animateClick();
+        QTest::qWait(250);
+        for (int road = 0; road < 2; ++road) {
+            QVERIFY(!ok->isEnabled());
+            ok->setEnabled(true);
+            if (road == 0)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                ok->click();
+        }
         QCOMPARE(ran, QStringList());
-        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.count(), 4);
         for (const Platform::MsgRecord& m : rec.messages()) {
             QCOMPARE(m.text, QStringLiteral("对不起，你没有权限使用此项功能！"));
             QCOMPARE(m.title, QStringLiteral("提示信息"));
@@ -495,7 +506,7 @@ private slots:
         w->button("cmdOK")->click();
         w->Toolbar1->button(QStringLiteral("New"))->trigger();
         QCOMPARE(ran, (QStringList{"cmdOK", "New"}));
-        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.count(), 4);
     }
 
     // The personnel list's Delete, revoked while the list is open: nothing asked, nobody deleted.
