@@ -437,7 +437,7 @@ void frmPeople::fnCombinedSearch() {
 void frmPeople::fnGridDblClick() {
     // Only while the operator may edit.
     frmMain* main = Platform::loadedForm<frmMain>();
-    if (main && !main->Toolbar1()->isButtonEnabled(QStringLiteral("Edit"))) return;
+    if (main && !main->Toolbar1()->mayPress(QStringLiteral("Edit"))) return;
     fnClickToolBar(QStringLiteral("Edit"));
 }
 

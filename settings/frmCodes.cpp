@@ -195,7 +195,7 @@ void frmCodes::fnLoadCodes(int intType) {
 
 void frmCodes::gridCode_DblClick(const QString& strKey) {
     // The double click is the edit command: it needs the same grant as the toolbar button.
-    if (strKey.trimmed().isEmpty() || !Toolbar1->isButtonEnabled(QStringLiteral("EditCode"))) return;
+    if (strKey.trimmed().isEmpty() || !Toolbar1->mayPress(QStringLiteral("EditCode"))) return;
     fnClickToolBar(QStringLiteral("EditCode"));
 }
 

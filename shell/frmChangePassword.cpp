@@ -95,33 +95,39 @@ QString frmChangePassword::fnCheckData(const QString& strStoredPass) {
     return message;
 }
 
-bool frmChangePassword::fnSavePassword() {
-    // Stored as the login will compare it: trimmed, then hashed. No hash, no change.
+bool frmChangePassword::fnSavePassword(const QString& strStoredPass, QString* reason) {
+    // Stored as the login will compare it: trimmed, then hashed. No hash, no change. Hashed before the
+    // transaction, which then holds its lock only for the write.
     const QString hash = Platform::hashPassword(fnTrimBlanks(txtNewPassword->text()));
-    bool saved = false;
-    QString reason;
-    if (!hash.isEmpty()) {
-        try {
-            saved = cnnMain.execute(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=?"),
-                                    {hash, intUserId}) == 1;
-        } catch (const Platform::DbError& e) {
-            saved = false;
-            reason = e.description();
+    if (hash.isEmpty()) return false;
+    try {
+        Platform::Transaction t(strConnection);
+        // The operator's number and code together, and the password just checked: a number reused by
+        // another operator, or a password changed meanwhile, matches no row and nothing is written.
+        if (t.execute(QStringLiteral(
+                          "UPDATE USERS SET USER_PASS=? WHERE USER_ID=? AND USER_CODE=? AND USER_PASS=?"),
+                      {hash, intUserId, strUserCode, strStoredPass}) != 1) {
+            *reason = kOperatorChanged;
+            return false;
         }
+        t.commit();
+        return true;
+    } catch (const Platform::DbError& e) {
+        *reason = e.description();
+        return false;
     }
-    if (!saved) inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
-    return saved;
 }
 
 void frmChangePassword::cmdOk_Click() {
     QString stored;
     try {
         Platform::Recordset rs =
-            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=?"), {intUserId});
-        if (rs.recordCount() == 0) throw Platform::DbError(-1, QString());
+            cnnMain.query(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=? AND USER_CODE=?"),
+                          {intUserId, strUserCode});
+        // Without the operator's own row nothing can be checked or changed.
+        if (rs.recordCount() == 0) throw Platform::DbError(-1, kOperatorChanged);
         stored = rs.value(QStringLiteral("USER_PASS")).toString();
     } catch (const Platform::DbError& e) {
-        // Without the stored password nothing can be checked or changed.
         inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
         return;
     }
@@ -130,10 +136,13 @@ void frmChangePassword::cmdOk_Click() {
         inform(message);
         return;
     }
-    if (fnSavePassword()) {
-        inform(QStringLiteral("修改密码成功！"));
-        Platform::unloadForm(this);
+    QString reason;
+    if (!fnSavePassword(stored, &reason)) {
+        inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
+        return;
     }
+    inform(QStringLiteral("修改密码成功！"));
+    Platform::unloadForm(this);
 }
 
 void frmChangePassword::cmdCancel_Click() {

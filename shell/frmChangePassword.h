@@ -34,7 +34,7 @@ private:
     void cmdOk_Click();
     void cmdCancel_Click();
     QString fnCheckData(const QString& strStoredPass);
-    bool fnSavePassword();
+    bool fnSavePassword(const QString& strStoredPass, QString* reason);
 };
 
 } // namespace MirtManage

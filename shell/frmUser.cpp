@@ -167,7 +167,7 @@ void frmUser::lvwUserGroup_ItemClick(QTreeWidgetItem* item) {
 
 void frmUser::GridDetail_DblClick(const QString& strKey) {
     // The double click is the edit command: it needs the same grant as the toolbar button.
-    if (strKey.trimmed().isEmpty() || !Toolbar1->isButtonEnabled(QStringLiteral("EditUser"))) return;
+    if (strKey.trimmed().isEmpty() || !Toolbar1->mayPress(QStringLiteral("EditUser"))) return;
     fnClickToolBar(QStringLiteral("EditUser"));
 }
 

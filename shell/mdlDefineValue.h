@@ -9,8 +9,8 @@
 
 namespace MirtManage {
 
-// The one shared connection and the description that opened it; a transaction opens a second
-// connection from strConnection.
+// The one shared connection and the description that opened it; a transaction writes through the
+// program's kept writing connection for strConnection.
 extern Platform::Connection cnnMain;
 extern Platform::ConnectionInfo strConnection;
 

@@ -61,6 +61,8 @@ Platform::ConnectionInfo fnGetConnectString() {
 bool fnOpenConnection(QString* reason) {
     try {
         strConnection = fnGetConnectString();
+        // Writes go to the database just chosen, never through a connection kept for the last one.
+        Platform::closeKeptConnections();
         if (cnnMain.isOpen()) cnnMain.close();
         cnnMain.open(strConnection);
         fnEnsureIndexes();

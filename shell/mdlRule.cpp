@@ -8,6 +8,8 @@
 #include "ui/MsgBox.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 
@@ -15,6 +17,8 @@ namespace MirtManage {
 
 namespace {
 const QString kExitKey = QStringLiteral("Exit");
+const QString kWindowRefused = QStringLiteral("对不起，你没有使用该窗口的权限!");
+const QString kButtonRefused = QStringLiteral("对不起，你没有权限使用此项功能！");
 
 // The window's command buttons: named push buttons only; unnamed ones are parts of other controls.
 QList<QPushButton*> commandButtons(QWidget* frm) {
@@ -35,7 +39,97 @@ QSet<const QWidget*>& checking() {
     static QSet<const QWidget*> windows;
     return windows;
 }
+
+enum class Decision { Granted, NoGrant, OperatorChanged };
+
+// The group's grants for the module as they stand now, read together with the logged-in operator's row:
+// an operator deleted, or whose code or group changed since the login, holds nothing.
+Decision readGrants(int intGroupId, const QString& moduleCode, QSet<QString>* granted) {
+    try {
+        Platform::Recordset rs = cnnMain.query(
+            QStringLiteral(
+                "SELECT USERS.USER_ID,R.GROUP_ID,R.FUNC_CODE FROM USERS LEFT JOIN (SELECT GRIGHT.GROUP_ID,"
+                "FUNC_CODE FROM GRIGHT,MODULES WHERE GRIGHT.MODULE_ID = MODULES.MODULE_ID AND "
+                "MODULES.MODULE_CODE = ?) R ON R.GROUP_ID = USERS.GROUP_ID WHERE USERS.USER_ID = ? AND "
+                "USERS.USER_CODE = ? AND USERS.GROUP_ID = ?"),
+            {moduleCode, intUserId, strUserCode, intGroupId});
+        if (rs.recordCount() == 0) return Decision::OperatorChanged;
+        bool found = false;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            if (rs.value(QStringLiteral("GROUP_ID")).isNull()) continue;
+            found = true;
+            if (granted) granted->insert(rs.value(QStringLiteral("FUNC_CODE")).toString());
+        }
+        return found ? Decision::Granted : Decision::NoGrant;
+    } catch (const Platform::DbError&) {
+        return Decision::NoGrant; // grants that cannot be read grant nothing
+    }
+}
+
+void refuse(const QString& message, const QString& title) {
+    Platform::msgBox(message, Platform::MsgOkOnly, Platform::MsgInformation, title);
+}
+
+struct Refusal {
+    QString text, title;
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+// Why the operator may no longer run the command `funcCode` of the module (nothing when they may): asked
+// when a guarded button is pressed, since grants and the operator may have changed since the window's
+// last check.
+Refusal pressRefusal(const QString& moduleCode, const QString& funcCode) {
+    QSet<QString> granted;
+    if (readGrants(intGroupId, moduleCode, &granted) == Decision::OperatorChanged)
+        return {kOperatorChanged, QStringLiteral("系统提示")};
+    if (!granted.contains(funcCode)) return {kButtonRefused, QStringLiteral("提示信息")};
+    return {};
+}
+
+// Checks a command button's grant again as it is pressed. Every press (mouse, keys, shortcuts and
+// click()) emits pressed() before clicked(); a refused press disables the button and silences it until
+// it is enabled again, so the clicked() that follows reaches no command.
+class PressGuard : public QObject {
+public:
+    PressGuard(QPushButton* button, QString moduleCode)
+        : QObject(button), m_moduleCode(std::move(moduleCode)) {
+        setObjectName(kName);
+        button->installEventFilter(this);
+        connect(button, &QAbstractButton::pressed, this, [this, button] {
+            const Refusal refusal = pressRefusal(m_moduleCode, button->objectName());
+            if (refusal.isEmpty()) return;
+            // Silenced before the message, whose own event loop could deliver the release.
+            m_silenced = true;
+            button->blockSignals(true);
+            button->setEnabled(false);
+            refuse(refusal.text, refusal.title);
+        });
+    }
+    static void guard(QPushButton* button, const QString& moduleCode) {
+        if (QObject* g = button->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+            static_cast<PressGuard*>(g)->m_moduleCode = moduleCode;
+        else
+            new PressGuard(button, moduleCode);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && m_silenced &&
+            static_cast<QWidget*>(watched)->isEnabled()) {
+            m_silenced = false;
+            watched->blockSignals(false);
+        }
+        return false;
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("rightsPressGuard");
+    QString m_moduleCode;
+    bool m_silenced = false;
+};
 } // namespace
+
+const QString kOperatorChanged = QStringLiteral("对不起，你的操作员帐号在登录后已被删除或修改，请重新登录!");
 
 QString fnFormName(const QWidget* frm) {
     if (!frm) return QString();
@@ -55,34 +149,35 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
 
     const QString moduleCode = strModuleCode.isEmpty() ? fnFormName(frm) : strModuleCode;
     QSet<QString> granted;
-    bool found = false;
-    try {
-        Platform::Recordset rs = cnnMain.query(
-            QStringLiteral(
-                " SELECT GROUP_ID,SYS_CODE,GROUP_CODE,GRIGHT.MODULE_ID,FUNC_CODE FROM GRIGHT,MODULES "
-                " WHERE GRIGHT.MODULE_ID = MODULES.MODULE_ID AND GRIGHT.GROUP_ID = ? "
-                "AND MODULES.MODULE_CODE = ?"),
-            {intGroupId, moduleCode});
-        found = rs.recordCount() > 0;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            granted.insert(rs.value(QStringLiteral("FUNC_CODE")).toString());
-    } catch (const Platform::DbError&) {
-        found = false;
+    const Decision decision = readGrants(intGroupId, moduleCode, &granted);
+    if (decision == Decision::OperatorChanged) {
+        refuse(kOperatorChanged, QStringLiteral("系统提示"));
+        return false;
     }
-    if (!found) {
-        Platform::msgBox(QStringLiteral("对不起，你没有使用该窗口的权限!"), Platform::MsgOkOnly,
-                         Platform::MsgInformation, QStringLiteral("系统提示"));
+    if (decision == Decision::NoGrant) {
+        refuse(kWindowRefused, QStringLiteral("系统提示"));
         return false;
     }
 
-    for (QPushButton* b : commandButtons(frm))
+    for (QPushButton* b : commandButtons(frm)) {
         b->setEnabled(granted.contains(b->objectName()));
+        PressGuard::guard(b, moduleCode);
+    }
     for (Platform::KeyedToolBar* bar : Platform::formControls<Platform::KeyedToolBar>(frm)) {
         for (int i = 0; i < bar->buttonCount(); ++i) {
             const QString key = Platform::KeyedToolBar::keyOf(bar->buttonAt(i));
             if (key.isEmpty() || key == kExitKey) continue; // separators have nothing to grant
             bar->setButtonEnabled(key, granted.contains(key));
         }
+        QPointer<Platform::KeyedToolBar> guarded(bar);
+        bar->setPressCheck([guarded, moduleCode](const QString& key) {
+            if (key == kExitKey) return true;
+            const Refusal refusal = pressRefusal(moduleCode, key);
+            if (refusal.isEmpty()) return true;
+            if (guarded) guarded->setButtonEnabled(key, false);
+            refuse(refusal.text, refusal.title);
+            return false;
+        });
     }
     return true;
 }

@@ -18,11 +18,17 @@ namespace MirtManage {
 // The name a window is catalogued and checked under: its class name, without namespace.
 QString fnFormName(const QWidget* frm);
 
-// Refuses the window (message, false) when group intGroupId holds no grant for the module
-// strModuleCode (the window's own name when empty). Otherwise enables each of frm's own command
-// buttons, and each button of frm's own keyed toolbars except "Exit", exactly when the group holds a
-// grant for its name or key, and returns true. The window framework runs it (formCheck) before the
-// window loads and on every activation, and unloads a refused window.
+// The refusal shown when the logged-in operator's row is gone, or its code or group changed since the
+// login.
+extern const QString kOperatorChanged;
+
+// Refuses the window (message, false) when the logged-in operator's row no longer has the number, code
+// and group intGroupId of the login, or the group holds no grant for the module strModuleCode (the
+// window's own name when empty). Otherwise enables each of frm's own command buttons, and each button of
+// frm's own keyed toolbars except "Exit", exactly when the group holds a grant for its name or key, and
+// returns true. Each of those buttons asks again, the same way, when it is pressed: a refused press
+// shows the message, disables the button and runs nothing. The window framework runs the check
+// (formCheck) before the window loads and on every activation, and unloads a refused window.
 bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = QString());
 
 // One button as the catalogue records it.

@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QHash>
@@ -11,9 +12,13 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 
 #include <libpq-fe.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Platform {
 
@@ -77,7 +82,7 @@ void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound)
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
-    StatementObserver::heard(sql);
+    StatementObserver::heard(sql, params);
     if (kind == DbPostgres) requireOneStatement(db, sql, !params.isEmpty());
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -319,22 +324,82 @@ bool Connection::inTransaction() const {
     return d && d->inTransaction;
 }
 
+namespace {
+// The kept writing connections of one thread: a Qt SQL connection serves only the thread that opened it.
+struct KeptConnections {
+    std::vector<std::shared_ptr<Connection>> list;
+};
+thread_local KeptConnections kept;
+
+// The connection timeout only matters while opening: a description differing in it alone is the same
+// database.
+bool sameDatabase(const ConnectionInfo& a, const ConnectionInfo& b) {
+    return a.kind == b.kind && a.filePath == b.filePath && a.server == b.server && a.database == b.database &&
+           a.user == b.user && a.password == b.password && a.busyTimeoutMs == b.busyTimeoutMs;
+}
+
+std::shared_ptr<Connection> keptFor(const ConnectionInfo& info) {
+    for (const auto& c : kept.list)
+        if (sameDatabase(c->info(), info)) return c;
+    return nullptr;
+}
+
+void forget(const std::shared_ptr<Connection>& conn) {
+    kept.list.erase(std::remove(kept.list.begin(), kept.list.end(), conn), kept.list.end());
+}
+
+std::shared_ptr<Connection> openKept(const ConnectionInfo& info) {
+    static QAtomicInt closesAtExit;
+    auto conn = std::make_shared<Connection>();
+    conn->open(info);
+    kept.list.push_back(conn);
+    // The program's own thread closes its connections while Qt's database registry still exists.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && closesAtExit.testAndSetRelaxed(0, 1))
+        qAddPostRoutine(closeKeptConnections);
+    return conn;
+}
+} // namespace
+
+void closeKeptConnections() {
+    // A connection in use by a transaction closes when that transaction lets go of it.
+    kept.list.clear();
+}
+
 Transaction::Transaction(const ConnectionInfo& info) {
-    m_conn.open(info);
-    m_conn.beginTransaction();
+    std::shared_ptr<Connection> conn = keptFor(info);
+    if (conn && conn->inTransaction()) {
+        m_conn = std::make_shared<Connection>();
+        m_conn->open(info);
+        m_conn->beginTransaction();
+        return;
+    }
+    const bool reused = conn != nullptr;
+    if (!reused) conn = openKept(info);
+    try {
+        conn->beginTransaction();
+    } catch (const DbError& e) {
+        // A lock held elsewhere is an answer; anything else on a reused connection may be a server that
+        // dropped it since its last use: open it again, once.
+        if (!reused || e.isBusy()) throw;
+        forget(conn);
+        conn = openKept(info);
+        conn->beginTransaction();
+    }
+    m_conn = conn;
 }
 
 Transaction::~Transaction() {
-    if (!m_done) m_conn.rollback();
+    if (!m_done) m_conn->rollback();
 }
 
 void Transaction::commit() {
-    m_conn.commit();
+    m_conn->commit();
     m_done = true;
 }
 
 void Transaction::rollback() {
-    m_conn.rollback();
+    m_conn->rollback();
     m_done = true;
 }
 
@@ -350,8 +415,10 @@ StatementObserver::~StatementObserver() {
     activeObserver = m_previous;
 }
 
-void StatementObserver::heard(const QString& sql) {
-    if (activeObserver) activeObserver->m_statements << sql;
+void StatementObserver::heard(const QString& sql, const QVariantList& values) {
+    if (!activeObserver) return;
+    activeObserver->m_statements << sql;
+    activeObserver->m_values << values;
 }
 
 } // namespace Platform

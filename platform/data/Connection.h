@@ -61,8 +61,8 @@ private:
     std::shared_ptr<ConnectionState> d;
 };
 
-// While alive, keeps the text of every statement any connection runs, in order (tests see what a window
-// reads and when). Observers nest: the newest one hears.
+// While alive, keeps the text and values of every statement any connection runs, in order (tests see
+// what a window reads and when). Observers nest: the newest one hears.
 class PLATFORM_EXPORT StatementObserver {
 public:
     StatementObserver();
@@ -71,16 +71,25 @@ public:
     StatementObserver& operator=(const StatementObserver&) = delete;
 
     const QStringList& statements() const { return m_statements; }
-    void clear() { m_statements.clear(); }
+    // The values bound to each statement, in the same order.
+    const QList<QVariantList>& values() const { return m_values; }
+    void clear() {
+        m_statements.clear();
+        m_values.clear();
+    }
 
-    static void heard(const QString& sql);
+    static void heard(const QString& sql, const QVariantList& values = {});
 
 private:
     QStringList m_statements;
+    QList<QVariantList> m_values;
     StatementObserver* m_previous;
 };
 
-// A unit of work on its own connection, opened from the same description.
+// A unit of work on this thread's kept writing connection for the description: opened on first use,
+// opened again once when the server dropped it, and reused by every later transaction, so a save costs
+// what its statements cost. A transaction begun while another on the same description is still open
+// gets a connection of its own for its lifetime and never joins the first one's work.
 // Rolls back on destruction unless committed.
 class PLATFORM_EXPORT Transaction {
 public:
@@ -89,16 +98,23 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    Connection& connection() { return m_conn; }
-    Recordset query(const QString& sql, const QVariantList& params = {}) { return m_conn.query(sql, params); }
-    int execute(const QString& sql, const QVariantList& params = {}) { return m_conn.execute(sql, params); }
+    Connection& connection() { return *m_conn; }
+    Recordset query(const QString& sql, const QVariantList& params = {}) {
+        return m_conn->query(sql, params);
+    }
+    int execute(const QString& sql, const QVariantList& params = {}) { return m_conn->execute(sql, params); }
     void commit();
     void rollback();
     bool committed() const { return m_done; }
 
 private:
-    Connection m_conn;
+    std::shared_ptr<Connection> m_conn;
     bool m_done = false;
 };
+
+// Closes the calling thread's kept writing connections (after a change of database, and at the end of
+// the program); a transaction still open keeps its connection until it ends. The next transaction opens
+// a fresh one.
+PLATFORM_EXPORT void closeKeptConnections();
 
 } // namespace Platform

@@ -30,7 +30,9 @@ QAction* KeyedToolBar::addButton(const QString& key, const QString& caption, con
     action->setProperty(keyProperty, key);
     setTag(action, tag);
     if (!toolTip.isEmpty()) action->setToolTip(toolTip);
-    connect(action, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
+    connect(action, &QAction::triggered, this, [this, key] {
+        if (pressAllowed(key)) emit buttonClicked(key);
+    });
     addAction(action);
     m_buttons << action;
     return action;
@@ -57,7 +59,9 @@ QAction* KeyedToolBar::addMenuEntry(const QString& buttonKey, const QString& key
     QAction* entry = menu->addAction(caption);
     entry->setObjectName(key);
     entry->setProperty(keyProperty, key);
-    connect(entry, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
+    connect(entry, &QAction::triggered, this, [this, buttonKey, key] {
+        if (pressAllowed(buttonKey)) emit buttonClicked(key);
+    });
     return entry;
 }
 

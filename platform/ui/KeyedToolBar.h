@@ -47,13 +47,21 @@ public:
     void setServedWindow(std::function<QWidget*()> served) { m_served = std::move(served); }
     bool servesAWindow() const { return bool(m_served); }
     QWidget* servedWindow() const { return m_served ? m_served() : nullptr; }
+    // Asked with the button's key (a menu entry's button for an entry) before a press emits anything;
+    // false drops the press.
+    void setPressCheck(std::function<bool(const QString& key)> check) { m_pressCheck = std::move(check); }
+    // Whether a press would run the button's command now: enabled, and its press check agrees. For
+    // commands reached another way (a double click that edits).
+    bool mayPress(const QString& key) const { return isButtonEnabled(key) && pressAllowed(key); }
 
 signals:
     void buttonClicked(const QString& key);
 
 private:
+    bool pressAllowed(const QString& key) const { return !m_pressCheck || m_pressCheck(key); }
     QList<QAction*> m_buttons;
     std::function<QWidget*()> m_served;
+    std::function<bool(const QString&)> m_pressCheck;
 };
 
 } // namespace Platform

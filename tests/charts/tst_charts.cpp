@@ -369,7 +369,7 @@ private slots:
     void aGroupWithoutTheGrantIsRefused() {
         RightsFixture::Session s(Platform::DbSqlite);
         RightsFixture::addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         MsgBoxRecorder msgs;
         ModalDriver driver([](QWidget*) {});
         Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("nltj"));

@@ -1,15 +1,23 @@
 // Two processes adding 500 persons each at the same time (new persons, conversions and transfers mixed) on
-// one database, on SQLite and, when MIRT_TEST_PG_* are set, on PostgreSQL. Prints the adds per second of
-// each engine and, last, "failures <n> of <m>". Not part of the tests.
+// one database, on SQLite and, when MIRT_TEST_PG_* are set, on PostgreSQL. Prints per engine the adds per
+// second and the milliseconds per add beside the floor: the same statements, with the same values, run
+// by the same two processes on an already open Qt SQL connection to a second, equally filled database.
+// Last come "failures <n> of <m>" and, for PostgreSQL, "ratio R (goal 3)" (per-add cost over floor).
+// Not part of the tests.
 // Run by hand: build/bin/bench_concurrent_adds [adds per process], or through tools/with-postgres.sh.
 #include "PeopleFixture.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "shell/mdlDbProcess.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <memory>
 
 using namespace MirtManage;
 
@@ -26,11 +34,75 @@ int base(int process) {
     return kSpan * (process + 1);
 }
 
-// One process's adds: every third a new person, a conversion or a transfer. Prints "<adds> <failures>".
-int child(const Platform::ConnectionInfo& info, int process, int adds) {
+// The same statements with the same values on an already open Qt SQL connection to `floorDb`; the
+// statements that only set a connection up are left out. Returns the milliseconds they took.
+double replay(const Platform::ConnectionInfo& floorDb, const Platform::StatementObserver& heard) {
+    double ms = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            floorDb.kind == Platform::DbSqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+            QStringLiteral("floor"));
+        if (floorDb.kind == Platform::DbSqlite) {
+            db.setDatabaseName(floorDb.filePath);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(floorDb.busyTimeoutMs));
+        } else {
+            db.setHostName(floorDb.host());
+            db.setPort(floorDb.port());
+            db.setDatabaseName(floorDb.database);
+            db.setUserName(floorDb.user);
+            db.setPassword(floorDb.password);
+        }
+        if (!db.open()) {
+            QTextStream(stderr) << "floor: " << db.lastError().text() << '\n';
+            return 0;
+        }
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            int errors = 0;
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < heard.statements().size(); ++i) {
+                const QString& sql = heard.statements().at(i);
+                if (sql.startsWith(QLatin1String("PRAGMA")) || sql.startsWith(QLatin1String("SET ")) ||
+                    sql.contains(QLatin1String("sqlite_master")))
+                    continue;
+                const QVariantList& values = heard.values().at(i);
+                bool ok;
+                if (values.isEmpty()) {
+                    ok = q.exec(sql);
+                } else {
+                    ok = q.prepare(sql);
+                    for (const QVariant& v : values)
+                        q.addBindValue(floorDb.kind == Platform::DbSqlite && v.typeId() == QMetaType::QDate
+                                           ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")))
+                                           : v);
+                    ok = ok && q.exec();
+                }
+                if (!ok) ++errors;
+                while (q.next()) {
+                }
+                q.finish();
+            }
+            ms = clock.nsecsElapsed() / 1e6;
+            if (errors) QTextStream(stderr) << "floor: " << errors << " statements failed\n";
+        } // the statement goes before its connection
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    return ms;
+}
+
+// One process's adds: every third a new person, a conversion or a transfer, then their statements again
+// on the floor database. Prints "<adds> <failures> <milliseconds> <floor milliseconds>".
+int child(const Platform::ConnectionInfo& info, const Platform::ConnectionInfo& floorDb, int process,
+          int adds) {
     strConnection = info;
     const QString D = QStringLiteral("2004-03-01");
     int failures = 0;
+    Platform::StatementObserver heard;
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < adds; ++i) {
         const int person = base(process) + i / 3;
         QString reason;
@@ -62,20 +134,22 @@ int child(const Platform::ConnectionInfo& info, int process, int adds) {
             QTextStream(stderr) << "process " << process << " add " << i << ": " << reason << '\n';
         }
     }
-    QTextStream(stdout) << adds << ' ' << failures << '\n';
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const double floorMs = replay(floorDb, heard);
+    QTextStream(stdout) << adds << ' ' << failures << ' ' << ms << ' ' << floorMs << '\n';
     return 0;
 }
 
 struct Figures {
     int adds = 0;
     int failures = 0;
+    double msPerAdd = 0;
+    double floorPerAdd = 0;
 };
 
-Figures runEngine(int kind, int adds, const QString& self) {
-    TestSupport::DeliveredDb db(kind);
-    strConnection = db.info();
-    cnnMain.open(db.info());
-    // The persons each process converts and transfers.
+// The persons each process converts and transfers.
+void fill(const Platform::ConnectionInfo& info, int adds) {
+    cnnMain.open(info);
     cnnMain.beginTransaction();
     for (int process = 0; process < 2; ++process)
         for (int k = 0; k < (adds + 2) / 3; ++k) {
@@ -83,32 +157,50 @@ Figures runEngine(int kind, int adds, const QString& self) {
             PeopleFixture::addPerson(base(process) + kSpan / 2 + k);
         }
     cnnMain.commit();
+    cnnMain.close();
+}
+
+QString name(const Platform::ConnectionInfo& info) {
+    return info.kind == Platform::DbSqlite ? info.filePath : info.database;
+}
+
+Figures runEngine(int kind, int adds, const QString& self) {
+    TestSupport::DeliveredDb db(kind), floorDb(kind);
+    fill(floorDb.info(), adds);
+    fill(db.info(), adds);
+    strConnection = db.info();
+    cnnMain.open(db.info());
     const int before = RightsFixture::count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE"));
     const int inServiceBefore =
         RightsFixture::count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1"));
 
-    QElapsedTimer clock;
-    clock.start();
     QList<QProcess*> processes;
     for (int process = 0; process < 2; ++process) {
         auto* p = new QProcess;
         QStringList args = {QStringLiteral("--child"), QString::number(process), QString::number(adds),
                             QString::number(kind)};
-        args << (kind == Platform::DbSqlite ? db.info().filePath : db.info().database);
+        args << name(db.info()) << name(floorDb.info());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(self, args);
         processes << p;
     }
     Figures f;
+    double ms = 0, floorMs = 0, longest = 0;
     for (QProcess* p : processes) {
         p->waitForFinished(-1);
-        const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char(' '));
+        const QStringList out =
+            QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         const int done = out.value(0).toInt();
         f.adds += adds;
-        f.failures += p->exitCode() != 0 || done != adds ? adds : out.value(1).trimmed().toInt();
+        f.failures += p->exitCode() != 0 || done != adds ? adds : out.value(1).toInt();
+        ms += out.value(2).toDouble();
+        longest = qMax(longest, out.value(2).toDouble());
+        floorMs += out.value(3).toDouble();
         delete p;
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    f.msPerAdd = ms / f.adds;
+    f.floorPerAdd = floorMs / f.adds;
+    const double seconds = longest / 1000; // the adds only, without the floor that follows them
 
     // A row lost or added twice is a failure too: each new person and each conversion adds one row, and
     // only a new person adds to the headcount.
@@ -128,7 +220,11 @@ Figures runEngine(int kind, int adds, const QString& self) {
     cnnMain.close();
     QTextStream(stdout) << (kind == Platform::DbSqlite ? "SQLite" : "PostgreSQL") << ": 2 processes x "
                         << adds << " adds in " << QString::number(seconds, 'f', 2) << " s, "
-                        << QString::number(f.adds / seconds, 'f', 1) << " adds per second" << Qt::endl;
+                        << QString::number(f.adds / seconds, 'f', 1) << " adds per second; "
+                        << QString::number(f.msPerAdd, 'f', 2) << " ms per add, floor "
+                        << QString::number(f.floorPerAdd, 'f', 2)
+                        << " ms (the same statements on an open Qt SQL "
+                        << "connection)" << Qt::endl;
     return f;
 }
 } // namespace
@@ -137,27 +233,36 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--child")) {
-        Platform::ConnectionInfo info;
-        info.kind = args.value(4).toInt();
-        if (info.kind == Platform::DbSqlite) {
-            info.filePath = args.value(5);
-        } else {
-            info.server = env("MIRT_TEST_PG_HOST") + QLatin1Char(':') + env("MIRT_TEST_PG_PORT");
-            info.database = args.value(5);
-            info.user = env("MIRT_TEST_PG_USER");
-            info.password = env("MIRT_TEST_PG_PASSWORD");
-        }
-        return child(info, args.value(2).toInt(), args.value(3).toInt());
+        auto describe = [](int kind, const QString& name) {
+            Platform::ConnectionInfo info;
+            info.kind = kind;
+            if (info.kind == Platform::DbSqlite) {
+                info.filePath = name;
+            } else {
+                info.server = env("MIRT_TEST_PG_HOST") + QLatin1Char(':') + env("MIRT_TEST_PG_PORT");
+                info.database = name;
+                info.user = env("MIRT_TEST_PG_USER");
+                info.password = env("MIRT_TEST_PG_PASSWORD");
+            }
+            return info;
+        };
+        const int kind = args.value(4).toInt();
+        return child(describe(kind, args.value(5)), describe(kind, args.value(6)), args.value(2).toInt(),
+                     args.value(3).toInt());
     }
     const int adds = args.size() > 1 ? qBound(3, args.value(1).toInt(), 3 * kSpan / 2) : 500;
     Figures total;
+    double ratio = -1;
     QList<int> kinds = {Platform::DbSqlite};
     if (TestSupport::postgresAvailable()) kinds << Platform::DbPostgres;
     for (int kind : kinds) {
         const Figures f = runEngine(kind, adds, app.applicationFilePath());
         total.adds += f.adds;
         total.failures += f.failures;
+        if (kind == Platform::DbPostgres && f.floorPerAdd > 0) ratio = f.msPerAdd / f.floorPerAdd;
     }
     QTextStream(stdout) << "failures " << total.failures << " of " << total.adds << Qt::endl;
+    if (ratio >= 0)
+        QTextStream(stdout) << "ratio " << QString::number(ratio, 'f', 2) << " (goal 3)" << Qt::endl;
     return total.failures == 0 ? 0 : 1;
 }

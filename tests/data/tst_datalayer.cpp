@@ -192,6 +192,131 @@ private slots:
         QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T")).recordCount(), 4);
     }
 
+    // Every transaction writes through one kept connection; a failed or rolled-back one leaves it usable
+    // and leaves nothing behind.
+    void keptConnection_data() { TestSupport::addEngineRows(); }
+    void keptConnection() {
+        MIRT_FETCH_ENGINE(kind);
+        TestSupport::ScratchDb db(kind);
+        Connection shared;
+        MIRT_NOTHROW(shared.open(db.info()); makeTable(shared));
+        QString used;
+        {
+            Transaction t(db.info());
+            used = t.connection().database().connectionName();
+            t.execute(QStringLiteral("INSERT INTO T VALUES (10, 'x', NULL, NULL)"));
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, t.execute(QStringLiteral("INSERT INTO T VALUES (1, 'dup', NULL, NULL)")));
+        } // failed half way: rolled back
+        {
+            Transaction t(db.info());
+            t.execute(QStringLiteral("INSERT INTO T VALUES (11, 'y', NULL, NULL)"));
+            t.rollback();
+        }
+        {
+            ConnectionInfo slower = db.info();
+            slower.connectTimeout = 30; // the same database
+            Transaction t(slower);
+            QCOMPARE(t.connection().database().connectionName(), used);
+            t.execute(QStringLiteral("INSERT INTO T VALUES (12, 'z', NULL, NULL)"));
+            MIRT_NOTHROW(t.commit());
+        }
+        QCOMPARE(shared.query(QStringLiteral("SELECT ID FROM T WHERE ID >= 10")).recordCount(), 1);
+        QCOMPARE(shared.query(QStringLiteral("SELECT ID FROM T WHERE ID = 12")).recordCount(), 1);
+
+        // Another database gets its own connection; after closing, the next transaction opens a new one.
+        TestSupport::ScratchDb other(kind);
+        {
+            Connection c;
+            MIRT_NOTHROW(c.open(other.info()); makeTable(c));
+        }
+        {
+            Transaction t(other.info());
+            QVERIFY(t.connection().database().connectionName() != used);
+            t.execute(QStringLiteral("DELETE FROM T"));
+            MIRT_NOTHROW(t.commit());
+        }
+        QCOMPARE(shared.query(QStringLiteral("SELECT ID FROM T")).recordCount(), 4);
+        closeKeptConnections();
+        Transaction t(db.info());
+        QVERIFY(t.connection().database().connectionName() != used);
+    }
+
+    // A transaction begun while another on the same description is open never joins it: on SQLite it
+    // waits for the writer and fails as busy; on PostgreSQL it works on its own and commits alone.
+    // Two descriptions of one database (two clerks) wait for each other's rows the same way.
+    void overlappingTransactions_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("twoClerks");
+        for (int kind : {DbSqlite, DbPostgres})
+            for (bool two : {false, true})
+                QTest::addRow("%s %s", kind == DbSqlite ? "sqlite" : "postgres",
+                              two ? "two clerks" : "nested")
+                    << kind << two;
+    }
+    void overlappingTransactions() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(bool, twoClerks);
+        TestSupport::ScratchDb db(kind);
+        ConnectionInfo info = db.info();
+        info.busyTimeoutMs = 300;
+        ConnectionInfo second = info;
+        if (twoClerks) second.busyTimeoutMs = 301;
+        Connection shared;
+        MIRT_NOTHROW(shared.open(info); makeTable(shared));
+        {
+            Transaction first(info);
+            first.execute(QStringLiteral("UPDATE T SET NAME = 'first' WHERE ID = 1"));
+            try {
+                Transaction later(second);
+                QVERIFY(&later.connection() != &first.connection());
+                later.execute(QStringLiteral("INSERT INTO T VALUES (20, 'later', NULL, NULL)"));
+                // The row the first one holds waits for it.
+                QVERIFY_THROWS_EXCEPTION(
+                    DbError, later.execute(QStringLiteral("UPDATE T SET NAME = 'later' WHERE ID = 1")));
+                QCOMPARE(kind, int(DbPostgres));
+            } catch (const DbError& e) {
+                QCOMPARE(kind, int(DbSqlite));
+                QVERIFY2(e.isBusy(), qPrintable(e.description()));
+            }
+        } // the first one rolls back
+        QCOMPARE(shared.query(QStringLiteral("SELECT NAME FROM T WHERE ID = 1")).value(0).toString(),
+                 QStringLiteral("a"));
+        QCOMPARE(shared.query(QStringLiteral("SELECT ID FROM T WHERE ID = 20")).recordCount(), 0);
+        Transaction after(info);
+        after.execute(QStringLiteral("UPDATE T SET NAME = 'after' WHERE ID = 1"));
+        MIRT_NOTHROW(after.commit());
+        QCOMPARE(shared.query(QStringLiteral("SELECT NAME FROM T WHERE ID = 1")).value(0).toString(),
+                 QStringLiteral("after"));
+    }
+
+    // A connection the server dropped is opened again once, and the transaction goes ahead.
+    void droppedConnectionReopens() {
+        MIRT_REQUIRE_ENGINE(DbPostgres);
+        TestSupport::ScratchDb db(DbPostgres);
+        Connection shared;
+        MIRT_NOTHROW(shared.open(db.info()); makeTable(shared));
+        QVariant backend;
+        {
+            Transaction t(db.info());
+            backend = t.query(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+            t.commit();
+        }
+        QVERIFY(shared.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).value(0).toBool());
+        QTRY_COMPARE(
+            shared.query(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {backend})
+                .value(0)
+                .toInt(),
+            0);
+        for (int id : {30, 31}) {
+            Transaction t(db.info());
+            QVERIFY(t.query(QStringLiteral("SELECT pg_backend_pid()")).value(0) != backend);
+            t.execute(QStringLiteral("INSERT INTO T VALUES (?, 'back', NULL, NULL)"), {id});
+            MIRT_NOTHROW(t.commit());
+        }
+        QCOMPARE(shared.query(QStringLiteral("SELECT ID FROM T WHERE NAME = 'back'")).recordCount(), 2);
+    }
+
     void openFailures() {
         Connection c;
         ConnectionInfo missing;

@@ -606,7 +606,7 @@ private slots:
         for (const char* k : {"open", "save", "excel", "printview", "print", "Exit"})
             if (allGranted || QByteArray(k) != "print")
                 grant(3, QStringLiteral("frmReportView"), QString::fromLatin1(k));
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         frmReportView* w = Platform::form<frmReportView>();
         activate(w);
         const QStringList files{"save", "excel", "printview", "print"};

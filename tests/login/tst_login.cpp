@@ -1,3 +1,4 @@
+#include "RightsFixture.h"
 #include "TestSupport.h"
 #include "shell/RegistryAccess.h"
 #include "shell/frmChangePassword.h"
@@ -260,8 +261,7 @@ private slots:
     void passwordChangeByEnter() {
         Platform::MsgBoxRecorder rec;
         load();
-        intUserId = 1;
-        intGroupId = 2;
+        RightsFixture::loginAs(1);
         Platform::ModalDriver driver([](QWidget* w) {
             auto* d = qobject_cast<frmChangePassword*>(w);
             QVERIFY(d);

@@ -2,6 +2,7 @@
 // inserting 5,000 GZKQ-shaped rows with Qt SQL alone in one transaction, on the same database.
 // SQLite, or PostgreSQL when MIRT_TEST_PG_* are set: tools/with-postgres.sh build/bin/bench_salary_open
 #include "BenchReport.h"
+#include "RightsFixture.h"
 #include "TestSupport.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     TestSupport::DeliveredDb db(pg ? Platform::DbPostgres : Platform::DbSqlite);
     strConnection = db.info();
     cnnMain.open(db.info());
-    intGroupId = 2;
+    RightsFixture::loginAs(1);
     {
         Platform::Transaction t(strConnection);
         for (int i = 1; i <= kPeople; ++i)

@@ -208,7 +208,7 @@ private slots:
         addPerson(1, 1, 1, QDate(2000, 1, 1), QDate(2999, 12, 12));
         addGroup3(); // no grant for the dialog
         MsgBoxRecorder rec;
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         {
             ModalDriver driver;
             Platform::showModal(Platform::form<frmMoney>());
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ")), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        intGroupId = 2;
+        RightsFixture::loginAs(1);
         rec.clear();
         ModalDriver driver([&](QWidget* win) {
             auto* w = qobject_cast<frmMoney*>(win);

@@ -501,7 +501,7 @@ private slots:
 
         // A group without the grant is refused and the dialog closes.
         addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         MsgBoxRecorder rec;
         ModalDriver driver([](QWidget*) {});
         Platform::showModal(Platform::form<frmReportRsyb>());

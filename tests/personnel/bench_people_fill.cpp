@@ -141,8 +141,7 @@ int firstOfProcess(const QStringList& args) {
     strConnection = info;
     cnnMain.open(info);
     strAppPath = home.path();
-    intUserId = 1;
-    intGroupId = 2;
+    RightsFixture::loginAs(1);
     fnSetCodesMap();
     Platform::MsgBoxRecorder quiet;
     frmPeople* w = openList();

@@ -542,7 +542,7 @@ private slots:
         // Group 3 may only add people.
         Platform::destroyAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         w = openList();
         QVERIFY(w);
         QVERIFY(!Platform::form<frmMain>()->Toolbar1()->isButtonEnabled(QStringLiteral("Edit")));
@@ -652,7 +652,7 @@ private slots:
 
         // Refused: the refusal only, the toolbar hidden, the list unloaded; its keys then do nothing.
         RightsFixture::addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         msgs.clear();
         QPointer<frmPeople> refused = openList();
         QTRY_VERIFY(!Platform::isLoaded<frmPeople>());

@@ -652,10 +652,11 @@ private slots:
                  1);
         intDbType = 0;
 
-        // A failed lookup stops the save after its own message.
+        // A failed lookup stops the save after its own message (the rights, read as Save is pressed, still
+        // read).
         frmPeopleModify* w = newEditor(false);
         fillValid(w);
-        cnnMain.close();
+        exec(QStringLiteral("ALTER TABLE MIRTPEOPLE RENAME TO MIRTPEOPLE_GONE"));
         msgs.clear();
         save(w);
         QCOMPARE(msgs.count(), 1);
@@ -767,7 +768,7 @@ private slots:
         Platform::MsgBoxRecorder msgs;
         {
             ModalDriver driver([](QWidget*) {});
-            intGroupId = 3;
+            RightsFixture::loginAs(2);
             Platform::showModal(newEditor(true));
             QVERIFY(!Platform::isLoaded<frmPeopleModify>());
             QCOMPARE(msgs.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));

@@ -264,7 +264,7 @@ private slots:
         Session s(kind);
         installTemplates(s);
         addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         PeopleGrid g;
         QTemporaryDir out;
         Platform::SheetPrintRecorder printed(out.path());

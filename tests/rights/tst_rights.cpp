@@ -1,3 +1,5 @@
+#include "DisplayGrid/DisplayGrid.h"
+#include "PeopleFixture.h"
 #include "RightsFixture.h"
 #include "personnel/frmPeople.h"
 #include "personnel/frmPeopleModify.h"
@@ -22,6 +24,7 @@
 #include "shell/frmChangePassword.h"
 #include "shell/frmMain.h"
 #include "shell/frmUser.h"
+#include "shell/mdlCodesMap.h"
 #include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
@@ -30,6 +33,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -225,6 +229,7 @@ private slots:
         Session s(kind);
         addGroup3();
         registerProbe(3, {"cmdOK", "cmdInner", "cmdHidden", "Exchange_JKCJ"});
+        loginAs(2);
         auto* w = Platform::form<frmRightsProbe>();
         w->Toolbar1->setButtonEnabled(QStringLiteral("Exit"), false);
         w->guest->findChild<QPushButton*>(QStringLiteral("cmdOK"))->setEnabled(false);
@@ -250,6 +255,7 @@ private slots:
 
         // A group with grants for other windows only, or a window outside the catalogue: refused, untouched.
         grant(3, QStringLiteral("frmUser"), QStringLiteral("NewUser"));
+        loginAs(1);
         QVERIFY(!fnCheckRight(w, 2));
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.messages().at(0).text, QStringLiteral("对不起，你没有使用该窗口的权限!"));
@@ -272,12 +278,14 @@ private slots:
         for (const char* key : {"New", "Edit", "Exchange", "Exit"})
             bar->addButton(QString::fromLatin1(key), QString::fromLatin1(key));
         Platform::MsgBoxRecorder rec;
+        loginAs(2);
         QVERIFY(!fnCheckRight(&main, 3)); // under its own name it is no guarded window
         QVERIFY(fnCheckRight(&main, 3, QStringLiteral("frmPeople")));
         QVERIFY(bar->isButtonEnabled(QStringLiteral("Edit")));
         QVERIFY(!bar->isButtonEnabled(QStringLiteral("New")));
         QVERIFY(!bar->isButtonEnabled(QStringLiteral("Exchange")));
         QVERIFY(bar->isButtonEnabled(QStringLiteral("Exit")));
+        loginAs(1);
         QVERIFY(fnCheckRight(&main, 2, QStringLiteral("frmPeople"))); // the delivered grants of group 2
         QVERIFY(bar->isButtonEnabled(QStringLiteral("New")));
         QVERIFY(bar->isButtonEnabled(QStringLiteral("Exchange")));
@@ -377,6 +385,167 @@ private slots:
         }
     }
 
+    // --- the session follows its operator ---
+
+    // Another clerk changes the logged-in operator or their group: the open window's next press and the
+    // next window are refused with the message, and no command runs, whatever the new rows grant.
+    void sessionFollowsItsOperator_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("change");
+        const QStringList newGroup3 = {
+            "UPDATE USERS SET GROUP_ID=2 WHERE USER_ID=2",
+            "DELETE FROM GRIGHT WHERE GROUP_ID=3",
+            "DELETE FROM USERGROUP WHERE GROUP_ID=3",
+            "INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'新组','')",
+            "INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) SELECT 3,1,1,MODULE_ID,"
+            "FUNC_CODE FROM GRIGHT WHERE GROUP_ID=2",
+            "INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) VALUES (3,1,1,90,'cmdOK')",
+            "INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) VALUES (3,1,1,90,'New')"};
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s operator deleted", e)
+                << kind << QStringList{"DELETE FROM USERS WHERE USER_ID=2"};
+            QTest::addRow("%s code changed", e)
+                << kind << QStringList{"UPDATE USERS SET USER_CODE='clerk2' WHERE USER_ID=2"};
+            QTest::addRow("%s moved to another group", e)
+                << kind << QStringList{"UPDATE USERS SET GROUP_ID=2 WHERE USER_ID=2"};
+            QTest::addRow("%s group number reused", e) << kind << newGroup3;
+            QTest::addRow("%s operator number reused", e)
+                << kind
+                << QStringList{"DELETE FROM USERS WHERE USER_ID=2",
+                               "INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
+                               "(2,3,'newbie','新人','x')"};
+        }
+    }
+    void sessionFollowsItsOperator() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, change);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        addGroup3();
+        registerProbe(3, {"cmdOK", "New"});
+        grant(3, QStringLiteral("frmUser"), QStringLiteral("NewUser"));
+        loginAs(2);
+        auto* w = Platform::form<frmRightsProbe>();
+        int runs = 0;
+        connect(w->button("cmdOK"), &QPushButton::clicked, w, [&] { ++runs; });
+        connect(w->Toolbar1, &KeyedToolBar::buttonClicked, w, [&] { ++runs; });
+        Platform::MsgBoxRecorder rec;
+        QVERIFY(fnCheckRight(w, intGroupId));
+        w->button("cmdOK")->click();
+        w->Toolbar1->button(QStringLiteral("New"))->trigger();
+        QCOMPARE(runs, 2);
+        QCOMPARE(rec.count(), 0);
+
+        {
+            Platform::Connection other;
+            other.open(strConnection);
+            for (const QString& sql : change)
+                other.execute(sql);
+        }
+        w->button("cmdOK")->click();
+        w->Toolbar1->button(QStringLiteral("New"))->trigger();
+        QCOMPARE(runs, 2);
+        QVERIFY(!w->button("cmdOK")->isEnabled());
+        QVERIFY(!w->Toolbar1->isButtonEnabled(QStringLiteral("New")));
+        QVERIFY(!fnCheckRight(w, intGroupId));
+        QVERIFY(!Platform::form<frmUser>());
+        QCOMPARE(rec.count(), 4);
+        for (const Platform::MsgRecord& m : rec.messages()) {
+            QCOMPARE(m.text, kOperatorChanged);
+            QCOMPARE(m.title, QStringLiteral("系统提示"));
+        }
+    }
+
+    // A grant removed while the window is open: its next press is refused with the button message and
+    // runs nothing; granted again, the next check enables the button and the press runs.
+    void revokedGrantRefusesThePress_data() { TestSupport::addEngineRows(); }
+    void revokedGrantRefusesThePress() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        registerProbe(3, {"cmdOK", "New"});
+        loginAs(2);
+        auto* w = Platform::form<frmRightsProbe>();
+        QStringList ran;
+        connect(w->button("cmdOK"), &QPushButton::clicked, w, [&] { ran << QStringLiteral("cmdOK"); });
+        connect(w->Toolbar1, &KeyedToolBar::buttonClicked, w, [&](const QString& key) { ran << key; });
+        Platform::MsgBoxRecorder rec;
+        QVERIFY(fnCheckRight(w, intGroupId));
+        {
+            Platform::Connection other;
+            other.open(strConnection);
+            other.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
+        }
+        QVERIFY(!w->Toolbar1->mayPress(QStringLiteral("New"))); // the edit double click asks this way
+        w->Toolbar1->button(QStringLiteral("New"))->trigger();
+        // Every road of a press: a shortcut's delayed click, the mouse, and click(); the window's own code
+        // may enable the button again in between.
+        QPushButton* ok = w->button("cmdOK");
+        ok->animateClick();
+        QTest::qWait(250);
+        for (int road = 0; road < 2; ++road) {
+            QVERIFY(!ok->isEnabled());
+            ok->setEnabled(true);
+            if (road == 0)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                ok->click();
+        }
+        QCOMPARE(ran, QStringList());
+        QCOMPARE(rec.count(), 4);
+        for (const Platform::MsgRecord& m : rec.messages()) {
+            QCOMPARE(m.text, QStringLiteral("对不起，你没有权限使用此项功能！"));
+            QCOMPARE(m.title, QStringLiteral("提示信息"));
+        }
+        QVERIFY(!w->button("cmdOK")->isEnabled());
+
+        grant(3, QStringLiteral("frmRightsProbe"), QStringLiteral("cmdOK"));
+        grant(3, QStringLiteral("frmRightsProbe"), QStringLiteral("New"));
+        QVERIFY(fnCheckRight(w, intGroupId));
+        w->button("cmdOK")->click();
+        w->Toolbar1->button(QStringLiteral("New"))->trigger();
+        QCOMPARE(ran, (QStringList{"cmdOK", "New"}));
+        QCOMPARE(rec.count(), 4);
+    }
+
+    // The personnel list's Delete, revoked while the list is open: nothing asked, nobody deleted.
+    void revokedDeleteDeletesNobody_data() { TestSupport::addEngineRows(); }
+    void revokedDeleteDeletesNobody() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        fnSetCodesMap();
+        PeopleFixture::addPerson(1);
+        addGroup3();
+        for (const char* key : {"New", "Edit", "Deleted"})
+            grant(3, QStringLiteral("frmPeople"), QString::fromLatin1(key));
+        loginAs(2);
+        Platform::MsgBoxRecorder rec;
+        frmMain* main = Platform::form<frmMain>();
+        main->show();
+        main->CoolBar1()->show();
+        QPointer<frmPeople> w = Platform::form<frmPeople>();
+        Platform::showMdiChild(w);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitFor([&] { return w && !w->sql().isEmpty(); }, 3000));
+        for (int r = 1; r < w->GridDetail->Rows(); ++r)
+            if (w->GridDetail->getCellText(r, 1) == QStringLiteral("1")) w->GridDetail->setRow(r);
+        QCOMPARE(w->GridDetail->Key(), QStringLiteral("1"));
+        KeyedToolBar* bar = main->Toolbar1();
+        QVERIFY(bar->isButtonEnabled(QStringLiteral("Deleted")));
+        {
+            Platform::Connection other;
+            other.open(strConnection);
+            other.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3 AND FUNC_CODE='Deleted'"));
+        }
+        rec.clear();
+        bar->button(QStringLiteral("Deleted"))->trigger();
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有权限使用此项功能！"));
+        QCOMPARE(count(QStringLiteral("SELECT YXX FROM MIRTPEOPLE WHERE ID=1")), 0);
+        QVERIFY(!bar->isButtonEnabled(QStringLiteral("Deleted")));
+    }
+
     // --- the password change ---
 
     void passwordChange_data() {
@@ -470,17 +639,63 @@ private slots:
         const QString hash = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=1")).value(0);
         QVERIFY(Platform::verifyPassword(QStringLiteral("ABC"), hash));
         QVERIFY(!Platform::verifyPassword(QStringLiteral("abc"), hash));
+    }
 
-        // An operator row that is gone: the change fails and the dialog stays.
-        intUserId = 7;
+    // The operator's number taken by a new operator while the dialog is open: nothing is written and the
+    // clerk is told, whether the press sees the change or only the write does; the dialog then cannot be
+    // opened again.
+    void passwordChangeAfterTheNumberWasReused_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("afterThePress");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (bool after : {false, true})
+                QTest::addRow("%s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres",
+                              after ? "after the press" : "before the press")
+                    << kind << after;
+    }
+    void passwordChangeAfterTheNumberWasReused() {
+        QFETCH(int, kind);
+        QFETCH(bool, afterThePress);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        addGroup3();
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdCancel"));
+        loginAs(2);
+        auto reuseNumber = [] {
+            Platform::Connection other;
+            other.open(strConnection);
+            other.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
+            other.execute(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
+                                         "VALUES (2,3,'newbie','新人',?)"),
+                          {Platform::hashPassword(QStringLiteral("clerk"))});
+        };
+        Platform::MsgBoxRecorder rec;
         bool stayed = false;
-        Platform::ModalDriver gone([&](QWidget* w) {
-            Platform::ModalDriver::click(w, QStringLiteral("cmdOk"));
+        Platform::ModalDriver driver([&](QWidget* w) {
+            auto* f = static_cast<frmChangePassword*>(w);
+            f->txtOldPassword->setText(QStringLiteral("clerk"));
+            f->txtNewPassword->setText(QStringLiteral("mine"));
+            f->txtReEnterPassword->setText(QStringLiteral("mine"));
+            if (afterThePress) // heard after the press's own check
+                connect(f->cmdOk, &QPushButton::pressed, f, reuseNumber);
+            else
+                reuseNumber();
+            Platform::ModalDriver::click(f, QStringLiteral("cmdOk"));
             stayed = Platform::isLoaded<frmChangePassword>();
         });
         Platform::showModal(Platform::form<frmChangePassword>());
         QVERIFY(stayed);
-        QCOMPARE(rec.lastText(), QStringLiteral("修改密码失败！"));
+        QCOMPARE(rec.lastText(),
+                 afterThePress ? Platform::withReason(QStringLiteral("修改密码失败！"), kOperatorChanged)
+                               : kOperatorChanged);
+        const QString hash = rows(QStringLiteral("SELECT USER_PASS FROM USERS WHERE USER_ID=2")).value(0);
+        QVERIFY(Platform::verifyPassword(QStringLiteral("clerk"), hash));
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Platform::form<frmChangePassword>());
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.lastText(), kOperatorChanged);
     }
 
     void passwordChangeRightsAndCancel_data() { TestSupport::addEngineRows(); }
@@ -493,7 +708,7 @@ private slots:
         Platform::ModalDriver driver([](QWidget*) {});
 
         // No grant: the refusal once, and the dialog unloads itself.
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         Platform::showModal(Platform::form<frmChangePassword>());
         QVERIFY(!Platform::isLoaded<frmChangePassword>());
         QCOMPARE(rec.count(), 1);

@@ -11,6 +11,7 @@
 
 #include <QToolBar>
 #include <QtTest>
+#include <algorithm>
 
 using namespace MirtManage;
 using namespace RightsFixture;
@@ -141,10 +142,13 @@ private slots:
                 Platform::form<frmFrame>();
             }
             grantAllBut(window);
-            intGroupId = 3;
+            RightsFixture::loginAs(2);
             Outcome refused;
             open(road, refused);
-            QVERIFY2(refused.statements.size() == 1 && isRightsLookup(refused.statements.first()),
+            // The rights lookups only: the refused window's, after the caller's button's own when a button
+            // opened it.
+            QVERIFY2(!refused.statements.isEmpty() && refused.statements.size() <= 2 &&
+                         std::all_of(refused.statements.begin(), refused.statements.end(), isRightsLookup),
                      what + ": " + refused.statements.join(QLatin1String(" | ")).toUtf8());
             QVERIFY2(refused.messages == QStringList{kRefusal},
                      what + ": " + refused.messages.join('|').toUtf8());
@@ -155,7 +159,7 @@ private slots:
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-            intGroupId = 2;
+            RightsFixture::loginAs(1);
             {
                 Platform::MsgBoxRecorder quiet;
                 Platform::form<frmMain>()->show();

@@ -3,6 +3,7 @@
 // connection opened before any timing; runs alternate, medians of 5. Usage: bench_roster   (SQLite;
 // PostgreSQL when the MIRT_TEST_PG_* settings are present)
 #include "BenchReport.h"
+#include "RightsFixture.h"
 #include "TestSupport.h"
 #include "reports/frmPreview.h"
 #include "shell/mdlCodesMap.h"
@@ -120,8 +121,7 @@ int main(int argc, char** argv) {
     strConnection = db.info();
     cnnMain.open(db.info());
     strAppPath = home.path();
-    intUserId = 1; // operator 1, whose group may open the preview window
-    intGroupId = 2;
+    RightsFixture::loginAs(1); // operator 1, whose group may open the preview window
     strCompanyName = QStringLiteral("福利示范厂");
     QDir().mkpath(home.file(QStringLiteral("report")));
     QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/hmc_gl.cll"),

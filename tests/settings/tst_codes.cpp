@@ -669,7 +669,7 @@ private slots:
         // A group without the grant is refused and the window unloads; one with a single grant gets that
         // button.
         addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         Platform::showMdiChild(Platform::form<frmCodes>());
         QTRY_VERIFY(!Platform::isLoaded<frmCodes>());
         QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));

@@ -410,7 +410,7 @@ private slots:
 
         // A group without the grant is refused; with only Cancel granted, OK is disabled.
         addGroup3();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         for (const QString& name : kDialogs) {
             rec.clear();
             open(name, [](QWidget*) {});

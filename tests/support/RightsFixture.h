@@ -13,13 +13,22 @@
 
 namespace RightsFixture {
 
+// Operator `userId` logged in, as the login window leaves it: number, code, name and group from the row.
+inline void loginAs(int userId) {
+    Platform::Recordset rs = MirtManage::cnnMain.query(
+        QStringLiteral("SELECT USER_CODE,USER_NAME,GROUP_ID FROM USERS WHERE USER_ID=?"), {userId});
+    MirtManage::intUserId = userId;
+    MirtManage::strUserCode = rs.value(QStringLiteral("USER_CODE")).toString();
+    MirtManage::strUserName = rs.value(QStringLiteral("USER_NAME")).toString();
+    MirtManage::intGroupId = rs.value(QStringLiteral("GROUP_ID")).toInt();
+}
+
 struct Session {
     explicit Session(int kind) : db(kind) {
         MirtManage::strConnection = db.info();
         MirtManage::cnnMain.open(db.info());
         MirtManage::strAppPath = home.path();
-        MirtManage::intUserId = 1;
-        MirtManage::intGroupId = 2;
+        loginAs(1);
     }
     ~Session() {
         Platform::destroyAllForms();
@@ -90,6 +99,12 @@ inline void addGroup3() {
     exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
                         "(2,3,'clerk','录入员',?)"),
          {Platform::hashPassword(QStringLiteral("clerk"))});
+}
+
+// Group 3 with its operator 2 logged in.
+inline void loginGroup3() {
+    addGroup3();
+    loginAs(2);
 }
 
 inline void grant(int group, const QString& module, const QString& func) {

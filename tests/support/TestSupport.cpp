@@ -79,6 +79,8 @@ ScratchDb::ScratchDb(int kind) {
 }
 
 ScratchDb::~ScratchDb() {
+    // The database goes: so do the writing connections kept for it.
+    Platform::closeKeptConnections();
     if (m_pgName.isEmpty()) return;
     try {
         Platform::Connection admin;

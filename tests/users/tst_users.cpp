@@ -410,13 +410,15 @@ private slots:
     void noDataBeforeTheRightsCheck() {
         Session s(Platform::DbSqlite);
         exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID, GROUP_NAME) VALUES (5, 'clerks')"));
-        intGroupId = 5; // no grants
+        exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
+                            "(5,5,'c5','c5','x')"));
+        RightsFixture::loginAs(5); // no grants
         MsgBoxRecorder rec;
         QVERIFY(!Platform::form<frmUser>()); // refused before it loads
         QVERIFY(!Platform::isLoaded<frmUser>());
         QCOMPARE(rec.count(), 1);
 
-        intGroupId = 2;
+        RightsFixture::loginAs(1);
         frmUser* w = openWindow();
         QVERIFY(w);
         QCOMPARE(w->lvwUserGroup->topLevelItemCount(), 2);
@@ -638,7 +640,7 @@ private slots:
         MsgBoxRecorder rec;
 
         // Only the granted command is usable; the double click needs the edit grant too.
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         frmUser* w = openWindow();
         QVERIFY(w);
         QCOMPARE(rec.count(), 0);
@@ -662,7 +664,7 @@ private slots:
         QCOMPARE(rec.count(), 0);
 
         // A group without a grant is refused and the window unloads itself.
-        intGroupId = 4;
+        exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frmUser* refused = Platform::form<frmUser>();
         Platform::showMdiChild(refused);
