@@ -336,7 +336,7 @@ QString SheetDocument::SheetGetText(int c, int r) const {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return QString();
     const SheetSlot* x = s.slot(c, r);
-    return x ? x->text : QString();
+    return x ? x->text.toString() : QString();
 }
 
 void SheetDocument::SheetSetCellKey(int c, int r, const QString& key) {

@@ -7,6 +7,7 @@
 #include <QSharedData>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,14 +23,88 @@ inline int sheetKeyRow(quint64 k) {
     return int(quint32(k >> 32));
 }
 
+// A cell's text. Report cells mostly hold numbers, names and dates: up to 11 UTF-16 units are kept inline,
+// costing no allocation; a longer text is a QString on the heap.
+class SheetText {
+public:
+    SheetText() noexcept { m_raw[TagAt] = 0; }
+    SheetText(const QString& text) {
+        if (text.size() <= Inline)
+            set(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+        else
+            init(new QString(text)); // shares the string's data
+    }
+    SheetText(QStringView text) { set(text.utf16(), text.size()); }
+    SheetText(const char16_t* units, qsizetype n) { set(units, n); }
+    SheetText(const SheetText& o) {
+        if (o.m_raw[TagAt] == Boxed)
+            init(new QString(*o.box()));
+        else
+            std::memcpy(m_raw, o.m_raw, sizeof m_raw);
+    }
+    SheetText(SheetText&& o) noexcept {
+        std::memcpy(m_raw, o.m_raw, sizeof m_raw);
+        o.m_raw[TagAt] = 0;
+    }
+    SheetText& operator=(const SheetText& o) {
+        if (this != &o) *this = SheetText(o);
+        return *this;
+    }
+    SheetText& operator=(SheetText&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::memcpy(m_raw, o.m_raw, sizeof m_raw);
+            o.m_raw[TagAt] = 0;
+        }
+        return *this;
+    }
+    SheetText& operator=(const QString& text) { return *this = SheetText(text); }
+    ~SheetText() { release(); }
+
+    bool isEmpty() const { return m_raw[TagAt] == 0; } // a boxed text is never empty
+    QString toString() const {
+        if (m_raw[TagAt] == Boxed) return *box();
+        char16_t units[Inline];
+        std::memcpy(units, m_raw, sizeof units);
+        return QString(reinterpret_cast<const QChar*>(units), m_raw[TagAt]);
+    }
+    operator QString() const { return toString(); }
+
+private:
+    static constexpr int Inline = 11, TagAt = 23; // the tag: the inline length, or Boxed
+    static constexpr unsigned char Boxed = 0xFF;
+    QString* box() const {
+        QString* p;
+        std::memcpy(&p, m_raw, sizeof p);
+        return p;
+    }
+    void init(QString* p) {
+        std::memcpy(m_raw, &p, sizeof p);
+        m_raw[TagAt] = Boxed;
+    }
+    void set(const char16_t* units, qsizetype n) {
+        if (n <= Inline) {
+            std::memcpy(m_raw, units, size_t(n) * sizeof(char16_t));
+            m_raw[TagAt] = static_cast<unsigned char>(n);
+        } else {
+            init(new QString(reinterpret_cast<const QChar*>(units), n));
+        }
+    }
+    void release() {
+        if (m_raw[TagAt] == Boxed) delete box();
+    }
+    alignas(8) unsigned char m_raw[24];
+};
+
 // A stored cell: its column, its text and its look, one of the document's shared looks (0: the default one).
 // Looks are never changed once made, so a cell changing its look takes another and the cells sharing the old
 // keep it.
 struct SheetSlot {
-    QString text;
+    SheetText text;
     quint32 look = 0;
     int col = 0;
 };
+static_assert(sizeof(SheetSlot) == 32);
 
 // The stored cells of one row, by column: a row written or appended costs one block, not one entry per cell.
 using SheetRow = std::vector<SheetSlot>;
