@@ -129,11 +129,21 @@ bool escapeAt(const char*& p, const char* end, char16_t& unit) {
     if (++p == end) return false;
     const char e = *p++;
     switch (e) {
-    case 'b': unit = u'\b'; return true;
-    case 'f': unit = u'\f'; return true;
-    case 'n': unit = u'\n'; return true;
-    case 'r': unit = u'\r'; return true;
-    case 't': unit = u'\t'; return true;
+    case 'b':
+        unit = u'\b';
+        return true;
+    case 'f':
+        unit = u'\f';
+        return true;
+    case 'n':
+        unit = u'\n';
+        return true;
+    case 'r':
+        unit = u'\r';
+        return true;
+    case 't':
+        unit = u'\t';
+        return true;
     case 'u': {
         if (end - p < 4) return false;
         unit = 0;
@@ -145,11 +155,31 @@ bool escapeAt(const char*& p, const char* end, char16_t& unit) {
         p += 4;
         return true;
     }
-    default: unit = char16_t(uchar(e)); return true;
+    default:
+        unit = char16_t(uchar(e));
+        return true;
     }
 }
 
 // ---- the first pass: are the bytes JSON?
+
+// Where a large container near the top ends and how many items it has, noted by the first pass so that the
+// second need not skip the whole file again to find a sheet's members.
+struct Jump {
+    const char* start;
+    const char* end;
+    qsizetype items;
+};
+using Jumps = std::vector<Jump>; // by start
+constexpr int JumpDepth = 4;     // document, sheets, a sheet, its cells
+constexpr qsizetype JumpSize = 1 << 16;
+
+const Jump* jumpAt(const Jumps* jumps, const char* p) {
+    if (!jumps || jumps->empty()) return nullptr;
+    const auto it = std::lower_bound(jumps->begin(), jumps->end(), p,
+                                     [](const Jump& j, const char* at) { return j.start < at; });
+    return it != jumps->end() && it->start == p ? &*it : nullptr;
+}
 
 class Checker {
 public:
@@ -161,8 +191,11 @@ public:
         if (p == end || (*p != '{' && *p != '[')) return false;
         if (!value()) return false;
         space();
+        std::sort(jumps.begin(), jumps.end(), [](const Jump& a, const Jump& b) { return a.start < b.start; });
         return p == end;
     }
+
+    Jumps jumps;
 
 private:
     void space() {
@@ -178,12 +211,18 @@ private:
 
     bool value() { // p < end
         switch (*p) {
-        case '{': return container('}');
-        case '[': return container(']');
-        case '"': return string();
-        case 't': return word("true", 4);
-        case 'f': return word("false", 5);
-        case 'n': return word("null", 4);
+        case '{':
+            return container('}');
+        case '[':
+            return container(']');
+        case '"':
+            return string();
+        case 't':
+            return word("true", 4);
+        case 'f':
+            return word("false", 5);
+        case 'n':
+            return word("null", 4);
         default: {
             const char* e = numberEnd(p, end);
             double x;
@@ -196,6 +235,8 @@ private:
 
     bool container(char close) {
         if (++depth > MaxDepth) return false;
+        const char* start = p;
+        qsizetype items = 0;
         ++p;
         space();
         if (p < end && *p == close) {
@@ -203,7 +244,7 @@ private:
             --depth;
             return true;
         }
-        for (;;) {
+        for (;; ++items) {
             if (close == '}') {
                 if (p == end || *p != '"' || !string()) return false;
                 space();
@@ -221,6 +262,7 @@ private:
             }
             if (*p != close) return false;
             ++p;
+            if (depth <= JumpDepth && p - start >= JumpSize) jumps.push_back({start, p, items + 1});
             --depth;
             return true;
         }
@@ -312,9 +354,13 @@ const char* skipValue(const char* p, const char* end, qsizetype* items = nullptr
     int depth = 0;
     for (; p < end; ++p) {
         switch (*p) {
-        case '"': p = stringEnd(p, end) - 1; break;
+        case '"':
+            p = stringEnd(p, end) - 1;
+            break;
         case '{':
-        case '[': ++depth; break;
+        case '[':
+            ++depth;
+            break;
         case '}':
         case ']':
             if (--depth == 0) return p + 1;
@@ -322,7 +368,8 @@ const char* skipValue(const char* p, const char* end, qsizetype* items = nullptr
         case ',':
             if (depth == 1 && items) ++*items;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return end;
@@ -365,13 +412,14 @@ void unitsOf(const char* p, const char* end, Units& out, bool dropMark = true) {
 }
 
 bool keyIs(const Key& k, const char* name, Units& scratch, const char* end) {
-    if (!k.escaped) return size_t(k.e - k.p) == std::strlen(name) && std::memcmp(k.p, name, size_t(k.e - k.p)) == 0;
+    if (!k.escaped)
+        return size_t(k.e - k.p) == std::strlen(name) && std::memcmp(k.p, name, size_t(k.e - k.p)) == 0;
     unitsOf(k.p - 1, end, scratch, false);
     return QStringView(scratch.constData(), scratch.size()) == QLatin1String(name);
 }
 
 // Calls visit(key, value, value's end, items) for each member of the object at p, in the file's order.
-template <class F> void forEachMember(const char* p, const char* end, F visit) {
+template <class F> void forEachMember(const char* p, const char* end, F visit, const Jumps* jumps = nullptr) {
     p = spaceFrom(p + 1, end);
     if (p < end && *p == '}') return;
     while (p < end) {
@@ -380,7 +428,8 @@ template <class F> void forEachMember(const char* p, const char* end, F visit) {
         const Key key{p + 1, keyEnd - 1, escaped};
         const char* v = spaceFrom(spaceFrom(keyEnd, end) + 1, end); // past the colon
         qsizetype items = 0;
-        const char* ve = skipValue(v, end, &items);
+        const Jump* jump = jumpAt(jumps, v);
+        const char* ve = jump ? (items = jump->items, jump->end) : skipValue(v, end, &items);
         visit(key, Json{v}, ve, items);
         p = spaceFrom(ve, end);
         if (p == end || *p != ',') return;
@@ -389,11 +438,12 @@ template <class F> void forEachMember(const char* p, const char* end, F visit) {
 }
 
 // Calls visit(item) for each item of the array at p.
-template <class F> void forEachItem(const char* p, const char* end, F visit) {
+template <class F> void forEachItem(const char* p, const char* end, F visit, const Jumps* jumps = nullptr) {
     p = spaceFrom(p + 1, end);
     if (p < end && *p == ']') return;
     while (p < end) {
-        const char* ve = skipValue(p, end);
+        const Jump* jump = jumpAt(jumps, p);
+        const char* ve = jump ? jump->end : skipValue(p, end);
         visit(Json{p});
         p = spaceFrom(ve, end);
         if (p == end || *p != ',') return;
@@ -405,7 +455,7 @@ template <class F> void forEachItem(const char* p, const char* end, F visit) {
 // code it always gave.
 class Reader {
 public:
-    Reader(SheetDocumentData& d, const char* end) : d(d), end(end) {}
+    Reader(SheetDocumentData& d, const char* end, const Jumps& jumps) : d(d), end(end), jumps(jumps) {}
 
     // An object's members; a key given twice takes its last value.
     struct Object {
@@ -425,9 +475,12 @@ public:
     Object objectOf(Json v) const {
         if (!v.isObject()) refuse(NotSheet);
         Object o;
-        forEachMember(v.p, end, [&](const Key& k, Json value, const char*, qsizetype items) {
-            o.members.push_back({k, value, items});
-        });
+        forEachMember(
+            v.p, end,
+            [&](const Key& k, Json value, const char*, qsizetype items) {
+                o.members.push_back({k, value, items});
+            },
+            &jumps);
         return o;
     }
 
@@ -512,13 +565,16 @@ private:
     std::vector<QRect> mergesOf(const Member& m, const SheetData& s) const;
     SheetData sheetOf(Json v, int& cellsLeft);
     void cellsOf(const Member& m, SheetData& s);
-    quint32 lookOf(const Json* at);
+    quint32 lookOf(const Json* at, const char* const* atEnd);
 
     SheetDocumentData& d;
     const char* end;
+    const Jumps& jumps;
     mutable Units scratch;
     QHash<QByteArray, quint32> lookCache; // a look's members as written → its look
     QByteArray lookKey;
+    QByteArray lastLookKey; // the previous cell's, which the next one mostly repeats
+    quint32 lastLook = 0;
 };
 
 QColor colorOf(const QString& text) {
@@ -671,29 +727,55 @@ std::vector<QRect> Reader::mergesOf(const Member& list, const SheetData& s) cons
 }
 
 // The keys a cell may have, in the order they are checked.
-enum CellKey { KeyC, KeyR, KeyText, KeyKey, KeyH, KeyV, KeyFg, KeyBg, KeyLock, KeyWrap, KeyFont, KeyBorders, CellKeys };
+enum CellKey {
+    KeyC,
+    KeyR,
+    KeyText,
+    KeyKey,
+    KeyH,
+    KeyV,
+    KeyFg,
+    KeyBg,
+    KeyLock,
+    KeyWrap,
+    KeyFont,
+    KeyBorders,
+    CellKeys
+};
 const char* const CellKeyNames[CellKeys] = {"c",  "r",  "text", "key",  "h",    "v",
                                             "fg", "bg", "lock", "wrap", "font", "borders"};
 
 int cellKeyOf(const Key& k, Units& scratch, const char* end) {
     if (!k.escaped) {
-        const auto is = [&](const char* name) {
-            return std::memcmp(k.p, name, size_t(k.e - k.p)) == 0;
-        };
+        const auto is = [&](const char* name) { return std::memcmp(k.p, name, size_t(k.e - k.p)) == 0; };
         switch (k.e - k.p) {
         case 1:
             switch (*k.p) {
-            case 'c': return KeyC;
-            case 'r': return KeyR;
-            case 'h': return KeyH;
-            case 'v': return KeyV;
-            default: return -1;
+            case 'c':
+                return KeyC;
+            case 'r':
+                return KeyR;
+            case 'h':
+                return KeyH;
+            case 'v':
+                return KeyV;
+            default:
+                return -1;
             }
-        case 2: return is("fg") ? KeyFg : is("bg") ? KeyBg : -1;
-        case 3: return is("key") ? KeyKey : -1;
-        case 4: return is("text") ? KeyText : is("lock") ? KeyLock : is("wrap") ? KeyWrap : is("font") ? KeyFont : -1;
-        case 7: return is("borders") ? KeyBorders : -1;
-        default: return -1;
+        case 2:
+            return is("fg") ? KeyFg : is("bg") ? KeyBg : -1;
+        case 3:
+            return is("key") ? KeyKey : -1;
+        case 4:
+            return is("text")   ? KeyText
+                   : is("lock") ? KeyLock
+                   : is("wrap") ? KeyWrap
+                   : is("font") ? KeyFont
+                                : -1;
+        case 7:
+            return is("borders") ? KeyBorders : -1;
+        default:
+            return -1;
         }
     }
     for (int i = 0; i < CellKeys; ++i)
@@ -703,17 +785,20 @@ int cellKeyOf(const Key& k, Units& scratch, const char* end) {
 
 // The look of a cell's members. Cells written by the program repeat a few looks member for member, so a
 // look is made once per spelling and then found by its bytes.
-quint32 Reader::lookOf(const Json* at) {
+quint32 Reader::lookOf(const Json* at, const char* const* atEnd) {
     lookKey.clear();
     for (int i = KeyH; i < CellKeys; ++i)
         if (at[i].p) {
-            const char* e = skipValue(at[i].p, end);
             lookKey += char(i);
-            lookKey.append(at[i].p, e - at[i].p);
+            lookKey.append(at[i].p, atEnd[i] - at[i].p);
             lookKey += '\0';
         }
     if (lookKey.isEmpty()) return 0;
-    if (const auto it = lookCache.constFind(lookKey); it != lookCache.cend()) return *it;
+    if (lookKey == lastLookKey) return lastLook;
+    if (const auto it = lookCache.constFind(lookKey); it != lookCache.cend()) {
+        lastLookKey = lookKey;
+        return lastLook = *it;
+    }
     SheetCell x;
     const Qt::Alignment h = alignOf(textOr(at[KeyH], QStringLiteral("left")), HNames, HFlags);
     const Qt::Alignment v = alignOf(textOr(at[KeyV], QStringLiteral("middle")), VNames, VFlags);
@@ -726,7 +811,8 @@ quint32 Reader::lookOf(const Json* at) {
     x.borders = edgesOf(textOr(at[KeyBorders]));
     const quint32 look = d.lookOf(x);
     if (lookCache.size() < 4096) lookCache.insert(lookKey, look); // a crafted file's many spellings stop here
-    return look;
+    lastLookKey = lookKey;
+    return lastLook = look;
 }
 
 // The cells of a sheet, each stored as it is read. A file need not list its cells in order: at the first
@@ -741,18 +827,20 @@ void Reader::cellsOf(const Member& list, SheetData& s) {
     std::vector<SheetSlot> row; // the row being read, stored at its end at its own size
     const auto storeRow = [&] {
         if (row.empty()) return;
-        s.rows.insert(rowOf, SheetRow(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end())));
+        s.rows.insert(rowOf,
+                      SheetRow(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end())));
         s.stored += int(row.size());
         row.clear();
     };
     Json at[CellKeys];
+    const char* atEnd[CellKeys];
     Units units;
     forEachItem(list.value.p, end, [&](Json item) {
         if (!item.isObject()) refuse(NotSheet);
         std::fill(std::begin(at), std::end(at), Json());
-        forEachMember(item.p, end, [&](const Key& k, Json value, const char*, qsizetype) {
+        forEachMember(item.p, end, [&](const Key& k, Json value, const char* valueEnd, qsizetype) {
             const int i = cellKeyOf(k, scratch, end);
-            if (i >= 0) at[i] = value;
+            if (i >= 0) at[i] = value, atEnd[i] = valueEnd;
         });
         const int col = index(at[KeyC], s.lastCol);
         const int r = index(at[KeyR], s.lastRow);
@@ -762,7 +850,7 @@ void Reader::cellsOf(const Member& list, SheetData& s) {
         else
             units.clear();
         const QString key = textOr(at[KeyKey]);
-        const quint32 look = lookOf(at);
+        const quint32 look = lookOf(at, atEnd);
         const quint64 k = sheetCellKey(col, r);
         SheetSlot x{SheetText(units.constData(), units.size()), look, col};
         if (key.isEmpty())
@@ -880,7 +968,8 @@ void Reader::read(const char* at) {
     if (sheets->items > SheetDocument::MaxSheets) refuse(OverLimits);
     int cellsLeft = SheetDocument::MaxCells;
     d.sheets.clear();
-    forEachItem(sheets->value.p, end, [&](Json v) { d.sheets.push_back(sheetOf(v, cellsLeft)); });
+    forEachItem(
+        sheets->value.p, end, [&](Json v) { d.sheets.push_back(sheetOf(v, cellsLeft)); }, &jumps);
     d.current = 0;
 }
 
@@ -889,12 +978,13 @@ void Reader::read(const char* at) {
 int sheetReadJson(SheetDocumentData& d, const QByteArray& bytes) {
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
-    if (!Checker(begin, end).document()) return NotSheet;
+    Checker checker(begin, end);
+    if (!checker.document()) return NotSheet;
     if (bomAt(begin, end)) begin += 3;
     begin = spaceFrom(begin, end);
     if (*begin != '{') return NotSheet; // a JSON array
     try {
-        Reader(d, end).read(begin);
+        Reader(d, end, checker.jumps).read(begin);
     } catch (const Refused& refused) {
         return refused.code;
     }
