@@ -141,7 +141,7 @@ void SheetData::dropIfDefault(int c, int r) {
 
 SheetDocumentData::SheetDocumentData() {
     looks.push_back(SheetCell());
-    lookIndex.insert(SheetCell(), 0);
+    lookIndex.insert(qHash(SheetCell()), 0);
     sheets.push_back(newSheet(QStringLiteral("Sheet1")));
     switches = {{SheetDocument::SwitchHeadings, true},
                 {SheetDocument::SwitchGridLines, false},
@@ -169,11 +169,12 @@ quint32 SheetDocumentData::lookOf(const SheetCell& look) {
     SheetCell x = normalisedCell(look);
     x.text.clear();
     x.key.clear();
-    const auto it = lookIndex.constFind(x);
-    if (it != lookIndex.cend()) return *it;
+    const size_t hash = qHash(x);
+    for (auto it = lookIndex.constFind(hash); it != lookIndex.cend() && it.key() == hash; ++it)
+        if (looks[*it] == x) return *it;
     const quint32 id = quint32(looks.size());
     looks.push_back(x);
-    lookIndex.insert(x, id);
+    lookIndex.insert(hash, id);
     return id;
 }
 

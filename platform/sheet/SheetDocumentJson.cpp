@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace Platform {
@@ -457,12 +459,16 @@ class Reader {
 public:
     Reader(SheetDocumentData& d, const char* end, const Jumps& jumps) : d(d), end(end), jumps(jumps) {}
 
-    // An object's members; a key given twice takes its last value.
+    // The members of an object the reader asks for, each once: a key given twice takes its last value, and
+    // keys not asked for cost nothing however many there are.
     struct Object {
-        std::vector<Member> members;
-        const Member* find(const char* name, const Reader& r) const {
-            for (auto it = members.rbegin(); it != members.rend(); ++it)
-                if (keyIs(it->key, name, r.scratch, r.end)) return &*it;
+        std::vector<const char*> names;
+        std::vector<Member> members; // by name
+        std::vector<bool> given;
+        const Member* find(const char* name, const Reader&) const {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (std::strcmp(names[i], name) == 0) return given[i] ? &members[i] : nullptr;
+            Q_ASSERT(false); // every name looked up is asked for
             return nullptr;
         }
         Json value(const char* name, const Reader& r) const {
@@ -472,13 +478,20 @@ public:
         bool contains(const char* name, const Reader& r) const { return find(name, r); }
     };
 
-    Object objectOf(Json v) const {
+    Object objectOf(Json v, std::vector<const char*> names) const {
         if (!v.isObject()) refuse(NotSheet);
-        Object o;
+        Object o{std::move(names), {}, {}};
+        o.members.resize(o.names.size());
+        o.given.resize(o.names.size());
         forEachMember(
             v.p, end,
             [&](const Key& k, Json value, const char*, qsizetype items) {
-                o.members.push_back({k, value, items});
+                for (size_t i = 0; i < o.names.size(); ++i)
+                    if (keyIs(k, o.names[i], scratch, end)) {
+                        o.members[i] = {k, value, items};
+                        o.given[i] = true;
+                        return;
+                    }
             },
             &jumps);
         return o;
@@ -633,7 +646,7 @@ double pointSizeOf(const Reader& r, Json v) {
 }
 
 SheetFont Reader::fontOf(Json v) const {
-    const Object o = objectOf(v);
+    const Object o = objectOf(v, {"family", "size", "bold", "italic", "underline"});
     SheetFont f;
     f.family = textOr(o, "family");
     if (o.contains("size", *this)) f.pointSize = pointSizeOf(*this, o.value("size", *this));
@@ -644,7 +657,7 @@ SheetFont Reader::fontOf(Json v) const {
 }
 
 SheetPage Reader::pageOf(Json v) const {
-    const Object o = objectOf(v);
+    const Object o = objectOf(v, {"orientation", "paper", "margins", "fitToWidth", "repeatRows"});
     SheetPage p;
     const QString orientation = textOr(o, "orientation", QStringLiteral("portrait"));
     if (orientation == QLatin1String("landscape"))
@@ -676,19 +689,47 @@ SheetPage Reader::pageOf(Json v) const {
     return p;
 }
 
+// The decimal text of a whole number, for ordering keys as texts ("10" before "9").
+struct Decimal {
+    char text[12];
+    explicit Decimal(int i) { std::snprintf(text, sizeof text, "%d", i); }
+};
+
 QMap<int, int> Reader::sizesOf(Json v, int last) const {
-    // In the order of the keys, a key given twice taking its last value: the order an object's members
-    // were always checked in.
-    std::map<QString, Json> byKey;
-    for (const Member& m : objectOf(v).members)
-        byKey[keyString(m.key)] = m.value;
-    QMap<int, int> sizes;
-    for (const auto& [key, value] : byKey) {
+    if (!v.isObject()) refuse(NotSheet);
+    // Checked in the order of the keys as texts, the order an object's members were always checked in; a key
+    // given twice takes its last value. Only the keys that are indices of the sheet are kept: of the others
+    // the least one is enough.
+    struct Entry {
+        int index;
+        Json value;
+    };
+    std::vector<Entry> entries;
+    std::optional<QString> firstBad;
+    forEachMember(v.p, end, [&](const Key& k, Json value, const char*, qsizetype) {
+        const QString key = keyString(k);
         bool ok = false;
         const int i = key.toInt(&ok);
-        if (!ok || i < 0 || i > last || key != QString::number(i)) refuse(NotSheet); // also "01", "+1"
-        sizes.insert(i, whole(value, 0, SheetDocument::MaxSize));
+        if (!ok || i < 0 || i > last || key != QString::number(i)) { // also "01", "+1"
+            if (!firstBad || key < *firstBad) firstBad = key;
+            return;
+        }
+        entries.push_back({i, value});
+    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    const auto lastOfEach = std::unique(entries.rbegin(), entries.rend(),
+                                        [](const Entry& a, const Entry& b) { return a.index == b.index; });
+    entries.erase(entries.begin(), lastOfEach.base());
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::strcmp(Decimal(a.index).text, Decimal(b.index).text) < 0;
+    });
+    QMap<int, int> sizes;
+    for (const Entry& e : entries) {
+        if (firstBad && *firstBad < QLatin1String(Decimal(e.index).text)) refuse(NotSheet);
+        sizes.insert(e.index, whole(e.value, 0, SheetDocument::MaxSize));
     }
+    if (firstBad) refuse(NotSheet);
     return sizes;
 }
 
@@ -834,6 +875,7 @@ void Reader::cellsOf(const Member& list, SheetData& s) {
     };
     Json at[CellKeys];
     const char* atEnd[CellKeys];
+    QString lastHidden;
     Units units;
     forEachItem(list.value.p, end, [&](Json item) {
         if (!item.isObject()) refuse(NotSheet);
@@ -849,7 +891,11 @@ void Reader::cellsOf(const Member& list, SheetData& s) {
             unitsOf(at[KeyText].p, end, units);
         else
             units.clear();
-        const QString key = textOr(at[KeyKey]);
+        QString key = textOr(at[KeyKey]);
+        if (key == lastHidden)
+            key = lastHidden; // shared: a key repeated cell after cell is stored once
+        else
+            lastHidden = key;
         const quint32 look = lookOf(at, atEnd);
         const quint64 k = sheetCellKey(col, r);
         SheetSlot x{SheetText(units.constData(), units.size()), look, col};
@@ -900,7 +946,8 @@ void Reader::cellsOf(const Member& list, SheetData& s) {
 }
 
 SheetData Reader::sheetOf(Json v, int& cellsLeft) {
-    const Object o = objectOf(v);
+    const Object o = objectOf(v, {"name", "lastCol", "lastRow", "colWidth", "rowHeight", "font", "colWidths",
+                                  "rowHeights", "page", "merges", "cells"});
     SheetData s;
     s.name = textOr(o, "name");
     s.lastCol = wholeOr(o, "lastCol", 0, 0, SheetDocument::MaxCol);
@@ -931,24 +978,39 @@ SheetData Reader::sheetOf(Json v, int& cellsLeft) {
 }
 
 void Reader::read(const char* at) {
-    const Object top = objectOf(Json{at});
+    const Object top = objectOf(Json{at}, {"format", "version", "switches", "numbers", "texts", "sheets"});
+    // The ids of each kind of setting, as keys.
+    const auto ids = [](const auto& settings) {
+        std::vector<QByteArray> keys;
+        for (const auto& [id, value] : settings)
+            keys.push_back(QByteArray::number(id));
+        return keys;
+    };
+    const auto names = [](const std::vector<QByteArray>& keys) {
+        std::vector<const char*> out;
+        for (const QByteArray& k : keys)
+            out.push_back(k.constData());
+        return out;
+    };
+    const std::vector<QByteArray> switchIds = ids(d.switches), numberIds = ids(d.numbers),
+                                  textIds = ids(d.texts);
     const Json format = top.value("format", *this);
     if (!format.isString() || string(format) != QLatin1String(Tag)) refuse(NotSheet);
     if (whole(top.value("version", *this), 1, std::numeric_limits<int>::max()) > Version) refuse(OverLimits);
 
     if (top.contains("switches", *this)) {
-        const Object o = objectOf(top.value("switches", *this));
+        const Object o = objectOf(top.value("switches", *this), names(switchIds));
         for (auto& [id, on] : d.switches)
             on = boolOr(o, QByteArray::number(id).constData(), on);
     }
     if (top.contains("numbers", *this)) {
-        const Object o = objectOf(top.value("numbers", *this));
+        const Object o = objectOf(top.value("numbers", *this), names(numberIds));
         for (auto& [id, value] : d.numbers)
             value = wholeOr(o, QByteArray::number(id).constData(), value, std::numeric_limits<int>::min(),
                             std::numeric_limits<int>::max());
     }
     if (top.contains("texts", *this)) {
-        const Object o = objectOf(top.value("texts", *this));
+        const Object o = objectOf(top.value("texts", *this), names(textIds));
         for (auto& [id, texts] : d.texts) {
             const Json v = o.value(QByteArray::number(id).constData(), *this);
             if (v.isUndefined()) continue;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -214,8 +215,9 @@ public:
     std::map<int, bool> switches;
     std::map<int, int> numbers;
     std::map<int, QStringList> texts;
-    std::vector<SheetCell> looks; // cell formats without text or key; 0 is a default cell's
-    QHash<SheetCell, quint32> lookIndex;
+    // Cell formats without text or key; 0 is a default cell's. In blocks: many looks grow without copying.
+    std::deque<SheetCell> looks;
+    QMultiHash<size_t, quint32> lookIndex; // hash of a look → its id: a look is stored once, in `looks`
     // Edits of looks and the looks they made (see SheetDocument.cpp); the recent ones kept apart, as cell
     // after cell repeats them.
     QHash<SheetLookEdit, quint32> edits;
