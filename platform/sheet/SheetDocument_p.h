@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -196,6 +197,62 @@ template <class Row> auto slotAt(Row& row, int c) {
 
 size_t qHash(const SheetCell& look, size_t seed = 0);
 
+// A look as the document stores it, once for all the cells sharing it: a normalised cell without text and
+// key, packed (a file can hold as many looks as cells).
+struct SheetLook {
+    QString family; // the font's, where the look has one
+    double pointSize = 0;
+    QRgb text = 0;
+    QRgb back = 0;
+    quint16 alignment = 0;
+    quint8 borders = 0;
+    bool hasBack = false, wrap = false, lock = false;
+    bool hasFont = false, bold = false, italic = false, underline = false;
+
+    explicit SheetLook(const SheetCell& normalised);
+    SheetCell cell() const;
+    operator SheetCell() const { return cell(); }
+    bool operator==(const SheetLook&) const = default;
+};
+size_t qHash(const SheetLook& look, size_t seed = 0);
+
+// The ids of a document's looks by their hash, in open addressing: an index entry costs a few bytes, not a
+// second copy of the look.
+class SheetLookIndex {
+public:
+    static constexpr quint32 None = 0xFFFFFFFF;
+    // The id of the look equal to `look`, or None.
+    quint32 find(const SheetLook& look, size_t hash, const std::deque<SheetLook>& looks) const {
+        if (m_slots.empty()) return None;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const quint32 id = m_slots[i];
+            if (id == None || looks[id] == look) return id;
+        }
+    }
+    void insert(size_t hash, quint32 id, const std::deque<SheetLook>& looks) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            const std::vector<quint32> old =
+                std::exchange(m_slots, std::vector<quint32>(std::max<size_t>(16, m_slots.size() * 2), None));
+            for (const quint32 held : old)
+                if (held != None) place(qHash(looks[held]), held);
+        }
+        place(hash, id);
+        ++m_count;
+    }
+
+private:
+    void place(size_t hash, quint32 id) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i] != None)
+            i = (i + 1) & mask;
+        m_slots[i] = id;
+    }
+    std::vector<quint32> m_slots; // a power of two long, at most half full
+    size_t m_count = 0;
+};
+
 // An edit of a look: what is changed (0: not remembered), to what, and the look it starts from.
 struct SheetLookEdit {
     int edit = 0;
@@ -216,8 +273,8 @@ public:
     std::map<int, int> numbers;
     std::map<int, QStringList> texts;
     // Cell formats without text or key; 0 is a default cell's. In blocks: many looks grow without copying.
-    std::deque<SheetCell> looks;
-    QMultiHash<size_t, quint32> lookIndex; // hash of a look → its id: a look is stored once, in `looks`
+    std::deque<SheetLook> looks;
+    SheetLookIndex lookIndex;
     // Edits of looks and the looks they made (see SheetDocument.cpp); the recent ones kept apart, as cell
     // after cell repeats them.
     QHash<SheetLookEdit, quint32> edits;

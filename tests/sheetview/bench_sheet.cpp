@@ -280,7 +280,13 @@ OneCharFigures oneCharCells(const QString& path) {
                                               in.open(QIODevice::ReadOnly);
                                               QJsonDocument::fromJson(in.readAll());
                                           });
-    std::printf("(e) open %.0f ms vs fromJson %.0f ms (medians)\n", f.open, f.json);
+    const double readOnly = medianMs([&] {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        in.readAll();
+    });
+    std::printf("(e) open %.0f ms vs fromJson %.0f ms, reading the bytes alone %.0f ms (medians)\n", f.open,
+                f.json, readOnly);
     return f;
 }
 
