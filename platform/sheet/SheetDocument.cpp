@@ -140,8 +140,8 @@ void SheetData::dropIfDefault(int c, int r) {
 }
 
 SheetDocumentData::SheetDocumentData() {
-    looks.push_back(SheetCell());
-    lookIndex.insert(SheetCell(), 0);
+    looks.push_back(SheetLook(SheetCell()));
+    lookIndex.insert(qHash(looks.front()), 0, looks);
     sheets.push_back(newSheet(QStringLiteral("Sheet1")));
     switches = {{SheetDocument::SwitchHeadings, true},
                 {SheetDocument::SwitchGridLines, false},
@@ -165,20 +165,48 @@ size_t qHash(const SheetCell& x, size_t seed) {
                       x.borders, f.family, f.pointSize, f.bold, f.italic, f.underline);
 }
 
+SheetLook::SheetLook(const SheetCell& c)
+    : text(c.textColor.rgb()), back(c.backColor.isValid() ? c.backColor.rgb() : 0),
+      alignment(quint16(int(c.alignment))), borders(quint8(c.borders)), hasBack(c.backColor.isValid()),
+      wrap(c.wrap), lock(c.lock), hasFont(c.font.has_value()) {
+    if (c.font) {
+        family = c.font->family;
+        pointSize = c.font->pointSize;
+        bold = c.font->bold;
+        italic = c.font->italic;
+        underline = c.font->underline;
+    }
+}
+
+SheetCell SheetLook::cell() const {
+    SheetCell c;
+    c.textColor = QColor::fromRgb(text);
+    if (hasBack) c.backColor = QColor::fromRgb(back);
+    c.alignment = Qt::Alignment(alignment);
+    c.borders = borders;
+    c.wrap = wrap;
+    c.lock = lock;
+    if (hasFont) c.font = SheetFont{family, pointSize, bold, italic, underline};
+    return c;
+}
+
+size_t qHash(const SheetLook& x, size_t seed) {
+    return qHashMulti(seed, x.text, x.hasBack ? x.back : 1u, x.alignment, x.borders, x.wrap, x.lock,
+                      x.hasFont, x.family, x.pointSize, x.bold, x.italic, x.underline);
+}
+
 quint32 SheetDocumentData::lookOf(const SheetCell& look) {
-    SheetCell x = normalisedCell(look);
-    x.text.clear();
-    x.key.clear();
-    const auto it = lookIndex.constFind(x);
-    if (it != lookIndex.cend()) return *it;
+    const SheetLook x(normalisedCell(look));
+    const size_t hash = qHash(x);
+    if (const quint32 id = lookIndex.find(x, hash, looks); id != SheetLookIndex::None) return id;
     const quint32 id = quint32(looks.size());
     looks.push_back(x);
-    lookIndex.insert(x, id);
+    lookIndex.insert(hash, id, looks);
     return id;
 }
 
 SheetCell SheetDocumentData::cellOf(const SheetData& s, int r, const SheetSlot& slot) const {
-    SheetCell x = looks[slot.look];
+    SheetCell x = looks[slot.look].cell();
     x.text = slot.text;
     if (!s.keys.isEmpty()) x.key = s.keys.value(sheetCellKey(slot.col, r));
     return x;
@@ -279,7 +307,7 @@ template <class F> quint32 restyled(SheetDocumentData& d, quint32 from, int edit
     if (edit && recent.first == key) return recent.second;
     if (edit)
         if (const auto it = d.edits.constFind(key); it != d.edits.cend()) return (recent = {key, *it}).second;
-    SheetCell x = d.looks[from];
+    SheetCell x = d.looks[from].cell();
     change(x);
     const quint32 to = d.lookOf(x);
     if (edit) d.edits.insert(key, to), recent = {key, to};
@@ -336,7 +364,7 @@ QString SheetDocument::SheetGetText(int c, int r) const {
     const SheetData& s = cur(d);
     if (!inside(s, c, r)) return QString();
     const SheetSlot* x = s.slot(c, r);
-    return x ? x->text : QString();
+    return x ? x->text.toString() : QString();
 }
 
 void SheetDocument::SheetSetCellKey(int c, int r, const QString& key) {
@@ -586,10 +614,11 @@ void appendSpan(SheetDocumentData& d, const Axis& ax, int n) {
     // row. The new cells share these looks. Up to the cell limit, filled one new row (column) after the
     // other.
     auto format = [&](quint32 look) {
+        const SheetCell from = d.looks[look].cell();
         SheetCell f;
-        f.font = d.looks[look].font;
-        f.alignment = d.looks[look].alignment;
-        f.wrap = d.looks[look].wrap;
+        f.font = from.font;
+        f.alignment = from.alignment;
+        f.wrap = from.wrap;
         return d.lookOf(f);
     };
     qint64 room = SheetDocument::MaxCells - d.cellCount();

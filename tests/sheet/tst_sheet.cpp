@@ -165,6 +165,9 @@ private slots:
     void handEditedFileReopens();
     void openFailures_data();
     void openFailures();
+    void readsJsonAsQJsonDocument_data();
+    void readsJsonAsQJsonDocument();
+    void shortAndLongTexts();
     void hostileFiles();
     void failedSaveKeepsOldFile();
     void fuzzedFiles();
@@ -634,6 +637,175 @@ void tst_sheet::openFailures_data() {
     QTest::newRow("unknown paper") << sheet(R"("page":{"paper":"Napkin"})") << -3;
     QTest::newRow("font size 0") << sheet(R"("font":{"size":0})") << -3;
     QTest::newRow("font size 1000") << sheet(R"("cells":[{"c":0,"r":0,"font":{"size":1000}}])") << -4;
+
+    // The JSON itself, as QJsonDocument refuses it.
+    const QByteArray ok = sheet(R"("cells":[{"c":0,"r":0,"text":"x"}])");
+    QTest::newRow("garbage after the document") << ok + " x" << -3;
+    QTest::newRow("a NUL after the document") << ok + QByteArray(1, '\0') << -3;
+    QTest::newRow("two documents") << ok + ok << -3;
+    QTest::newRow("truncated in a string") << ok.left(ok.indexOf("\"x\"") + 2) << -3;
+    QTest::newRow("trailing comma") << sheet(R"("cells":[{"c":0,"r":0},])") << -3;
+    QTest::newRow("missing colon") << sheet(R"("cells":[{"c" 0,"r":0}])") << -3;
+    QTest::newRow("unquoted key") << sheet(R"(lastCol:1)") << -3;
+    QTest::newRow("single quotes") << sheet(R"('lastCol':1)") << -3;
+    QTest::newRow("leading zero") << sheet(R"("lastCol":01)") << -3;
+    QTest::newRow("plus sign") << sheet(R"("lastCol":+1)") << -3;
+    QTest::newRow("exponent without digits") << sheet(R"("lastCol":1e)") << -3;
+    QTest::newRow("tru") << sheet(R"("cells":[{"c":0,"r":0,"lock":tru}])") << -3;
+    QTest::newRow("1e-400 underflows") << sheet(R"("lastCol":1e-400)") << -3;
+    QTest::newRow("huge whole number") << sheet(R"("lastRow":123456789012345678901234567890)") << -4;
+    QTest::newRow("1e300") << sheet(R"("lastCol":1e300)") << -4;
+    QTest::newRow("nesting past the limit")
+        << head + R"("x":)" + QByteArray(1024, '[') + QByteArray(1024, ']') + R"(,"sheets":[{}]})" << -3;
+    QTest::newRow("short \\u escape") << sheet(R"("name":"\u12")") << -3;
+    QTest::newRow("\\u escape with a non-hex digit") << sheet(R"("name":"\u12g4")") << -3;
+    QTest::newRow("overlong UTF-8") << sheet("\"name\":\"\xc0\xaf\"") << -3;
+    QTest::newRow("UTF-8 of a surrogate") << sheet("\"name\":\"\xed\xa0\x80\"") << -3;
+    QTest::newRow("UTF-8 above U+10FFFF") << sheet("\"name\":\"\xf4\x90\x80\x80\"") << -3;
+    QTest::newRow("UTF-8 cut by the quote") << sheet("\"name\":\"\xe4\xb8\"") << -3;
+    QTest::newRow("invalid UTF-8 in a key") << sheet("\"\xc3\":1") << -3;
+    QTest::newRow("byte order mark twice") << "\xef\xbb\xbf\xef\xbb\xbf" + ok << -3;
+
+    // Wrong types, duplicate keys (the last counts).
+    QTest::newRow("format as a number") << QByteArray(R"({"format":1,"version":1,"sheets":[{}]})") << -3;
+    QTest::newRow("sheets as an object") << head + R"("sheets":{}})" << -3;
+    QTest::newRow("cells as an object") << sheet(R"("cells":{})") << -3;
+    QTest::newRow("a cell as an array") << sheet(R"("cells":[[0,0]])") << -3;
+    QTest::newRow("a merge of three") << sheet(R"("lastCol":5,"lastRow":5,"merges":[[0,0,1]])") << -3;
+    QTest::newRow("margins as text") << sheet(R"("page":{"margins":["1","1","1","1"]})") << -3;
+    QTest::newRow("texts of four") << head + R"("texts":{"171":["a","b","c","d"]},"sheets":[{}]})" << -3;
+    QTest::newRow("a later lastCol over the limit") << sheet(R"("lastCol":1,"lastCol":16384)") << -4;
+    QTest::newRow("a later c outside") << sheet(R"("lastCol":1,"cells":[{"c":0,"r":0,"c":2}])") << -3;
+    QTest::newRow("a later version")
+        << QByteArray(R"({"format":"mirt-sheet","version":1,"version":2,"sheets":[{}]})") << -4;
+    QTest::newRow("a key with a byte order mark is another key")
+        << sheet("\"cells\":[{\"\xef\xbb\xbf\x63\":0,\"r\":0}]") << -3;
+    QTest::newRow("cells over the limit in the second sheet")
+        << head + R"("sheets":[{"cells":[{"c":0,"r":0}]},{"cells":[)" + QByteArray("{},").repeated(3999999) +
+               "{}]}]}"
+        << -4;
+}
+
+// Texts, keys and numbers as QJsonDocument reads the same bytes: what it refuses is not a sheet file, and
+// what it reads is what the sheet holds.
+void tst_sheet::readsJsonAsQJsonDocument_data() {
+    QTest::addColumn<QByteArray>("text");   // a JSON string as it stands in the file
+    QTest::addColumn<QByteArray>("number"); // lastCol as it stands in the file
+    QTest::addColumn<QByteArray>("member"); // more members of the cell
+    const QByteArray x = "\"x\"";
+    for (const char* text : {R"("")",
+                             R"("plain")",
+                             R"("\"\\\/\b\f\n\r\t")",
+                             R"("\u00e9\u00E9\u4e2d")",
+                             R"("\ud83d\ude00")",
+                             R"("\ud800 lone")",
+                             R"("\udc00")",
+                             R"("\u0000")",
+                             R"("\x\q")",
+                             "\"\\\xc3\"",
+                             "\"a\x01\x1f\x7f\"",
+                             "\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\"",
+                             "\"\xef\xbf\xbe\xef\xbf\xbf\"",
+                             "\"\xef\xbb\xbfmark first\"",
+                             "\"\xef\xbb\xbf\xef\xbb\xbftwice\"",
+                             "\"mark \xef\xbb\xbfinside\"",
+                             "\"\xef\xbb\xbf\\nwith an escape\"",
+                             "\"0123456789\"",
+                             "\"01234567890\"",
+                             "\"012345678901\"",
+                             "\"012345678\xf0\x9f\x98\x80\"",
+                             "\"0123456789\xf0\x9f\x98\x80\"",
+                             "\"\\u",
+                             R"("\u123")",
+                             "\"\xc0\x80\"",
+                             "\"\xed\xbf\xbf\"",
+                             "\"\xf5\x80\x80\x80\"",
+                             "\"\x80\"",
+                             "\"\xe0\x9f\xbf\"",
+                             "\"\xf0\x8f\xbf\xbf\""})
+        QTest::addRow("text %s", QByteArray(text).toPercentEncoding("\"\\").constData())
+            << QByteArray(text) << QByteArray("3") << QByteArray();
+    for (const char* number : {"0",        "-0",    "7",      "7.0",   "7.",    ".7e1",
+                               "-.5",      "7e0",   "0.7E+1", "70e-1", "16383", "16383.0000000000001",
+                               "16384",    "1e5",   "-1",     "-0.0",  "1.5",   "9007199254740993",
+                               "1e-400",   "1e400", "-",      ".",     "0x7",   "07",
+                               "Infinity", "NaN",   "7 ",     " 7"})
+        QTest::addRow("lastCol %s", number) << x << QByteArray(number) << QByteArray();
+    QTest::newRow("escaped key") << x << QByteArray("3") << QByteArray(R"(,"t\u0065xt":"escaped")");
+    QTest::newRow("key given twice") << x << QByteArray("3") << QByteArray(R"(,"text":"second")");
+    QTest::newRow("unknown keys") << x << QByteArray("3")
+                                  << QByteArray(R"(,"y":{"a":[1,{"b":null}]},"z":false)");
+    QTest::newRow("nesting at the limit")
+        << x << QByteArray("3") << R"(,"deep":)" + QByteArray(1019, '[') + QByteArray(1019, ']');
+    QTest::newRow("nesting past the limit")
+        << x << QByteArray("3") << R"(,"deep":)" + QByteArray(1020, '[') + QByteArray(1020, ']');
+}
+
+void tst_sheet::readsJsonAsQJsonDocument() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, number);
+    QFETCH(QByteArray, member);
+    // Spacing of every kind JSON allows, and a byte order mark first.
+    const QByteArray bytes =
+        "\xef\xbb\xbf \r\n{\"format\":\"mirt-sheet\",\"version\":1,\"sheets\":[{\"lastCol\":" + number +
+        ",\t\"cells\":[ {\"c\" : 1,\"r\":0,\"text\":" + text + member + "} ]}]}\n";
+    const QString path = m_dir.filePath("json.cll");
+    QVERIFY(writeFile(path, bytes));
+    SheetDocument doc = richDocument();
+    const int code = doc.SheetOpenFile(path);
+
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        QCOMPARE(code, -3);
+        verifyEmpty(doc);
+        return;
+    }
+    const double lastCol = json[QLatin1String("sheets")][0][QLatin1String("lastCol")].toDouble();
+    const int expected = lastCol != std::floor(lastCol) || lastCol < 0 ? -3
+                         : lastCol > SheetDocument::MaxCol             ? -4
+                         : lastCol < 1                                 ? -3 // the cell at column 1 is outside
+                                                                       : 1;
+    QCOMPARE(code, expected);
+    if (code != 1) return;
+    QCOMPARE(doc.SheetColCount(), int(lastCol));
+    QCOMPARE(doc.SheetGetText(1, 0),
+             json[QLatin1String("sheets")][0][QLatin1String("cells")][0][QLatin1String("text")].toString());
+}
+
+// Short texts are kept inline and long ones apart: either kind reads back, copies apart from the original and
+// survives a save, also where a character of two units meets the inline limit.
+void tst_sheet::shortAndLongTexts() {
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QStringList texts{QString(),
+                            QStringLiteral("x"),
+                            QStringLiteral("职工"),
+                            QStringLiteral("0123456789"),
+                            QStringLiteral("01234567890"),
+                            QStringLiteral("012345678901"),
+                            QStringLiteral("012345678") + emoji,
+                            QStringLiteral("0123456789") + emoji,
+                            QString(1000, QLatin1Char('y')),
+                            QStringLiteral("\0a\0")};
+    SheetDocument doc;
+    doc.setSheetColCount(int(texts.size()) - 1);
+    for (int c = 0; c < texts.size(); ++c)
+        doc.SheetSetText(c, 0, texts[c]);
+    SheetDocument copy = doc;
+    for (int c = 0; c < texts.size(); ++c) {
+        QCOMPARE(doc.SheetGetText(c, 0), texts[c]);
+        copy.SheetSetText(c, 0, texts[texts.size() - 1 - c]); // long over short and short over long
+    }
+    for (int c = 0; c < texts.size(); ++c) {
+        QCOMPARE(doc.SheetGetText(c, 0), texts[c]);
+        QCOMPARE(copy.SheetGetText(c, 0), texts[texts.size() - 1 - c]);
+        QCOMPARE(doc.cell(c, 0).text, texts[c]);
+    }
+    const QString path = m_dir.filePath("texts.cll");
+    QCOMPARE(copy.SheetSaveFile(path), 1);
+    SheetDocument back;
+    QCOMPARE(back.SheetOpenFile(path), 1);
+    QCOMPARE(dump(back), dump(copy));
 }
 
 void tst_sheet::openFailures() {
@@ -771,6 +943,10 @@ void tst_sheet::fuzzedFiles() {
         QVERIFY(writeFile(path, bytes));
         SheetDocument doc;
         const int code = doc.SheetOpenFile(path);
+        // What QJsonDocument refuses is not a sheet file.
+        QJsonParseError error;
+        QJsonDocument::fromJson(bytes, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError || code == -3, qPrintable(QString::number(i)));
         if (code == 1) {
             ++opened;
             // Compared through the file: a mutated size may make a sheet too large to walk cell by cell.

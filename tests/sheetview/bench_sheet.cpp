@@ -3,8 +3,10 @@
 //  (b) opening and saving a 50,000 x 10 sheet file against QJsonDocument reading and writing the same bytes,
 //      and the .xlsx export of that sheet;
 //  (c) the view over that sheet;
-//  (d) the used area and .xlsx export of a sheet declared as large as allowed that holds three cells.
-// The last lines give the open and save ratios with their goals.
+//  (d) the used area and .xlsx export of a sheet declared as large as allowed that holds three cells;
+//  (e) opening a file of 1,000,000 one-character cells: heap bytes per stored cell, the peak resident size
+//      while opening, and the time against QJsonDocument parsing the same bytes.
+// The last lines give the open and save ratios with their goals, the one of (e) last.
 // With --sample <folder> it writes a small sample sheet as view.png, page.png (renderer), sample.pdf and
 // sample.xlsx instead, to be looked at.
 #include "sheet/SheetExport.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 
 using namespace Platform;
 
@@ -173,8 +176,123 @@ void plainPdf(const SheetDocument& d, const QString& path) {
     }
 }
 
+// Peak resident size of the process in bytes since the last resetPeak() (Linux; 0 elsewhere).
+qint64 residentKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+qint64 peakBytes() {
+    return residentKb("VmHWM:") << 10;
+}
+qint64 residentBytes() {
+    return residentKb("VmRSS:") << 10;
+}
+void resetPeak() {
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+qint64 heapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// The file a save of `rows` x `cols` one-character cells writes, written directly so that making it costs
+// little memory.
+QByteArray oneCharFile(int rows, int cols) {
+    QByteArray out =
+        "{\"format\":\"mirt-sheet\",\"version\":1,\n"
+        "\"switches\":{\"15\":false,\"3\":true,\"4\":false,\"7\":false},\n"
+        "\"numbers\":{\"153\":0},\n\"texts\":{\"171\":[\"\",\"\",\"\"]},\n\"sheets\":[\n"
+        "{\"name\":\"Sheet1\",\"lastCol\":" +
+        QByteArray::number(cols - 1) + ",\"lastRow\":" + QByteArray::number(rows - 1) +
+        ",\"colWidth\":72,\"rowHeight\":24,\"font\":{\"bold\":false,\"family\":\"\",\"italic\":false,"
+        "\"size\":10,\"underline\":false},\n\"colWidths\":{},\n\"rowHeights\":{},\n"
+        "\"page\":{\"fitToWidth\":false,\"margins\":[10,10,10,10],\"orientation\":\"portrait\","
+        "\"paper\":\"A4\"},\n\"merges\":[],\n\"cells\":[";
+    out.reserve(qsizetype(rows) * cols * 32);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            out += r || c ? ",\n{\"c\":" : "\n{\"c\":";
+            out += QByteArray::number(c) + ",\"r\":" + QByteArray::number(r) + ",\"text\":\"";
+            out += char('0' + (r + c) % 10);
+            out += "\"}";
+        }
+    return out + "]}\n]}\n";
+}
+
+struct OneCharFigures {
+    double open = 0, json = 0;
+};
+
+// (e): run first, while the process holds little else.
+OneCharFigures oneCharCells(const QString& path) {
+    constexpr int Rows = 100000, Cols = 10;
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(oneCharFile(Rows, Cols));
+    }
+    const qint64 fileSize = QFile(path).size();
+    const qint64 heapBefore = heapBytes();
+    resetPeak();
+    const qint64 before = residentBytes();
+    QElapsedTimer t;
+    t.start();
+    SheetDocument d;
+    const int result = d.SheetOpenFile(path);
+    const double firstOpen = t.nsecsElapsed() / 1e6;
+    const qint64 peak = peakBytes();
+    const qint64 held = heapBytes() - heapBefore;
+    int cells = 0;
+    d.forEachCell([&](int, int, const SheetCell&) { ++cells; });
+    resetPeak();
+    const qint64 beforeJson = residentBytes();
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QJsonDocument json = QJsonDocument::fromJson(f.readAll());
+    }
+    const qint64 peakJson = peakBytes();
+    const QString saved = path + QStringLiteral(".saved");
+    d.SheetSaveFile(saved);
+    QFile a(path), b(saved);
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    const bool same = a.readAll() == b.readAll();
+    std::printf("(e) %d one-character cells (%lld bytes): open %d, %d cells stored, saved again %s\n",
+                Rows * Cols, qlonglong(fileSize), result, cells, same ? "byte for byte" : "DIFFERENTLY");
+    std::printf("(e) heap held by the open document %.1f bytes per stored cell (%.1f MB)\n",
+                double(held) / qMax(cells, 1), held / 1048576.0);
+    std::printf("(e) peak while opening %.0f MB (%.0f MB above the %.0f MB before); QJsonDocument alone %.0f "
+                "MB (%.0f MB above); first open %.0f ms\n",
+                peak / 1048576.0, (peak - before) / 1048576.0, before / 1048576.0, peakJson / 1048576.0,
+                (peakJson - beforeJson) / 1048576.0, firstOpen);
+    d.clear();
+    OneCharFigures f;
+    std::tie(f.open, f.json) = medianPair([&] { SheetDocument().SheetOpenFile(path); },
+                                          [&] {
+                                              QFile in(path);
+                                              in.open(QIODevice::ReadOnly);
+                                              QJsonDocument::fromJson(in.readAll());
+                                          });
+    const double readOnly = medianMs([&] {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        in.readAll();
+    });
+    std::printf("(e) open %.0f ms vs fromJson %.0f ms, reading the bytes alone %.0f ms (medians)\n", f.open,
+                f.json, readOnly);
+    return f;
+}
+
 int bench() {
     QTemporaryDir dir;
+    const OneCharFigures oneChar = oneCharCells(dir.filePath(QStringLiteral("e.cll")));
     const SheetDocument a = bigSheet(5000, 20, true);
     const QString pdfPath = dir.filePath(QStringLiteral("a.pdf")),
                   plainPath = dir.filePath(QStringLiteral("plain.pdf"));
@@ -250,6 +368,8 @@ int bench() {
                 open / jsonRead);
     std::printf("ratio %.2f (goal 1.5): .cll save against QJsonDocument writing the same document\n",
                 save / jsonWrite);
+    std::printf(".cll open of 1,000,000 one-character cells against QJsonDocument parsing the same bytes:\n");
+    std::printf("ratio %.2f (goal 1.5)\n", oneChar.open / oneChar.json);
     return 0;
 }
 
