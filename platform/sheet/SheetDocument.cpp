@@ -233,15 +233,6 @@ SheetCell normalisedCell(const SheetCell& cell) {
     return c;
 }
 
-bool sheetTargetWritable(const QString& path) {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (path.isEmpty() || !folder.isDir() || !folder.isWritable() || target.isDir()) return false;
-    constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !target.exists() || (target.isWritable() && (target.permissions() & anyWrite));
-}
-
 // ---- life cycle
 
 SheetDocument::SheetDocument() : d(new SheetDocumentData) {}

@@ -296,8 +296,4 @@ inline int clippedSize(int size) {
 // Reads a .cll file's bytes into `d`: 1, or the open's code of a refused file (-3, -4).
 int sheetReadJson(SheetDocumentData& d, const QByteArray& bytes);
 
-// Whether a file may be written at `path`: its folder exists, and an existing file is not read-only (no write
-// bit, which holds for the superuser too).
-bool sheetTargetWritable(const QString& path);
-
 } // namespace Platform
