@@ -31,6 +31,10 @@ add_custom_target(MirtIcons ALL DEPENDS ${icons})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/mirtpeople.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# Packing never builds: `make package` builds first, and the package test must not relink libraries that
+# other tests are running at that moment.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirtpeople)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
