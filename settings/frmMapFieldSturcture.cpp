@@ -280,7 +280,10 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     const QString column = QString::fromLatin1(columns[intField - 1]);
     const qint64 id = gridContent->getCellText(m_row, 1).trimmed().toLongLong();
     const auto known = m_known.find(id);
-    if (known == m_known.end()) return true; // not a row the grid was filled with
+    if (known == m_known.end()) { // no value read for this row: nothing to check a write against
+        inform(Platform::withReason(QStringLiteral("修改数据失败!"), QStringLiteral("未能读取此行的字段")));
+        return true;
+    }
     QVariant& stored = (*known)[intField - 1];
     const QString name = (*known)[0].toString();
     try {
