@@ -6,6 +6,7 @@
 #include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/WindowKit.h"
 
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace MirtManage {
 
@@ -57,9 +60,11 @@ void frmMapFieldSort::formLoad() {
 
 void frmMapFieldSort::fnLoadFields() {
     m_fields.clear();
+    m_loaded.clear();
+    m_isLoaded = false;
     Platform::Recordset rs;
-    const int set = Platform::form<frmMapFieldSturcture>()->cmbContent->currentData().toInt();
-    if (fnGetRecordset(QStringLiteral("SELECT * FROM MAPFIELD WHERE INTTYPE=") + QString::number(set) +
+    m_set = Platform::form<frmMapFieldSturcture>()->cmbContent->currentData().toInt();
+    if (fnGetRecordset(QStringLiteral("SELECT * FROM MAPFIELD WHERE INTTYPE=") + QString::number(m_set) +
                            QStringLiteral(" AND ISSHOW=1  ORDER BY ") + fnOrderKey(QStringLiteral("SORTID")) +
                            QStringLiteral(",ID"),
                        rs) != 0)
@@ -67,6 +72,25 @@ void frmMapFieldSort::fnLoadFields() {
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         m_fields.append(
             {rs.value(QStringLiteral("CHNAME")).toString(), rs.value(QStringLiteral("ID")).toInt()});
+    try {
+        m_loaded = fnOrderOf(rs);
+        m_isLoaded = true;
+    } catch (const Platform::DbError&) {
+        // no order to check a save against: it is refused
+    }
+}
+
+QStringList frmMapFieldSort::fnOrderOf(Platform::Recordset& rs) {
+    QStringList order;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QVariant shown = rs.value(QStringLiteral("ISSHOW"));
+        if (shown.isNull() || shown.toInt() != 1) continue;
+        const QVariant sortId = rs.value(QStringLiteral("SORTID"));
+        order << rs.value(QStringLiteral("ID")).toString() + QLatin1Char(':') +
+                     (sortId.isNull() ? QString() : sortId.toString());
+    }
+    std::sort(order.begin(), order.end());
+    return order;
 }
 
 void frmMapFieldSort::fnFillList() {
@@ -99,12 +123,24 @@ int frmMapFieldSort::fnSaveSort() {
     if (list_struct->count() == 0) return 0;
     try {
         Platform::Transaction trans(strConnection);
+        if (!m_isLoaded) throw Platform::DbError(-1, QStringLiteral("打开时未能读取字段的顺序"));
+        // Every field of the set, locked, so that no field is shown or hidden meanwhile: another clerk's
+        // order, or a field shown or hidden since the list was loaded, is never renumbered unseen.
+        Platform::Recordset now =
+            trans.query(QStringLiteral("SELECT ID,ISSHOW,SORTID FROM MAPFIELD WHERE INTTYPE=?") +
+                            (trans.connection().kind() == Platform::DbPostgres ? QStringLiteral(" FOR UPDATE")
+                                                                               : QString()),
+                        {m_set});
+        if (fnOrderOf(now) != m_loaded) throw Platform::LoadedRow::changedError();
         for (int i = 0; i < list_struct->count(); ++i)
             trans.execute(QStringLiteral("UPDATE MAPFIELD SET SORTID=? WHERE ID=?"),
                           {i + 1, list_struct->item(i)->data(Qt::UserRole)});
         trans.commit();
     } catch (const Platform::DbError& e) { // the transaction rolled back as it went out of scope
-        inform(QStringLiteral("保存设置失败，失败原因：") + e.description());
+        if (Platform::LoadedRow::isChanged(e))
+            fnShowDbFailure(QString(), e);
+        else
+            inform(QStringLiteral("保存设置失败，失败原因：") + e.description());
         return e.number();
     }
     Platform::form<frmMapFieldSturcture>()->setIsSort(true);

@@ -1,10 +1,12 @@
 #pragma once
 // Puts the shown fields of the layout window's chosen field set into a new order; OK renumbers them
-// 1, 2, 3 ... in list order, all or nothing.
+// 1, 2, 3 ... in list order, all or nothing, and only while the set's order is still the one loaded.
+#include "data/Recordset.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QListWidget;
 class QPushButton;
@@ -35,6 +37,8 @@ private:
     };
 
     void fnLoadFields();
+    // "ID:SORTID" of every shown field of the set, by ID: the order as loaded, or as it is now.
+    static QStringList fnOrderOf(Platform::Recordset& rs);
     void fnFillList();
     int fnSaveSort(); // 0, or the error number
     void list_struct_Click();
@@ -42,6 +46,9 @@ private:
     void cmdOk_Click();
 
     QList<Field> m_fields;
+    int m_set = 0;        // the field set, as the layout window chose it at opening
+    QStringList m_loaded; // the order the list was loaded from; empty when the load failed
+    bool m_isLoaded = false;
     int m_index = 0; // the first entry counts as selected before any click
     bool m_filling = false;
 };

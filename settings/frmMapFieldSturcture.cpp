@@ -11,6 +11,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/Keys.h"
 #include "ui/MsgBox.h"
@@ -164,6 +165,7 @@ void frmMapFieldSturcture::fnInitForm() {
 void frmMapFieldSturcture::fnFillGrid() {
     fnHideEditors();
     gridContent->ClearContent();
+    m_known.clear();
     Platform::Recordset rs;
     if (fnGetRecordset(
             QStringLiteral("SELECT ID,CHNAME,ISSHOW,ALLIGNMENT,WIDTH FROM MAPFIELD WHERE INTTYPE=") +
@@ -172,6 +174,9 @@ void frmMapFieldSturcture::fnFillGrid() {
         rs.recordCount() == 0)
         return;
     try {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            m_known.insert(rs.value(0).toLongLong(), {rs.value(1), rs.value(2), rs.value(3), rs.value(4)});
+        rs.moveFirst();
         MirtDataSpy::DataSpy spy;
         spy.SetMainRecordSet(rs);
         spy.GetRecordSet();
@@ -247,65 +252,111 @@ void frmMapFieldSturcture::fnEditCell() {
     }
 }
 
-// One column of the edited row; every value is bound, the key too.
-void frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
-    QString column;
+// One column of the edited row, written only over the value the grid showed: another clerk's value is
+// never overwritten unseen. Every value is bound, the key too.
+bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
+    static const char* const columns[] = {"CHNAME", "ISSHOW", "ALLIGNMENT", "WIDTH"};
+    static const char* const captions[] = {"名称", "显示", "对齐方式", "宽度"};
+    if (intField < 1 || intField > 4) return true;
     QVariant value;
     switch (intField) {
     case 1:
-        column = QStringLiteral("CHNAME");
         value = vntValue.trimmed();
         break;
     case 2:
-        column = QStringLiteral("ISSHOW");
         value = vntValue.toInt() != 0 ? 1 : 0;
         break;
     case 3:
-        column = QStringLiteral("ALLIGNMENT");
         value = vntValue.toInt();
         break;
-    case 4: {
-        column = QStringLiteral("WIDTH");
+    default: {
         bool ok = false;
         const int width = vntValue.trimmed().toInt(&ok);
-        if (!ok) return; // an empty box, or a width beyond an integer: nothing to write yet
+        if (!ok) return true; // an empty box, or a width beyond an integer: nothing to write yet
         value = width;
         break;
     }
-    default:
-        return;
     }
+    const QString column = QString::fromLatin1(columns[intField - 1]);
+    const qint64 id = gridContent->getCellText(m_row, 1).trimmed().toLongLong();
+    const auto known = m_known.find(id);
+    if (known == m_known.end()) { // no value read for this row: nothing to check a write against
+        inform(Platform::withReason(QStringLiteral("修改数据失败!"), QStringLiteral("未能读取此行的字段")));
+        return true;
+    }
+    QVariant& stored = (*known)[intField - 1];
+    const QString name = (*known)[0].toString();
     try {
-        cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column + QStringLiteral("=? WHERE ID=?"),
-                        {value, gridContent->getCellText(m_row, 1).trimmed().toLongLong()});
+        if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
+                                QStringLiteral("=? WHERE ID=? AND ") +
+                                Platform::LoadedRow::sameAs(cnnMain.kind(), column),
+                            {value, id, stored}) > 0) {
+            stored = value;
+            return true;
+        }
+        // Nothing matched: the field is gone, or another clerk changed this value since it was shown.
+        const Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
+        const bool chosen = intField == 2 || intField == 3;
+        const QString typed = intField == 2   ? showText(vntValue)
+                              : intField == 3 ? cmdAllignment->currentText()
+                                              : vntValue;
+        if (rs.recordCount() == 0) {
+            fnFillGrid();
+            Platform::msgBox(QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
+                                 .arg(name, chosen ? QStringLiteral("选择") : QStringLiteral("输入"), typed),
+                             Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+            return false;
+        }
+        stored = rs.value(0);
+        fnShowStoredCell(stored);
+        Platform::msgBox(QStringLiteral("字段（%1）的“%2”在打开之后已被其他操作员修改，您%3的“%4”未保存，"
+                                        "现在显示的是修改后的值！")
+                             .arg(name, QString::fromUtf8(captions[intField - 1]),
+                                  chosen ? QStringLiteral("选择") : QStringLiteral("输入"), typed),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+        return false;
     } catch (const Platform::DbError& e) {
         inform(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()));
     }
+    return true;
+}
+
+// The edited cell and its editor show the stored value, as the grid shows it after a fill.
+void frmMapFieldSturcture::fnShowStoredCell(const QVariant& vntStored) {
+    const QString text = vntStored.isNull() ? QString() : vntStored.toString();
+    gridContent->SetCellText(m_row, m_col,
+                             m_col == colShow    ? showText(text)
+                             : m_col == colAlign ? alignText(text)
+                                                 : text,
+                             m_col == colShow || m_col == colAlign ? 4 : 1);
+    const bool wasChanged = m_isChanged;
+    m_isChanged = true;
+    fnEditCell();
+    m_isChanged = wasChanged;
 }
 
 void frmMapFieldSturcture::txtCaption_Change() {
     if (m_isChanged) return;
-    fnSaveCell(txtCaption->text(), 1);
-    gridContent->SetCellText(m_row, m_col, txtCaption->text(), 1);
+    if (fnSaveCell(txtCaption->text(), 1)) gridContent->SetCellText(m_row, m_col, txtCaption->text(), 1);
 }
 
 void frmMapFieldSturcture::chkShow_Click() {
     if (m_isChanged) return;
-    fnSaveCell(chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), 2);
-    gridContent->SetCellText(m_row, m_col, chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"),
-                             4);
+    if (fnSaveCell(chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), 2))
+        gridContent->SetCellText(m_row, m_col,
+                                 chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), 4);
 }
 
 void frmMapFieldSturcture::cmdAllignment_Click() {
     if (m_isChanged || cmdAllignment->currentIndex() < 0) return;
-    fnSaveCell(QString::number(cmdAllignment->currentData().toInt()), 3);
-    gridContent->SetCellText(m_row, m_col, cmdAllignment->currentText(), 4);
+    if (fnSaveCell(QString::number(cmdAllignment->currentData().toInt()), 3))
+        gridContent->SetCellText(m_row, m_col, cmdAllignment->currentText(), 4);
 }
 
 void frmMapFieldSturcture::txtWidth_Change() {
     if (m_isChanged) return;
-    fnSaveCell(txtWidth->Text(), 4);
-    gridContent->SetCellText(m_row, m_col, txtWidth->Text(), 1);
+    if (fnSaveCell(txtWidth->Text(), 4)) gridContent->SetCellText(m_row, m_col, txtWidth->Text(), 1);
 }
 
 bool frmMapFieldSturcture::fnEditorKeyDown(int intKeyCode) {

@@ -4,6 +4,10 @@
 #include "ui/Forms.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QVariant>
+
+#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -58,7 +62,9 @@ protected:
 private:
     void fnInitForm();
     void fnFillGrid();
-    void fnSaveCell(const QString& vntValue, int intField);
+    // False when the write was refused and the cell and its editor now show what is stored instead.
+    bool fnSaveCell(const QString& vntValue, int intField);
+    void fnShowStoredCell(const QVariant& vntStored);
     void fnEditCell();
     void fnHideEditors();
     bool fnEditorKeyDown(int intKeyCode); // true when it moved to another cell
@@ -79,6 +85,9 @@ private:
     bool m_isSort = false;
     int m_row = 0; // the edited cell
     int m_col = 0;
+    // Per field ID, CHNAME, ISSHOW, ALLIGNMENT and WIDTH as last read or written: a cell write replaces
+    // only that value.
+    QHash<qint64, std::array<QVariant, 4>> m_known;
 };
 
 } // namespace MirtManage

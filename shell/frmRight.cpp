@@ -1,4 +1,5 @@
 #include "frmRight.h"
+#include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlPublicFunction.h"
 #include "mdlUserGroup.h"
@@ -56,6 +57,24 @@ QIcon pictureIcon(int picture) {
     default:
         return markIcon(false);
     }
+}
+
+// One text per grant of the group, sorted, so two reads compare as sets. On PostgreSQL lock locks the rows.
+QStringList grantsOf(const Platform::Connection& conn, int groupId, bool lock = false) {
+    Platform::Recordset rs = conn.query(
+        QStringLiteral("SELECT SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE FROM GRIGHT WHERE GROUP_ID=?") +
+            (lock && conn.kind() == Platform::DbPostgres ? QStringLiteral(" FOR UPDATE") : QString()),
+        {groupId});
+    QStringList grants;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            values << (rs.value(i).isNull() ? QStringLiteral("N")
+                                            : QLatin1Char('V') + rs.value(i).toString());
+        grants << values.join(QLatin1Char('|'));
+    }
+    grants.sort();
+    return grants;
 }
 
 // "Function_<MODULE_ID>_<FUNC_CODE>": the code keeps any underscores of its own.
@@ -210,7 +229,14 @@ void frmRight::fnFillRightTree() {
 }
 
 void frmRight::fnShowGroupRight(int intGroupId) {
+    m_grantsGroup = -1;
     try {
+        // The group before its grants: a deletion in between then stops the save.
+        m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"), {QStringLiteral("GROUP_ID")},
+                                      QStringLiteral("GROUP_ID=?"), {intGroupId});
+        m_group.load(cnnMain);
+        m_loadedGrants = grantsOf(cnnMain, intGroupId);
+        m_grantsGroup = intGroupId;
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral(
                 "SELECT GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE FROM GRIGHT WHERE GROUP_ID=?"),
@@ -236,12 +262,25 @@ void frmRight::fnSetNodeImage(QTreeWidgetItem* node, int intImage) {
         fnSetNodeImage(node->child(i), intImage);
 }
 
+void frmRight::requireGrantsUnchanged() {
+    if (m_grantsGroup != m_shownGroup)
+        throw Platform::DbError(-1, QStringLiteral("打开时未能读取此组的权限"));
+    // Deleted since the list was shown.
+    if (!m_group.isLoaded()) throw Platform::LoadedRow::changedError();
+    // The grants first, then the group, in the order a group's deletion takes them, so the two never
+    // deadlock. Read again once the group is held: another save may have added grants meanwhile.
+    grantsOf(cnnMain, m_shownGroup, true);
+    m_group.requireUnchanged(cnnMain);
+    if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants) throw Platform::LoadedRow::changedError();
+}
+
 bool frmRight::fnSaveRight() {
     if (m_shownGroup < 0) return false;
     bool began = false;
     try {
         cnnMain.beginTransaction();
         began = true;
+        requireGrantsUnchanged();
         cnnMain.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID = ?"), {m_shownGroup});
         for (QTreeWidgetItem* item : std::as_const(m_nodes)) {
             int moduleId = 0;
@@ -253,11 +292,16 @@ bool frmRight::fnSaveRight() {
                                "VALUES(?,1,1,?,?)"),
                 {m_shownGroup, moduleId, funcCode});
         }
+        const QStringList written = grantsOf(cnnMain, m_shownGroup);
         cnnMain.commit();
+        m_loadedGrants = written;
     } catch (const Platform::DbError& e) {
         if (began) cnnMain.rollback();
-        Platform::msgBox(QStringLiteral("保存权限失败，失败原因：") + e.description(), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("系统提示"));
+        if (Platform::LoadedRow::isChanged(e))
+            fnShowDbFailure(QString(), e);
+        else
+            Platform::msgBox(QStringLiteral("保存权限失败，失败原因：") + e.description(),
+                             Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
     Toolbar2->setButtonEnabled(QStringLiteral("Save"), false);

@@ -1,9 +1,11 @@
 #pragma once
 // The rights editor: operator groups on the left, the catalogue of windows and buttons on the right;
 // the marked buttons are the shown group's grants. Operator 1 only.
+#include "data/LoadedRow.h"
 #include "ui/Forms.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 class QTreeWidget;
@@ -63,6 +65,14 @@ private:
     void Toolbar2_ButtonClick(const QString& key);
     void fnToggleMark();
     void setPicture(QTreeWidgetItem* node, int picture);
+    // Inside the save's transaction: throws DbError(Changed) when the shown group is gone or its grants
+    // are no longer those shown.
+    void requireGrantsUnchanged();
+
+    // The shown group's row and grants as they were read for the marks: a save replaces only these.
+    Platform::LoadedRow m_group;
+    QStringList m_loadedGrants;
+    int m_grantsGroup = -1; // the group they belong to; -1 when they could not be read
 
     QList<QTreeWidgetItem*> m_nodes;
     QHash<QString, QTreeWidgetItem*> m_nodeByKey;

@@ -109,6 +109,15 @@ QString editorAt(frmMapFieldSturcture* w) {
              : QStringLiteral("none");
 }
 
+// The other clerk: a connection of its own to the same database.
+struct OtherClerk {
+    OtherClerk() { conn.open(strConnection); }
+    void run(const QString& sql) { conn.execute(sql); }
+    Platform::Connection conn;
+};
+
+const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
+
 } // namespace
 
 class tst_layout : public QObject {
@@ -261,6 +270,115 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
     }
 
+    // A cell is written only over the value the grid showed: another clerk's value in the same cell
+    // refuses the write, names the cell and shows the stored value, after which the next change writes;
+    // a field gone is said so and the grid shows what is left; changes elsewhere let it write.
+    void cellWritesMeetAnotherClerk_data() { TestSupport::addEngineRows(); }
+    void cellWritesMeetAnotherClerk() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const QString changed = QStringLiteral(
+            "字段（B）的“%1”在打开之后已被其他操作员修改，您%2的“%3”未保存，现在显示的是修改后的值！");
+        struct Case {
+            const char* what;
+            int col; // of row 1, field B (ID 2)
+            const char* elsewhere;
+            QString input;      // a caption or width; for the alignment the item's index
+            QString message;    // empty: written
+            const char* stored; // B's column afterwards
+            QString shown;      // its cell and editor
+            QString next;       // the next change, written
+            const char* check;  // another value the write must leave
+            const char* kept;
+        };
+        const Case cases[] = {
+            {"width, same cell", 5, "UPDATE MAPFIELD SET WIDTH=1300 WHERE ID=2", "2500",
+             changed.arg(QStringLiteral("宽度"), QStringLiteral("输入"), QStringLiteral("2500")), "1300",
+             "1300", "2600", "SELECT WIDTH FROM MAPFIELD WHERE ID=4", "800"},
+            {"caption, same cell", 2, "UPDATE MAPFIELD SET CHNAME='姓名' WHERE ID=2", "X",
+             changed.arg(QStringLiteral("名称"), QStringLiteral("输入"), QStringLiteral("X")), "姓名", "姓名",
+             "Y", "SELECT CHNAME FROM MAPFIELD WHERE ID=4", "D"},
+            {"alignment, same cell", 4, "UPDATE MAPFIELD SET ALLIGNMENT=1 WHERE ID=2", "2",
+             changed.arg(QStringLiteral("对齐方式"), QStringLiteral("选择"), QStringLiteral("右对齐")), "1",
+             "左对齐", "1", "SELECT ALLIGNMENT FROM MAPFIELD WHERE ID=4", "0"},
+            {"width, other cell", 5, "UPDATE MAPFIELD SET CHNAME='BB' WHERE ID=2", "2500", QString(), "2500",
+             "2500", "2600", "SELECT CHNAME FROM MAPFIELD WHERE ID=2", "BB"},
+            {"width, other field", 5, "UPDATE MAPFIELD SET WIDTH=999 WHERE ID=4", "2500", QString(), "2500",
+             "2500", "2600", "SELECT WIDTH FROM MAPFIELD WHERE ID=4", "999"},
+        };
+        for (const Case& c : cases) {
+            useSmallSet();
+            frmMapFieldSturcture* w = openShown();
+            QVERIFY(w);
+            MsgBoxRecorder rec;
+            const QString column = c.col == 2   ? QStringLiteral("CHNAME")
+                                   : c.col == 4 ? QStringLiteral("ALLIGNMENT")
+                                                : QStringLiteral("WIDTH");
+            const QString mine =
+                QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=2");
+            auto enter = [&](const QString& input) {
+                if (c.col == 2)
+                    w->txtCaption->setText(input);
+                else if (c.col == 4)
+                    w->cmdAllignment->setCurrentIndex(input.toInt());
+                else
+                    w->txtWidth->setText(input);
+            };
+            auto editorText = [&] {
+                return c.col == 2   ? w->txtCaption->text()
+                       : c.col == 4 ? w->cmdAllignment->currentText()
+                                    : w->txtWidth->Text();
+            };
+            clickCell(w->gridContent, 1, c.col);
+            OtherClerk other;
+            MIRT_NOTHROW(other.run(QString::fromUtf8(c.elsewhere)));
+            enter(c.input);
+            QVERIFY2(rows(mine) == QStringList{QString::fromUtf8(c.stored)}, c.what);
+            QVERIFY2(w->gridContent->getCellText(1, c.col) == c.shown, c.what);
+            QCOMPARE(editorText(), c.shown);
+            QCOMPARE(editorAt(w), QStringLiteral("%1 1,%2")
+                                      .arg(c.col == 2   ? QStringLiteral("txtCaption")
+                                           : c.col == 4 ? QStringLiteral("cmdAllignment")
+                                                        : QStringLiteral("txtWidth"))
+                                      .arg(c.col));
+            if (c.message.isEmpty()) {
+                QVERIFY2(rec.count() == 0, qPrintable(QString::fromUtf8(c.what) + rec.lastText()));
+            } else {
+                QCOMPARE(rec.count(), 1);
+                QCOMPARE(rec.lastText(), c.message);
+                QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
+            }
+            QVERIFY2(rows(QLatin1String(c.check)) == QStringList{QString::fromUtf8(c.kept)}, c.what);
+
+            // The next change in the same cell writes over what the grid now shows.
+            rec.clear();
+            enter(c.next);
+            QCOMPARE(rec.count(), 0);
+            QVERIFY2(rows(mine) == QStringList{c.col == 4 ? QStringLiteral("4") : c.next}, c.what);
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // A field gone: nothing written, said so, and the grid shows the fields that are left.
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        MsgBoxRecorder rec;
+        clickCell(w->gridContent, 1, 5);
+        OtherClerk other;
+        MIRT_NOTHROW(other.run(QStringLiteral("DELETE FROM MAPFIELD WHERE ID=2")));
+        w->txtWidth->setText(QStringLiteral("2500"));
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("字段（B）已不存在，可能已被其他操作员删除，您输入的“2500”未保存！"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE ID=2")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MAPFIELD WHERE WIDTH=2500")), 0);
+        QCOMPARE(editorAt(w), QStringLiteral("none"));
+        QCOMPARE(gridRows(w->gridContent),
+                 (QStringList{"D|是|右对齐|800", "A|是|左对齐|1000", "F|是|右对齐|1500", "C|否|右对齐|900",
+                              "E|否|右对齐|"}));
+    }
+
     void arrowsMoveTheCaptionAndWidthBoxes_data() { TestSupport::addEngineRows(); }
     void arrowsMoveTheCaptionAndWidthBoxes() {
         MIRT_FETCH_ENGINE(kind);
@@ -411,6 +529,65 @@ private slots:
         QCOMPARE(sortIds(), before);
         QVERIFY(!w->IsSort());
         QCOMPARE(editorAt(w), QStringLiteral("txtCaption 1,2")); // no refill
+    }
+
+    // The order is saved only while the set's shown fields and their positions are those the list was
+    // loaded from; a change elsewhere (a caption, a hidden field's position, the other set) does not stop it.
+    void sortMeetsAnotherClerk_data() { TestSupport::addEngineRows(); }
+    void sortMeetsAnotherClerk() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        struct Case {
+            const char* what;
+            const char* elsewhere;
+            bool refused;
+        };
+        const Case cases[] = {
+            {"order changed", "UPDATE MAPFIELD SET SORTID=50 WHERE ID=1", true},
+            {"field hidden", "UPDATE MAPFIELD SET ISSHOW=0 WHERE ID=6", true},
+            {"field shown", "UPDATE MAPFIELD SET ISSHOW=1 WHERE ID=3", true},
+            {"caption renamed", "UPDATE MAPFIELD SET CHNAME='AA' WHERE ID=1", false},
+            {"hidden field moved", "UPDATE MAPFIELD SET SORTID=9 WHERE ID=3", false},
+            {"other set reordered", "UPDATE MAPFIELD SET SORTID=SORTID+1 WHERE INTTYPE=2", false},
+        };
+        for (const Case& c : cases) {
+            useSmallSet();
+            frmMapFieldSturcture* w = openShown();
+            QVERIFY(w);
+            QStringList before;
+            MsgBoxRecorder rec;
+            QStringList after;
+            Platform::ModalDriver driver([&](QWidget* dlg) {
+                auto* sort = qobject_cast<frmMapFieldSort*>(dlg);
+                sort->list_struct->setCurrentRow(2); // A above D
+                QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("bt_up")));
+                OtherClerk other;
+                MIRT_NOTHROW(other.run(QString::fromUtf8(c.elsewhere)));
+                before = sortIds();
+                QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdOk")));
+                QVERIFY2(Platform::isLoaded<frmMapFieldSort>() == c.refused, c.what);
+                if (!c.refused) return;
+                for (int i = 0; i < sort->list_struct->count(); ++i)
+                    after << sort->list_struct->item(i)->text();
+                QVERIFY(Platform::ModalDriver::click(sort, QStringLiteral("cmdCancel")));
+            });
+            QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdSort")));
+            if (c.refused) {
+                QCOMPARE(rec.count(), 1);
+                QCOMPARE(rec.lastText(), kChanged);
+                QCOMPARE(sortIds(), before);                        // the other clerk's order stays
+                QCOMPARE(after, (QStringList{"B", "A", "D", "F"})); // the clerk's order too, until closed
+                QVERIFY(!w->IsSort());
+            } else {
+                QVERIFY2(rec.count() == 0, qPrintable(QString::fromUtf8(c.what) + rec.lastText()));
+                const QStringList saved = sortIds();
+                QCOMPARE(saved.mid(0, 2), (QStringList{"1|2", "2|1"})); // A second, B first
+                QCOMPARE(saved.at(3), QStringLiteral("4|3"));
+                QVERIFY(w->IsSort());
+            }
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void emptySetClosesWithoutWriting_data() { TestSupport::addEngineRows(); }

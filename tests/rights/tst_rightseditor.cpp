@@ -4,11 +4,17 @@
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
+#include <QSemaphore>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 
 using namespace MirtManage;
 using namespace RightsFixture;
+
+namespace {
+const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
+}
 
 class tst_rightseditor : public QObject {
     Q_OBJECT
@@ -199,6 +205,124 @@ private slots:
         QVERIFY(w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
         QCOMPARE(granted(w), marks);
         QVERIFY(!cnnMain.inTransaction());
+    }
+
+    // A save replaces the group's grants only while they are those shown: another clerk's change to them,
+    // or the group's deletion, refuses it with the message and keeps the marks; a change elsewhere does not.
+    void saveMeetsAnotherClerk_data() { TestSupport::addEngineRows(); }
+    void saveMeetsAnotherClerk() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const int password = moduleId(QStringLiteral("frmChangePassword"));
+        const QString warning = QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmWarning")));
+        struct Case {
+            const char* what;
+            QStringList elsewhere;
+            bool refused;
+        };
+        const Case cases[] = {
+            {"grant added",
+             {QStringLiteral("INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) "
+                             "VALUES (3,1,1,%1,'cmdCancel')")
+                  .arg(password)},
+             true},
+            {"grant revoked", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3")}, true},
+            {"group deleted",
+             {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"),
+              QStringLiteral("DELETE FROM USERS WHERE GROUP_ID=3"),
+              QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3")},
+             true},
+            {"other group's grants", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=2")}, false},
+            {"group renamed",
+             {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
+             false},
+        };
+        for (const Case& c : cases) {
+            exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
+            exec(QStringLiteral("DELETE FROM USERS WHERE GROUP_ID=3"));
+            exec(QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3"));
+            addGroup3();
+            grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
+            Platform::MsgBoxRecorder rec;
+            frmRight* w = openEditor();
+            QVERIFY(w);
+            clickGroup(w, 3);
+            toggle(w, warning);
+            const QStringList marks = granted(w);
+            Platform::Connection other;
+            other.open(strConnection);
+            for (const QString& sql : c.elsewhere)
+                MIRT_NOTHROW(other.execute(sql));
+            const QStringList left = grantsOf(3);
+            QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+            QVERIFY(!cnnMain.inTransaction());
+            QCOMPARE(granted(w), marks);
+            if (c.refused) {
+                QCOMPARE(rec.count(), 1);
+                QCOMPARE(rec.lastText(), kChanged);
+                QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
+                QVERIFY2(grantsOf(3) == left, c.what);
+                QVERIFY(w->isChanged());
+                QVERIFY(w->Toolbar2->isButtonEnabled(QStringLiteral("Save")));
+            } else {
+                QVERIFY2(rec.count() == 0, qPrintable(QString::fromUtf8(c.what) + rec.lastText()));
+                QVERIFY(grantsOf(3).size() > 1);
+                QVERIFY(!w->isChanged());
+                // The editor now knows what it wrote: the next save goes in as well.
+                toggle(w, warning);
+                QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+                QCOMPARE(rec.count(), 0);
+                QCOMPARE(grantsOf(3), QStringList{QStringLiteral("3|1|1|%1|cmdOk").arg(password)});
+            }
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Another clerk's save of the same group, still running when this one saves: this one waits for it and
+    // is refused, and the other clerk's grants stay as they were saved, not merged with these.
+    void saveWhileAnotherSaves_data() { TestSupport::addEngineRows(); }
+    void saveWhileAnotherSaves() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        grant(3, QStringLiteral("frmChangePassword"), QStringLiteral("cmdOk"));
+        const int password = moduleId(QStringLiteral("frmChangePassword"));
+        Platform::MsgBoxRecorder rec;
+        frmRight* w = openEditor();
+        QVERIFY(w);
+        clickGroup(w, 3);
+        toggle(w, QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmWarning"))));
+
+        QSemaphore held;
+        bool committed = false;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            try {
+                Platform::Connection c;
+                c.open(strConnection);
+                c.beginTransaction();
+                c.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
+                c.execute(
+                    QStringLiteral("INSERT INTO GRIGHT (GROUP_ID,SYS_CODE,GROUP_CODE,MODULE_ID,FUNC_CODE) "
+                                   "VALUES (3,1,1,?,'cmdCancel')"),
+                    {password});
+                held.release();
+                QThread::msleep(500);
+                c.commit();
+                committed = true;
+            } catch (const Platform::DbError&) {
+                held.release();
+            }
+        }));
+        other->start();
+        held.acquire();
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+        QVERIFY(other->wait(QDeadlineTimer(20000)));
+        QVERIFY(committed);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), kChanged);
+        QCOMPARE(grantsOf(3), QStringList{QStringLiteral("3|1|1|%1|cmdCancel").arg(password)});
+        QVERIFY(w->isChanged());
     }
 
     void onlyOperatorOne() {
