@@ -306,7 +306,7 @@ private slots:
         grant(3, QStringLiteral("frmMoney"), QStringLiteral("cmdOK"));
         grant(3, QStringLiteral("frmMoney"), QStringLiteral("cmdCancel"));
         frmFrame* panel = Platform::form<frmFrame>();
-        intGroupId = 3;
+        RightsFixture::loginAs(2);
         MsgBoxRecorder rec;
         {
             ModalDriver driver([](QWidget* win) {
@@ -331,7 +331,7 @@ private slots:
         }
         QCOMPARE(shownChoice, 0);
         QVERIFY(!Platform::isLoaded<frmMoney>());
-        intGroupId = 2;
+        RightsFixture::loginAs(1);
     }
 
     // --- the sheet ---

@@ -567,15 +567,20 @@ private slots:
         MIRT_FETCH_ENGINE(kind);
         Session s(kind);
         FixedToday today(QDate(2026, 3, 15));
-        PeopleFixture::addPerson(1);
+        for (int id = 1; id <= 3; ++id)
+            PeopleFixture::addPerson(id);
         fnSetCodesMap();
         MsgBoxRecorder rec;
+        int id = 0;
+        // One person in service for each leaving: a person who has left cannot leave again.
         for (const auto& [typed, stored] :
              {std::pair{"2026-02-30\t", "2026-03-15"}, std::pair{"20260120\t", "2026-01-20"},
               std::pair{"2026-01-21", "2026-01-21"}}) {
             rec.clear();
-            frmRetire::setPeopleId(1);
-            frmRetire::setPeopleName(QStringLiteral("人员1"));
+            ++id;
+            const QString name = QStringLiteral("人员%1").arg(id);
+            frmRetire::setPeopleId(id);
+            frmRetire::setPeopleName(name);
             frmRetire* w = Platform::form<frmRetire>();
             w->fnIintNew();
             Platform::ModalDriver driver([&](QWidget*) {
@@ -583,9 +588,9 @@ private slots:
                 QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdOK")));
             });
             Platform::showModal(w);
-            QCOMPARE(PeopleFixture::readPerson(1).value(QStringLiteral("LCRQ")).toString(),
+            QCOMPARE(PeopleFixture::readPerson(id).value(QStringLiteral("LCRQ")).toString(),
                      QString::fromLatin1(stored));
-            QCOMPARE(rec.lastText(), QStringLiteral("人员（人员1）离职成功！"));
+            QCOMPARE(rec.lastText(), QStringLiteral("人员（") + name + QStringLiteral("）离职成功！"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
