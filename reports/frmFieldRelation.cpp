@@ -208,13 +208,11 @@ void frmFieldRelation::Cell1_KeyDown(int& KeyCode, int& /*Shift*/) {
 
 void frmFieldRelation::fnClickToolBar(const QString& strKey) {
     if (strKey == QLatin1String("PreView")) {
-        Cell1->SheetPreview(true);
+        fnPrintResult(Cell1->SheetPreview(true));
     } else if (strKey == QLatin1String("Save")) {
         const int rc = m_fileName.isEmpty() ? -1 : Cell1->SheetSaveFile(m_fileName);
-        if (rc == 1)
+        if (fnFileWritten(rc, QStringLiteral("保存报表失败！错误号:")))
             inform(QStringLiteral("保存报表成功！"));
-        else
-            inform(QStringLiteral("保存报表失败！错误号:") + QString::number(rc), Platform::MsgExclamation);
     } else if (strKey == QLatin1String("Exit")) {
         Platform::unloadForm(this);
     }

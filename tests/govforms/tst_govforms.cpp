@@ -322,6 +322,33 @@ private slots:
         QCOMPARE(fileBytes(copy), QByteArray());
     }
 
+    // The designer's save that cannot be written says why and reports no success; the template stays whole.
+    void designerSaveFailureSaysWhy() {
+        Session s(Platform::DbSqlite);
+        prepare(s);
+        const QString file = s.home.file(QStringLiteral("relationreport/qyjbqk_sw.cll"));
+        SheetDocument t;
+        t.setSheetColCount(4);
+        t.setSheetRowCount(4);
+        QCOMPARE(t.SheetSaveFile(file), 1);
+        frmFieldRelation* w = Platform::form<frmFieldRelation>();
+        w->cmbRelationReport->SelectItem(1);
+        QCOMPARE(w->FileName(), file);
+        const QByteArray before = fileBytes(file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        w->Cell1->SheetSetText(2, 2, QStringLiteral("改"));
+        MsgBoxRecorder rec;
+        emit w->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("保存报表失败！错误号:-1\n")),
+                 qPrintable(rec.lastText()));
+        QCOMPARE(fileBytes(file), before);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        rec.clear();
+        emit w->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        QCOMPARE(rec.lastText(), QStringLiteral("保存报表成功！"));
+    }
+
     // The five keys open the selection with their type; the viewer and designer have openers too.
     void dispatcherKeys() {
         Session s(Platform::DbSqlite);
