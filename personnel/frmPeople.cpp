@@ -24,6 +24,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "Filter/clsdll.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "data/Values.h"
 #include "sheet/SheetView.h"
 #include "ui/Behaviours.h"
@@ -477,17 +478,21 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
                  QStringLiteral("）吗？")))
             return;
         if (remove && tab == kDeleted) return;
-        int changed = 0;
+        // Exactly the one person, still as the tab showed them (not deleted, restored or moved to
+        // another tab elsewhere meanwhile), else nothing is reported as done and the tab shows what is
+        // stored.
+        const QString shown = tabCondition(tab);
         try {
-            changed = cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=? WHERE ID=?"),
-                                      {remove ? 1 : 0, id});
-        } catch (const Platform::DbError&) {
-            changed = -1;
+            fnExpectOne(cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=? WHERE ID=?") +
+                                            (shown.isEmpty() ? QString() : QStringLiteral(" AND") + shown),
+                                        {remove ? 1 : 0, id}));
+        } catch (const Platform::DbError& e) {
+            inform(Platform::withReason(verb + QStringLiteral("人员（") + name + QStringLiteral("）失败！"),
+                                        e.description()),
+                   Platform::MsgExclamation);
+            if (Platform::LoadedRow::isChanged(e)) fnFillContent(QString());
+            return;
         }
-        // Exactly the one person, else nothing is reported as done.
-        if (changed != 1)
-            return inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）失败！"),
-                          Platform::MsgExclamation);
         inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）成功！"), Platform::MsgExclamation);
         fnRemoveCurrentRow();
     } else if (key == QLatin1String("Retire")) {

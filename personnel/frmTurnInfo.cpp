@@ -1,12 +1,14 @@
 #include "personnel/frmTurnInfo.h"
 #include "personnel/PersonDialog.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/MsgBox.h"
 
@@ -89,9 +91,18 @@ void frmTurnInfo::cmdDelete_Click() {
              QStringLiteral("）的信息吗？")))
         return;
     try {
-        cnnMain.execute(QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=?"), {key.toLongLong()});
+        // Only a record still shown as valid: one cancelled or removed elsewhere meanwhile is no success.
+        fnExpectOne(
+            cnnMain.execute(QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=? AND CANCELFLAG=0"),
+                            {key.toLongLong()}));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()));
+        if (Platform::LoadedRow::isChanged(e)) {
+            inform(Platform::withReason(QStringLiteral("删除记录失败!"), e.description()),
+                   Platform::MsgExclamation);
+            fnFillGrid();
+        } else {
+            inform(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()));
+        }
         return;
     }
     Grid->DeleteRow();

@@ -41,7 +41,7 @@ int failed(const DbError& e, QString* reason) {
 }
 
 void expectOne(int affected) {
-    if (affected != 1) throw DbError(-1, QStringLiteral("人员不在职或不存在"));
+    fnExpectOne(affected, QStringLiteral("人员不在职或不存在"));
 }
 
 // Copies the in-service row P into a new row with the given replacements (column -> select expression,

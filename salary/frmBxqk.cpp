@@ -2,6 +2,7 @@
 #include "frmBxqkDetail.h"
 
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
@@ -9,6 +10,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "Filter/clsdll.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
@@ -89,6 +91,7 @@ void frmBxqk::fnInitGrid() {
 
 void frmBxqk::fnFillGrid(const QString& strCondition) {
     Platform::WaitCursor wait;
+    m_strCondition = strCondition;
     QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ FROM "
                                  "BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID");
     QVariantList params;
@@ -169,9 +172,11 @@ void frmBxqk::fnDeletePolicy(int lngId) {
     const QString name = Grid_Bxqk->getCellText(Grid_Bxqk->Row(), 2);
     if (!ask(QStringLiteral("确定要删除姓名为(") + name + QStringLiteral(")的保险单吗?"))) return;
     try {
-        cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId});
+        // A policy another operator removed meanwhile is no success.
+        fnExpectOne(cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId}));
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
+        if (Platform::LoadedRow::isChanged(e)) fnFillGrid(m_strCondition);
         return;
     }
     Grid_Bxqk->DeleteRow();

@@ -36,6 +36,8 @@ private:
     void fnInitGrid();
     // An empty condition lists the current calendar year.
     void fnFillGrid(const QString& strCondition);
+
+    QString m_strCondition; // of the list shown, to show it again after a refused delete
 };
 
 } // namespace MirtManage

@@ -2,12 +2,14 @@
 #include "frmMoneyStructDetail.h"
 #include "frmMoneyStructSort.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 #include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -133,9 +135,21 @@ void frmMoneyStruct::fnClickToolBar(const QString& strKey) {
 
 void frmMoneyStruct::fnDeleteStruct() {
     const int id = numberOf(gridContent->Key());
+    const QString name = gridContent->getCellText(gridContent->Row(), 2);
     try {
-        cnnMain.execute(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=?"), {id});
+        // Only the item the clerk confirmed, still one that may be deleted: removed, renamed or made
+        // built-in elsewhere meanwhile (or its number taken by a new item) is no success.
+        fnExpectOne(
+            cnnMain.execute(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=? AND COALESCE(TRIM(S_NAME),'')=? "
+                                           "AND COALESCE(IS_CHANGE,'')<>'1'"),
+                            {id, name.trimmed()}));
     } catch (const Platform::DbError& e) {
+        if (Platform::LoadedRow::isChanged(e)) {
+            inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
+                   Platform::MsgExclamation);
+            fnFillContent();
+            return;
+        }
         inform(QStringLiteral("删除记录失败！") + e.description() +
                    QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id),
                Platform::MsgExclamation);

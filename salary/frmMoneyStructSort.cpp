@@ -1,9 +1,11 @@
 #include "frmMoneyStructSort.h"
 
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
 
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/WindowKit.h"
 
@@ -94,7 +96,11 @@ void frmMoneyStructSort::bt_down_Click() {
 }
 
 void frmMoneyStructSort::fnUpdateSortId(Platform::Transaction& t, int intId, int intSortId) {
-    t.execute(QStringLiteral("update gz_struct set sort_id=? where id=?"), {intSortId, intId});
+    // Only an item still listed here: one deleted, or made inactive or built-in, elsewhere meanwhile is
+    // no success.
+    fnExpectOne(
+        t.execute(QStringLiteral("update gz_struct set sort_id=? where id=? and state='1' and is_change='2'"),
+                  {intSortId, intId}));
 }
 
 void frmMoneyStructSort::cmdOK_Click() {
@@ -106,6 +112,10 @@ void frmMoneyStructSort::cmdOK_Click() {
         t.commit();
     } catch (const Platform::DbError& e) {
         inform(QStringLiteral("设置失败，失败原因：") + e.description(), Platform::MsgExclamation);
+        if (Platform::LoadedRow::isChanged(e)) {
+            fnLoadStruct();
+            fnFillList();
+        }
         return;
     }
     Platform::unloadForm(this);

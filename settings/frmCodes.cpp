@@ -2,6 +2,7 @@
 #include "settings/frmCodesDetails.h"
 
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlInitApp.h"
 #include "shell/mdlPublicFunction.h"
@@ -11,6 +12,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "Filter/clsdll.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -275,21 +277,19 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
 }
 
 void frmCodes::fnSetCancelFlag(int intCode, int intType, int intFlag) {
-    bool done = false;
-    QString reason;
     try {
-        // An item gone meanwhile changes no row: that is no success either.
-        done =
-            cnnMain.execute(QStringLiteral("UPDATE CODES SET CANCELFLAG=? WHERE CODE_TYPE=? AND CODE_ID = ?"),
-                            {intFlag, intType, intCode}) > 0;
+        // Only an item still in the state the list showed: one gone, or already deleted or restored
+        // elsewhere meanwhile, is no success.
+        fnExpectOne(cnnMain.execute(
+            QStringLiteral(
+                "UPDATE CODES SET CANCELFLAG=? WHERE CODE_TYPE=? AND CODE_ID = ? AND CANCELFLAG=?"),
+            {intFlag, intType, intCode, intFlag == 1 ? 0 : 1}));
     } catch (const Platform::DbError& e) {
-        reason = e.description();
-    }
-    if (!done) {
         inform(Platform::withReason(intFlag == 1 ? QStringLiteral("删除代码失败！")
                                                  : QStringLiteral("恢复代码失败！"),
-                                    reason),
+                                    e.description()),
                Platform::MsgExclamation);
+        if (Platform::LoadedRow::isChanged(e)) fnLoadCodes(intType);
         return;
     }
     gridCode->DeleteRow();

@@ -3,6 +3,7 @@
 #include "mdlDefineValue.h"
 #include "mdlFile.h"
 #include "mdlPublicFunction.h"
+#include "mdlRule.h"
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
@@ -47,10 +48,13 @@ frmInitSystem::frmInitSystem() {
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
 }
 
-// Only the first operator may empty the database.
+// Only the first operator may empty the database, as their row stands now: deleted or changed since
+// the login holds no such right.
 bool frmInitSystem::fnRefused() {
-    if (intUserId == 1) return false;
-    inform(QStringLiteral("你没有权限设置此功能!"));
+    if (intUserId != 1)
+        inform(QStringLiteral("你没有权限设置此功能!"));
+    else if (fnCheckOperator())
+        return false;
     Platform::unloadForm(this);
     return true;
 }

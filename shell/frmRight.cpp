@@ -2,6 +2,7 @@
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlPublicFunction.h"
+#include "mdlRule.h"
 #include "mdlUserGroup.h"
 
 #include "data/DbError.h"
@@ -276,6 +277,7 @@ void frmRight::requireGrantsUnchanged() {
 
 bool frmRight::fnSaveRight() {
     if (m_shownGroup < 0) return false;
+    if (!fnCheckOperator()) return false;
     bool began = false;
     try {
         cnnMain.beginTransaction();
@@ -317,6 +319,11 @@ void frmRight::formActivate() {
     m_activated = true;
     if (intUserId != 1) {
         inform(QStringLiteral("你没有权限设置此功能!"));
+        Platform::unloadForm(this);
+        return;
+    }
+    // The first operator as they stand now: deleted or changed since the login holds no such right.
+    if (!fnCheckOperator()) {
         Platform::unloadForm(this);
         return;
     }

@@ -1,6 +1,7 @@
 #include "frmUser.h"
 #include "frmUserDetail.h"
 #include "frmUserGroup.h"
+#include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlPublicFunction.h"
 #include "mdlRule.h"
@@ -9,6 +10,7 @@
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -279,11 +281,19 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
             t.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE GROUP_ID=?"), {id}).value(0).toInt();
         if (members == 0) {
             t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {id});
-            t.execute(QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=?"), {id});
+            // Only the group the clerk confirmed: one deleted, renamed or renumbered elsewhere rolls back.
+            fnExpectOne(
+                t.execute(QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=? AND TRIM(GROUP_NAME)=?"),
+                          {id, strGroupText.trimmed()}));
             t.commit();
             deleted = true;
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
+        if (Platform::LoadedRow::isChanged(e)) {
+            inform(QStringLiteral("删除用户组失败,失败原因：") + e.description(), Platform::MsgExclamation);
+            fnFillGroup();
+            return;
+        }
         deleted = false;
     }
     if (!deleted) {
@@ -302,11 +312,18 @@ void frmUser::fnDeleteUser(int intId) {
         inform(QStringLiteral("此用户不能被删除！"), Platform::MsgInformation);
         return;
     }
+    const QTreeWidgetItem* group = selectedGroup();
+    const QString groupId = group ? fnGetGroupId(itemKey(group)) : QString();
     try {
-        cnnMain.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=?"), {intId});
+        // Only the operator the clerk confirmed, still in the group shown: numbers are reused, so one
+        // deleted elsewhere must not take a newer operator with it.
+        fnExpectOne(cnnMain.execute(
+            QStringLiteral("DELETE FROM USERS WHERE USER_ID=? AND TRIM(USER_CODE)=? AND GROUP_ID=?"),
+            {intId, code.trimmed(), numberOf(groupId)}));
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()),
                Platform::MsgExclamation);
+        if (Platform::LoadedRow::isChanged(e)) fnFillUser(groupId);
         return;
     }
     inform(QStringLiteral("删除用户成功！"), Platform::MsgInformation, QStringLiteral("系统提示"));

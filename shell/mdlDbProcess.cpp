@@ -123,6 +123,14 @@ qint32 fnGetMaxId(Platform::Connection& objConn, const QString& strTable, const 
     return qint32(next);
 }
 
+const QString kListRowChanged =
+    QStringLiteral("此记录在列表显示之后已被其他操作员删除或修改，列表已重新显示");
+
+void fnExpectOne(int intAffected, const QString& strReason) {
+    if (intAffected != 1)
+        throw DbError(Platform::LoadedRow::Changed, strReason.isEmpty() ? kListRowChanged : strReason);
+}
+
 void fnShowDbFailure(const QString& strText, const DbError& objError, int intIcon, const QString& strTitle) {
     if (Platform::LoadedRow::isChanged(objError))
         Platform::msgBox(objError.description(), Platform::MsgOkOnly, Platform::MsgExclamation,

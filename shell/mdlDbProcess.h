@@ -31,6 +31,14 @@ void fnShowDbFailure(const QString& strText, const Platform::DbError& objError,
                      int intIcon = Platform::MsgExclamation,
                      const QString& strTitle = QStringLiteral("提示信息"));
 
+// The reason a write of a row a list showed is refused when the row is gone, or no longer in the state
+// the list showed: another operator removed or changed it since the list was filled.
+extern const QString kListRowChanged;
+
+// Throws DbError(LoadedRow::Changed, strReason, kListRowChanged when empty) unless the write changed
+// exactly one row: a write that matched none is a failure, never a success.
+void fnExpectOne(int intAffected, const QString& strReason = QString());
+
 // Whether a row of strTable has strField equal to vntValue (and meets strCondition when given).
 // With blnQuote the value is written as a quoted text literal, otherwise it must be a number.
 // Errors show "查询内容错误！" and give false. objConn is accepted and not used.

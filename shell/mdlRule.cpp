@@ -40,7 +40,7 @@ QSet<const QWidget*>& checking() {
     return windows;
 }
 
-enum class Decision { Granted, NoGrant, OperatorChanged };
+enum class Decision { Granted, NoGrant, OperatorChanged, Unreadable };
 
 // The group's grants for the module as they stand now, read together with the logged-in operator's row:
 // an operator deleted, or whose code or group changed since the login, holds nothing.
@@ -62,7 +62,7 @@ Decision readGrants(int intGroupId, const QString& moduleCode, QSet<QString>* gr
         }
         return found ? Decision::Granted : Decision::NoGrant;
     } catch (const Platform::DbError&) {
-        return Decision::NoGrant; // grants that cannot be read grant nothing
+        return Decision::Unreadable; // grants that cannot be read grant nothing
     }
 }
 
@@ -154,7 +154,7 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
         refuse(kOperatorChanged, QStringLiteral("系统提示"));
         return false;
     }
-    if (decision == Decision::NoGrant) {
+    if (decision != Decision::Granted) {
         refuse(kWindowRefused, QStringLiteral("系统提示"));
         return false;
     }
@@ -182,6 +182,19 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
     return true;
 }
 
+bool fnCheckOperator() {
+    const Decision decision = readGrants(intGroupId, QString(), nullptr);
+    if (decision == Decision::OperatorChanged) {
+        refuse(kOperatorChanged, QStringLiteral("系统提示"));
+        return false;
+    }
+    if (decision == Decision::Unreadable) {
+        refuse(kWindowRefused, QStringLiteral("系统提示"));
+        return false;
+    }
+    return true;
+}
+
 QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb) {
     QList<RightFunction> list;
     if (frm)
@@ -204,41 +217,55 @@ QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb) {
     return list;
 }
 
+namespace {
+// One try of fnRegisterModule, inside its transaction on cnnMain. Throws DbError.
+void registerOnce(QWidget* frm, const QString& name, const QList<RightFunction>& functions) {
+    Platform::Recordset rs = cnnMain.query(
+        QStringLiteral("SELECT MODULE_ID,MODULE_CODE FROM MODULES WHERE MODULE_CODE = ?"), {name});
+    qint32 moduleId = 0;
+    if (rs.recordCount() == 0) {
+        moduleId = fnGetMaxId(cnnMain, QStringLiteral("MODULES"), QStringLiteral("MODULE_ID"));
+        cnnMain.execute(
+            QStringLiteral("INSERT INTO MODULES(MODULE_ID,MODULE_CODE,MODULE_NAME,MODULE_DESC,DLL_VALUE) "
+                           "VALUES(?,?,?,?,'')"),
+            {moduleId, text(name.trimmed()), text(frm->windowTitle().trimmed()),
+             text(Platform::tag(frm).trimmed())});
+    } else {
+        moduleId = rs.value(QStringLiteral("MODULE_ID")).toInt();
+        cnnMain.execute(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_ID = ?"), {moduleId});
+    }
+    for (const RightFunction& f : functions)
+        cnnMain.execute(
+            QStringLiteral("INSERT INTO FUNCTIONS (MODULE_ID,MODULE_CODE,FUNC_TYPE,FUNC_CODE,FUNC_NAME,"
+                           "FUNC_DESC) VALUES(?,?,?,?,?,?)"),
+            {moduleId, name, f.type, f.code, f.caption, f.tag});
+}
+} // namespace
+
 bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
     if (!frm) return false;
     const QString name = fnFormName(frm);
     const QList<RightFunction> functions = fnRegisterList(frm, tlb);
-    bool began = false;
-    try {
-        cnnMain.beginTransaction();
-        began = true;
-        Platform::Recordset rs = cnnMain.query(
-            QStringLiteral("SELECT MODULE_ID,MODULE_CODE FROM MODULES WHERE MODULE_CODE = ?"), {name});
-        qint32 moduleId = 0;
-        if (rs.recordCount() == 0) {
-            moduleId = fnGetMaxId(cnnMain, QStringLiteral("MODULES"), QStringLiteral("MODULE_ID"));
-            cnnMain.execute(
-                QStringLiteral("INSERT INTO MODULES(MODULE_ID,MODULE_CODE,MODULE_NAME,MODULE_DESC,DLL_VALUE) "
-                               "VALUES(?,?,?,?,'')"),
-                {moduleId, text(name.trimmed()), text(frm->windowTitle().trimmed()),
-                 text(Platform::tag(frm).trimmed())});
-        } else {
-            moduleId = rs.value(QStringLiteral("MODULE_ID")).toInt();
-            cnnMain.execute(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_ID = ?"), {moduleId});
+    // Registering is idempotent. On PostgreSQL two copies registering the same new window at once both
+    // find no row; the later insert is refused as a duplicate once the first commits, and the second try
+    // finds that row. SQLite's writing transaction holds the file from its start, so there the lookup
+    // already sees the other copy's row.
+    for (int attempt = 1;; ++attempt) {
+        bool began = false;
+        try {
+            cnnMain.beginTransaction();
+            began = true;
+            registerOnce(frm, name, functions);
+            cnnMain.commit();
+            return true;
+        } catch (const Platform::DbError& e) {
+            if (began) cnnMain.rollback();
+            if (e.isDuplicate() && attempt == 1) continue;
+            Platform::msgBox(
+                Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
+                Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+            return false;
         }
-        for (const RightFunction& f : functions)
-            cnnMain.execute(
-                QStringLiteral("INSERT INTO FUNCTIONS (MODULE_ID,MODULE_CODE,FUNC_TYPE,FUNC_CODE,FUNC_NAME,"
-                               "FUNC_DESC) VALUES(?,?,?,?,?,?)"),
-                {moduleId, name, f.type, f.code, f.caption, f.tag});
-        cnnMain.commit();
-        return true;
-    } catch (const Platform::DbError& e) {
-        if (began) cnnMain.rollback();
-        Platform::msgBox(
-            Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
-            Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
-        return false;
     }
 }
 

@@ -31,6 +31,11 @@ extern const QString kOperatorChanged;
 // (formCheck) before the window loads and on every activation, and unloads a refused window.
 bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = QString());
 
+// For the windows open to one operator rather than to a grant: false, with kOperatorChanged shown, when
+// the logged-in operator's row no longer has the number, code and group of the login (the window refusal
+// when it cannot be read); otherwise true.
+bool fnCheckOperator();
+
 // One button as the catalogue records it.
 struct RightFunction {
     QString type; // "BUTTON" or "TOOLBAR"

@@ -1,24 +1,32 @@
 #include "PeopleFixture.h"
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
+#include "personnel/frmPeople.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "personnel/frmTurn.h"
+#include "personnel/frmTurnInfo.h"
 #include "personnel/mdlPeopleSaveData.h"
+#include "salary/frmBxqk.h"
 #include "salary/frmBxqkDetail.h"
 #include "salary/frmMoneyDetail.h"
+#include "salary/frmMoneyStruct.h"
 #include "salary/frmMoneyStructDetail.h"
 #include "salary/mdlGzkq.h"
+#include "settings/frmCodes.h"
 #include "settings/frmCodesDetails.h"
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmMonthDate.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "settings/mdlCompanyInfo.h"
+#include "shell/frmMain.h"
+#include "shell/frmUser.h"
 #include "shell/frmUserDetail.h"
 #include "shell/frmUserGroup.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDbProcess.h"
+#include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
@@ -34,10 +42,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QThread>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 
@@ -104,6 +115,63 @@ QString valueOf(const QString& sql, const QVariantList& params = {}) {
 
 template <class T> T* openForm() {
     return Platform::form<T>();
+}
+
+// A modeless list window, shown and active.
+template <class T> T* openList() {
+    T* w = Platform::form<T>();
+    Platform::showMdiChild(w);
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
+// The grid's texts in column `col` of its item rows (those with a key in column 1), sorted.
+QStringList gridColumn(MirtDisplayGrid::DisplayGrid* g, int col = 1) {
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        if (!g->getCellText(r, 1).isEmpty()) out << g->getCellText(r, col);
+    out.sort();
+    return out;
+}
+
+void selectKey(MirtDisplayGrid::DisplayGrid* g, const QString& key) {
+    for (int r = 1; r < g->Rows(); ++r)
+        if (g->getCellText(r, 1) == key) {
+            g->SelectRow(r);
+            g->setRow(r);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no row ") + key));
+}
+
+void clickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    QVERIFY(item);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QVERIFY(item->isSelected());
+}
+
+void selectTab(QTabBar* tabs, const QString& key) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabData(i).toString() == key) {
+            if (tabs->currentIndex() == i)
+                emit tabs->tabBarClicked(i);
+            else
+                tabs->setCurrentIndex(i);
+        }
+}
+
+frmPeople* openPeople(const QString& tab, int person) {
+    fnSetCodesMap();
+    frmMain* main = Platform::form<frmMain>();
+    main->show();
+    QPointer<frmPeople> w = Platform::form<frmPeople>();
+    Platform::showMdiChild(w);
+    QTest::qWaitForWindowActive(main);
+    QTest::qWaitFor([&] { return !w || !w->sql().isEmpty(); }, 3000);
+    if (!w) return nullptr;
+    selectTab(w->Tab1, tab);
+    selectKey(w->GridDetail, QString::number(person));
+    return w;
 }
 
 // One clerk's adds on a thread of its own, as a second running copy makes them: every kind of add that
@@ -863,6 +931,229 @@ private slots:
         }
         other.conn.rollback();
         QCOMPARE(snapshot(), kept);
+    }
+
+    // The list windows' deletes and restores of one listed row: when another clerk removed the row, or
+    // changed it from what the list showed, after the list was filled, nothing is written and nothing is
+    // reported as done; the window's failure message gives the reason and the list shows what is stored.
+    void listWritesMeetAnotherClerk_data() { TestSupport::addEngineRows(); }
+    void listWritesMeetAnotherClerk() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        for (int id : {10, 11, 12, 13})
+            MIRT_NOTHROW(addValidPerson(id));
+        // The rows each case starts from; a case's change elsewhere is undone before the next.
+        const auto fixture = [] {
+            exec(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=0,RYZT=1 WHERE ID IN (10,11)"));
+            exec(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=1 WHERE ID IN (12,13)"));
+            for (const char* table : {"PEOPLETURN", "BXQK", "GZ_STRUCT", "USERS WHERE USER_ID<>1",
+                                      "USERGROUP WHERE GROUP_ID>2", "CODES WHERE CODE_ID>900"})
+                exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            exec(QStringLiteral(
+                     "INSERT INTO PEOPLETURN (ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
+                     "VALUES (1,10,2,2,?,0),(2,10,2,2,?,0)"),
+                 {QDate(2003, 5, 1), QDate(2003, 6, 1)});
+            exec(QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                                "VALUES (1,10,'B-10',1,?,2004,500,1),(2,11,'B-11',1,?,2004,300,1)"),
+                 {QDate(2004, 3, 1), QDate(2004, 3, 1)});
+            exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
+                                "VALUES (91,'基本工资',5,1,1,'2','1'),(92,'奖金',5,2,1,'2','1')"));
+            exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES "
+                                "(3,'录入组',''),(4,'查询组','')"));
+            exec(QStringLiteral("INSERT INTO USERS (USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) VALUES "
+                                "(2,3,'clerk','录入员','')"));
+            exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES "
+                                "(1,901,'甲族',0),(1,902,'乙族',1)"));
+        };
+        MIRT_NOTHROW(fixture());
+
+        using Grid = MirtDisplayGrid::DisplayGrid;
+        const auto turnInfo = [] {
+            frmTurnInfo::setPeopleId(10);
+            auto* w = openForm<frmTurnInfo>();
+            selectKey(w->Grid, QStringLiteral("2"));
+            return static_cast<QWidget*>(w);
+        };
+        const auto policies = [] {
+            auto* w = openList<frmBxqk>();
+            selectKey(w->Grid_Bxqk, QStringLiteral("1"));
+            return static_cast<QWidget*>(w);
+        };
+        const auto items = [] {
+            auto* w = openList<frmMoneyStruct>();
+            selectKey(w->gridContent, QStringLiteral("91"));
+            return static_cast<QWidget*>(w);
+        };
+        const auto operators = [](int group) {
+            return [group] {
+                auto* w = openList<frmUser>();
+                clickTreeItem(w->lvwUserGroup, w->groupItem(QStringLiteral("key_%1").arg(group)));
+                if (group == 3) selectKey(w->GridDetail, QStringLiteral("2"));
+                return static_cast<QWidget*>(w);
+            };
+        };
+        const auto codes = [](const char* tab, int code) {
+            return [tab, code] {
+                auto* w = openList<frmCodes>();
+                clickTreeItem(w->lvwCodeSort, w->typeItem(QStringLiteral("key_1")));
+                for (int i = 0; i < w->Tab1->count(); ++i)
+                    if (w->Tab1->tabData(i).toString() == QLatin1String(tab)) w->Tab1->setCurrentIndex(i);
+                selectKey(w->gridCode, QString::number(code));
+                return static_cast<QWidget*>(w);
+            };
+        };
+        const auto people = [](const char* tab, int person) {
+            return [tab, person] { return static_cast<QWidget*>(openPeople(QLatin1String(tab), person)); };
+        };
+        const auto click = [](const char* key) {
+            return [key](QWidget* w) {
+                if (auto* t = qobject_cast<frmTurnInfo*>(w))
+                    t->cmdDelete->click();
+                else if (auto* p = qobject_cast<frmPeople*>(w))
+                    p->fnClickToolBar(QLatin1String(key));
+                else
+                    QVERIFY(ModalDriver::click(w, QLatin1String(key)));
+            };
+        };
+        const auto grid = [](Grid* (*of)(QWidget*), int col = 1) {
+            return [of, col](QWidget* w) { return gridColumn(of(w), col); };
+        };
+        const auto groups = [](QWidget* w) {
+            QStringList out;
+            auto* u = static_cast<frmUser*>(w);
+            for (int i = 0; i < u->lvwUserGroup->topLevelItemCount(); ++i)
+                out << u->lvwUserGroup->topLevelItem(i)->text(0);
+            out.sort();
+            return out;
+        };
+        const auto turnGrid = [](QWidget* w) { return static_cast<frmTurnInfo*>(w)->Grid; };
+        const auto policyGrid = [](QWidget* w) { return static_cast<frmBxqk*>(w)->Grid_Bxqk; };
+        const auto itemGrid = [](QWidget* w) { return static_cast<frmMoneyStruct*>(w)->gridContent; };
+        const auto userGrid = [](QWidget* w) { return static_cast<frmUser*>(w)->GridDetail; };
+        const auto codeGrid = [](QWidget* w) { return static_cast<frmCodes*>(w)->gridCode; };
+        const auto peopleGrid = [](QWidget* w) { return static_cast<frmPeople*>(w)->GridDetail; };
+
+        struct Case {
+            const char* what;
+            std::function<QWidget*()> open;
+            QString elsewhere;
+            std::function<void(QWidget*)> act;
+            QString failure;
+            QString table;                              // every row the write could touch
+            std::function<QStringList(QWidget*)> shown; // what the list shows afterwards
+            QString stored;                             // what it must show: the stored rows
+        };
+        const QString turns = QStringLiteral("SELECT ID FROM PEOPLETURN WHERE PEOPLE_ID=10 AND CANCELFLAG=0");
+        const QString people1 = QStringLiteral("SELECT ID FROM MIRTPEOPLE WHERE YXX=0 AND RYZT=1");
+        const QString people2 = QStringLiteral("SELECT ID FROM MIRTPEOPLE WHERE YXX=1");
+        const Case cases[] = {
+            {"transfer entry cancelled", turnInfo, "UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=2",
+             click("cmdDelete"), QStringLiteral("删除记录失败!"), QStringLiteral("SELECT * FROM PEOPLETURN"),
+             grid(turnGrid), turns},
+            {"transfer entry removed", turnInfo, "DELETE FROM PEOPLETURN WHERE ID=2", click("cmdDelete"),
+             QStringLiteral("删除记录失败!"), QStringLiteral("SELECT * FROM PEOPLETURN"), grid(turnGrid),
+             turns},
+            {"policy removed", policies, "DELETE FROM BXQK WHERE ID=1", click("strDelete"),
+             QStringLiteral("删除保单失败!"), QStringLiteral("SELECT * FROM BXQK"), grid(policyGrid),
+             QStringLiteral("SELECT ID FROM BXQK")},
+            {"salary item removed", items, "DELETE FROM GZ_STRUCT WHERE ID=91", click("Deleted"),
+             QStringLiteral("工资项（基本工资）已不存在！"), QStringLiteral("SELECT * FROM GZ_STRUCT"),
+             grid(itemGrid), QStringLiteral("SELECT ID FROM GZ_STRUCT WHERE STATE='1'")},
+            {"salary item renamed", items, "UPDATE GZ_STRUCT SET S_NAME='岗位工资' WHERE ID=91",
+             click("Deleted"), QStringLiteral("删除记录失败！"), QStringLiteral("SELECT * FROM GZ_STRUCT"),
+             grid(itemGrid, 2), QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE STATE='1'")},
+            {"operator removed, number taken by a new one", operators(3),
+             "UPDATE USERS SET USER_CODE='newbie',USER_NAME='新人' WHERE USER_ID=2", click("DelUser"),
+             QStringLiteral("删除用户失败！"), QStringLiteral("SELECT USER_ID,GROUP_ID,USER_CODE FROM USERS"),
+             grid(userGrid, 2), QStringLiteral("SELECT USER_CODE FROM USERS WHERE GROUP_ID=3")},
+            {"operator moved to another group", operators(3), "UPDATE USERS SET GROUP_ID=4 WHERE USER_ID=2",
+             click("DelUser"), QStringLiteral("删除用户失败！"),
+             QStringLiteral("SELECT USER_ID,GROUP_ID,USER_CODE FROM USERS"), grid(userGrid, 2),
+             QStringLiteral("SELECT USER_CODE FROM USERS WHERE GROUP_ID=3")},
+            {"group renamed", operators(4), "UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=4",
+             click("DelUserGroup"), QStringLiteral("删除用户组失败,失败原因："),
+             QStringLiteral("SELECT * FROM USERGROUP"), groups,
+             QStringLiteral("SELECT GROUP_NAME FROM USERGROUP")},
+            {"code cancelled", codes("strUsed", 901),
+             "UPDATE CODES SET CANCELFLAG=1 WHERE CODE_TYPE=1 AND CODE_ID=901", click("DelCode"),
+             QStringLiteral("删除代码失败！"), QStringLiteral("SELECT * FROM CODES WHERE CODE_TYPE=1"),
+             grid(codeGrid),
+             QStringLiteral("SELECT CODE_ID FROM CODES WHERE CODE_TYPE=1 AND CODE_ID<>0 AND CANCELFLAG=0")},
+            {"code restored", codes("strDeleted", 902),
+             "UPDATE CODES SET CANCELFLAG=0 WHERE CODE_TYPE=1 AND CODE_ID=902", click("Reset"),
+             QStringLiteral("恢复代码失败！"), QStringLiteral("SELECT * FROM CODES WHERE CODE_TYPE=1"),
+             grid(codeGrid),
+             QStringLiteral("SELECT CODE_ID FROM CODES WHERE CODE_TYPE=1 AND CODE_ID<>0 AND CANCELFLAG=1")},
+            {"person deleted", people("strUsed", 11), "UPDATE MIRTPEOPLE SET YXX=1 WHERE ID=11",
+             click("Deleted"), QStringLiteral("删除人员（人员11）失败！"),
+             QStringLiteral("SELECT ID,YXX,RYZT FROM MIRTPEOPLE"), grid(peopleGrid), people1},
+            {"person left", people("strUsed", 11), "UPDATE MIRTPEOPLE SET RYZT=2 WHERE ID=11",
+             click("Deleted"), QStringLiteral("删除人员（人员11）失败！"),
+             QStringLiteral("SELECT ID,YXX,RYZT FROM MIRTPEOPLE"), grid(peopleGrid), people1},
+            {"person restored", people("strDeleted", 12), "UPDATE MIRTPEOPLE SET YXX=0 WHERE ID=12",
+             click("Retrive"), QStringLiteral("恢复人员（人员12）失败！"),
+             QStringLiteral("SELECT ID,YXX,RYZT FROM MIRTPEOPLE"), grid(peopleGrid), people2},
+        };
+        for (const Case& c : cases) {
+            const QString what = QString::fromUtf8(c.what);
+            Platform::MsgBoxRecorder msgs;
+            QWidget* w = c.open();
+            QVERIFY2(w, c.what);
+            msgs.clear(); // the personnel list's reminder
+            OtherClerk other;
+            MIRT_NOTHROW(other.run(c.elsewhere));
+            const QStringList before = rows(c.table);
+            c.act(w);
+            const QStringList texts = textsOf(msgs);
+            QVERIFY2(!texts.join(QLatin1Char(' ')).contains(QStringLiteral("成功")), qPrintable(what));
+            QVERIFY2(msgs.lastText().startsWith(c.failure),
+                     qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
+            if (!c.failure.endsWith(QStringLiteral("已不存在！")))
+                QVERIFY2(msgs.lastText().endsWith(kListRowChanged),
+                         qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
+            QVERIFY2(rows(c.table) == before, qPrintable(what));
+            QVERIFY2(c.shown(w) == rows(c.stored),
+                     qPrintable(what + QStringLiteral(": ") + c.shown(w).join(',') + QStringLiteral(" / ") +
+                                rows(c.stored).join(',')));
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            MIRT_NOTHROW(fixture());
+        }
+    }
+
+    // Two copies registering the same new window at once: the second meets the first's catalogue row
+    // as it commits and records its buttons under that row, without a message. (On SQLite the second
+    // waits for the first's write lock before it looks, so this is the plain path there.)
+    void registerWhileAnotherRegisters_data() { TestSupport::addEngineRows(); }
+    void registerWhileAnotherRegisters() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("新窗口"));
+        auto* button = new QPushButton(QStringLiteral("确定"), &window);
+        button->setObjectName(QStringLiteral("cmdGo"));
+        const QString name = fnFormName(&window);
+        QCOMPARE(rows(QStringLiteral("SELECT MODULE_ID FROM MODULES WHERE MODULE_CODE=?"), {name}),
+                 QStringList());
+        Platform::MsgBoxRecorder msgs;
+        bool registered = false;
+        QVERIFY(whileAnotherCommits(
+            {QStringLiteral("INSERT INTO MODULES(MODULE_ID,MODULE_CODE,MODULE_NAME,MODULE_DESC,DLL_VALUE) "
+                            "VALUES(900,'%1','新窗口','','')")
+                 .arg(name),
+             QStringLiteral("INSERT INTO FUNCTIONS (MODULE_ID,MODULE_CODE,FUNC_TYPE,FUNC_CODE,FUNC_NAME,"
+                            "FUNC_DESC) VALUES(900,'%1','BUTTON','cmdOld','旧','')")
+                 .arg(name)},
+            [&] { registered = fnRegisterModule(&window); }));
+        QVERIFY2(registered, qPrintable(msgs.lastText()));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT MODULE_ID FROM MODULES WHERE MODULE_CODE=?"), {name}),
+                 QStringList{QStringLiteral("900")});
+        QCOMPARE(rows(QStringLiteral("SELECT MODULE_ID,FUNC_TYPE,FUNC_CODE,FUNC_NAME FROM FUNCTIONS WHERE "
+                                     "MODULE_CODE=?"),
+                      {name}),
+                 QStringList{QStringLiteral("900|BUTTON|cmdGo|确定")});
     }
 
     // The editor that saved once holds what it wrote: a second save of its own goes through.

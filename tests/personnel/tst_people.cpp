@@ -21,6 +21,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmProcessBar.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlInitApp.h"
 #include "ui/Clock.h"
 #include "ui/FileDialogs.h"
@@ -603,18 +604,20 @@ private slots:
         QCOMPARE(readPerson(2), person2);
         QCOMPARE(w->GridDetail->Key(), QStringLiteral("3"));
 
-        // A refused statement and a person who is gone: the failure message, the row stays.
+        // A refused statement: the failure message with its reason, the row stays. A person who is gone:
+        // the failure with the reason, and the tab shows what is stored.
         refuseWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE"));
         msgs.clear();
         w->fnClickToolBar(QStringLiteral("Retrive"));
-        QCOMPARE(msgs.lastText(), QStringLiteral("恢复人员（王五）失败！"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("恢复人员（王五）失败！\nrefused by test"));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgExclamation));
+        QCOMPARE(ids(w), QStringList({"3", "6", "7"}));
         allowWrites(QStringLiteral("MIRTPEOPLE"), QStringLiteral("UPDATE"));
         exec("DELETE FROM MIRTPEOPLE WHERE ID=3");
         msgs.clear();
         w->fnClickToolBar(QStringLiteral("Retrive"));
-        QCOMPARE(msgs.lastText(), QStringLiteral("恢复人员（）失败！"));
-        QCOMPARE(ids(w), QStringList({"3", "6", "7"}));
+        QCOMPARE(msgs.lastText(), QStringLiteral("恢复人员（）失败！\n") + kListRowChanged);
+        QCOMPARE(ids(w), QStringList({"6", "7"}));
     }
 
     // The reminder once per loading, after the rights check; a refused operator sees only the refusal.

@@ -2,6 +2,7 @@
 #include "shell/frmInitSystem.h"
 #include "shell/frmMain.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlRule.h"
 
 #include "ui/MsgBox.h"
 
@@ -163,6 +164,44 @@ private slots:
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // Operator 1 whose code another clerk changed since the login: the window refuses to open, and a
+    // window already open refuses the start, with the operator message; nothing is emptied.
+    void operatorChangedElsewhere_data() { TestSupport::addEngineRows(); }
+    void operatorChangedElsewhere() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        fillSampleData(s.home);
+        Platform::Connection other;
+        MIRT_NOTHROW(other.open(strConnection));
+        const auto setCode = [&](const QString& code) {
+            MIRT_NOTHROW(
+                other.execute(QStringLiteral("UPDATE USERS SET USER_CODE=? WHERE USER_ID=1"), {code}));
+        };
+        const QString code = strUserCode;
+        setCode(QStringLiteral("boss"));
+        const QMap<QString, QStringList> before = snapshot();
+        Platform::MsgBoxRecorder rec;
+        frmInitSystem* refused = Platform::form<frmInitSystem>();
+        refused->show();
+        refused->activateWindow();
+        QTRY_VERIFY(!Platform::isLoaded<frmInitSystem>());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), kOperatorChanged);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        setCode(code);
+        rec.clear();
+        frmInitSystem* w = open();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 0);
+        setCode(QStringLiteral("boss"));
+        w->cmdStart->click();
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), kOperatorChanged);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(QFile::exists(s.home.file(QStringLiteral("reportupload/qyjbqk/2024.cll"))));
     }
 
     void onlyOperatorOne() {

@@ -1,5 +1,6 @@
 #include "RightsFixture.h"
 #include "shell/frmRight.h"
+#include "shell/mdlRule.h"
 
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -323,6 +324,46 @@ private slots:
         QCOMPARE(rec.lastText(), kChanged);
         QCOMPARE(grantsOf(3), QStringList{QStringLiteral("3|1|1|%1|cmdCancel").arg(password)});
         QVERIFY(w->isChanged());
+    }
+
+    // Operator 1 whose code another clerk changed since the login: the editor refuses to open, and an
+    // editor already open refuses to save, with the operator message; no grant changes.
+    void operatorChangedElsewhere_data() { TestSupport::addEngineRows(); }
+    void operatorChangedElsewhere() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        const int password = moduleId(QStringLiteral("frmChangePassword"));
+        const QStringList grants = rows(QStringLiteral("SELECT * FROM GRIGHT"));
+        Platform::Connection other;
+        MIRT_NOTHROW(other.open(strConnection));
+        const auto setCode = [&](const char* code) {
+            MIRT_NOTHROW(other.execute(QStringLiteral("UPDATE USERS SET USER_CODE=? WHERE USER_ID=1"),
+                                       {QString::fromLatin1(code)}));
+        };
+        const QString code = strUserCode;
+        Platform::MsgBoxRecorder rec;
+
+        setCode("boss");
+        frmRight* refused = Platform::form<frmRight>();
+        Platform::showMdiChild(refused);
+        QTRY_VERIFY(!Platform::isLoaded<frmRight>());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), kOperatorChanged);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        setCode(qPrintable(code));
+        rec.clear();
+        frmRight* w = openEditor();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 0);
+        clickGroup(w, 3);
+        toggle(w, QStringLiteral("Function_%1_cmdCancel").arg(password));
+        setCode("boss");
+        QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+        QCOMPARE(rec.lastText(), kOperatorChanged);
+        QVERIFY(w->isChanged());
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM GRIGHT")), grants);
     }
 
     void onlyOperatorOne() {

@@ -2,6 +2,7 @@
 #include "salary/frmMoneyStruct.h"
 #include "salary/frmMoneyStructDetail.h"
 #include "salary/frmMoneyStructSort.h"
+#include "shell/mdlDbProcess.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "ui/KeyedToolBar.h"
@@ -394,6 +395,25 @@ private slots:
         QVERIFY(rec.lastText().startsWith(QStringLiteral("设置失败，失败原因：")));
         QCOMPARE(sortNumbers(), before);
         allowWrites(QStringLiteral("GZ_STRUCT"), QStringLiteral("UPDATE"));
+
+        // An item another clerk made built-in while the dialog was open: nothing is numbered, the
+        // dialog stays open and lists what is stored.
+        Platform::Connection other;
+        other.open(strConnection);
+        rec.clear();
+        ModalDriver changed([&](QWidget* dlg) {
+            auto* d = qobject_cast<frmMoneyStructSort*>(dlg);
+            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='1' WHERE ID=5"));
+            ModalDriver::click(d, QStringLiteral("bt_down"));
+            ModalDriver::click(d, QStringLiteral("cmdOK"));
+            QVERIFY(Platform::isLoaded<frmMoneyStructSort>());
+            QCOMPARE(listed(d), (QStringList{"乙", "乙", "甲"}));
+            ModalDriver::click(d, QStringLiteral("cmdCancel"));
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
+        QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
+        QCOMPARE(sortNumbers(), before);
+        other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='2' WHERE ID=5"));
 
         // Up on the first and Down on the last entry do nothing; OK numbers the shown order from 3.
         rec.clear();

@@ -3,6 +3,7 @@
 #include "settings/frmCodesDetails.h"
 #include "shell/frmFrame.h"
 #include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
 #include "shell/mdlInitApp.h"
 
 #include "DisplayGrid/DisplayGrid.h"
@@ -178,21 +179,22 @@ private slots:
         selectTab(w, "strUsed");
         QCOMPARE(gridRows(w), (QStringList{"1|1|甲一|||", "2|2|乙|||"}));
 
-        // An item gone behind the window is a failure, and its row stays.
+        // An item gone behind the window is a failure with its reason, and the list shows what is stored.
         selectTab(w, "strDeleted");
         selectCode(w, QStringLiteral("甲二"));
         exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=20 AND CODE_ID=3"));
         QVERIFY(ModalDriver::click(w, QStringLiteral("Reset")));
-        QCOMPARE(texts(rec), QStringList{"恢复代码失败！"});
+        QCOMPARE(texts(rec), QStringList{QStringLiteral("恢复代码失败！\n") + kListRowChanged});
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
-        QCOMPARE(gridRows(w), QStringList{"3|3|甲二|||"});
+        QCOMPARE(gridRows(w), QStringList());
         selectTab(w, "strUsed");
         selectCode(w, QStringLiteral("乙"));
         exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=20 AND CODE_ID=2"));
         rec.clear();
         QVERIFY(ModalDriver::click(w, QStringLiteral("DelCode")));
-        QCOMPARE(texts(rec), (QStringList{"确定要删除代码（乙）吗?", "删除代码失败！"}));
-        QCOMPARE(gridRows(w).size(), 2);
+        QCOMPARE(texts(rec), (QStringList{QStringLiteral("确定要删除代码（乙）吗?"),
+                                          QStringLiteral("删除代码失败！\n") + kListRowChanged}));
+        QCOMPARE(gridRows(w), QStringList{"1|1|甲一|||"});
 
         // A type without items: both tabs empty; the commands that need an item say so, editing is silent.
         selectType(w, 21);
