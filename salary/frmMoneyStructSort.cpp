@@ -58,6 +58,15 @@ int frmMoneyStructSort::fnGetStructCount() {
         .toInt();
 }
 
+QStringList frmMoneyStructSort::fnOrderOf(Platform::Recordset& rs) {
+    QStringList order;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        order << rs.value(QStringLiteral("id")).toString() + QLatin1Char(':') +
+                     rs.value(QStringLiteral("sort_id")).toString();
+    order.sort();
+    return order;
+}
+
 void frmMoneyStructSort::fnLoadStruct() {
     m_names.clear();
     m_ids.clear();
@@ -71,10 +80,12 @@ void frmMoneyStructSort::fnLoadStruct() {
             m_ids << rs.value(QStringLiteral("id")).toInt();
         }
         m_count = int(m_names.size());
+        m_loadedOrder = fnOrderOf(rs);
     } catch (const Platform::DbError& e) {
         m_names.clear();
         m_ids.clear();
         m_count = 0;
+        m_loadedOrder.clear();
         inform(QStringLiteral("显示工资结构表错误") + e.description(), Platform::MsgExclamation);
     }
 }
@@ -107,6 +118,13 @@ void frmMoneyStructSort::cmdOK_Click() {
     // All numbers or none: a half-written order would print the items mixed.
     try {
         Platform::Transaction t(strConnection);
+        // Another clerk's order, or an item added or removed since the list was read, is never renumbered
+        // unseen (locked on the server, so that it cannot change between this check and the writes).
+        Platform::Recordset now = t.query(
+            QStringLiteral("select id,sort_id from gz_struct where state='1' and is_change='2'") +
+            (t.connection().kind() == Platform::DbPostgres ? QStringLiteral(" for update") : QString()));
+        if (fnOrderOf(now) != m_loadedOrder)
+            throw Platform::DbError(Platform::LoadedRow::Changed, kListRowChanged);
         for (int i = 0; i < list_struct->count(); ++i)
             fnUpdateSortId(t, list_struct->item(i)->data(IdRole).toInt(), i + 3);
         t.commit();

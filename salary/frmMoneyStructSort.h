@@ -11,8 +11,9 @@ class QListWidget;
 class QPushButton;
 
 namespace Platform {
+class Recordset;
 class Transaction;
-}
+} // namespace Platform
 
 namespace MirtManage {
 
@@ -36,6 +37,7 @@ private:
     void fnLoadStruct();
     void fnFillList();
     void fnUpdateSortId(Platform::Transaction& t, int intId, int intSortId);
+    static QStringList fnOrderOf(Platform::Recordset& rs);
     void bt_up_Click();
     void bt_down_Click();
     void cmdOK_Click();
@@ -44,6 +46,8 @@ private:
     QStringList m_names;
     QVector<int> m_ids;
     int m_count = 0;
+    // Each listed item's number and order number when the list was read: the save checks it is unchanged.
+    QStringList m_loadedOrder;
 };
 
 } // namespace MirtManage

@@ -415,6 +415,35 @@ private slots:
         QCOMPARE(sortNumbers(), before);
         other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='2' WHERE ID=5"));
 
+        // Another clerk's new order while the dialog was open is not renumbered unseen; a renamed item
+        // changes no order and is no reason to refuse.
+        for (const bool reordered : {true, false}) {
+            rec.clear();
+            const QStringList stored = sortNumbers();
+            ModalDriver other_order([&](QWidget* dlg) {
+                if (reordered)
+                    other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=99 WHERE ID=3"));
+                else
+                    other.execute(QStringLiteral("UPDATE GZ_STRUCT SET S_NAME='丁' WHERE ID=3"));
+                ModalDriver::click(dlg, QStringLiteral("cmdOK"));
+                if (Platform::isLoaded<frmMoneyStructSort>())
+                    ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
+            });
+            QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
+            if (reordered) {
+                QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
+                QCOMPARE(sortNumbers(), QStringList(stored).replaceInStrings(QStringLiteral("3|10"),
+                                                                             QStringLiteral("3|99")));
+            } else {
+                QCOMPARE(texts(rec), QStringList());
+            }
+            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=10,S_NAME='甲' WHERE ID=3"));
+            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=7 WHERE ID=4"));
+            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=20 WHERE ID=5"));
+            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=8 WHERE ID=6"));
+        }
+        QCOMPARE(sortNumbers(), before);
+
         // Up on the first and Down on the last entry do nothing; OK numbers the shown order from 3.
         rec.clear();
         ModalDriver order([&](QWidget* dlg) {
