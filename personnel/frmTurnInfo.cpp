@@ -101,7 +101,8 @@ void frmTurnInfo::cmdDelete_Click() {
                    Platform::MsgExclamation);
             fnFillGrid();
         } else {
-            inform(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()));
+            inform(Platform::withReason(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()),
+                                        e.description()));
         }
         return;
     }

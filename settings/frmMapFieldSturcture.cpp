@@ -317,7 +317,8 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
                          Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
         return false;
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()));
+        inform(Platform::withReason(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()),
+                                    e.description()));
     }
     return true;
 }

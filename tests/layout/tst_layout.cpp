@@ -266,6 +266,7 @@ private slots:
         w->txtWidth->setText(QStringLiteral("700"));
         QCOMPARE(rec.count(), 1);
         QVERIFY(rec.lastText().startsWith(QStringLiteral("修改数据失败!错误号:")));
+        QVERIFY2(rec.lastText().contains(QLatin1Char('\n')), qPrintable(rec.lastText())); // and why
         QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("700"));
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
     }
