@@ -8,6 +8,7 @@
 #include "NumberText/NumericText.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 
 #include <QDateEdit>
@@ -30,7 +31,7 @@ frmExchangeJKCJ::frmExchangeJKCJ() {
     lblJKtoCJ->setObjectName(QStringLiteral("lblJKtoCJ"));
     txtCJQK = new QLineEdit(frmJKtoCJ);
     txtCJQK->setObjectName(QStringLiteral("txtCJQK"));
-    txtCJQK->setMaxLength(20);
+    Platform::limitLength(txtCJQK, 20);
     txtCJZH = new MirtNumberText::NumericText(frmJKtoCJ);
     txtCJZH->setObjectName(QStringLiteral("txtCJZH"));
     txtCJZH->setMaxLength(30);

@@ -16,6 +16,7 @@
 #include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/KeyedToolBar.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -79,7 +80,7 @@ private:
 QLineEdit* textBox(QFrame* frame, const char* name, int limit) {
     auto* box = new QLineEdit(frame);
     box->setObjectName(QLatin1String(name));
-    box->setMaxLength(limit);
+    Platform::limitLength(box, limit);
     return box;
 }
 
@@ -89,6 +90,7 @@ QPlainTextEdit* memoBox(QFrame* frame, const char* name, int limit) {
     box->setObjectName(QLatin1String(name));
     box->setTabChangesFocus(true);
     box->setMinimumHeight(Platform::twips(900));
+    Platform::limitLength(box, limit);
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
         const QString text = box->toPlainText();
         if (text.size() <= limit) return;

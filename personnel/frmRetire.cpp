@@ -9,6 +9,7 @@
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ frmRetire::frmRetire() {
     Label3->setObjectName(QStringLiteral("Label3"));
     txtLzCause = new QLineEdit(this);
     txtLzCause->setObjectName(QStringLiteral("txtLzCause"));
-    txtLzCause->setMaxLength(255);
+    Platform::limitLength(txtLzCause, 255);
     chkTx = new QCheckBox(QStringLiteral("退休"), this);
     chkTx->setObjectName(QStringLiteral("chkTx"));
     const Platform::OkCancel buttons = fnOkCancel(this);

@@ -10,6 +10,7 @@
 #include "data/Values.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ frmReportQkyb::frmReportQkyb() {
     auto edit = [this](const char* name, const char* text, int maxLength) {
         auto* e = new QLineEdit(QString::fromUtf8(text), this);
         e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
+        Platform::limitLength(e, maxLength);
         return e;
     };
     QGridLayout* form = makeMonthPeriod(this, [this] { fnSetMonthDate(); });

@@ -6,6 +6,7 @@
 
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
+#include "ui/LengthLimit.h"
 #include "ui/WindowKit.h"
 
 #include <QComboBox>
@@ -47,7 +48,7 @@ frmReportYearSelect::frmReportYearSelect() {
 
     Label1 = place(new QLabel(QStringLiteral("年度"), this), "Label1", 1020, 240, 360, 225);
     txtYear = place(new QLineEdit(this), "txtYear", 1560, 210, 735, 270);
-    txtYear->setMaxLength(4);
+    Platform::limitLength(txtYear, 4);
     // Only the stepper's arrows show: the year is in the box, which takes typing too.
     UpDown1 = place(new QSpinBox(this), "UpDown1", 2280, 180, 240, 285);
     UpDown1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);

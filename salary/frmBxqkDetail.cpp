@@ -11,6 +11,7 @@
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -91,7 +92,7 @@ frmBxqkDetail::frmBxqkDetail() {
     Label4 = label("Label4", "保单编号", addnew);
     txtBdbh = new QLineEdit(addnew);
     txtBdbh->setObjectName(QStringLiteral("txtBdbh"));
-    txtBdbh->setMaxLength(30);
+    Platform::limitLength(txtBdbh, 30);
     Label1 = label("Label1", "险种名称", addnew);
     cmbCbZl = codeCombo("cmbCbZl", 16, addnew);
     cmbCbZl->setComboWidth(2200);
@@ -102,7 +103,7 @@ frmBxqkDetail::frmBxqkDetail() {
     Label3 = label("Label3", "参保金额", addnew);
     txtCbje = new QLineEdit(QStringLiteral("500"), addnew);
     txtCbje->setObjectName(QStringLiteral("txtCbje"));
-    txtCbje->setMaxLength(4);
+    Platform::limitLength(txtCbje, 4);
     // A digit past the limit is refused aloud, never dropped unheard.
     connect(txtCbje, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     Label6 = label("Label6", "元", addnew);

@@ -13,6 +13,7 @@
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -38,7 +39,7 @@ frmMonthDate::frmMonthDate() {
     Label1->setObjectName(QStringLiteral("Label1"));
     txt_year = new QLineEdit(Frame2);
     txt_year->setObjectName(QStringLiteral("txt_year"));
-    txt_year->setMaxLength(4);
+    Platform::limitLength(txt_year, 4);
     txt_year->setFixedWidth(Platform::twips(900));
     UpDown1 = new QSpinBox(Frame2); // only its arrows show: the year is in txt_year
     UpDown1->setObjectName(QStringLiteral("UpDown1"));

@@ -7,6 +7,7 @@
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
 #include "ui/FieldRows.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -26,7 +27,7 @@ namespace {
 QLineEdit* passwordBox(const char* name, QWidget* parent) {
     QLineEdit* box = Platform::makeLineEdit(parent, name);
     box->setEchoMode(QLineEdit::Password);
-    box->setMaxLength(10);
+    Platform::limitLength(box, Platform::kPasswordLength);
     return box;
 }
 } // namespace

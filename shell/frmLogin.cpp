@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -84,6 +85,7 @@ frmLogin::frmLogin() {
     txtPassword->setFont(bold);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Platform::limitLength(txtPassword, Platform::kPasswordLength);
 
     cmdOK = Platform::makeButton(this, "cmdOK", QStringLiteral("(&Q)登录"));
     // Wider than drawn (6600 twips, not 5100): at the design width the panel's server box and the "(S)

@@ -9,6 +9,7 @@
 #include "data/PasswordHash.h"
 #include "ui/Behaviours.h"
 #include "ui/FieldRows.h"
+#include "ui/LengthLimit.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
@@ -67,10 +68,15 @@ frmUserDetail::frmUserDetail() {
     Platform::installEnterPresses({cmdOK, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
 
-    const std::pair<QLineEdit*, int> limits[] = {
-        {txtUserCode, 8}, {txtUserName, 40}, {txtUserPass, 20}, {txtPassAgain, 20}};
-    for (const auto& [b, limit] : limits)
-        connect(b, &QLineEdit::textChanged, this, [this, b = b, limit = limit] { fieldChanged(b, limit); });
+    // The code and name as their columns hold them; the password as long as the other password boxes.
+    const std::pair<QLineEdit*, int> limits[] = {{txtUserCode, 8},
+                                                 {txtUserName, 40},
+                                                 {txtUserPass, Platform::kPasswordLength},
+                                                 {txtPassAgain, Platform::kPasswordLength}};
+    for (const auto& [b, limit] : limits) {
+        Platform::limitLength(b, limit);
+        connect(b, &QLineEdit::textChanged, this, [this] { fieldChanged(); });
+    }
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
@@ -91,13 +97,8 @@ void frmUserDetail::formUnload() {
     m_active = false;
 }
 
-void frmUserDetail::fieldChanged(QLineEdit* box, int limit) {
+void frmUserDetail::fieldChanged() {
     if (m_active && !m_filling) m_changed = true;
-    const QString cut = fnCutText(box->text(), limit);
-    if (cut.isNull()) return;
-    Platform::msgBox(QStringLiteral("数据超出长度!"), Platform::MsgOkOnly, Platform::MsgNoIcon,
-                     QStringLiteral("提示信息:"));
-    box->setText(cut);
 }
 
 void frmUserDetail::fnInitForm() {

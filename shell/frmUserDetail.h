@@ -48,7 +48,7 @@ private:
     bool fnCodeTaken(const QString& strCode) const;
     void fnGetValues();
     bool fnCheckAndSave();
-    void fieldChanged(QLineEdit* box, int limit);
+    void fieldChanged();
     void cmdOK_Click();
     void cmdCancel_Click();
     bool isAdding() const;

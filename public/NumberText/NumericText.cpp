@@ -2,6 +2,7 @@
 
 #include "ui/Behaviours.h"
 #include "ui/Keys.h"
+#include "ui/LengthLimit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -166,6 +167,7 @@ NumericTextBase::NumericTextBase(Face face, QWidget* parent)
     : QWidget(parent), m_face(face), m_box(new NumericBox(this)) {
     m_box->setObjectName(QStringLiteral("txtNumeric"));
     m_box->setMaxLength(m_maxLength);
+    Platform::guardLength(m_box);
     // Composed input would bypass the key filter; a number box needs none.
     m_box->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_box->setAcceptDrops(false);

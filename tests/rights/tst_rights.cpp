@@ -624,11 +624,12 @@ private slots:
         exec(QStringLiteral("UPDATE USERS SET USER_PASS=? WHERE USER_ID=1"), {Platform::hashPassword("abc")});
         Platform::MsgBoxRecorder rec;
 
-        // A change of letter case is a change; a box takes ten characters at most.
+        // A change of letter case is a change; a box takes twenty characters at most, as the operator
+        // dialog does.
         Platform::ModalDriver driver([&](QWidget* w) {
             auto* f = static_cast<frmChangePassword*>(w);
-            QTest::keyClicks(f->txtNewPassword, QStringLiteral("Abcdefghijk"));
-            QCOMPARE(f->txtNewPassword->text(), QStringLiteral("Abcdefghij"));
+            QTest::keyClicks(f->txtNewPassword, QStringLiteral("Abcdefghijklmnopqrstu"));
+            QCOMPARE(f->txtNewPassword->text(), QStringLiteral("Abcdefghijklmnopqrst"));
             f->txtNewPassword->setText(QStringLiteral("ABC"));
             f->txtReEnterPassword->setText(QStringLiteral("ABC"));
             f->txtOldPassword->setText(QStringLiteral("abc"));

@@ -501,25 +501,20 @@ private slots:
         QVERIFY(none.shown().isEmpty());
     }
 
+    // The group dialog cuts a text too long with its message; the operator dialog's boxes refuse it
+    // (tst_passwords).
     void lengthLimits_data() {
-        QTest::addColumn<bool>("group");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::addRow("group name") << true << "txtGroup" << 40;
-        QTest::addRow("group description") << true << "txtDescribe" << 200;
-        QTest::addRow("operator code") << false << "txtUserCode" << 8;
-        QTest::addRow("operator name") << false << "txtUserName" << 40;
-        QTest::addRow("password") << false << "txtUserPass" << 20;
-        QTest::addRow("password again") << false << "txtPassAgain" << 20;
+        QTest::addRow("group name") << "txtGroup" << 40;
+        QTest::addRow("group description") << "txtDescribe" << 200;
     }
     void lengthLimits() {
-        QFETCH(bool, group);
         QFETCH(QString, field);
         QFETCH(int, limit);
         Session s(Platform::DbSqlite);
-        strEditMode = group ? QStringLiteral("新增组") : QStringLiteral("新增用户");
-        QWidget* dlg = group ? static_cast<QWidget*>(Platform::form<frmUserGroup>())
-                             : static_cast<QWidget*>(Platform::form<frmUserDetail>());
+        strEditMode = QStringLiteral("新增组");
+        QWidget* dlg = Platform::form<frmUserGroup>();
         QWidget* box = dlg->findChild<QWidget*>(field);
         QVERIFY(box);
         MsgBoxRecorder rec;
@@ -533,7 +528,7 @@ private slots:
         // One more: the message, and the trimmed text cut to the limit.
         setField(box, QStringLiteral(" ") + full + QStringLiteral("yz "));
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(), group ? QStringLiteral("长度超出!") : QStringLiteral("数据超出长度!"));
+        QCOMPARE(rec.lastText(), QStringLiteral("长度超出!"));
         QCOMPARE(rec.messages().at(0).buttons, int(Platform::MsgOkOnly));
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgNoIcon));
         QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息:"));
