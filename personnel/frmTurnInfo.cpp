@@ -91,10 +91,11 @@ void frmTurnInfo::cmdDelete_Click() {
              QStringLiteral("）的信息吗？")))
         return;
     try {
-        // Only a record still shown as valid: one cancelled or removed elsewhere meanwhile is no success.
-        fnExpectOne(
-            cnnMain.execute(QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=? AND CANCELFLAG=0"),
-                            {key.toLongLong()}));
+        // Only a record still shown as valid, of the person shown: one cancelled or removed elsewhere
+        // meanwhile, or its number given to another person's record, is no success.
+        fnExpectOne(cnnMain.execute(
+            QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=? AND CANCELFLAG=0 AND PEOPLE_ID=?"),
+            {key.toLongLong(), PeopleId()}));
     } catch (const Platform::DbError& e) {
         if (Platform::LoadedRow::isChanged(e)) {
             inform(Platform::withReason(QStringLiteral("删除记录失败!"), e.description()),

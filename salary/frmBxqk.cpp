@@ -92,8 +92,8 @@ void frmBxqk::fnInitGrid() {
 void frmBxqk::fnFillGrid(const QString& strCondition) {
     Platform::WaitCursor wait;
     m_strCondition = strCondition;
-    QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ FROM "
-                                 "BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID");
+    QString sql = QStringLiteral(" SELECT BXQK.ID,XM,BM,BD_BH,CB_ZL,CB_DATE,CB_JE,CB_COMPANY,RYLX,JKCJ,RY_ID,"
+                                 "CB_YEAR FROM BXQK,MIRTPEOPLE WHERE BXQK.RY_ID=MIRTPEOPLE.ID");
     QVariantList params;
     if (strCondition.isEmpty()) {
         sql += QStringLiteral(" AND CB_YEAR=?");
@@ -106,6 +106,7 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
     sql += QStringLiteral(" ORDER BY BXQK.ID");
     Grid_Bxqk->setVisible(false);
     Grid_Bxqk->ClearContent();
+    m_shown.clear();
     try {
         Platform::Recordset rs = cnnMain.query(sql, params);
         Grid_Bxqk->setRows(rs.recordCount() < 25 ? 25 : rs.recordCount() + 1);
@@ -129,6 +130,9 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
             };
             for (int c = 0; c < cells.size(); ++c)
                 Grid_Bxqk->SetCellText(r, c, cells.at(c));
+            m_shown.insert(rs.value(0).toInt(),
+                           {rs.value(QStringLiteral("RY_ID")), rs.value(QStringLiteral("CB_YEAR")),
+                            rs.value(QStringLiteral("BD_BH"))});
         }
     } catch (const Platform::DbError& e) {
         wait.release();
@@ -172,13 +176,22 @@ void frmBxqk::fnDeletePolicy(int lngId) {
     const QString name = Grid_Bxqk->getCellText(Grid_Bxqk->Row(), 2);
     if (!ask(QStringLiteral("确定要删除姓名为(") + name + QStringLiteral(")的保险单吗?"))) return;
     try {
-        // A policy another operator removed meanwhile is no success.
-        fnExpectOne(cnnMain.execute(QStringLiteral("DELETE FROM BXQK WHERE ID=?"), {lngId}));
+        // Only the policy listed: one removed meanwhile, or its number given to another person's new
+        // policy, is no success.
+        const auto shown = m_shown.constFind(lngId);
+        if (shown == m_shown.constEnd())
+            throw Platform::DbError(Platform::LoadedRow::Changed, kListRowChanged);
+        fnExpectOne(cnnMain.execute(
+            QStringLiteral("DELETE FROM BXQK WHERE ID=? AND ") +
+                fnSameAsShown(cnnMain.kind(),
+                              {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH")}),
+            QVariantList{lngId} + *shown));
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
         if (Platform::LoadedRow::isChanged(e)) fnFillGrid(m_strCondition);
         return;
     }
+    m_shown.remove(lngId);
     Grid_Bxqk->DeleteRow();
 }
 

@@ -4,6 +4,8 @@
 // frmBxqkDetail for a year the operator types in.
 #include "ui/Forms.h"
 
+#include <QHash>
+#include <QVariantList>
 #include <QWidget>
 
 namespace Platform {
@@ -38,6 +40,8 @@ private:
     void fnFillGrid(const QString& strCondition);
 
     QString m_strCondition; // of the list shown, to show it again after a refused delete
+    // Of each policy listed, by number: its person, year and policy number, which a delete checks.
+    QHash<int, QVariantList> m_shown;
 };
 
 } // namespace MirtManage

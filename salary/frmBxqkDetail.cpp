@@ -29,11 +29,13 @@
 namespace MirtManage {
 
 namespace {
-// The policy row a save writes back, by its number.
+// The policy row a save writes back, by its number, with the person and year it belongs to: a number
+// freed by a deletion elsewhere may be given to another person's new policy.
 Platform::LoadedRow policyRow(qint32 id) {
     return Platform::LoadedRow(QStringLiteral("BXQK"),
-                               {QStringLiteral("BD_BH"), QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"),
-                                QStringLiteral("CB_JE"), QStringLiteral("CB_COMPANY")},
+                               {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH"),
+                                QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"), QStringLiteral("CB_JE"),
+                                QStringLiteral("CB_COMPANY")},
                                QStringLiteral("ID=?"), {id});
 }
 

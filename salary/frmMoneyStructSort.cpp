@@ -62,7 +62,8 @@ QStringList frmMoneyStructSort::fnOrderOf(Platform::Recordset& rs) {
     QStringList order;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         order << rs.value(QStringLiteral("id")).toString() + QLatin1Char(':') +
-                     rs.value(QStringLiteral("sort_id")).toString();
+                     rs.value(QStringLiteral("sort_id")).toString() + QLatin1Char(':') +
+                     rs.value(QStringLiteral("s_name")).toString();
     order.sort();
     return order;
 }
@@ -121,7 +122,7 @@ void frmMoneyStructSort::cmdOK_Click() {
         // Another clerk's order, or an item added or removed since the list was read, is never renumbered
         // unseen (locked on the server, so that it cannot change between this check and the writes).
         Platform::Recordset now = t.query(
-            QStringLiteral("select id,sort_id from gz_struct where state='1' and is_change='2'") +
+            QStringLiteral("select id,sort_id,s_name from gz_struct where state='1' and is_change='2'") +
             (t.connection().kind() == Platform::DbPostgres ? QStringLiteral(" for update") : QString()));
         if (fnOrderOf(now) != m_loadedOrder)
             throw Platform::DbError(Platform::LoadedRow::Changed, kListRowChanged);

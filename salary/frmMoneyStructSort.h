@@ -46,7 +46,8 @@ private:
     QStringList m_names;
     QVector<int> m_ids;
     int m_count = 0;
-    // Each listed item's number and order number when the list was read: the save checks it is unchanged.
+    // Each listed item's number, order number and name when the list was read: the save checks it is
+    // unchanged (a number freed by a deletion may have gone to a new item).
     QStringList m_loadedOrder;
 };
 

@@ -278,12 +278,13 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
 
 void frmCodes::fnSetCancelFlag(int intCode, int intType, int intFlag) {
     try {
-        // Only an item still in the state the list showed: one gone, or already deleted or restored
-        // elsewhere meanwhile, is no success.
+        // Only an item still in the state and under the name the list showed: one gone, already deleted
+        // or restored elsewhere meanwhile, or its number given to a new item, is no success.
         fnExpectOne(cnnMain.execute(
-            QStringLiteral(
-                "UPDATE CODES SET CANCELFLAG=? WHERE CODE_TYPE=? AND CODE_ID = ? AND CANCELFLAG=?"),
-            {intFlag, intType, intCode, intFlag == 1 ? 0 : 1}));
+            QStringLiteral("UPDATE CODES SET CANCELFLAG=? WHERE CODE_TYPE=? AND CODE_ID = ? AND CANCELFLAG=? "
+                           "AND TRIM(CODE_NAME)=?"),
+            {intFlag, intType, intCode, intFlag == 1 ? 0 : 1,
+             gridCode->getCellText(gridCode->Row(), 3).trimmed()}));
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(intFlag == 1 ? QStringLiteral("删除代码失败！")
                                                  : QStringLiteral("恢复代码失败！"),

@@ -232,9 +232,16 @@ void frmRight::fnFillRightTree() {
 void frmRight::fnShowGroupRight(int intGroupId) {
     m_grantsGroup = -1;
     try {
-        // The group before its grants: a deletion in between then stops the save.
-        m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"), {QStringLiteral("GROUP_ID")},
-                                      QStringLiteral("GROUP_ID=?"), {intGroupId});
+        // The group before its grants: a deletion in between then stops the save. It is the group the
+        // list shows, by number and name: a new group given the number of one deleted after the list was
+        // read is another group, and never receives the marks.
+        QString shownName;
+        for (int i = 0; i < lvRole->topLevelItemCount(); ++i)
+            if (nodeKey(lvRole->topLevelItem(i)) == kGroupPrefix + QString::number(intGroupId))
+                shownName = lvRole->topLevelItem(i)->text(0);
+        m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"),
+                                      {QStringLiteral("GROUP_ID"), QStringLiteral("GROUP_NAME")},
+                                      QStringLiteral("GROUP_ID=? AND GROUP_NAME=?"), {intGroupId, shownName});
         m_group.load(cnnMain);
         m_loadedGrants = grantsOf(cnnMain, intGroupId);
         m_grantsGroup = intGroupId;

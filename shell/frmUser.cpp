@@ -277,6 +277,12 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
     try {
         // The group's grants go with it, so a later group given the same number starts without them.
         Platform::Transaction t(strConnection);
+        // The group the clerk confirmed first: one renamed, or deleted and its number given to a new group,
+        // is refused as changed, not as a group that still has operators.
+        fnExpectOne(
+            t.query(QStringLiteral("SELECT GROUP_ID FROM USERGROUP WHERE GROUP_ID=? AND TRIM(GROUP_NAME)=?"),
+                    {id, strGroupText.trimmed()})
+                .recordCount());
         const int members =
             t.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE GROUP_ID=?"), {id}).value(0).toInt();
         if (members == 0) {

@@ -114,15 +114,22 @@ void frmUserDetail::fnInitForm() {
     } else if (strEditMode == kEditMode) {
         setWindowTitle(kEditMode);
         try {
-            // The stored password is a hash and is never shown: empty boxes keep it.
+            // The stored password is a hash and is never shown: empty boxes keep it. The operator is the
+            // one of the group the list shows: a number freed elsewhere may have gone to another group's
+            // new operator.
+            QString key = QStringLiteral("USER_ID=?");
+            QVariantList keyValues{numberOf(strEditId)};
+            if (!strEditKey.isEmpty()) {
+                key += QStringLiteral(" AND GROUP_ID=?");
+                keyValues << numberOf(strEditKey);
+            }
             m_loaded = Platform::LoadedRow(
                 QStringLiteral("USERS"),
-                {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")},
-                QStringLiteral("USER_ID=?"), {numberOf(strEditId)});
+                {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")}, key,
+                keyValues);
             m_loaded.load(cnnMain);
-            Platform::Recordset rs =
-                cnnMain.query(QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE USER_ID=?"),
-                              {numberOf(strEditId)});
+            Platform::Recordset rs = cnnMain.query(
+                QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE ") + key, keyValues);
             if (rs.recordCount() == 0) {
                 inform(QStringLiteral("记录未找到！"), Platform::MsgExclamation);
             } else {

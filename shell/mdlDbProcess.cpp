@@ -131,6 +131,13 @@ void fnExpectOne(int intAffected, const QString& strReason) {
         throw DbError(Platform::LoadedRow::Changed, strReason.isEmpty() ? kListRowChanged : strReason);
 }
 
+QString fnSameAsShown(int intKind, const QStringList& strColumns) {
+    QStringList conditions;
+    for (const QString& column : strColumns)
+        conditions << Platform::LoadedRow::sameAs(intKind, column);
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 void fnShowDbFailure(const QString& strText, const DbError& objError, int intIcon, const QString& strTitle) {
     if (Platform::LoadedRow::isChanged(objError))
         Platform::msgBox(objError.description(), Platform::MsgOkOnly, Platform::MsgExclamation,

@@ -7,6 +7,7 @@
 #include "ui/MsgBox.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace MirtManage {
@@ -38,6 +39,12 @@ extern const QString kListRowChanged;
 // Throws DbError(LoadedRow::Changed, strReason, kListRowChanged when empty) unless the write changed
 // exactly one row: a write that matched none is a failure, never a success.
 void fnExpectOne(int intAffected, const QString& strReason = QString());
+
+// "Each of strColumns holds the value bound to its ?" (Null equal to Null), joined by AND, on the engine
+// of intKind: added to a write that finds its row by a number, with the values the clerk saw of that row.
+// Numbers are handed out as the largest plus one, so a row deleted elsewhere may give its number to a new
+// one; the write then matches no row and fnExpectOne refuses it. Column names are the caller's own.
+QString fnSameAsShown(int intKind, const QStringList& strColumns);
 
 // Whether a row of strTable has strField equal to vntValue (and meets strCondition when given).
 // With blnQuote the value is written as a quoted text literal, otherwise it must be a number.

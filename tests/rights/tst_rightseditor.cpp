@@ -208,8 +208,9 @@ private slots:
         QVERIFY(!cnnMain.inTransaction());
     }
 
-    // A save replaces the group's grants only while they are those shown: another clerk's change to them,
-    // or the group's deletion, refuses it with the message and keeps the marks; a change elsewhere does not.
+    // A save replaces the group's grants only while they and the group are those shown: another clerk's
+    // change to them, the group's deletion or rename, refuses it with the message and keeps the marks; a
+    // change elsewhere does not.
     void saveMeetsAnotherClerk_data() { TestSupport::addEngineRows(); }
     void saveMeetsAnotherClerk() {
         MIRT_FETCH_ENGINE(kind);
@@ -234,9 +235,10 @@ private slots:
               QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3")},
              true},
             {"other group's grants", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=2")}, false},
+            // By number and name alone a renamed group cannot be told from a new one that took the number.
             {"group renamed",
              {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
-             false},
+             true},
         };
         for (const Case& c : cases) {
             exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));

@@ -415,8 +415,8 @@ private slots:
         QCOMPARE(sortNumbers(), before);
         other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='2' WHERE ID=5"));
 
-        // Another clerk's new order while the dialog was open is not renumbered unseen; a renamed item
-        // changes no order and is no reason to refuse.
+        // Another clerk's new order while the dialog was open is not renumbered unseen; nor is a renamed
+        // item, which by number, order and name cannot be told from a new item given a deleted one's number.
         for (const bool reordered : {true, false}) {
             rec.clear();
             const QStringList stored = sortNumbers();
@@ -430,13 +430,12 @@ private slots:
                     ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
             });
             QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
-            if (reordered) {
-                QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
+            QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
+            if (reordered)
                 QCOMPARE(sortNumbers(), QStringList(stored).replaceInStrings(QStringLiteral("3|10"),
                                                                              QStringLiteral("3|99")));
-            } else {
-                QCOMPARE(texts(rec), QStringList());
-            }
+            else
+                QCOMPARE(sortNumbers(), stored);
             other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=10,S_NAME='甲' WHERE ID=3"));
             other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=7 WHERE ID=4"));
             other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=20 WHERE ID=5"));
