@@ -210,69 +210,17 @@ std::optional<Stream> streamAt(const QByteArray& pdf, qsizetype offset, qsizetyp
 
 // --- the character map ---
 
-struct Token {
-    enum Kind { Hex, Open, Close, Word } kind;
-    QByteArray text; // hex digits, or the word
-    qsizetype begin, end;
-};
-
-std::optional<QList<Token>> tokens(const QByteArray& s) {
-    QList<Token> out;
-    for (qsizetype i = skipSpace(s, 0); i < s.size(); i = skipSpace(s, i)) {
-        const char c = s[i];
-        if (c == '%') { // a comment runs to the line's end
-            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-                ++i;
-        } else if (c == '<' && i + 1 < s.size() && s[i + 1] == '<') {
-            out.append({Token::Word, "<<", i, i + 2});
-            i += 2;
-        } else if (c == '<') {
-            const qsizetype close = s.indexOf('>', i);
-            if (close < 0) return std::nullopt;
-            QByteArray hex;
-            for (qsizetype k = i + 1; k < close; ++k)
-                if (!isSpace(s[k])) hex.append(s[k]);
-            out.append({Token::Hex, hex, i, close + 1});
-            i = close + 1;
-        } else if (c == '[' || c == ']') {
-            out.append({c == '[' ? Token::Open : Token::Close, QByteArray(1, c), i, i + 1});
-            ++i;
-        } else if (c == '(') { // a string (the map's name): skipped whole
-            int depth = 0;
-            qsizetype k = i;
-            for (; k < s.size(); ++k) {
-                if (s[k] == '\\') {
-                    ++k;
-                } else if (s[k] == '(') {
-                    ++depth;
-                } else if (s[k] == ')' && --depth == 0) {
-                    break;
-                }
-            }
-            out.append({Token::Word, s.mid(i, k + 1 - i), i, k + 1});
-            i = k + 1;
-        } else {
-            qsizetype k = i + 1;
-            while (k < s.size() && !isSpace(s[k]) && !QByteArrayView("<>[]()/%").contains(s[k]))
-                ++k;
-            out.append({Token::Word, s.mid(i, k - i), i, k});
-            i = k;
-        }
-    }
-    return out;
-}
-
-bool isHexText(const QByteArray& hex) {
+bool isHexText(QByteArrayView hex) {
     return !hex.isEmpty() &&
            std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
 }
 
 // A target of the map as UTF-16 units.
-std::optional<QList<char16_t>> units(const QByteArray& hex) {
+std::optional<QList<char16_t>> units(QByteArrayView hex) {
     if (!isHexText(hex) || hex.size() % 4 != 0) return std::nullopt;
     QList<char16_t> out;
     for (qsizetype i = 0; i < hex.size(); i += 4)
-        out.append(char16_t(hex.mid(i, 4).toUInt(nullptr, 16)));
+        out.append(char16_t(hex.sliced(i, 4).toUInt(nullptr, 16)));
     return out;
 }
 
@@ -283,111 +231,155 @@ QByteArray hexOf(const QList<char16_t>& u) {
     return out;
 }
 
-struct Mapping {
-    QByteArray source; // hex digits, as wide as the map's code space
-    QList<char16_t> target;
-};
+// The hex strings of an entry line, and whether an array ("[...]") holds the last ones; none when the line
+// is not an entry.
+std::optional<std::pair<QList<QByteArrayView>, bool>> entryLine(QByteArrayView line) {
+    QList<QByteArrayView> hex;
+    bool array = false, closed = false;
+    for (qsizetype i = 0; i < line.size();) {
+        const char c = line[i];
+        if (isSpace(c)) {
+            ++i;
+        } else if (c == '<') {
+            const qsizetype close = line.indexOf('>', i);
+            if (close < 0 || closed) return std::nullopt;
+            hex.append(line.sliced(i + 1, close - i - 1));
+            if (!isHexText(hex.last())) return std::nullopt;
+            i = close + 1;
+        } else if (c == '[' && hex.size() == 2 && !array) {
+            array = true;
+            ++i;
+        } else if (c == ']' && array && !closed) {
+            closed = true;
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (hex.size() < 2 || array != closed) return std::nullopt;
+    return std::make_pair(hex, array);
+}
 
-// The map's bfchar and bfrange entries in order, and the text before and after them; none when the map is
-// not as expected.
+// The map's entries, code -> target, and the text before and after them. A later entry for a code replaces
+// an earlier one: a map of more than a hundred ranges comes from the writer with a stale copy of its first
+// ranges, led by a few bytes of garbage, ahead of the ranges that follow; the garbage lines are skipped
+// (`damaged`) and the true entries come last.
 struct CMap {
     qsizetype head = -1, tail = -1;
-    QList<Mapping> mappings;
+    int width = 4; // hex digits of a source code
+    std::map<uint, QList<char16_t>> entries;
+    bool damaged = false;
 };
 
-std::optional<CMap> parseCMap(const QByteArray& text) {
-    const auto tok = tokens(text);
-    if (!tok) return std::nullopt;
-    const QList<Token>& t = *tok;
-    CMap map;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const bool chars = t[i].text == "beginbfchar", ranges = t[i].text == "beginbfrange";
-        if (t[i].kind != Token::Word || (!chars && !ranges)) {
-            // Between and after the sections only their counts stand, and after the last the map's end.
-            if (map.tail >= 0 && !(t[i].kind == Token::Word && std::isdigit(uchar(t[i].text[0])) &&
-                                   i + 1 < t.size() && t[i + 1].text.startsWith("beginbf"))) {
-                if (t[i].text != "endcmap") return std::nullopt;
-                break;
+// Adds an entry line of a section to the map; false when it is none.
+bool addEntry(CMap& map, QByteArrayView entry, bool chars) {
+    const auto e = entryLine(entry);
+    if (!e || e->first[0].size() != e->first[1].size() || e->first[0].size() > 8) return false;
+    const QList<QByteArrayView>& h = e->first;
+    if (chars ? h.size() != 2 || e->second : h.size() < 3 || (!e->second && h.size() != 3)) return false;
+    const uint lo = h[0].toUInt(nullptr, 16);
+    if (chars) {
+        const auto target = units(h[1]);
+        if (!target) return false;
+        map.entries[lo] = *target;
+    } else {
+        const uint hi = h[1].toUInt(nullptr, 16);
+        if (hi < lo || hi - lo > 0xFFFF || (e->second && h.size() - 2 != qsizetype(hi - lo) + 1))
+            return false;
+        if (e->second) { // one target each
+            QList<QList<char16_t>> targets;
+            for (qsizetype k = 2; k < h.size(); ++k)
+                if (const auto t = units(h[k])) targets.append(*t);
+            if (targets.size() != h.size() - 2) return false;
+            for (uint code = lo; code <= hi; ++code)
+                map.entries[code] = targets[code - lo];
+        } else { // consecutive targets from the first
+            auto target = units(h[2]);
+            if (!target || target->isEmpty()) return false;
+            for (uint code = lo; code <= hi; ++code) {
+                map.entries[code] = *target;
+                target->last() = char16_t(target->last() + 1);
             }
+        }
+    }
+    map.width = int(h[0].size());
+    return true;
+}
+
+std::optional<CMap> parseCMap(const QByteArray& text) {
+    CMap map;
+    enum { None, Chars, Ranges } mode = None, last = Ranges;
+    QByteArray pending; // an array running over more than one line
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype next = text.indexOf('\n', at);
+        if (next < 0) next = text.size();
+        const qsizetype lineStart = at;
+        const QByteArray line = text.mid(at, next - at).trimmed();
+        at = next + 1;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && !words[0].isEmpty() &&
+            std::all_of(words[0].begin(), words[0].end(), [](char c) { return std::isdigit(uchar(c)); }) &&
+            (words[1] == "beginbfchar" || words[1] == "beginbfrange")) {
+            if (map.head < 0) map.head = lineStart;
+            last = mode = words[1] == "beginbfchar" ? Chars : Ranges;
+            pending.clear();
             continue;
         }
-        if (i == 0 || t[i - 1].kind != Token::Word || !std::isdigit(uchar(t[i - 1].text[0])))
-            return std::nullopt;
-        if (map.head < 0) map.head = t[i - 1].begin;
-        const QByteArray end = chars ? "endbfchar" : "endbfrange";
-        ++i;
-        while (i < t.size() && t[i].text != end) {
-            if (chars) {
-                if (i + 1 >= t.size() || t[i].kind != Token::Hex || t[i + 1].kind != Token::Hex ||
-                    !isHexText(t[i].text))
-                    return std::nullopt;
-                const auto target = units(t[i + 1].text);
-                if (!target) return std::nullopt;
-                map.mappings.append({t[i].text, *target});
-                i += 2;
-                continue;
-            }
-            if (i + 2 >= t.size() || t[i].kind != Token::Hex || t[i + 1].kind != Token::Hex ||
-                t[i].text.size() != t[i + 1].text.size() || !isHexText(t[i].text) ||
-                !isHexText(t[i + 1].text))
-                return std::nullopt;
-            const uint lo = t[i].text.toUInt(nullptr, 16), hi = t[i + 1].text.toUInt(nullptr, 16);
-            const int width = int(t[i].text.size());
-            if (hi < lo || hi - lo > 0xFFFF) return std::nullopt;
-            auto source = [&](uint code) {
-                return QByteArray::number(code, 16).toUpper().rightJustified(width, '0');
-            };
-            if (t[i + 2].kind == Token::Hex) { // consecutive targets from the first
-                auto target = units(t[i + 2].text);
-                if (!target || target->isEmpty()) return std::nullopt;
-                for (uint code = lo; code <= hi; ++code) {
-                    map.mappings.append({source(code), *target});
-                    target->last() = char16_t(target->last() + 1);
-                }
-                i += 3;
-            } else if (t[i + 2].kind == Token::Open) { // one target each
-                qsizetype k = i + 3;
-                for (uint code = lo; code <= hi; ++code, ++k) {
-                    if (k >= t.size() || t[k].kind != Token::Hex) return std::nullopt;
-                    const auto target = units(t[k].text);
-                    if (!target) return std::nullopt;
-                    map.mappings.append({source(code), *target});
-                }
-                if (k >= t.size() || t[k].kind != Token::Close) return std::nullopt;
-                i = k + 1;
-            } else {
-                return std::nullopt;
-            }
+        if (line == "endbfchar" || line == "endbfrange") {
+            if (mode == None || !pending.isEmpty()) map.damaged = true;
+            mode = None;
+            pending.clear();
+            map.tail = at;
+            continue;
         }
-        if (i >= t.size()) return std::nullopt;
-        map.tail = t[i].end;
+        if (map.head < 0 || line.isEmpty()) continue; // the map's header
+        if (line == "endcmap") break;
+        if (mode == None) map.damaged = true; // an entry between the sections: kept
+        const QByteArray entry = pending.isEmpty() ? line : pending + ' ' + line;
+        if (entry.contains('[') && !entry.contains(']')) {
+            pending = entry;
+            continue;
+        }
+        pending.clear();
+        const bool chars = (mode == None ? last : mode) == Chars;
+        if (addEntry(map, entry, chars)) continue;
+        // A line glued to the end of garbage: the entry it ends with.
+        map.damaged = true;
+        for (qsizetype from = entry.indexOf('<', 1); from > 0; from = entry.indexOf('<', from + 1))
+            if (addEntry(map, QByteArrayView(entry).sliced(from), chars)) break;
     }
     if (map.head < 0 || map.tail < 0) return std::nullopt;
     return map;
 }
 
-// The map with its ideographs named, or an empty array when it names none wrongly.
+// The map with its ideographs named and its damage mended, or an empty array when it needs neither.
 QByteArray renamed(const QByteArray& text, const std::optional<Aliases>& aliases) {
     auto map = parseCMap(text);
     if (!map) return QByteArray();
-    bool changed = false;
-    for (Mapping& m : map->mappings) {
-        if (m.target.size() != 1) continue;
-        const char16_t u = m.target.first();
+    bool changed = map->damaged;
+    for (auto& [code, target] : map->entries) {
+        if (target.size() != 1) continue;
+        const char16_t u = target.first();
         const char16_t ideograph = aliases ? aliases->value(u, u) : unicodeIdeograph(u);
         if (ideograph == u) continue;
-        m.target.first() = ideograph;
+        target.first() = ideograph;
         changed = true;
     }
     if (!changed) return QByteArray();
     // Each glyph on its own: a renamed glyph never shares a range with its neighbours.
     QByteArray out = text.left(map->head);
-    for (qsizetype i = 0; i < map->mappings.size(); i += 100) {
-        const qsizetype n = qMin<qsizetype>(100, map->mappings.size() - i);
-        out += QByteArray::number(n) + " beginbfchar\n";
-        for (qsizetype k = i; k < i + n; ++k)
-            out += '<' + map->mappings[k].source + "> <" + hexOf(map->mappings[k].target) + ">\n";
-        out += "endbfchar\n";
+    int inBlock = 0;
+    const qsizetype total = qsizetype(map->entries.size());
+    qsizetype left = total;
+    for (const auto& [code, target] : map->entries) {
+        if (inBlock == 0) out += QByteArray::number(qMin<qsizetype>(100, left)) + " beginbfchar\n";
+        out += '<' + QByteArray::number(code, 16).toUpper().rightJustified(map->width, '0') + "> <" +
+               hexOf(target) + ">\n";
+        --left;
+        if (++inBlock == 100 || left == 0) {
+            out += "endbfchar\n";
+            inBlock = 0;
+        }
     }
     out += text.mid(map->tail);
     return out;

@@ -8,7 +8,7 @@ namespace Platform {
 
 // A PDF's character maps (ToUnicode) name each glyph by the lowest code point its font gives it. CJK fonts
 // give radicals (both radical blocks), strokes and some extension ideographs the glyphs of common
-// ideographs, so "门" would extract as the radical "⻔" and a search for the printed text fail. This names
+// ideographs, so "门" would extract as the radical U+2ED4 and a search for the printed text fail. This names
 // every such glyph by the ideograph that owns it in the font the map belongs to (found among the installed
 // fonts by its PostScript name; Unicode's own compatibility mappings where the font is not installed).
 // The maps are rewritten whole when a name changes, and the cross-reference table follows the moved objects.
