@@ -6,6 +6,7 @@
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetPdfText.h"
 #include "sheet/SheetPrint.h"
+#include "sheet/SheetRenderer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -172,6 +173,41 @@ QString wrongCharacters(const QString& drawn, const QString& extracted) {
                            : QStringLiteral("%1 wrong: ").arg(wrong.size()) + wrong.join(QLatin1Char(' '));
 }
 
+// A one-page PDF laid out as the PDF writer lays it out, drawing glyphs 1..7 of a font named `font` whose
+// character map is `map`.
+QByteArray pdfWithMap(const QByteArray& font, const QByteArray& map) {
+    const QByteArray content = "BT /F1 12 Tf 10 40 Td <00010002000300040005000600070008> Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font\n/Subtype /Type0\n/BaseFont /" + font +
+            "\n/Encoding /Identity-H\n/DescendantFonts [6 0 R]\n/ToUnicode 7 0 R>>",
+        "<<\n/Length " + QByteArray::number(content.size()) + "\n>>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + font +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 "
+            "R "
+            "/CIDToGIDMap /Identity /DW 1000 >>",
+        "<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n" + map + "\nendstream",
+        "<< /Type /FontDescriptor /FontName /" + font +
+            " /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 "
+            "/StemV 80 >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 } // namespace
 
 class tst_pdftext : public QObject {
@@ -196,6 +232,122 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(misplacedObjects(f.readAll()), QString());
+    }
+
+    // Each font keeps its own map: ideographs whose glyphs radicals (both radical blocks) or an extension
+    // ideograph share, in a bold face, a serif family and a Latin family whose Chinese comes from a fallback
+    // font, written by the export and by the print dialog's print to a PDF file.
+    void everyFontAndRoute_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("printer");
+        for (const bool printer : {false, true}) {
+            const char* route = printer ? "print to file" : "export";
+            QTest::addRow("default, %s", route) << QString() << false << printer;
+            QTest::addRow("bold, %s", route) << QString() << true << printer;
+            QTest::addRow("serif, %s", route) << QStringLiteral("Noto Serif CJK SC") << false << printer;
+            QTest::addRow("latin, %s", route) << QStringLiteral("DejaVu Sans") << false << printer;
+        }
+    }
+    void everyFontAndRoute() {
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFETCH(bool, printer);
+        const QString chars =
+            QStringLiteral("部门一车间人民胶八十月身工儿入八冂冖冫几凵刀力勹匕匚匸十卜abc123");
+        const SheetDocument doc = sheetOf(chars, 12, family, bold);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fonts.pdf"));
+        if (printer) {
+            Platform::SheetPrintRecorder recorder(dir.path());
+            recorder.setPrinterInstalled(false);
+            recorder.setPrintToFile(pdf);
+            QCOMPARE(Platform::sheetPrint(doc, true), 1);
+        } else {
+            QCOMPARE(Platform::sheetExportPdf(doc, pdf), 1);
+        }
+        const Extracted got = pdftotext(pdf);
+        QCOMPARE(got.errors, QString());
+        QCOMPARE(withoutSpace(got.text), chars);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(misplacedObjects(f.readAll()), QString());
+    }
+
+    // Every form a character map takes: a glyph of its own (bfchar), a range from a first target, a range of
+    // targets, and a section the writer left with a stale copy and garbage ahead of its last entries. A font
+    // that is not installed keeps Unicode's own mappings (the Kangxi radicals) only.
+    void everyFormOfTheMap_data() {
+        QTest::addColumn<QByteArray>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("installed font")
+            << QByteArray("NotoSansCJKsc-Regular") << QStringLiteral("门人儿入民胶AB");
+        QTest::newRow("subset of it")
+            << QByteArray("ABCDEF+NotoSansCJKsc-Regular") << QStringLiteral("门人儿入民胶AB");
+        QTest::newRow("font not installed")
+            << QByteArray("NoSuchFont-Regular") << QStringLiteral("\u2ED4人儿入\u2EA0\u3B35AB");
+    }
+    void everyFormOfTheMap() {
+        QFETCH(QByteArray, font);
+        QFETCH(QString, text);
+        const QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                               "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                               "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                               "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+                               "3 beginbfrange\n<0000> <0000> <0000>\n<0002> <0004> <2F08>\n"
+                               "<0005> <0006> [<2EA0> <3B35> ]\nendbfrange\n"
+                               "1 beginbfchar\n<0001> <2ED4>\nendbfchar\n"
+                               "3 beginbfrange\n\x01\xa9\x3e\x11U\x02\x02<0002> <0004> <2F08>\n<0005> <00"
+                               "<0007> <0007> <0041>\n<0008> <0008> <0042>\nendbfrange\n"
+                               "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        const QByteArray before = pdfWithMap(font, map);
+        QCOMPARE(misplacedObjects(before), QString());
+        const QByteArray after = Platform::pdfTextAsDrawn(before);
+        QCOMPARE(misplacedObjects(after), QString());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(after) == after.size());
+        f.close();
+        QCOMPARE(withoutSpace(pdftotext(pdf).text), text);
+        // A file written again unchanged; one of a structure not known (an update) left as it is.
+        QCOMPARE(Platform::pdfTextAsDrawn(after), after);
+        QByteArray updated = before;
+        updated.replace("/Root 1 0 R", "/Root 1 0 R /Prev 9");
+        QCOMPARE(Platform::pdfTextAsDrawn(updated), updated);
+    }
+
+    // A merge taller than a page is cut by the break: its text sits in the text layer of the page that shows
+    // it, top or bottom, and of no other.
+    void cutMergeTextOnItsPageOnly_data() {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QList<bool>>("onPage");
+        QTest::newRow("top") << 9 << QList<bool>{true, false, false};
+        QTest::newRow("bottom") << 17 << QList<bool>{false, false, true};
+    }
+    void cutMergeTextOnItsPageOnly() {
+        QFETCH(int, align);
+        QFETCH(QList<bool>, onPage);
+        SheetDocument doc;
+        doc.setSheetColCount(1);
+        doc.setSheetRowCount(119);
+        doc.SheetSetText(0, 0, QStringLiteral("甲乙丙"));
+        doc.SheetSetAlign(0, 0, align);
+        doc.SheetMerge(0, 0, 0, 119);
+        doc.SheetSetText(1, 119, QStringLiteral("末"));
+        QCOMPARE(Platform::sheetPages(doc).size(), onPage.size());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cut.pdf"));
+        QCOMPARE(Platform::sheetExportPdf(doc, pdf), 1);
+        for (int n = 0; n < onPage.size(); ++n) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QString::number(n + 1), QStringLiteral("-l"),
+                     QString::number(n + 1), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("甲乙丙")),
+                     onPage[n]);
+        }
     }
 };
 
