@@ -1,5 +1,6 @@
 #include "SheetPrint.h"
 #include "SheetDocument_p.h"
+#include "SheetPdfText.h"
 #include "SheetRenderer.h"
 #include "ui/FileDialogs.h"
 #include "ui/SaveTarget.h"
@@ -37,56 +38,19 @@ bool pdfIsWhole(const QString& path) {
     return file.readAll().trimmed().endsWith("%%EOF");
 }
 
-// A PDF's character maps name each glyph by the lowest code point the font gives it. The CJK fonts give the
-// Kangxi radicals (U+2E80..U+2FDF) the glyphs of the ideographs they look like, so "月" would extract as the
-// radical "⽉" and a search for the shown text fail. The maps are plain text and both code points take four
-// hex digits: rewritten in place, no offset in the file moves. A range mapped to consecutive code points
-// ("<lo> <hi> <first>") keeps a radical that starts it.
-bool radicalsAsIdeographs(const QString& path) {
+// The text layer names every ideograph as drawn (SheetPdfText.h); the file is rewritten when a name changes.
+bool ideographsAsDrawn(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) return false;
-    QByteArray pdf = file.readAll();
-    bool changed = false;
-    auto ideograph = [](const char* hex) {
-        bool ok = false;
-        const uint code = QByteArray(hex, 4).toUInt(&ok, 16);
-        if (!ok || code < 0x2E80 || code > 0x2FDF) return QByteArray();
-        const QString d = QChar(char16_t(code)).decomposition();
-        return d.size() == 1 ? QByteArray::number(d.at(0).unicode(), 16).toUpper().rightJustified(4, '0')
-                             : QByteArray();
-    };
-    for (qsizetype at = pdf.indexOf("begincmap"); at >= 0; at = pdf.indexOf("begincmap", at)) {
-        const qsizetype end = pdf.indexOf("endcmap", at);
-        if (end < 0) break;
-        for (qsizetype line = at; line < end;) {
-            qsizetype next = pdf.indexOf('\n', line);
-            if (next < 0 || next > end) next = end;
-            // The hex tokens of the line: a range's source pair, then its targets.
-            QList<qsizetype> tokens;
-            for (qsizetype i = line; i + 5 < next; ++i)
-                if (pdf[i] == '<' && pdf[i + 5] == '>') tokens << i + 1;
-            const bool array = QByteArrayView(pdf.constData() + line, next - line).contains('[');
-            QList<qsizetype> targets;
-            if (array || tokens.size() == 2) // an array of targets, or "<glyph> <target>"
-                targets = tokens.mid(array ? 2 : 1);
-            else if (tokens.size() == 3 && pdf.mid(tokens[0], 4) == pdf.mid(tokens[1], 4))
-                targets = tokens.mid(2); // a range of one glyph
-            for (const qsizetype t : targets) {
-                const QByteArray unified = ideograph(pdf.constData() + t);
-                if (unified.size() != 4) continue;
-                pdf.replace(t, 4, unified);
-                changed = true;
-            }
-            line = next + 1;
-        }
-        at = end;
-    }
-    if (!changed) return true;
-    return file.seek(0) && file.write(pdf) == pdf.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const QByteArray pdf = file.readAll();
+    const QByteArray named = pdfTextAsDrawn(pdf);
+    if (named == pdf) return true;
+    return file.seek(0) && file.write(named) == named.size() && file.resize(named.size()) && file.flush() &&
+           ::fsync(file.handle()) == 0;
 }
 
 bool pdfIsFinished(const QString& path) {
-    return pdfIsWhole(path) && radicalsAsIdeographs(path);
+    return pdfIsWhole(path) && ideographsAsDrawn(path) && pdfIsWhole(path);
 }
 
 int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {}) {

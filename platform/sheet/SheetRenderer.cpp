@@ -243,8 +243,10 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
             if (owner[at(c, r)] < 0 && cell.backColor.isValid())
                 p.fillRect(areaRect(QRect(c, r, 1, 1)), cell.backColor);
         }
+    // A merge only beside the block lends its edges to the ring; it is painted on its own page.
     for (size_t m = 0; m < merges.size(); ++m)
-        if (anchors[m].backColor.isValid()) p.fillRect(areaRect(merges[m]), anchors[m].backColor);
+        if (merges[m].intersects(area) && anchors[m].backColor.isValid())
+            p.fillRect(areaRect(merges[m]), anchors[m].backColor);
 
     // Edges: each boundary segment once, held when either neighbour holds it; none inside a merge.
     QList<QLineF> edges, gridLines;
@@ -294,7 +296,9 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
 
     // Texts, each clipped to its cell or merge; keys never show.
     const double dpiY = p.device() ? p.device()->logicalDpiY() : 96.0;
-    auto drawText = [&](const SheetCell& cell, const QRectF& rect) {
+    // `shown`, when given, is the part of the text's rectangle this block shows: a text wholly outside it is
+    // left to the page that shows it, since a clipped text still sits in a PDF's text layer.
+    auto drawText = [&](const SheetCell& cell, const QRectF& rect, const QRectF* shown = nullptr) {
         if (cell.text.isEmpty()) return;
         SheetFont f = cell.font.value_or(defaultFont);
         if (f.family.isEmpty()) f.family = defaultFont.family;
@@ -304,7 +308,10 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
         int flags = int(cell.alignment & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
         if (!(flags & Qt::AlignVertical_Mask)) flags |= Qt::AlignVCenter;
         if (cell.wrap) flags |= Qt::TextWordWrap;
-        p.drawText(rect.adjusted(2, 1, -2, -1), flags, lineBreaksAsLf(cell.text));
+        const QRectF box = rect.adjusted(2, 1, -2, -1);
+        const QString text = lineBreaksAsLf(cell.text);
+        if (shown && !p.boundingRect(box, flags, text).intersects(*shown)) return;
+        p.drawText(box, flags, text);
     };
 
     if (!gridLines.isEmpty()) {
@@ -316,12 +323,14 @@ void SheetRenderer::paint(QPainter& p, const QRect& cellsIn, const Options& opti
             const int r = rows[i], c = cols[j];
             if (owner[at(c, r)] < 0) drawText(cells[at(c, r)], areaRect(QRect(c, r, 1, 1)));
         }
+    const QRectF block = areaRect(area);
     for (size_t m = 0; m < merges.size(); ++m) {
         const QRectF rect = areaRect(merges[m]);
-        if (rect.width() > 0 && rect.height() > 0) {
+        if (merges[m].intersects(area) && rect.width() > 0 && rect.height() > 0) {
             p.save();
             p.setClipRect(rect, Qt::IntersectClip);
-            drawText(anchors[m], rect);
+            const QRectF shown = rect.intersected(block);
+            drawText(anchors[m], rect, area.contains(merges[m]) ? nullptr : &shown);
             p.restore();
         }
     }

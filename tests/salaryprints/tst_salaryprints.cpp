@@ -6,6 +6,7 @@
 
 #include "RelationLink/cmbRelationLink.h"
 #include "sheet/SheetPrint.h"
+#include "sheet/SheetRenderer.h"
 #include "sheet/SheetView.h"
 #include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,6 +138,20 @@ void setItems(const QList<QPair<QString, QVariant>>& items) {
             {id, item.first, item.second.isValid() ? item.second : QVariant(QMetaType::fromType<int>()), id});
         ++id;
     }
+}
+
+// The text of each page of a PDF, through pdftotext.
+QStringList pdfPages(const QString& pdf, int pages) {
+    QStringList out;
+    for (int n = 1; n <= pages; ++n) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n), pdf,
+                    QStringLiteral("-")});
+        if (!text.waitForFinished(60000) || text.exitCode() != 0) return {};
+        out << QString::fromUtf8(text.readAllStandardOutput());
+    }
+    return out;
 }
 
 } // namespace
@@ -521,6 +538,60 @@ private slots:
         QCOMPARE(doc.mergeAt(2, 4), QRect(QPoint(1, 4), QPoint(2, 4)));
         QCOMPARE(doc.rowHeight(4), 32);
         QCOMPARE(framedRows(doc, 1, 4), QStringLiteral("3-4"));
+    }
+
+    // --- the text layer of a printed summary ---
+
+    // Each page of the salary summary by month holds in its text what it shows: the title on the first page
+    // only, the header rows on every page, each person's number and name on the page of their rows.
+    void summaryPagesHoldOnlyTheirOwnText_data() { TestSupport::addEngineRows(); }
+    void summaryPagesHoldOnlyTheirOwnText() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        QVERIFY(QFile::copy(TestSupport::deliveredDir() + QStringLiteral("/report/gzczfyhz.cll"),
+                            s.home.file(QStringLiteral("report/gzczfyhz.cll"))));
+        exec(QStringLiteral("DELETE FROM MONTHDATE WHERE YD=2003"));
+        for (int m = 1; m <= 12; ++m) {
+            const QDate first(2003, m, 1);
+            exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2003,?,?,?,22)"),
+                 {m, first, first.addMonths(1).addDays(-1)});
+        }
+        exec(QStringLiteral("DELETE FROM MIRTPEOPLE"));
+        exec(QStringLiteral("DELETE FROM GZKQ"));
+        const int persons = 40;
+        for (int id = 1; id <= persons; ++id) {
+            exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,BM,JKCJ,RYLX,JCRQ,LCRQ,YXX,RYZT) "
+                                "VALUES (?,?,1,1,0,?,?,0,1)"),
+                 {id, QStringLiteral("员%1号").arg(id), QDate(2000, 1, 1), QDate(2999, 12, 12)});
+            exec(QStringLiteral(
+                     "INSERT INTO GZKQ (PEOPLEID,MONEYYEAR,MONEY1,SJCQ1) VALUES (?,2003,1000,21.5)"),
+                 {id});
+        }
+        frmPreview::setCurrentYear(QStringLiteral("2003"));
+        MsgBoxRecorder msgs;
+        QVERIFY(Platform::form<frmPreview>()->fnGzCzFyhz(1, 12, 0, 0));
+        QCOMPARE(msgs.count(), 0);
+        const SheetDocument& doc = Platform::form<frmPreview>()->Cell1->document();
+        const QString title = doc.SheetGetText(1, 1);
+        QVERIFY(title.contains(QStringLiteral("分月汇总表")));
+        const QList<Platform::SheetPrintPage> pages = Platform::sheetPages(doc);
+        QVERIFY(pages.size() >= 2);
+        const QString pdf = s.home.file(QStringLiteral("summary.pdf"));
+        QCOMPARE(Platform::form<frmPreview>()->Cell1->SheetExportPdf(pdf), 1);
+        const QStringList texts = pdfPages(pdf, int(pages.size()));
+        QCOMPARE(texts.size(), pages.size());
+        for (int n = 0; n < pages.size(); ++n) {
+            const QString& text = texts[n];
+            QCOMPARE(text.contains(title), n == 0);
+            QVERIFY2(text.contains(doc.SheetGetText(3, 2)), qPrintable(text)); // the repeated header
+            for (int id = 1; id <= persons; ++id) {
+                const int row = 4 + 2 * (id - 1); // a person's two rows, number and name merged over both
+                const bool here = pages[n].cells.contains(1, row);
+                QCOMPARE(text.contains(QStringLiteral("员%1号").arg(id)), here);
+                QCOMPARE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(QString::number(id)),
+                         here);
+            }
+        }
     }
 
     // --- the delivered templates ---
