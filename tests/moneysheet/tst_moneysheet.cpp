@@ -482,14 +482,20 @@ private slots:
         }
         QCOMPARE(rec.count(), 0);
 
-        // "2" then "25": one write per keystroke, the first being 2.
+        // A failed write: the keys typed on are not tried again, one message gives the reason, and the cell
+        // and its box show what is stored, selected, so the next key replaces it.
         failUpdatesOf(1);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
-        QCOMPARE(rec.count(), 2); // each keystroke tried its own write
+        QTest::qWait(20);
+        QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(),
                  QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
+        QCOMPARE(money1(), QStringList{"12345678"});
+        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("12345678"));
+        QCOMPARE(box->text(), QStringLiteral("12345678"));
+        QCOMPARE(box->selectedText(), box->text());
         rec.clear();
 
         // Arrows: rows 1..3, columns 6..8.
