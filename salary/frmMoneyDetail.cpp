@@ -18,6 +18,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
 #include "RelationLink/cmbRelationLink.h"
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Values.h"
 #include "ui/Behaviours.h"
@@ -171,6 +172,7 @@ QString frmMoneyDetail::periodCondition() const {
 }
 
 void frmMoneyDetail::fnFillGrid() {
+    m_editor->settleNow();
     if (!fnIsGzkqField(m_ycqField) || !fnIsGzkqField(m_sjcqField) || !fnIsGzkqField(m_ygzField)) {
         inform(QStringLiteral("工资内容显示错误!"), Platform::MsgExclamation);
         return;
@@ -251,6 +253,22 @@ void frmMoneyDetail::fnFillGrid() {
         }
     }
     m_known = std::move(known);
+    // The copy checks every record of the period against what this sheet read: the salaries of the records
+    // the filters leave out are read too.
+    m_unlisted.clear();
+    if (filter != periodCondition()) {
+        try {
+            Platform::Recordset all =
+                cnnMain.query(QStringLiteral("SELECT PEOPLEID,") + m_ygzField +
+                              QStringLiteral(" FROM GZKQ,MIRTPEOPLE WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID") +
+                              periodCondition());
+            for (all.moveFirst(); !all.eof(); all.moveNext())
+                if (!m_known.contains(all.value(0).toInt()))
+                    m_unlisted.insert(all.value(0).toInt(), all.value(1));
+        } catch (const Platform::DbError&) {
+            // Unread records count as empty: the copy then keeps any salary they hold.
+        }
+    }
 
     grid_Money->hide();
     grid_Money->ClearContent();
@@ -274,6 +292,7 @@ void frmMoneyDetail::fnFillGrid() {
 void frmMoneyDetail::grid_Money_Click() {
     const int col = grid_Money->col();
     if (col < kFirstEditCol) return;
+    m_editor->settleNow();
     lngEditRow = grid_Money->Row();
     intEditCol = col;
     fnPlaceEditor();
@@ -289,6 +308,7 @@ void frmMoneyDetail::fnPlaceEditor() {
 }
 
 void frmMoneyDetail::txtValue_KeyDown(int key) {
+    m_editor->settleNow();
     const int lastRow = grid_Money->Rows() - 1;
     if (key == Qt::Key_Down && lngEditRow < lastRow)
         ++lngEditRow;
@@ -304,7 +324,8 @@ void frmMoneyDetail::txtValue_KeyDown(int key) {
 }
 
 void frmMoneyDetail::txtValue_Change() {
-    if (!m_isChanged || !m_editor->isPlaced()) return;
+    // After a refused or failed write the keys typed on belong to that entry: nothing more is written.
+    if (!m_isChanged || !m_editor->isPlaced() || m_editor->isHolding()) return;
     const qint32 person = grid_Money->getCellText(lngEditRow, 1).trimmed().toInt();
     if (person == 0) return;
     // A text that reads as a number is written, 0 included; an empty text or a lone point is not.
@@ -313,39 +334,55 @@ void frmMoneyDetail::txtValue_Change() {
     const double value = Platform::roundHalfEven(Platform::leadingNumber(text), 2);
     const auto known = m_known.find(person);
     if (known == m_known.end()) return;
-    grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
     const QString field = intEditCol == 6 ? m_ycqField : intEditCol == 7 ? m_sjcqField : m_ygzField;
     QVariant& stored = (*known)[intEditCol - kFirstEditCol];
-    const GzkqSave result = fnSaveGzkq(field, value, stored, m_currentYear, person);
-    if (result != GzkqSaved && result != GzkqFailed) fnShowStoredCell(result, text);
+    QString reason;
+    const GzkqSave result = fnSaveGzkq(field, value, stored, m_currentYear, person, &reason);
+    if (result == GzkqSaved) {
+        grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
+        return;
+    }
+    const int row = lngEditRow, col = intEditCol;
+    m_editor->holdUntilSettled(
+        [this, row, col, person, result, reason] { fnShowStoredCell(row, col, person, result, reason); });
 }
 
-// A cell write another clerk's change refused: the cell and its editor show what is stored now, and the
-// clerk is told which cell and that the input was not saved.
-void frmMoneyDetail::fnShowStoredCell(int intResult, const QString& strTyped) {
-    const QVariant stored = m_known.value(grid_Money->getCellText(lngEditRow, 1).trimmed().toInt())
-                                .at(intEditCol - kFirstEditCol);
-    const QString now = numberCell(stored);
-    grid_Money->SetCellText(lngEditRow, intEditCol, now);
-    m_isChanged = false;
-    txtValue->setText(now);
-    m_isChanged = true;
-    const QString person = grid_Money->getCellText(lngEditRow, 4);
+// A cell write refused by another clerk's change, or failed: the cell and its editor show what is stored
+// now, and the clerk is told which cell and that the whole entry typed was not saved.
+void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult,
+                                      const QString& strReason) {
+    if (lngRow >= grid_Money->Rows() || grid_Money->getCellText(lngRow, 1).trimmed().toInt() != lngPeople)
+        return; // the sheet was filled again meanwhile: it shows what is stored
+    const QString typed = txtValue->txtNumeric()->text().trimmed();
+    const QString now = numberCell(m_known.value(lngPeople).at(intCol - kFirstEditCol));
+    grid_Money->SetCellText(lngRow, intCol, now);
+    if (m_editor->isPlaced() && m_editor->row() == lngRow && m_editor->col() == intCol) {
+        m_isChanged = false;
+        txtValue->setText(now);
+        m_isChanged = true;
+        Platform::selectWholeText(txtValue);
+    }
+    const QString person = grid_Money->getCellText(lngRow, 4);
     static const char* const captions[] = {"应出勤天数", "实际出勤天数", "月工资(元)"};
-    const QString caption = QString::fromUtf8(captions[intEditCol - kFirstEditCol]);
-    const QString text =
-        intResult == GzkqGone
-            ? QStringLiteral("人员（%1）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的%2未保存！")
-                  .arg(person, strTyped)
-            : QStringLiteral("人员（%1）的“%2”在打开之后已被其他操作员修改，您输入的%3未保存，"
-                             "现在显示的是修改后的值！")
-                  .arg(person, caption, strTyped);
+    const QString caption = QString::fromUtf8(captions[intCol - kFirstEditCol]);
+    QString text;
+    if (intResult == GzkqGone)
+        text =
+            QStringLiteral("人员（%1）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的%2未保存！")
+                .arg(person, typed);
+    else if (intResult == GzkqChanged)
+        text = QStringLiteral("人员（%1）的“%2”在打开之后已被其他操作员修改，您输入的%3未保存，"
+                              "现在显示的是修改后的值！")
+                   .arg(person, caption, typed);
+    else
+        text = Platform::withReason(QStringLiteral("保存数据失败！"), strReason);
     Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
 }
 
 // --- commands ---
 
 void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
+    m_editor->settleNow();
     if (strButtonKey == QLatin1String("Copy")) {
         if (m_currentMonth == 1) {
             inform(QStringLiteral("1月份的工资不能复制！"));
@@ -391,22 +428,30 @@ void frmMoneyDetail::fnCopyLastMonth() {
     const QString previous = fnGzkqField(QStringLiteral("MONEY"), m_currentMonth - 1);
     if (previous.isEmpty() || !fnIsGzkqField(m_ygzField)) return;
     Platform::WaitCursor wait;
-    // One statement over every valid record of the period, whatever the filters: all or nothing.
+    // Every valid record of the period, whatever the filters, all or nothing; a salary another clerk
+    // changed since this sheet was read is kept.
+    int kept = 0;
     try {
-        cnnMain.execute(
-            QStringLiteral("UPDATE GZKQ SET ") + m_ygzField + QStringLiteral("=COALESCE(") + previous +
-                QStringLiteral(",0) WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM MIRTPEOPLE WHERE "
-                               "MIRTPEOPLE.ID=GZKQ.PEOPLEID AND YXX=0 AND ") +
-                fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)) +
-                QLatin1Char(')'),
-            {m_currentYear});
+        Platform::Transaction t(strConnection);
+        kept = fnCopyGzkqMonth(
+            t.connection(), m_ygzField, previous, m_currentYear,
+            QStringLiteral("YXX=0 AND ") +
+                fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)),
+            [this](qint32 person) {
+                const auto known = m_known.constFind(person);
+                return known != m_known.constEnd() ? known->at(2) : m_unlisted.value(person);
+            });
+        t.commit();
     } catch (const Platform::DbError& e) {
         wait.release();
         inform(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgExclamation);
         return;
     }
     wait.release();
-    inform(QStringLiteral("复制上月工资完成!"));
+    inform(kept == 0 ? QStringLiteral("复制上月工资完成!")
+                     : QStringLiteral("复制上月工资完成!\n有%1人的“月工资(元)”在打开之后已被其他操作员修改，"
+                                      "未复制，现在显示的是修改后的值！")
+                           .arg(kept));
     fnFillGrid();
 }
 

@@ -97,7 +97,7 @@ private:
     void grid_Money_Click();
     void txtValue_KeyDown(int key);
     void txtValue_Change();
-    void fnShowStoredCell(int intResult, const QString& strTyped);
+    void fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult, const QString& strReason);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -114,6 +114,9 @@ private:
     // Per person record, the stored values of the three edited cells as last read or written: each cell
     // write replaces only that value.
     QHash<qint32, std::array<QVariant, 3>> m_known;
+    // The salaries of the period's records the filters left out, as read with the sheet: what the copy
+    // checks them against.
+    QHash<qint32, QVariant> m_unlisted;
 };
 
 } // namespace MirtManage

@@ -52,36 +52,60 @@ void fnInitGzkq(int intYear) {
 }
 
 GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
-                    qint32 lngPeopleId) {
-    QString reason;
-    if (fnIsGzkqField(strField)) {
-        try {
-            const int written =
-                cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + strField +
-                                    QStringLiteral("=? WHERE PEOPLEID=? AND MONEYYEAR=? AND ") +
-                                    Platform::LoadedRow::sameAs(cnnMain.kind(), strField),
-                                {dblValue, lngPeopleId, intYear, vntKnown});
-            if (written > 0) {
-                vntKnown = dblValue;
-                return GzkqSaved;
-            }
-            // Nothing matched: say why, and hand back what is stored now.
-            const Platform::Recordset rs =
-                cnnMain.query(QStringLiteral("SELECT ") + strField +
-                                  QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?"),
-                              {lngPeopleId, intYear});
-            if (rs.recordCount() == 0) {
-                vntKnown = QVariant();
-                return GzkqGone;
-            }
-            vntKnown = rs.value(0);
-            return GzkqChanged;
-        } catch (const Platform::DbError& e) {
-            reason = e.description();
+                    qint32 lngPeopleId, QString* strReason) {
+    if (!fnIsGzkqField(strField)) return GzkqFailed;
+    const QString read =
+        QStringLiteral("SELECT ") + strField + QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?");
+    try {
+        const int written = cnnMain.execute(QStringLiteral("UPDATE GZKQ SET ") + strField +
+                                                QStringLiteral("=? WHERE PEOPLEID=? AND MONEYYEAR=? AND ") +
+                                                Platform::LoadedRow::sameAs(cnnMain.kind(), strField),
+                                            {dblValue, lngPeopleId, intYear, vntKnown});
+        if (written > 0) {
+            vntKnown = dblValue;
+            return GzkqSaved;
         }
+        // Nothing matched: say why, and hand back what is stored now.
+        const Platform::Recordset rs = cnnMain.query(read, {lngPeopleId, intYear});
+        if (rs.recordCount() == 0) {
+            vntKnown = QVariant();
+            return GzkqGone;
+        }
+        vntKnown = rs.value(0);
+        return GzkqChanged;
+    } catch (const Platform::DbError& e) {
+        if (strReason) *strReason = e.description();
     }
-    inform(Platform::withReason(QStringLiteral("保存数据失败！"), reason), Platform::MsgExclamation);
+    // Nothing was written; the sheet shows what is stored, where it can still be read (a busy file is
+    // still readable).
+    try {
+        const Platform::Recordset rs = cnnMain.query(read, {lngPeopleId, intYear});
+        if (rs.recordCount() > 0) vntKnown = rs.value(0);
+    } catch (const Platform::DbError&) {
+    }
     return GzkqFailed;
+}
+
+int fnCopyGzkqMonth(Platform::Connection& conn, const QString& strField, const QString& strPrevious,
+                    int intYear, const QString& strPeriodCondition,
+                    const std::function<QVariant(qint32)>& shown) {
+    if (!fnIsGzkqField(strField) || !fnIsGzkqField(strPrevious))
+        throw Platform::DbError(-1, QStringLiteral("字段名无效：%1").arg(strField));
+    // The period's rows, held until the commit, so none changes between its check and its write.
+    QString sql = QStringLiteral("SELECT PEOPLEID FROM GZKQ WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM "
+                                 "MIRTPEOPLE WHERE MIRTPEOPLE.ID=GZKQ.PEOPLEID AND ") +
+                  strPeriodCondition + QStringLiteral(") ORDER BY PEOPLEID");
+    if (conn.kind() == Platform::DbPostgres) sql += QStringLiteral(" FOR UPDATE");
+    Platform::Recordset rs = conn.query(sql, {intYear});
+    const QString copy = QStringLiteral("UPDATE GZKQ SET ") + strField + QStringLiteral("=COALESCE(") +
+                         strPrevious + QStringLiteral(",0) WHERE PEOPLEID=? AND MONEYYEAR=? AND ") +
+                         Platform::LoadedRow::sameAs(conn.kind(), strField);
+    int kept = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const qint32 id = rs.value(0).toInt();
+        if (conn.execute(copy, {id, intYear, shown(id)}) == 0) ++kept;
+    }
+    return kept;
 }
 
 } // namespace MirtManage

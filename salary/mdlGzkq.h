@@ -4,6 +4,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+namespace Platform {
+class Connection;
+}
+
 namespace MirtManage {
 
 // The GZKQ column of one month: stem "YCQ" (required days), "SJCQ" (actual days) or "MONEY" (salary)
@@ -24,15 +30,25 @@ void fnInitGzkq(int intYear);
 
 enum GzkqSave {
     GzkqSaved,   // written; the known value is the new one
-    GzkqFailed,  // not a month column, or the update failed: "保存数据失败！" was shown
+    GzkqFailed,  // not a month column, or the update failed; the known value is the stored one where it
+                 // could be read again
     GzkqChanged, // another clerk changed the value since it was shown; the known value is the stored one
     GzkqGone,    // the row is gone (deleted, or the table initialised elsewhere); the known value is Null
 };
 
 // Writes one month value of one person record and year, only where the stored value is still vntKnown
 // (what the sheet showed; Null equal to Null), so another clerk's value is never overwritten unseen.
-// Shows a message only for GzkqFailed; the sheet words the others, naming the cell.
+// Shows no message: the sheet words every outcome, naming the cell, once the clerk's typing is done. A
+// failure gives the database's reason in strReason.
 GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
-                    qint32 lngPeopleId);
+                    qint32 lngPeopleId, QString* strReason = nullptr);
+
+// Copies the previous month's salaries (NULL as 0) into strField for every valid person record of the
+// period (periodCondition, on MIRTPEOPLE), inside the caller's transaction on conn, but only into a cell
+// that still holds what the sheet showed: shown(PEOPLEID) gives that value, Null for a record the sheet did
+// not read. Returns how many cells were kept because another clerk changed them. Throws Platform::DbError.
+int fnCopyGzkqMonth(Platform::Connection& conn, const QString& strField, const QString& strPrevious,
+                    int intYear, const QString& strPeriodCondition,
+                    const std::function<QVariant(qint32)>& shown);
 
 } // namespace MirtManage

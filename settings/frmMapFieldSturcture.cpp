@@ -163,6 +163,7 @@ void frmMapFieldSturcture::fnInitForm() {
 }
 
 void frmMapFieldSturcture::fnFillGrid() {
+    fnSettle();
     fnHideEditors();
     gridContent->ClearContent();
     m_known.clear();
@@ -202,11 +203,13 @@ void frmMapFieldSturcture::fnHideEditors() {
 
 void frmMapFieldSturcture::cmbContent_Click() {
     if (m_isChanged) return;
+    fnSettle();
     fnHideEditors();
     fnFillGrid();
 }
 
 void frmMapFieldSturcture::gridContent_ItemClick() {
+    fnSettle();
     m_isChanged = true;
     m_row = gridContent->Row();
     m_col = gridContent->col();
@@ -256,7 +259,6 @@ void frmMapFieldSturcture::fnEditCell() {
 // never overwritten unseen. Every value is bound, the key too.
 bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     static const char* const columns[] = {"CHNAME", "ISSHOW", "ALLIGNMENT", "WIDTH"};
-    static const char* const captions[] = {"名称", "显示", "对齐方式", "宽度"};
     if (intField < 1 || intField > 4) return true;
     QVariant value;
     switch (intField) {
@@ -285,7 +287,11 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
         return true;
     }
     QVariant& stored = (*known)[intField - 1];
-    const QString name = (*known)[0].toString();
+    const QString name = (*known)[0].toString(); // as the clerk saw it
+    const bool chosen = intField == 2 || intField == 3;
+    const QString chosenText = intField == 2 ? showText(vntValue) : cmdAllignment->currentText();
+    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed
+    QString reason;
     try {
         if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
                                 QStringLiteral("=? WHERE ID=? AND ") +
@@ -297,30 +303,81 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
         // Nothing matched: the field is gone, or another clerk changed this value since it was shown.
         const Platform::Recordset rs = cnnMain.query(
             QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
-        const bool chosen = intField == 2 || intField == 3;
-        const QString typed = intField == 2   ? showText(vntValue)
-                              : intField == 3 ? cmdAllignment->currentText()
-                                              : vntValue;
         if (rs.recordCount() == 0) {
-            fnFillGrid();
-            Platform::msgBox(QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
-                                 .arg(name, chosen ? QStringLiteral("选择") : QStringLiteral("输入"), typed),
-                             Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
-            return false;
+            outcome = 2;
+        } else {
+            stored = rs.value(0);
+            outcome = 1;
         }
-        stored = rs.value(0);
-        fnShowStoredCell(stored);
+    } catch (const Platform::DbError& e) {
+        outcome = 3;
+        reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) + QLatin1Char('\n') +
+                 e.description();
+        // Nothing was written: show what is stored, where it can still be read.
+        try {
+            const Platform::Recordset rs = cnnMain.query(
+                QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
+            if (rs.recordCount() > 0) stored = rs.value(0);
+        } catch (const Platform::DbError&) {
+        }
+    }
+    const int row = m_row, col = m_col;
+    editorOf(col)->holdUntilSettled(
+        [this, row, col, id, name, intField, outcome, reason, chosen, chosenText] {
+            fnSettleCell(row, col, id, name, intField, outcome, reason, chosen ? chosenText : QString());
+        });
+    return false;
+}
+
+MirtDisplayGrid::CellEditor* frmMapFieldSturcture::editorOf(int intCol) const {
+    return intCol == colCaption ? m_captionEditor
+           : intCol == colShow  ? m_showEditor
+           : intCol == colAlign ? m_alignEditor
+                                : m_widthEditor;
+}
+
+bool frmMapFieldSturcture::fnHolding() const {
+    for (auto* e : {m_captionEditor, m_showEditor, m_alignEditor, m_widthEditor})
+        if (e->isHolding()) return true;
+    return false;
+}
+
+void frmMapFieldSturcture::fnSettle() {
+    for (auto* e : {m_captionEditor, m_showEditor, m_alignEditor, m_widthEditor})
+        e->settleNow();
+}
+
+// A cell write refused by another clerk's change, or failed, once the clerk's typing is done: the cell and
+// its editor show what is stored, and the message names the whole entry typed (or the choice made).
+void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, const QString& strName,
+                                        int intField, int intOutcome, const QString& strReason,
+                                        const QString& strChosen) {
+    static const char* const captions[] = {"名称", "显示", "对齐方式", "宽度"};
+    const auto known = m_known.constFind(lngId);
+    if (known == m_known.constEnd() || intRow >= gridContent->Rows() ||
+        gridContent->getCellText(intRow, 1).trimmed().toLongLong() != lngId)
+        return; // the grid was filled again meanwhile: it shows what is stored
+    const bool chosen = !strChosen.isNull();
+    const QString typed = chosen ? strChosen : intField == 1 ? txtCaption->text() : txtWidth->Text();
+    const QString& name = strName;
+    const QString how = chosen ? QStringLiteral("选择") : QStringLiteral("输入");
+    if (intOutcome == 2) {
+        fnFillGrid();
+        Platform::msgBox(QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
+                             .arg(name, how, typed),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+        return;
+    }
+    m_row = intRow;
+    m_col = intCol;
+    fnShowStoredCell((*known)[intField - 1]);
+    if (intOutcome == 1)
         Platform::msgBox(QStringLiteral("字段（%1）的“%2”在打开之后已被其他操作员修改，您%3的“%4”未保存，"
                                         "现在显示的是修改后的值！")
-                             .arg(name, QString::fromUtf8(captions[intField - 1]),
-                                  chosen ? QStringLiteral("选择") : QStringLiteral("输入"), typed),
+                             .arg(name, QString::fromUtf8(captions[intField - 1]), how, typed),
                          Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
-        return false;
-    } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()),
-                                    e.description()));
-    }
-    return true;
+    else
+        inform(strReason);
 }
 
 // The edited cell and its editor show the stored value, as the grid shows it after a fill.
@@ -338,29 +395,30 @@ void frmMapFieldSturcture::fnShowStoredCell(const QVariant& vntStored) {
 }
 
 void frmMapFieldSturcture::txtCaption_Change() {
-    if (m_isChanged) return;
+    if (m_isChanged || fnHolding()) return;
     if (fnSaveCell(txtCaption->text(), 1)) gridContent->SetCellText(m_row, m_col, txtCaption->text(), 1);
 }
 
 void frmMapFieldSturcture::chkShow_Click() {
-    if (m_isChanged) return;
+    if (m_isChanged || fnHolding()) return;
     if (fnSaveCell(chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), 2))
         gridContent->SetCellText(m_row, m_col,
                                  chkShow->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), 4);
 }
 
 void frmMapFieldSturcture::cmdAllignment_Click() {
-    if (m_isChanged || cmdAllignment->currentIndex() < 0) return;
+    if (m_isChanged || fnHolding() || cmdAllignment->currentIndex() < 0) return;
     if (fnSaveCell(QString::number(cmdAllignment->currentData().toInt()), 3))
         gridContent->SetCellText(m_row, m_col, cmdAllignment->currentText(), 4);
 }
 
 void frmMapFieldSturcture::txtWidth_Change() {
-    if (m_isChanged) return;
+    if (m_isChanged || fnHolding()) return;
     if (fnSaveCell(txtWidth->Text(), 4)) gridContent->SetCellText(m_row, m_col, txtWidth->Text(), 1);
 }
 
 bool frmMapFieldSturcture::fnEditorKeyDown(int intKeyCode) {
+    fnSettle();
     int row = m_row;
     int col = m_col;
     switch (intKeyCode) {

@@ -62,9 +62,15 @@ protected:
 private:
     void fnInitForm();
     void fnFillGrid();
-    // False when the write was refused and the cell and its editor now show what is stored instead.
+    // False when the write was refused or failed: once the typing is done, the cell and its editor show
+    // what is stored and the clerk is told.
     bool fnSaveCell(const QString& vntValue, int intField);
     void fnShowStoredCell(const QVariant& vntStored);
+    void fnSettleCell(int intRow, int intCol, qint64 lngId, const QString& strName, int intField,
+                      int intOutcome, const QString& strReason, const QString& strChosen);
+    MirtDisplayGrid::CellEditor* editorOf(int intCol) const;
+    bool fnHolding() const; // a refused or failed write of an editor waits for its message
+    void fnSettle();        // gives that message now
     void fnEditCell();
     void fnHideEditors();
     bool fnEditorKeyDown(int intKeyCode); // true when it moved to another cell

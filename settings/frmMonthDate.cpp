@@ -148,6 +148,7 @@ void frmMonthDate::UpDown1_Change() {
 }
 
 void frmMonthDate::fnFillMonthGrid(int intYear) {
+    m_editor->settleNow();
     m_year = intYear;
     gridMonth->InitHeader(QStringLiteral("开始日期,结束日期"));
     gridMonth->SetCellText(0, 0, QStringLiteral("月份"));
@@ -181,6 +182,7 @@ int frmMonthDate::monthOfRow(int row) const {
 }
 
 void frmMonthDate::gridMonth_Click() {
+    m_editor->settleNow();
     m_row = gridMonth->Row();
     m_col = gridMonth->col();
     fnClickMonth();
@@ -205,55 +207,77 @@ void frmMonthDate::fnClickMonth() {
 }
 
 void frmMonthDate::dtDate_Change() {
-    if (m_isLoad || !m_editor->isPlaced()) return;
+    // After a refused or failed write the date typed on belongs to that entry: nothing more is written.
+    if (m_isLoad || !m_editor->isPlaced() || m_editor->isHolding()) return;
     // The cell the editor stands over, in the year the grid shows, by the row's month key.
     const int row = m_editor->row();
     const int col = m_editor->col();
     const QDate date = dtDate->date();
-    gridMonth->SetCellText(row, col, fnFormatDate(date), 4);
     const QString column = col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ");
-    int changed = 0;
     QString reason;
+    bool changed = false;
     bool ok = false;
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
     const auto known = m_known.find(month);
     if (ok && known != m_known.end()) {
         QVariant& stored = (*known)[col == 2 ? 0 : 1];
+        const QString read =
+            QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?");
         try {
             // Only over the date the grid showed: another clerk's date is never overwritten unseen.
-            changed = cnnMain.execute(QStringLiteral("UPDATE MONTHDATE SET ") + column +
-                                          QStringLiteral("=? WHERE YD=? AND YF=? AND ") +
-                                          Platform::LoadedRow::sameAs(cnnMain.kind(), column),
-                                      {date, m_year, month, stored});
-            if (changed > 0) {
+            if (cnnMain.execute(QStringLiteral("UPDATE MONTHDATE SET ") + column +
+                                    QStringLiteral("=? WHERE YD=? AND YF=? AND ") +
+                                    Platform::LoadedRow::sameAs(cnnMain.kind(), column),
+                                {date, m_year, month, stored}) > 0) {
                 stored = date;
+                gridMonth->SetCellText(row, col, fnFormatDate(date), 4);
                 return;
             }
-            const Platform::Recordset rs = cnnMain.query(
-                QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?"),
-                {m_year, month});
+            const Platform::Recordset rs = cnnMain.query(read, {m_year, month});
             if (rs.recordCount() > 0) {
-                // Changed elsewhere: the cell and its editor show the stored date, and the clerk is told.
                 stored = rs.value(0);
-                const QString now = stored.isNull() ? QString() : fnFormatDate(stored.toDate());
-                gridMonth->SetCellText(row, col, now, 4);
-                m_isLoad = true;
-                if (stored.toDate().isValid()) dtDate->setDate(stored.toDate());
-                m_isLoad = false;
-                Platform::msgBox(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
-                                                "现在显示的是修改后的日期！")
-                                     .arg(month)
-                                     .arg(col == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"),
-                                          fnFormatDate(date)),
-                                 Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
-                return;
+                changed = true;
+            } else {
+                reason = QStringLiteral("%1年%2月的会计期间已不存在").arg(m_year).arg(month);
             }
-            reason = QStringLiteral("%1年%2月的会计期间已不存在").arg(m_year).arg(month);
         } catch (const Platform::DbError& e) {
             reason = e.description();
+            // Nothing was written: show what is stored, where it can still be read.
+            try {
+                const Platform::Recordset rs = cnnMain.query(read, {m_year, month});
+                if (rs.recordCount() > 0) stored = rs.value(0);
+            } catch (const Platform::DbError&) {
+            }
         }
     }
-    inform(Platform::withReason(QStringLiteral("设置日期失败！"), reason));
+    const int year = m_year;
+    m_editor->holdUntilSettled([this, year, row, col, month, date, changed, reason] {
+        fnShowStoredDate(year, row, col, month, date, changed, reason);
+    });
+}
+
+// A date write refused by another clerk's change, or failed: the cell and its editor show the stored date,
+// and the clerk is told.
+void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
+                                    bool blnChanged, const QString& strReason) {
+    if (intYear != m_year || intRow >= gridMonth->Rows()) return; // another year is shown by now
+    const QVariant stored = m_known.value(intMonth).at(intCol == 2 ? 0 : 1);
+    gridMonth->SetCellText(intRow, intCol, stored.isNull() ? QString() : fnFormatDate(stored.toDate()), 4);
+    if (m_editor->isPlaced() && m_editor->row() == intRow && m_editor->col() == intCol &&
+        stored.toDate().isValid()) {
+        m_isLoad = true;
+        dtDate->setDate(stored.toDate());
+        m_isLoad = false;
+    }
+    if (blnChanged)
+        Platform::msgBox(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
+                                        "现在显示的是修改后的日期！")
+                             .arg(intMonth)
+                             .arg(intCol == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"),
+                                  fnFormatDate(dtTyped)),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+    else
+        inform(Platform::withReason(QStringLiteral("设置日期失败！"), strReason));
 }
 
 } // namespace MirtManage

@@ -3,6 +3,7 @@
 // with a date editor laid over the clicked cell. A year without months is made from the template year.
 #include "ui/Forms.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QVariant>
@@ -59,6 +60,8 @@ private:
     void UpDown1_Change();
     void gridMonth_Click();
     void dtDate_Change();
+    void fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
+                          bool blnChanged, const QString& strReason);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;

@@ -4,6 +4,7 @@
 #include "ui/Behaviours.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -56,6 +57,30 @@ bool CellEditor::arrowLeavesText(QObject* watched, int key) const {
     if (!box) return true;
     if (box->hasSelectedText()) return box->selectedText() == box->text();
     return key == Qt::Key_Left ? box->cursorPosition() == 0 : box->cursorPosition() == box->text().size();
+}
+
+void CellEditor::holdUntilSettled(std::function<void()> settle) {
+    if (m_settle) return; // one message per entry
+    m_settle = std::move(settle);
+    QPointer<CellEditor> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_settle) return;
+        // Keys typed before the message appears are still part of the refused entry: let them reach the
+        // editor now, so none of them lands on the message's default button.
+        QCoreApplication::processEvents();
+        if (self) self->settleNow();
+    });
+}
+
+void CellEditor::settleNow() {
+    if (!m_settle) return;
+    const std::function<void()> settle = std::move(m_settle);
+    m_settle = nullptr;
+    m_entering = false;
+    settle();
+    // Coming back from the message gives the editor the focus without selecting: select here, so what is
+    // typed next replaces the stored value.
+    if (m_editor) Platform::selectWholeText(m_editor);
 }
 
 void CellEditor::hide() {

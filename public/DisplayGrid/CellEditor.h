@@ -14,10 +14,20 @@
 // With arrowKeysToHost set, Up and Down pressed in the editor are reported by arrowKey(), and so are Left and
 // Right from the ends of the text (or when the whole text is selected, or the editor has no text); the host
 // decides where to go and places the editor again. Left or Right the host does not take move the cursor.
+//
+// A host that writes each key as typed and meets a refused or failed write calls holdUntilSettled(): its
+// change handler then writes nothing while isHolding() (the keys already queued belong to the entry that was
+// refused and stay in the editor), and once the key being handled and those queued behind it are done,
+// `settle` runs once: it reads the whole entry from the editor, shows the stored value in the cell and the
+// editor, and gives the message. The editor's whole text is selected around the message, so the next key
+// replaces the stored value and never extends it. A host that moves the editor or acts on the grid while a
+// settle is pending calls settleNow() first.
 #include "displaygrid_export.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 namespace MirtDisplayGrid {
 
@@ -40,6 +50,10 @@ public:
 
     void setArrowKeysToHost(bool on) { m_arrowsToHost = on; }
 
+    void holdUntilSettled(std::function<void()> settle);
+    bool isHolding() const { return bool(m_settle); }
+    void settleNow();
+
 signals:
     void arrowKey(int key); // Qt::Key_Up, Key_Down, Key_Left or Key_Right; row() and col() say where
 
@@ -57,6 +71,7 @@ private:
     int m_col = 0;
     bool m_arrowsToHost = false;
     bool m_entering = false; // placed, and its text not selected yet
+    std::function<void()> m_settle;
 };
 
 } // namespace MirtDisplayGrid

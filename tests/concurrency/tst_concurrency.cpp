@@ -34,9 +34,11 @@
 #include "data/LoadedRow.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
+#include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -108,9 +110,31 @@ bool whileAnotherCommits(const QStringList& statements, const std::function<void
 }
 
 // The one value a query returns, as text; "(none)" without a row.
-QString valueOf(const QString& sql, const QVariantList& params = {}) {
-    const Platform::Recordset rs = cnnMain.query(sql, params);
+QString valueOf(const QString& sql, const QVariantList& params = {},
+                const Platform::Connection* conn = nullptr) {
+    const Platform::Recordset rs = (conn ? *conn : cnnMain).query(sql, params);
     return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
+}
+
+// The salary sheet of March 2004 (period 2004-02-26 to 2004-03-25), shown, with its editor on the first
+// row's salary.
+frmMoneyDetail* openMarch2004Sheet() {
+    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
+    d->setCurrentYear(2004);
+    d->setCurrentMonth(3);
+    d->setStartDate(QStringLiteral("2004-02-26"));
+    d->setEndDate(QStringLiteral("2004-03-25"));
+    d->setYcq(22);
+    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+    d->fnInitForm();
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d)) return nullptr;
+    auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 7)).center());
+    return d;
 }
 
 template <class T> T* openForm() {
@@ -600,9 +624,11 @@ private slots:
         }
     }
 
-    // A salary cell is written only over the value the sheet showed: another clerk's value in the same
-    // cell (typed, or by a copy of the previous month) refuses the write, names the cell and shows the
-    // stored value, after which typing on writes; a row gone is said so; changes elsewhere let it write.
+    // A salary cell is written only over the value the sheet showed. A write another clerk refused (their
+    // value, a copy of the previous month, the row deleted) or that failed (the file or row held by another
+    // clerk's transaction, the server connection ended) gives one message naming all that was typed, once
+    // the typing is done; the cell and its box then show what is stored with the whole text selected, so
+    // the keys typed next replace it. The grid and the database agree after every step.
     void salaryCells_data() { TestSupport::addEngineRows(); }
     void salaryCells() {
         MIRT_FETCH_ENGINE(kind);
@@ -610,87 +636,186 @@ private slots:
         MIRT_NOTHROW(addValidPerson(10));
         MIRT_NOTHROW(addValidPerson(11));
         fnSetCodesMap();
-        const QString changedText =
-            QStringLiteral("人员（人员10）的“月工资(元)”在打开之后已被其他操作员修改，您输入的5未保存，"
+        strConnection.busyTimeoutMs = 300;
+        const QString changed =
+            QStringLiteral("人员（人员10）的“月工资(元)”在打开之后已被其他操作员修改，您输入的%1未保存，"
                            "现在显示的是修改后的值！");
-        const QString goneText = QStringLiteral(
-            "人员（人员10）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的5未保存！");
+        const QString gone = QStringLiteral(
+            "人员（人员10）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的%1未保存！");
+        enum Obstacle { SameCell, Copied, Gone, Held, Dropped };
         struct Case {
             const char* what;
-            const char* elsewhere;
-            QString message;     // empty: written
-            const char* stored;  // person 10's MONEY3 after the "5"
-            const char* shown;   // its cell and box
-            const char* retyped; // MONEY3 after typing "6" next
-            const char* check;   // another value the write must leave
-            const char* kept;
+            Obstacle obstacle;
+            const char* elsewhere; // the other clerk's statement
+            const char* stored;    // person 10's MONEY3 after "1500" was typed
+            QString message;       // for "1500"; a failure: its first line
+            const char* after;     // typed after the message; "" none
+            const char* storedAfter;
         };
+        const QString failed = QStringLiteral("保存数据失败！\n");
+        const char* const setOther = "UPDATE GZKQ SET MONEY3=2000 WHERE PEOPLEID=10";
+        const char* const copy = "UPDATE GZKQ SET MONEY3=COALESCE(MONEY2,0)";
+        const char* const drop = "DELETE FROM GZKQ WHERE PEOPLEID=10";
+        const char* const hold = "UPDATE GZKQ SET MONEY2=MONEY2 WHERE PEOPLEID=10";
+        const char* const end = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                "datname=current_database() AND pid<>pg_backend_pid()";
         const Case cases[] = {
-            {"same cell", "UPDATE GZKQ SET MONEY3=2000 WHERE PEOPLEID=10", changedText, "2000", "2000", "6",
-             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "300"},
-            {"previous month copied", "UPDATE GZKQ SET MONEY3=COALESCE(MONEY2,0)", changedText, "800", "800",
-             "6", "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "0"},
-            {"other cell", "UPDATE GZKQ SET SJCQ3=20 WHERE PEOPLEID=10", QString(), "5", "5", "6",
-             "SELECT SJCQ3 FROM GZKQ WHERE PEOPLEID=10", "20"},
-            {"other person", "UPDATE GZKQ SET MONEY3=3000 WHERE PEOPLEID=11", QString(), "5", "5", "6",
-             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "3000"},
-            {"row gone", "DELETE FROM GZKQ WHERE PEOPLEID=10", goneText, "(none)", "", "(none)",
-             "SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11", "300"},
+            {"same cell", SameCell, setOther, "2000", changed.arg("1500"), "", "2000"},
+            {"same cell, typing on", SameCell, setOther, "2000", changed.arg("1500"), "700", "700"},
+            {"copy elsewhere", Copied, copy, "800", changed.arg("1500"), "", "800"},
+            {"copy elsewhere, typing on", Copied, copy, "800", changed.arg("1500"), "700", "700"},
+            {"row gone", Gone, drop, "(none)", gone.arg("1500"), "", "(none)"},
+            {"row gone, typing on", Gone, drop, "(none)", gone.arg("1500"), "700", "(none)"},
+            {"held", Held, hold, "1000", failed, "", "1000"},
+            {"held, typing on after the release", Held, hold, "1000", failed, "700", "700"},
+            {"connection ended", Dropped, end, "1000", failed, "", "1000"},
+            {"connection ended, typing on", Dropped, end, "1000", failed, "700", "1000"},
         };
         for (const Case& c : cases) {
+            if (c.obstacle == Dropped && kind != Platform::DbPostgres) continue;
+            // A fresh main connection: the case before may have ended it.
+            cnnMain.close();
+            MIRT_NOTHROW(cnnMain.open(strConnection));
             MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ")));
             fnInitGzkq(2004);
             MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800,MONEY3=1000 WHERE PEOPLEID=10")));
             MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY3=300 WHERE PEOPLEID=11")));
             Platform::MsgBoxRecorder msgs;
-            frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
-            d->setCurrentYear(2004);
-            d->setCurrentMonth(3);
-            d->setStartDate(QStringLiteral("2004-02-26"));
-            d->setEndDate(QStringLiteral("2004-03-25"));
-            d->setYcq(22);
-            d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-            d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-            d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-            d->fnInitForm();
-            d->show();
-            QVERIFY(QTest::qWaitForWindowExposed(d));
-            QCOMPARE(d->grid_Money->getCellText(1, 1), QStringLiteral("10"));
-            auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                              view->visualRect(view->model()->index(0, 7)).center());
+            frmMoneyDetail* d = openMarch2004Sheet();
+            QVERIFY(d);
             QLineEdit* box = d->txtValue->txtNumeric();
             QCOMPARE(box->text(), QStringLiteral("1000"));
             msgs.clear();
 
             OtherClerk other;
-            MIRT_NOTHROW(other.run(QLatin1String(c.elsewhere)));
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("5"));
-            const QString money10 = QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10");
-            QVERIFY2(valueOf(money10) == QLatin1String(c.stored), c.what);
-            QVERIFY2(d->grid_Money->getCellText(1, 8) == QLatin1String(c.shown), c.what);
-            QCOMPARE(box->text(), QString::fromLatin1(c.shown));
-            if (c.message.isEmpty()) {
-                QVERIFY2(msgs.count() == 0, qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
-            } else {
-                QCOMPARE(msgs.count(), 1);
-                QCOMPARE(msgs.lastText(), c.message);
-                QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
-            }
-            QVERIFY2(valueOf(QLatin1String(c.check)) == QLatin1String(c.kept), c.what);
+            if (c.obstacle == Held) MIRT_NOTHROW(other.conn.beginTransaction());
+            if (c.obstacle == Dropped)
+                MIRT_NOTHROW(other.conn.query(QLatin1String(c.elsewhere)));
+            else
+                MIRT_NOTHROW(other.run(QLatin1String(c.elsewhere)));
+            const auto stored = [&] {
+                const Platform::Recordset rs = other.conn.query(
+                    QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"));
+                return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
+            };
+            // Grid, box and database agree; a row gone shows an empty cell.
+            const auto agree = [&](const char* step) {
+                const QString db = stored();
+                const QString shown = db == QLatin1String("(none)") ? QString() : db;
+                QVERIFY2(d->grid_Money->getCellText(1, 8) == shown,
+                         qPrintable(QStringLiteral("%1 %2: grid %3, stored %4")
+                                        .arg(QString::fromUtf8(c.what), QLatin1String(step),
+                                             d->grid_Money->getCellText(1, 8), db)));
+                QVERIFY2(box->text() == shown, c.what);
+            };
 
-            // Typing on in the same cell: the sheet now knows the stored value.
-            msgs.clear();
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("6"));
-            QVERIFY2(valueOf(money10) == QLatin1String(c.retyped), c.what);
-            QCOMPARE(msgs.count(), c.message == goneText ? 1 : 0);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE PEOPLEID=10")),
-                     c.message == goneText ? 0 : 1);
+            // A quick typist: all four keys are in before the sheet hears of the refusal.
+            QTest::keyClicks(box, QStringLiteral("1500"));
+            QTest::qWait(20);
+            const bool reconnected = c.obstacle == Dropped && msgs.count() == 0;
+            if (reconnected) { // the main connection reopened on its own: the whole entry is written
+                QCOMPARE(stored(), QStringLiteral("1500"));
+                agree("typed");
+                Platform::destroyAllForms();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                continue;
+            }
+            QVERIFY2(stored() == QLatin1String(c.stored), qPrintable(QString::fromUtf8(c.what) + stored()));
+            agree("typed");
+            QVERIFY2(msgs.count() == 1, qPrintable(QString::fromUtf8(c.what) + textsOf(msgs).join('|')));
+            if (c.message == failed) {
+                QVERIFY2(msgs.lastText().startsWith(failed) && msgs.lastText().size() > failed.size(),
+                         qPrintable(msgs.lastText())); // and why
+                if (c.obstacle == Held)
+                    QVERIFY2(msgs.lastText().contains(QStringLiteral("数据库忙")),
+                             qPrintable(msgs.lastText()));
+            } else {
+                QCOMPARE(msgs.lastText(), c.message);
+            }
+            QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
+            QVERIFY2(box->text().isEmpty() || box->selectedText() == box->text(), c.what);
+            if (c.obstacle == Held) other.conn.rollback();
+
+            if (*c.after) {
+                msgs.clear();
+                QTest::keyClicks(box, QLatin1String(c.after));
+                QTest::qWait(20);
+                if (c.obstacle == Dropped && msgs.count() == 0) {
+                    QCOMPARE(stored(), QLatin1String(c.after)); // reconnected
+                } else {
+                    QVERIFY2(stored() == QLatin1String(c.storedAfter),
+                             qPrintable(QString::fromUtf8(c.what) + stored()));
+                    const bool refused = c.obstacle == Gone || c.obstacle == Dropped;
+                    QVERIFY2(msgs.count() == (refused ? 1 : 0), qPrintable(textsOf(msgs).join('|')));
+                    if (c.obstacle == Gone) QCOMPARE(msgs.lastText(), gone.arg(QLatin1String(c.after)));
+                }
+                agree("typed on");
+            }
+            QCOMPARE(valueOf(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11"), {}, &other.conn),
+                     c.obstacle == Copied ? QStringLiteral("0") : QStringLiteral("300"));
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // B's sheet was read before A typed a salary of March: B's copy of February keeps A's cell, tells B how
+    // many were kept and copies every other cell, the records B's filter hides included; B's sheet then
+    // shows what is stored. A copy that meets no change is the copy it always was.
+    void copyKeepsAnotherClerksCells_data() { TestSupport::addEngineRows(); }
+    void copyKeepsAnotherClerksCells() {
+        MIRT_FETCH_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        for (int id : {10, 11, 12, 13})
+            MIRT_NOTHROW(addValidPerson(id));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("UPDATE MIRTPEOPLE SET JKCJ=0 WHERE ID=13"))); // hidden by B's filter
+        fnSetCodesMap();
+        fnInitGzkq(2004);
+        MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800,MONEY3=1000 WHERE PEOPLEID=10")));
+        MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=900 WHERE PEOPLEID=11")));
+        MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=600 WHERE PEOPLEID IN (12,13)")));
+        Platform::MsgBoxRecorder msgs;
+        frmMoneyDetail* b = openMarch2004Sheet();
+        QVERIFY(b);
+        b->cmbJkcj->setCurrentIndex(2); // healthy staff only
+        QTest::mouseClick(b->cmdOK, Qt::LeftButton);
+        QCOMPARE(gridColumn(b->grid_Money), (QStringList{"10", "11", "12"}));
+
+        // A, on a connection of its own, types 1500 for person 10 as the sheet writes it, and 50 for the
+        // record B's filter hides.
+        OtherClerk a;
+        QCOMPARE(
+            a.conn.execute(QStringLiteral("UPDATE GZKQ SET MONEY3=? WHERE PEOPLEID=10 AND MONEYYEAR=2004 "
+                                          "AND ") +
+                               Platform::LoadedRow::sameAs(kind, QStringLiteral("MONEY3")),
+                           {1500.0, QVariant(1000.0)}),
+            1);
+        MIRT_NOTHROW(a.run(QStringLiteral("UPDATE GZKQ SET MONEY3=50 WHERE PEOPLEID=13")));
+        msgs.clear();
+        QTest::mouseClick(b->Toolbar1->widgetForAction(b->Toolbar1->button(QStringLiteral("Copy"))),
+                          Qt::LeftButton);
+        QCOMPARE(
+            textsOf(msgs),
+            (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
+                         QStringLiteral("复制上月工资完成!\n有2人的“月工资(元)”在打开之后已被其他操作员修改，"
+                                        "未复制，现在显示的是修改后的值！")}));
+        QCOMPARE(msgs.messages().last().icon, int(Platform::MsgInformation));
+        const QString march = QStringLiteral("SELECT PEOPLEID,MONEY3 FROM GZKQ WHERE MONEYYEAR=2004");
+        QCOMPARE(rows(march), (QStringList{"10|1500", "11|900", "12|600", "13|50"}));
+        QCOMPARE(gridColumn(b->grid_Money, 8), (QStringList{"1500", "600", "900"}));
+
+        // April, untouched since B read it: copied whole, the value B's sheet showed included.
+        MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY4=5 WHERE PEOPLEID=11")));
+        b->setCurrentMonth(4);
+        b->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 4));
+        b->fnInitForm();
+        msgs.clear();
+        QTest::mouseClick(b->Toolbar1->widgetForAction(b->Toolbar1->button(QStringLiteral("Copy"))),
+                          Qt::LeftButton);
+        QCOMPARE(textsOf(msgs), (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
+                                             QStringLiteral("复制上月工资完成!")}));
+        QCOMPARE(rows(QStringLiteral("SELECT PEOPLEID,MONEY4 FROM GZKQ WHERE MONEYYEAR=2004")),
+                 (QStringList{"10|1500", "11|900", "12|600", "13|50"}));
     }
 
     // An accounting month's date is written only over the date the grid showed; a year another clerk
@@ -730,6 +855,7 @@ private slots:
         MIRT_NOTHROW(other.run(QStringLiteral("UPDATE MONTHDATE SET KSRQ=? WHERE YD=2004 AND YF=3"),
                                {QDate(2004, 2, 26)}));
         w->dtDate->setDate(QDate(2004, 2, 28));
+        QTest::qWait(20);
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(msgs.lastText(),
                  QStringLiteral("3月的“开始日期”在打开之后已被其他操作员修改，您设置的2004-02-28未保存，"
@@ -738,8 +864,37 @@ private slots:
         QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2004-02-26"));
         QCOMPARE(w->dtDate->date(), QDate(2004, 2, 26));
         w->dtDate->setDate(QDate(2004, 2, 25));
+        QTest::qWait(20);
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(valueOf(march), QStringLiteral("2004-02-25"));
+
+        // The row held by another clerk's transaction: the typed date fails with the reason, and the cell
+        // and the editor go back to the stored date; once released, the next date typed is written.
+        const int wait = strConnection.busyTimeoutMs;
+        strConnection.busyTimeoutMs = 300;
+        cnnMain.close();
+        MIRT_NOTHROW(cnnMain.open(strConnection));
+        strConnection.busyTimeoutMs = wait;
+        MIRT_NOTHROW(other.conn.beginTransaction());
+        MIRT_NOTHROW(other.run(QStringLiteral("UPDATE MONTHDATE SET YCQ=YCQ WHERE YD=2004 AND YF=3")));
+        msgs.clear();
+        QTest::keyClicks(w->dtDate, QStringLiteral("20040229"));
+        QTest::qWait(20);
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("设置日期失败！\n")) &&
+                     msgs.lastText().contains(QStringLiteral("数据库忙")),
+                 qPrintable(msgs.lastText()));
+        QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2004-02-25"));
+        QCOMPARE(w->dtDate->date(), QDate(2004, 2, 25));
+        other.conn.rollback();
+        msgs.clear();
+        QTest::keyClicks(w->dtDate, QStringLiteral("20040224"));
+        QTest::qWait(20);
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(valueOf(march), QStringLiteral("2004-02-24"));
+        QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2004-02-24"));
+        cnnMain.close();
+        MIRT_NOTHROW(cnnMain.open(strConnection));
 
         // 2002 made by another clerk while this one makes it.
         QStringList months;

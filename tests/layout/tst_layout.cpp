@@ -253,8 +253,8 @@ private slots:
         QCOMPARE(w->gridContent->getCellText(row, col), refilled);
     }
 
-    void failedWriteKeepsTheCell_data() { TestSupport::addEngineRows(); }
-    void failedWriteKeepsTheCell() {
+    void failedWriteShowsTheStoredCell_data() { TestSupport::addEngineRows(); }
+    void failedWriteShowsTheStoredCell() {
         MIRT_FETCH_ENGINE(kind);
         Session s(kind);
         useSmallSet();
@@ -263,12 +263,22 @@ private slots:
         refuseWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"));
         MsgBoxRecorder rec;
         clickCell(w->gridContent, 1, 5);
-        w->txtWidth->setText(QStringLiteral("700"));
-        QCOMPARE(rec.count(), 1);
+        QTest::keyClicks(w->txtWidth->txtNumeric(), QStringLiteral("700"));
+        QTest::qWait(20);
+        QCOMPARE(rec.count(), 1); // one failure for the whole entry
         QVERIFY(rec.lastText().startsWith(QStringLiteral("修改数据失败!错误号:")));
         QVERIFY2(rec.lastText().contains(QLatin1Char('\n')), qPrintable(rec.lastText())); // and why
-        QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("700"));
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
+        QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("1200"));
+        QCOMPARE(w->txtWidth->Text(), QStringLiteral("1200"));
+        // Once writes go through, the next keys replace the stored width.
+        allowWrites(QStringLiteral("MAPFIELD"), QStringLiteral("UPDATE"));
+        rec.clear();
+        QTest::keyClicks(w->txtWidth->txtNumeric(), QStringLiteral("900"));
+        QTest::qWait(20);
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 900);
+        QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("900"));
     }
 
     // A cell is written only over the value the grid showed: another clerk's value in the same cell
@@ -334,6 +344,7 @@ private slots:
             OtherClerk other;
             MIRT_NOTHROW(other.run(QString::fromUtf8(c.elsewhere)));
             enter(c.input);
+            QTest::qWait(20);
             QVERIFY2(rows(mine) == QStringList{QString::fromUtf8(c.stored)}, c.what);
             QVERIFY2(w->gridContent->getCellText(1, c.col) == c.shown, c.what);
             QCOMPARE(editorText(), c.shown);
@@ -354,6 +365,7 @@ private slots:
             // The next change in the same cell writes over what the grid now shows.
             rec.clear();
             enter(c.next);
+            QTest::qWait(20);
             QCOMPARE(rec.count(), 0);
             QVERIFY2(rows(mine) == QStringList{c.col == 4 ? QStringLiteral("4") : c.next}, c.what);
             Platform::destroyAllForms();
@@ -369,6 +381,7 @@ private slots:
         OtherClerk other;
         MIRT_NOTHROW(other.run(QStringLiteral("DELETE FROM MAPFIELD WHERE ID=2")));
         w->txtWidth->setText(QStringLiteral("2500"));
+        QTest::qWait(20);
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(),
                  QStringLiteral("字段（B）已不存在，可能已被其他操作员删除，您输入的“2500”未保存！"));

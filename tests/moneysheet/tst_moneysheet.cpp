@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -482,14 +483,20 @@ private slots:
         }
         QCOMPARE(rec.count(), 0);
 
-        // "2" then "25": one write per keystroke, the first being 2.
+        // A failed write: the keys typed on are not tried again, one message gives the reason, and the cell
+        // and its box show what is stored, selected, so the next key replaces it.
         failUpdatesOf(1);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
-        QCOMPARE(rec.count(), 2); // each keystroke tried its own write
+        QTest::qWait(20);
+        QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(),
                  QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
+        QCOMPARE(money1(), QStringList{"12345678"});
+        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("12345678"));
+        QCOMPARE(box->text(), QStringLiteral("12345678"));
+        QCOMPARE(box->selectedText(), box->text());
         rec.clear();
 
         // Arrows: rows 1..3, columns 6..8.
@@ -551,6 +558,45 @@ private slots:
         d->fnClickToolBar(QStringLiteral("Copy"));
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(), QStringLiteral("1月份的工资不能复制！"));
+    }
+
+    // A quick typist's keys are queued before the sheet hears that the first one was refused: the real
+    // message box comes only after all of them reached the cell, names them all, and is not closed by the
+    // Enter typed with them.
+    void refusalWaitsForTheQueuedKeys() {
+        Session s(Platform::DbSqlite);
+        addStaff();
+        setGzkq(1, QStringLiteral("MONEY3=1000"));
+        frmMoneyDetail* d = openSheet();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        clickCell(d->grid_Money, 1, 8);
+        QLineEdit* box = d->txtValue->txtNumeric();
+        QCOMPARE(box->text(), QStringLiteral("1000"));
+        setGzkq(1, QStringLiteral("MONEY3=2000")); // another clerk's value
+
+        QStringList seen; // each box as it was found open
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) return;
+            seen << shown->text();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        for (const QChar ch : QStringLiteral("1500")) {
+            const int key = Qt::Key_0 + ch.digitValue();
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, ch));
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, ch));
+        }
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(QStringLiteral("您输入的1500未保存")), qPrintable(seen.first()));
+        QCOMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|2000"));
+        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("2000"));
     }
 
     // The prints are tested with their builders; the salary items list opens from "定义工资表项目".

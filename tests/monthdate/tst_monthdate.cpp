@@ -228,7 +228,9 @@ private slots:
         QCOMPARE(w->dtDate->date(), QDate(2005, 5, 1)); // the first day of its month, nothing written
         QCOMPARE(rec.count(), 0);
         w->dtDate->setDate(QDate(2005, 5, 2));
+        QTest::qWait(20);
         QCOMPARE(rec.lastText(), QStringLiteral("设置日期失败！"));
+        QVERIFY(w->gridMonth->getCellText(5, 2).isEmpty()); // as stored: nothing
         QCOMPARE(months(2005).size(), 3);
     }
 
@@ -385,7 +387,7 @@ private slots:
             rec.clear();
             QVariant any;
             QCOMPARE(fnSaveGzkq(QString::fromLatin1(name), 1, any, 2006, 1), GzkqFailed);
-            QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！"));
+            QCOMPARE(rec.count(), 0); // the sheet words it
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM GZKQ")).join(QLatin1Char(';')), before);
         QCOMPARE(fnGzkqField(QStringLiteral("SJCQ"), 12), QStringLiteral("SJCQ12"));
