@@ -40,7 +40,9 @@ run: build
 test: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-package: build
+# Builds only what the package holds (the tests are built by `make test`).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target MirtPackaged
 	cmake --build $(BUILD) --target package
 
 # Every test once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (for contributors).

@@ -34,6 +34,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/mirtpeople.desktop
 # Packing never builds: `make package` builds first, and the package test must not relink libraries that
 # other tests are running at that moment.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# What the package holds, and only that: `make package` builds this target, not the tests and benchmarks.
+# The programs bring every library they link; an install() of a new target belongs here too.
+add_custom_target(MirtPackaged)
+add_dependencies(MirtPackaged MirtManage mirtdb MirtDeliveredDb MirtHomeFiles MirtIcons)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirtpeople)
@@ -52,7 +56,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debug information would carry the build machine's folders into the package.
 set(CPACK_STRIP_FILES ON)
 # The linked libraries give most dependencies; these are loaded at run time and so are named here:
-# the SQL drivers, the font for Chinese text and Qt's own Chinese texts.
+# the SQL drivers, the font for Chinese text, Qt's own Chinese texts, and the icon theme whose folders
+# the program's icon is installed into (without it the menu finds no icon).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
 include(CPack)

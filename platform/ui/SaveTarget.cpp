@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,75 @@ QString resolvedTarget(const QString& path) {
         at = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : QFileInfo(at).absolutePath() + '/' + link);
     }
     return QString();
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The process's umask, read without changing it (another thread may be creating a file meanwhile).
+mode_t creationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Copies the finished temporary file `from` (`size` bytes) over the regular file `target`, keeping the
+// file, its names, owner, group and mode. Empty when done; otherwise why, with `changed` telling whether
+// the target's content may already differ from the old one.
+QString overwrite(const QByteArray& target, const struct stat& old, int from, off_t size, bool* changed) {
+    // O_NONBLOCK: a FIFO put there meanwhile fails the open instead of waiting for a reader.
+    const int to = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (to < 0) return systemText(errno);
+    struct stat now;
+    QString why;
+    if (::fstat(to, &now) != 0)
+        why = systemText(errno);
+    else if (!S_ISREG(now.st_mode) || !sameFile(now, old))
+        why = QStringLiteral("文件在保存时被更换");
+    // The room the new content needs, taken before the first byte changes; a file system that cannot
+    // reserve it still gets every write checked.
+    else if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+             errno != ENOSYS && errno != EINVAL)
+        why = systemText(errno);
+    if (!why.isEmpty()) {
+        ::close(to);
+        return why;
+    }
+    *changed = true;
+    char buffer[1 << 16];
+    for (off_t at = 0; at < size && why.isEmpty();) {
+        const ssize_t n = ::pread(from, buffer, size_t(qMin<off_t>(sizeof buffer, size - at)), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? systemText(errno) : QStringLiteral("临时文件变短了");
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, buffer + done, size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                why = systemText(w < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (why.isEmpty() && ::ftruncate(to, size) != 0) why = systemText(errno);
+    if (why.isEmpty() && ::fsync(to) != 0) why = systemText(errno);
+    if (::close(to) != 0 && why.isEmpty()) why = systemText(errno);
+    return why;
 }
 
 } // namespace
@@ -80,7 +150,6 @@ SaveTarget::SaveTarget(const QString& path) {
         return;
     }
     // Looked at, never opened: opening a FIFO would wait for a reader.
-    mode_t mode = 0666;
     if (::lstat(nativeName(m_target).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             fail(QStringLiteral("已有同名的文件夹：") + m_target, -1);
@@ -96,7 +165,6 @@ SaveTarget::SaveTarget(const QString& path) {
             fail(QStringLiteral("文件只读，不能写入：") + m_target, -1);
             return;
         }
-        mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") + systemText(errno) +
                  QStringLiteral("）"),
@@ -110,7 +178,10 @@ SaveTarget::SaveTarget(const QString& path) {
             QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
                                       .arg(name)
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int fd = ::open(nativeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The owner's alone from the first instant: another user watching the folder must not open it
+        // and read the report through that descriptor later. The final mode comes just before it is placed.
+        const int fd =
+            ::open(nativeName(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder + QStringLiteral("（") +
@@ -118,9 +189,7 @@ SaveTarget::SaveTarget(const QString& path) {
                  -1);
             return;
         }
-        // The new file keeps the old one's permissions.
-        if (mode != 0666) ::fchmod(fd, mode);
-        ::close(fd);
+        m_fd = fd;
         m_temp = temp;
         m_status = 1;
         return;
@@ -130,7 +199,12 @@ SaveTarget::SaveTarget(const QString& path) {
 
 SaveTarget::~SaveTarget() {
     if (m_file.isOpen()) m_file.close();
-    if (!m_done && !m_temp.isEmpty()) ::unlink(nativeName(m_temp).constData());
+    if (!m_done) dropTemp();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void SaveTarget::dropTemp() {
+    if (!m_temp.isEmpty()) ::unlink(nativeName(m_temp).constData());
 }
 
 int SaveTarget::fail(const QString& reason, int code) {
@@ -142,15 +216,20 @@ int SaveTarget::fail(const QString& reason, int code) {
 QFile* SaveTarget::file() {
     if (m_status != 1 || m_done) return nullptr;
     if (!m_file.isOpen()) {
-        m_file.setFileName(m_temp);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+        // The file made private above, not whatever the name meets now.
+        const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return nullptr;
+        }
     }
     return &m_file;
 }
 
 int SaveTarget::abandon(const QString& reason) {
     if (m_file.isOpen()) m_file.close();
-    if (!m_done && !m_temp.isEmpty()) ::unlink(nativeName(m_temp).constData());
+    if (!m_done) dropTemp();
     m_done = true;
     return fail(reason, -2);
 }
@@ -158,33 +237,80 @@ int SaveTarget::abandon(const QString& reason) {
 int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& whole) {
     if (m_status != 1) return -1;
     if (m_done) return -2;
+    m_done = true;
     QString why;
     if (m_file.isOpen()) {
-        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            why = m_file.errorString();
-        else if (::fsync(m_file.handle()) != 0)
-            why = systemText(errno);
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError) why = m_file.errorString();
         m_file.close();
         if (why.isEmpty() && m_file.error() != QFileDevice::NoError) why = m_file.errorString();
-    } else if (written) {
-        // Written by path: synced here, so a rename never publishes data still on its way to disk.
-        const int fd = ::open(nativeName(m_temp).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) why = systemText(errno);
-        if (fd >= 0) ::close(fd);
     }
     QString reason;
+    struct stat temp, named;
     if (!why.isEmpty())
         reason = QStringLiteral("写入文件失败，原文件保持不变（") + why + QStringLiteral("）");
     else if (!written || (whole && !whole(m_temp)))
         reason = QStringLiteral("写入的文件不完整，原文件保持不变。");
-    else if (std::rename(nativeName(m_temp).constData(), nativeName(m_target).constData()) != 0)
-        reason = QStringLiteral("不能替换原文件（") + systemText(errno) + QStringLiteral("）");
+    // Synced here, so that what replaces the target is on disk, whoever wrote it.
+    else if (::fsync(m_fd) != 0)
+        reason = QStringLiteral("写入文件失败，原文件保持不变（") + systemText(errno) + QStringLiteral("）");
+    // A writer that put another file under the name would publish a file that was never private.
+    else if (::fstat(m_fd, &temp) != 0 || ::lstat(nativeName(m_temp).constData(), &named) != 0 ||
+             !sameFile(temp, named))
+        reason = QStringLiteral("临时文件已被替换，原文件保持不变。");
     if (!reason.isEmpty()) {
-        ::unlink(nativeName(m_temp).constData());
-        m_done = true;
+        dropTemp();
         return fail(reason, -2);
     }
-    m_done = true;
+
+    const QByteArray target = nativeName(m_target);
+    struct stat old;
+    bool inPlace = false;
+    mode_t mode = 0;
+    if (::lstat(target.constData(), &old) != 0) {
+        if (errno != ENOENT) {
+            dropTemp();
+            return fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") +
+                            systemText(errno) + QStringLiteral("）"),
+                        -2);
+        }
+        // A new file gets what the umask gives, as a file the program created directly would.
+        mode = 0666 & ~creationMask();
+    } else if (!S_ISREG(old.st_mode)) {
+        dropTemp();
+        return fail(QStringLiteral("不是普通文件，不能写入：") + m_target, -2);
+    } else {
+        mode = old.st_mode & 07777;
+        // A rename would leave the other names on the old content; a new file whose owner or group this
+        // process may not set would take the file from its owner. Both keep the file itself instead.
+        inPlace = old.st_nlink > 1 || ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) &&
+                                       ::fchown(m_fd, old.st_uid, old.st_gid) != 0);
+    }
+    if (inPlace) {
+        bool changed = false;
+        why = overwrite(target, old, m_fd, temp.st_size, &changed);
+        if (why.isEmpty()) {
+            dropTemp();
+            lastFailure().clear();
+            return 1;
+        }
+        if (!changed) {
+            dropTemp();
+            return fail(QStringLiteral("不能写入原文件，原文件保持不变（") + why + QStringLiteral("）"), -2);
+        }
+        // The only complete copy of the new content: kept for the operator.
+        return fail(QStringLiteral("写入原文件失败（") + why +
+                        QStringLiteral("），原文件可能已不完整；完整的新文件保留在：") + m_temp,
+                    -2);
+    }
+    if (::fchmod(m_fd, mode) != 0)
+        reason = QStringLiteral("不能设置新文件的权限，原文件保持不变（") + systemText(errno) +
+                 QStringLiteral("）");
+    else if (std::rename(nativeName(m_temp).constData(), target.constData()) != 0)
+        reason = QStringLiteral("不能替换原文件（") + systemText(errno) + QStringLiteral("）");
+    if (!reason.isEmpty()) {
+        dropTemp();
+        return fail(reason, -2);
+    }
     lastFailure().clear();
     return 1;
 }

@@ -2,9 +2,12 @@
 // Writing a file the operator chose, so that a failure never costs the file already there. The target is
 // resolved (a symbolic link, even a dangling one, to the file it points to, which is replaced while the link
 // stays) and checked before anything is opened: a folder, a FIFO, a device, a read-only file or a missing or
-// unwritable folder is refused. The content goes to a temporary file beside the resolved target, and only a
-// temporary file written, flushed, synced and closed without error replaces it, by rename. Every writer of
-// the program (.cll, .xlsx, PDF, print to a file) goes through it.
+// unwritable folder is refused. The content goes to a temporary file beside the resolved target, readable by
+// its owner alone from the moment it exists; only a temporary file written, flushed, synced and closed
+// without error takes the target's place. It takes the target's mode, owner and group and replaces it by
+// rename; a target with a second hard link, or one whose owner or group this process may not give a new file,
+// is instead overwritten in place from the finished temporary file, so every name and the owner stay. Every
+// writer of the program (.cll, .xlsx, PDF, print to a file) goes through it.
 #include "platform_export.h"
 
 #include <QFile>
@@ -24,13 +27,16 @@ public:
     int status() const { return m_status; }
     // The file that is replaced: for a symbolic link the file it points to.
     QString target() const { return m_target; }
-    // Where the writer writes, by path (a writer that opens the file itself) or through file().
+    // Where the writer writes, by path (a writer that opens the file itself, without replacing it) or
+    // through file().
     QString tempPath() const { return m_temp; }
     // The temporary file opened for writing; null when refused or when it cannot be opened.
     QFile* file();
     // Finishes the temporary file (an open file() is flushed and its error counts), syncs it, asks `whole`
-    // whether it is complete, and renames it over the target. `written` is the writer's own verdict.
-    // 1, or -2 with the target untouched and the temporary file gone; -1 when refused at the start.
+    // whether it is complete, and puts it in the target's place. `written` is the writer's own verdict.
+    // 1, or -2 with the target untouched and the temporary file gone; -1 when refused at the start. Only a
+    // write in place that fails part way leaves the target changed: then the reason says so and names the
+    // temporary file, which is kept with the complete content.
     int commit(bool written = true, const std::function<bool(const QString&)>& whole = {});
     // Gives up before writing, for `reason`: the temporary file goes, the target stays. -2.
     int abandon(const QString& reason);
@@ -39,12 +45,14 @@ public:
 
 private:
     int fail(const QString& reason, int code);
+    void dropTemp();
 
     int m_status = -1;
     bool m_done = false;
     QString m_target;
     QString m_temp;
     QString m_reason;
+    int m_fd = -1; // the temporary file, open from its creation to the end
     QFile m_file;
 };
 

@@ -39,7 +39,7 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 # Linked (worked out from the binaries) and loaded at run time (named by the build).
 for p in libqt6widgets6 libqt6sql6 libqt6printsupport6 libsodium23 libpq5 libqt6sql6-sqlite libqt6sql6-psql \
-    fonts-noto-cjk qt6-translations-l10n; do
+    fonts-noto-cjk qt6-translations-l10n hicolor-icon-theme; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fault "Depends lacks $p: $depends"
 done
 # Every home belongs to its user: no script of the package may touch one.

@@ -1,27 +1,93 @@
 // Every file writer against the targets that go wrong: a failure keeps the old file and leaves no temporary
 // file, a symbolic link has the file it points to replaced, and nothing that is not a regular file is opened.
+// And against the targets whose owner, group, mode and names must outlive the save.
+
+// The test watches every file opening of the process (below); a fortified build would inline its own.
+#undef _FORTIFY_SOURCE
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetExport.h"
 #include "sheet/SheetPrint.h"
 #include "ui/SaveTarget.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <mutex>
+#include <pwd.h>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+// Every opening that may create a file, by the program or by a library, passes here: a file created in the
+// watched folder has its mode taken the instant the open returns, before anyone could change it.
+namespace creation {
+std::mutex lock;
+std::string folder; // with a trailing '/'; empty when nobody watches
+std::vector<std::pair<std::string, unsigned>> seen;
+
+void note(int fd, int flags) {
+    if (fd < 0 || !(flags & O_CREAT)) return;
+    std::lock_guard<std::mutex> guard(lock);
+    if (folder.empty()) return;
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    struct stat st;
+    if (n <= 0 || ::fstat(fd, &st) != 0) return;
+    const std::string name(path, size_t(n));
+    if (name.compare(0, folder.size(), folder) == 0 && name.find('/', folder.size()) == std::string::npos)
+        seen.emplace_back(name.substr(folder.size()), unsigned(st.st_mode & 07777));
+}
+
+template <typename F> F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace creation
+
+#define MIRT_WATCH_OPEN(fn)                                                                                  \
+    extern "C" int fn(const char* path, int flags, ...) {                                                    \
+        static const auto real = creation::next<int (*)(const char*, int, ...)>(#fn);                        \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;                            \
+        va_end(args);                                                                                        \
+        const int fd = real(path, flags, mode);                                                              \
+        creation::note(fd, flags);                                                                           \
+        return fd;                                                                                           \
+    }
+#define MIRT_WATCH_OPENAT(fn)                                                                                \
+    extern "C" int fn(int dir, const char* path, int flags, ...) {                                           \
+        static const auto real = creation::next<int (*)(int, const char*, int, ...)>(#fn);                   \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;                            \
+        va_end(args);                                                                                        \
+        const int fd = real(dir, path, flags, mode);                                                         \
+        creation::note(fd, flags);                                                                           \
+        return fd;                                                                                           \
+    }
+MIRT_WATCH_OPEN(open)
+MIRT_WATCH_OPEN(open64)
+MIRT_WATCH_OPENAT(openat)
+MIRT_WATCH_OPENAT(openat64)
 
 using Platform::SheetDocument;
 
@@ -121,6 +187,110 @@ private:
     std::thread m_thread;
 };
 
+// The files a save creates in a folder, each with its mode at creation; inotify names every file that came to
+// be there, so one made past the watched openings shows as unseen.
+class CreationWatch {
+public:
+    explicit CreationWatch(const QString& folder) {
+        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), IN_CREATE);
+        std::lock_guard<std::mutex> guard(creation::lock);
+        creation::folder = QFile::encodeName(QFileInfo(folder).canonicalFilePath()).toStdString() + '/';
+        creation::seen.clear();
+    }
+    ~CreationWatch() { finish(); }
+    // "name mode" for each creation, in order, and "unseen name" for each file nobody saw created.
+    QStringList finish() {
+        if (m_inotify < 0) return m_result;
+        QStringList seen;
+        {
+            std::lock_guard<std::mutex> guard(creation::lock);
+            creation::folder.clear();
+            for (const auto& [name, mode] : creation::seen) {
+                seen << QFile::decodeName(name.c_str());
+                m_result << QStringLiteral("%1 %2").arg(seen.last()).arg(mode, 4, 8, QLatin1Char('0'));
+            }
+        }
+        alignas(struct inotify_event) char buffer[1 << 14];
+        ssize_t n;
+        while ((n = ::read(m_inotify, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                const QString name = QFile::decodeName(event->len ? event->name : "");
+                if (!seen.contains(name)) m_result << QStringLiteral("unseen ") + name;
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        ::close(m_inotify);
+        m_inotify = -1;
+        return m_result;
+    }
+
+private:
+    int m_inotify = -1;
+    QStringList m_result;
+};
+
+// A save done by another user: this program run again as that user (see main), with the writer and the
+// target in its environment, answers with the code, the reason and what it created.
+struct OtherUserSave {
+    bool ran = false;
+    QString failure; // why it did not run
+    int code = 0;
+    QString reason;
+    QStringList created;
+};
+
+OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, const QString& home) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_SAVE_WRITER"), QString::number(writer));
+    env.insert(QStringLiteral("TST_SAVE_PATH"), path);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(125);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {});
+    OtherUserSave result;
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        result.failure = QStringLiteral("exit %1: %2 %3")
+                             .arg(child.exitCode())
+                             .arg(child.errorString(), QString::fromLocal8Bit(child.readAllStandardError()));
+        return result;
+    }
+    QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (lines.size() < 2) {
+        result.failure = QStringLiteral("no answer");
+        return result;
+    }
+    result.ran = true;
+    result.code = lines.takeFirst().toInt();
+    result.reason = lines.takeFirst();
+    lines.removeAll(QString());
+    result.created = lines;
+    return result;
+}
+
+// The other side of saveAs.
+int saveAsChild() {
+    const int writer = qEnvironmentVariableIntValue("TST_SAVE_WRITER");
+    const QString path = qEnvironmentVariable("TST_SAVE_PATH");
+    QStandardPaths::setTestModeEnabled(true);
+    CreationWatch watch(QFileInfo(path).absolutePath());
+    const int code = writers().at(writer).write(document(), path);
+    const QStringList created = watch.finish();
+    QTextStream out(stdout);
+    out << code << '\n' << Platform::lastSaveFailure().replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+    for (const QString& line : created)
+        out << line << '\n';
+    return 0;
+}
+
 } // namespace
 
 class tst_savetargets : public QObject {
@@ -134,6 +304,9 @@ private slots:
     }
     void targets_data();
     void targets();
+    void ownerModeAndNames_data();
+    void ownerModeAndNames();
+    void inPlaceRefused();
     void reasonInWords();
     void workbookRepeatsHeaderRows();
 };
@@ -244,6 +417,154 @@ void tst_savetargets::targets() {
     QCOMPARE(entries(elsewhere.path()), leftElsewhere);
 }
 
+// Who owns the file a save leaves, its mode and its names: the temporary file is the saver's alone from its
+// creation; the old file's mode, owner and group stay; every name of it shows the new content.
+void tst_savetargets::ownerModeAndNames_data() {
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QString>("target");
+    const char* const targets[] = {
+        "own file 0600",
+        "own file 0640",
+        "new file",
+        "two hard links",
+        "another user's file",                        // saved by the administrator
+        "another user's file, writable by its group", // saved by a member of the group
+        "own file of a group not the saver's",
+    };
+    for (int w = 0; w < writers().size(); ++w)
+        for (const char* target : targets)
+            QTest::addRow("%s, %s", writers().at(w).name, target) << w << QString::fromLatin1(target);
+}
+
+void tst_savetargets::ownerModeAndNames() {
+    QFETCH(int, writer);
+    QFETCH(QString, target);
+    const WriterKind& kind = writers().at(writer);
+    const bool asRoot = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const uid_t otherUid = nobody ? nobody->pw_uid : 65534;
+    const gid_t otherGid = nobody ? nobody->pw_gid : 65534;
+    const bool byOther =
+        target.contains(QLatin1String("its group")) || target.contains(QLatin1String("not the"));
+    if ((target.startsWith(QLatin1String("another")) || byOther) && !asRoot)
+        QSKIP("only the administrator can give a file to another user or save as one");
+
+    QTemporaryDir dir, elsewhere, home;
+    const QString name = QStringLiteral("out.") + QLatin1String(kind.suffix);
+    const QString path = dir.filePath(name);
+    const QString second = elsewhere.filePath(QStringLiteral("second name"));
+    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray old("old content");
+    mode_t mode = 0640;
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (target != QLatin1String("new file")) {
+        put(path, old);
+        if (target == QLatin1String("own file 0600")) mode = 0600;
+        if (target == QLatin1String("another user's file, writable by its group")) {
+            mode = 0660;
+            gid = otherGid;
+        } else if (target.startsWith(QLatin1String("another"))) {
+            uid = otherUid;
+            gid = otherGid;
+        } else if (byOther) {
+            uid = otherUid;
+            gid = 0; // the administrator's group: the saver is not in it
+        }
+        QCOMPARE(::chmod(encoded.constData(), mode), 0);
+        QCOMPARE(::chown(encoded.constData(), uid, gid), 0);
+        if (target == QLatin1String("two hard links"))
+            QCOMPARE(::link(encoded.constData(), QFile::encodeName(second).constData()), 0);
+    }
+
+    int code = 0;
+    QString reason;
+    QStringList created;
+    if (byOther) {
+        for (const QTemporaryDir* folder : {&dir, &home})
+            QCOMPARE(::chown(QFile::encodeName(folder->path()).constData(), otherUid, otherGid), 0);
+        const OtherUserSave save = saveAs(otherUid, otherGid, writer, path, home.path());
+        if (!save.ran)
+            QSKIP(qPrintable(QStringLiteral("this program cannot run as nobody: ") + save.failure));
+        code = save.code;
+        reason = save.reason;
+        created = save.created;
+    } else {
+        // A new file gets what the umask gives: one that differs from the temporary file's 0600.
+        const mode_t umask = ::umask(027);
+        CreationWatch watch(dir.path());
+        code = kind.write(document(), path);
+        created = watch.finish();
+        ::umask(umask);
+        reason = Platform::lastSaveFailure();
+    }
+
+    QCOMPARE(code, 1);
+    QCOMPARE(reason, QString());
+    // The temporary file came to be, under the watched openings, readable by its owner alone.
+    QVERIFY2(!created.isEmpty(), "no creation seen");
+    for (const QString& line : created)
+        QVERIFY2(line.endsWith(QLatin1String(" 0600")), qPrintable(created.join(QLatin1String(", "))));
+
+    struct stat st;
+    QCOMPARE(::lstat(encoded.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, mode);
+    QCOMPARE(st.st_uid, uid);
+    QCOMPARE(st.st_gid, gid);
+    QVERIFY(bytesOf(path).startsWith(kind.magic));
+    if (target == QLatin1String("two hard links")) {
+        struct stat other;
+        QCOMPARE(::lstat(QFile::encodeName(second).constData(), &other), 0);
+        QCOMPARE(other.st_ino, st.st_ino);
+        QCOMPARE(st.st_nlink, nlink_t(2));
+        QCOMPARE(bytesOf(second), bytesOf(path));
+    }
+    QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
+// A file with two names that can no longer be written in place when its content is ready (made read-only
+// meanwhile): refused with the reason, both names keep the old content, no temporary file stays.
+void tst_savetargets::inPlaceRefused() {
+    QTemporaryDir dir;
+    // The administrator writes a read-only file all the same: the test saves as nobody instead.
+    struct Identity {
+        bool dropped = false;
+        ~Identity() {
+            if (dropped && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+        }
+    } identity;
+    if (::geteuid() == 0) {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) QSKIP("no user nobody to save as");
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(::setegid(nobody->pw_gid), 0);
+        QCOMPARE(::seteuid(nobody->pw_uid), 0);
+        identity.dropped = true;
+    }
+    const QString path = dir.filePath(QStringLiteral("a.cll"));
+    const QString second = dir.filePath(QStringLiteral("b.cll"));
+    put(path, "old content");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    int code = 0;
+    {
+        Platform::SaveTarget target(path);
+        QCOMPARE(target.status(), 1);
+        QFile* file = target.file();
+        QVERIFY(file && file->write("new content") == 11);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0440), 0);
+        code = target.commit();
+    }
+    QCOMPARE(code, -2);
+    const QString message = Platform::saveFailureMessage(QStringLiteral("保存报表文件失败！错误码="), code);
+    QVERIFY2(
+        message.startsWith(QStringLiteral("保存报表文件失败！错误码=-2\n不能写入原文件，原文件保持不变（")),
+        qPrintable(message));
+    QCOMPARE(bytesOf(path), QByteArray("old content"));
+    QCOMPARE(bytesOf(second), QByteArray("old content"));
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QStringLiteral("b.cll")}));
+}
+
 // The windows' second line says why, in words.
 void tst_savetargets::reasonInWords() {
     QTemporaryDir dir;
@@ -286,5 +607,12 @@ void tst_savetargets::workbookRepeatsHeaderRows() {
              workbook.constData());
 }
 
-QTEST_MAIN(tst_savetargets)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_SAVE_WRITER")) return saveAsChild();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_savetargets test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_savetargets.moc"
