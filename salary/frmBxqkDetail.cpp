@@ -28,12 +28,18 @@
 namespace MirtManage {
 
 namespace {
-// The policy row a save writes back, by its number.
+// The policy row a save writes back, by its number; a refusal names the policy and its fields as the
+// dialog labels them.
 Platform::LoadedRow policyRow(qint32 id) {
-    return Platform::LoadedRow(QStringLiteral("BXQK"),
-                               {QStringLiteral("BD_BH"), QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"),
-                                QStringLiteral("CB_JE"), QStringLiteral("CB_COMPANY")},
-                               QStringLiteral("ID=?"), {id});
+    Platform::LoadedRow row(QStringLiteral("BXQK"),
+                            {QStringLiteral("BD_BH"), QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"),
+                             QStringLiteral("CB_JE"), QStringLiteral("CB_COMPANY")},
+                            QStringLiteral("ID=?"), {id});
+    row.nameAs(QStringLiteral("保单"),
+               {QStringLiteral("保单编号"), QStringLiteral("险种名称"), QStringLiteral("参保日期"),
+                QStringLiteral("参保金额"), QStringLiteral("保险公司")},
+               QStringLiteral("BD_BH"));
+    return row;
 }
 
 const QString kBreak = QStringLiteral("\r\n");

@@ -235,6 +235,11 @@ void frmRight::fnShowGroupRight(int intGroupId) {
         // The group before its grants: a deletion in between then stops the save.
         m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"), {QStringLiteral("GROUP_ID")},
                                       QStringLiteral("GROUP_ID=?"), {intGroupId});
+        // A refusal names the group as the list of groups shows it.
+        for (int i = 0; i < lvRole->topLevelItemCount(); ++i)
+            if (nodeKey(lvRole->topLevelItem(i)) == kGroupPrefix + QString::number(intGroupId))
+                m_group.nameAs(
+                    QStringLiteral("用户组（") + lvRole->topLevelItem(i)->text(0) + QStringLiteral("）"), {});
         m_group.load(cnnMain);
         m_loadedGrants = grantsOf(cnnMain, intGroupId);
         m_grantsGroup = intGroupId;
@@ -267,12 +272,13 @@ void frmRight::requireGrantsUnchanged() {
     if (m_grantsGroup != m_shownGroup)
         throw Platform::DbError(-1, QStringLiteral("打开时未能读取此组的权限"));
     // Deleted since the list was shown.
-    if (!m_group.isLoaded()) throw Platform::LoadedRow::changedError();
+    if (!m_group.isLoaded()) throw m_group.deletionRefusal();
     // The grants first, then the group, in the order a group's deletion takes them, so the two never
     // deadlock. Read again once the group is held: another save may have added grants meanwhile.
     grantsOf(cnnMain, m_shownGroup, true);
     m_group.requireUnchanged(cnnMain);
-    if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants) throw Platform::LoadedRow::changedError();
+    if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants)
+        throw Platform::LoadedRow::changedError(m_group.recordName(), {QStringLiteral("权限")});
 }
 
 bool frmRight::fnSaveRight() {

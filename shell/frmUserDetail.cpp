@@ -12,6 +12,7 @@
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -118,6 +119,8 @@ void frmUserDetail::fnInitForm() {
                 QStringLiteral("USERS"),
                 {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")},
                 QStringLiteral("USER_ID=?"), {numberOf(strEditId)});
+            m_loaded.nameAs(QStringLiteral("用户"), {Label2->text(), Label3->text(), Label4->text()},
+                            QStringLiteral("USER_CODE"));
             m_loaded.load(cnnMain);
             Platform::Recordset rs =
                 cnnMain.query(QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE USER_ID=?"),
