@@ -38,6 +38,13 @@ const QStringList& writtenColumns() {
     static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
     return columns;
 }
+
+// The text of the label that captions a box.
+QString labelOf(const QWidget* box) {
+    for (const QLabel* label : box->window()->findChildren<QLabel*>())
+        if (label->buddy() == box) return label->text();
+    return QString();
+}
 } // namespace
 
 using MirtComboRelation::cmbRelationLink;
@@ -449,6 +456,18 @@ void frmPeopleModify::fnEditForm() {
                                    writtenColumns() + QStringList{QStringLiteral("YXX")},
                                    QStringLiteral("ID=?"), {PeopleId()});
     m_loaded.take(rs);
+    // A refusal names the person and each changed field by the label of its box.
+    const QWidget* const boxes[] = {
+        txtZGBM, txtXM,      cmbXB,     txtSFZH,  dtCSRQ,    txtNL,      cmbJG,     cmbMZ,   cmbSF,   txtBYXX,
+        cmbXL,   txtZY,      cmbZZMM,   cmbHYZK,  cmbRYLX,   cmbJkcj,    cmbBm,     cmbGZ,   cmbZC,   dtJCRQ,
+        txtJTZZ, txtLXDH,    dtHTKSRQ,  dtHTJSRQ, dtSYKSRQ,  dtSYJSRQ,   txtPXF,    txtYHZH, cmbRYZT, txtGZJL,
+        txtBZ,   txtCJQK,    txtCJYY,   txtCJZH,  txtSGZH,   cmbCJZFZJG, dtCJZFZRQ, txtCJCD, cmbYGFS, cmbYGQX,
+        dtHDRQ,  cmbSGZFZJG, dtSGZFZRQ, txtBXJH,  dtBXJCSRQ, txtDJBH};
+    QStringList captions;
+    for (const QWidget* box : boxes)
+        captions << labelOf(box);
+    m_loaded.nameAs(QStringLiteral("人员"), captions, QStringLiteral("XM"));
+    m_loaded.markDeletedBy(QStringLiteral("YXX"), 1);
     if (rs.recordCount() == 0) {
         inform(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgExclamation);
         return;

@@ -25,11 +25,16 @@ namespace MirtManage {
 namespace {
 // What a leaving replaces: another clerk's leaving, conversion, correction or deletion since the dialog
 // opened stops it.
-Platform::LoadedRow leavingRow(qint32 id) {
-    return Platform::LoadedRow(
+// A refusal names the person and what changed as the dialog and the record editor label it.
+Platform::LoadedRow leavingRow(qint32 id, const QString& name) {
+    Platform::LoadedRow row(
         QStringLiteral("MIRTPEOPLE"),
         {QStringLiteral("LCRQ"), QStringLiteral("LZYY"), QStringLiteral("RYZT"), QStringLiteral("YXX")},
         QStringLiteral("ID=?"), {id});
+    row.nameAs(QStringLiteral("人员（") + name + QStringLiteral("）"),
+               {QStringLiteral("离职时间"), QStringLiteral("离职说明"), QStringLiteral("人员状态")});
+    row.markDeletedBy(QStringLiteral("YXX"), 1);
+    return row;
 }
 } // namespace
 
@@ -77,7 +82,7 @@ frmRetire::frmRetire() {
 
 void frmRetire::fnIintNew() {
     setIsNew(true);
-    m_loaded = leavingRow(PeopleId());
+    m_loaded = leavingRow(PeopleId(), PeopleName());
     try {
         m_loaded.load(cnnMain);
     } catch (const Platform::DbError&) {
@@ -95,7 +100,7 @@ void frmRetire::fnInitEdit() {
     try {
         rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT,YXX FROM MIRTPEOPLE WHERE ID=?"),
                            {PeopleId()});
-        m_loaded = leavingRow(PeopleId());
+        m_loaded = leavingRow(PeopleId(), PeopleName());
         m_loaded.take(rs);
     } catch (const Platform::DbError&) {
         inform(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
@@ -122,9 +127,11 @@ void frmRetire::cmdOK_Click() {
     try {
         // A leaving is of a person still in service and not deleted (the list may be older than the row);
         // a correction is of the leaving the dialog shows.
-        const bool inService = m_loaded.value(QStringLiteral("RYZT")).toInt() == 1 &&
-                               m_loaded.value(QStringLiteral("YXX")).toInt() == 0;
-        if (IsNew() && m_loaded.isLoaded() && !inService) throw Platform::LoadedRow::changedError();
+        if (IsNew() && m_loaded.isLoaded()) {
+            if (m_loaded.value(QStringLiteral("YXX")).toInt() != 0) throw m_loaded.deletionRefusal();
+            if (m_loaded.value(QStringLiteral("RYZT")).toInt() != 1)
+                throw m_loaded.changeRefusal({QStringLiteral("RYZT")});
+        }
         Platform::Transaction t(strConnection);
         m_loaded.requireUnchanged(t.connection());
         changed = t.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
@@ -134,7 +141,7 @@ void frmRetire::cmdOK_Click() {
         t.commit();
         m_loaded = written;
     } catch (const Platform::DbError& e) {
-        // Another clerk's change: the changed-record message alone, as the other dialogs give it.
+        // Another clerk's change: the refusal naming it alone, as the other dialogs give it.
         if (Platform::LoadedRow::isChanged(e)) return fnShowDbFailure(QString(), e);
         changed = -1;
         reason = e.description();

@@ -97,14 +97,10 @@ void frmTurnInfo::cmdDelete_Click() {
             QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=? AND CANCELFLAG=0 AND PEOPLE_ID=?"),
             {key.toLongLong(), PeopleId()}));
     } catch (const Platform::DbError& e) {
-        if (Platform::LoadedRow::isChanged(e)) {
-            inform(Platform::withReason(QStringLiteral("删除记录失败!"), e.description()),
-                   Platform::MsgExclamation);
-            fnFillGrid();
-        } else {
-            inform(Platform::withReason(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()),
-                                        e.description()));
-        }
+        inform(Platform::withReason(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()),
+                                    e.description()));
+        // A record cancelled or removed elsewhere: the list shows what is stored, as the reason says.
+        if (Platform::LoadedRow::isChanged(e)) fnFillGrid();
         return;
     }
     Grid->DeleteRow();

@@ -29,14 +29,21 @@
 namespace MirtManage {
 
 namespace {
-// The policy row a save writes back, by its number, with the person and year it belongs to: a number
-// freed by a deletion elsewhere may be given to another person's new policy.
+// The policy row a save writes back, by its number, with the person and year it belongs to (a number
+// freed by a deletion elsewhere may be given to another person's new policy); a refusal names the policy
+// and its fields as the dialog labels them.
 Platform::LoadedRow policyRow(qint32 id) {
-    return Platform::LoadedRow(QStringLiteral("BXQK"),
-                               {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH"),
-                                QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"), QStringLiteral("CB_JE"),
-                                QStringLiteral("CB_COMPANY")},
-                               QStringLiteral("ID=?"), {id});
+    Platform::LoadedRow row(QStringLiteral("BXQK"),
+                            {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH"),
+                             QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"), QStringLiteral("CB_JE"),
+                             QStringLiteral("CB_COMPANY")},
+                            QStringLiteral("ID=?"), {id});
+    row.nameAs(QStringLiteral("保单"),
+               {QStringLiteral("人员"), QStringLiteral("年度"), QStringLiteral("保单编号"),
+                QStringLiteral("险种名称"), QStringLiteral("参保日期"), QStringLiteral("参保金额"),
+                QStringLiteral("保险公司")},
+               QStringLiteral("BD_BH"));
+    return row;
 }
 
 const QString kBreak = QStringLiteral("\r\n");

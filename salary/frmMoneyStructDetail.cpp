@@ -89,6 +89,7 @@ void frmMoneyStructDetail::fnInitFrom() {
         m_loaded = Platform::LoadedRow(QStringLiteral("GZ_STRUCT"),
                                        {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")},
                                        QStringLiteral("ID=?"), {StructId()});
+        m_loaded.nameAs(QStringLiteral("工资项"), {Label2->text(), Label1->text()}, QStringLiteral("S_NAME"));
         try {
             m_loaded.load(cnnMain);
         } catch (const Platform::DbError&) {

@@ -14,6 +14,7 @@
 #include "ui/WindowKit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -143,6 +144,10 @@ void frmCodesDetails::fnLoadCode() {
                 {QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"), QStringLiteral("WB_CODE"),
                  QStringLiteral("OTHER_CODE"), QStringLiteral("CANCELFLAG")},
                 QStringLiteral("CODE_TYPE=? AND CODE_ID=?"), {numberOf(strEditKey), numberOf(strEditId)});
+            m_loaded.nameAs(QStringLiteral("代码"),
+                            {Label2->text(), Label3->text(), Label4->text(), Label5->text()},
+                            QStringLiteral("CODE_NAME"));
+            m_loaded.markDeletedBy(QStringLiteral("CANCELFLAG"), 1);
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral(

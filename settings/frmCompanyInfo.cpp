@@ -115,10 +115,13 @@ void frmCompanyInfo::fnLoadCompanyInfo() {
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() == 0) return;
-        QStringList columns;
-        for (const Field& f : kFields)
+        QStringList columns, captions;
+        for (const Field& f : kFields) {
             columns << QLatin1String(f.column);
+            captions << QString::fromUtf8(f.caption);
+        }
         m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), columns);
+        m_loaded.nameAs(QString(), captions);
         m_loaded.take(rs);
         for (qsizetype i = 0; i < m_fields.size(); ++i) {
             const QVariant value = rs.value(QLatin1String(kFields[i].column));

@@ -131,7 +131,23 @@ int frmMapFieldSort::fnSaveSort() {
                             (trans.connection().kind() == Platform::DbPostgres ? QStringLiteral(" FOR UPDATE")
                                                                                : QString()),
                         {m_set});
-        if (fnOrderOf(now) != m_loaded) throw Platform::LoadedRow::changedError();
+        const QStringList order = fnOrderOf(now);
+        if (order != m_loaded) {
+            // Named as the layout window names the set, and by what moved: a field shown or hidden, or
+            // the order alone.
+            auto ids = [](const QStringList& fields) {
+                QStringList out;
+                for (const QString& f : fields)
+                    out << f.section(QLatin1Char(':'), 0, 0);
+                return out;
+            };
+            frmMapFieldSturcture* layout = Platform::loadedForm<frmMapFieldSturcture>();
+            throw Platform::LoadedRow::changedError(
+                layout
+                    ? QStringLiteral("显示内容（") + layout->cmbContent->currentText() + QStringLiteral("）")
+                    : QString(),
+                {ids(order) != ids(m_loaded) ? QStringLiteral("显示") : QStringLiteral("排序")});
+        }
         for (int i = 0; i < list_struct->count(); ++i)
             trans.execute(QStringLiteral("UPDATE MAPFIELD SET SORTID=? WHERE ID=?"),
                           {i + 1, list_struct->item(i)->data(Qt::UserRole)});

@@ -283,7 +283,9 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     const qint64 id = gridContent->getCellText(m_row, 1).trimmed().toLongLong();
     const auto known = m_known.find(id);
     if (known == m_known.end()) { // no value read for this row: nothing to check a write against
-        inform(Platform::withReason(QStringLiteral("修改数据失败!"), QStringLiteral("未能读取此行的字段")));
+        // The number of a read without a current record.
+        inform(Platform::withReason(QStringLiteral("修改数据失败!错误号:3021"),
+                                    QStringLiteral("未能读取此行的字段")));
         return true;
     }
     QVariant& stored = (*known)[intField - 1];

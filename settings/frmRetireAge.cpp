@@ -24,6 +24,9 @@ namespace MirtManage {
 namespace {
 const QStringList kColumns = {QStringLiteral("ZCMANTXAGE"), QStringLiteral("ZCWOMANTXAGE"),
                               QStringLiteral("CJMANTXAGE"), QStringLiteral("CJWOMANTXAGE")};
+// As the boxes are labelled, for a refusal that names the age another clerk changed.
+const QStringList kCaptions = {QStringLiteral("健康男职工退休年龄"), QStringLiteral("健康女职工退休年龄"),
+                               QStringLiteral("残疾男职工退休年龄"), QStringLiteral("残疾女职工退休年龄")};
 constexpr int kNullAge = 40;
 } // namespace
 
@@ -72,6 +75,7 @@ QList<int> frmRetireAge::typedAges() const {
 void frmRetireAge::fnLoadRetireAge() {
     QVariant ages[4];
     m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
+    m_loaded.nameAs(QString(), kCaptions);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {

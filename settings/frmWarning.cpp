@@ -53,11 +53,15 @@ bool frmWarning::formCheck() {
 
 namespace {
 const QStringList kColumns = {QStringLiteral("FSCRYBL"), QStringLiteral("CJRYBL")};
+// As the boxes are labelled, for a refusal that names the value another clerk changed.
+const QStringList kCaptions = {QStringLiteral("非生产人员占总职工比例"),
+                               QStringLiteral("残疾人员占生产人员比例")};
 } // namespace
 
 void frmWarning::fnLoadWarning() {
     QVariant fsc, cj;
     m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
+    m_loaded.nameAs(QString(), kCaptions);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {

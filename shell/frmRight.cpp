@@ -242,6 +242,8 @@ void frmRight::fnShowGroupRight(int intGroupId) {
         m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"),
                                       {QStringLiteral("GROUP_ID"), QStringLiteral("GROUP_NAME")},
                                       QStringLiteral("GROUP_ID=? AND GROUP_NAME=?"), {intGroupId, shownName});
+        // A refusal names the group as the list of groups shows it.
+        m_group.nameAs(QStringLiteral("用户组（") + shownName + QStringLiteral("）"), {});
         m_group.load(cnnMain);
         m_loadedGrants = grantsOf(cnnMain, intGroupId);
         m_grantsGroup = intGroupId;
@@ -274,12 +276,13 @@ void frmRight::requireGrantsUnchanged() {
     if (m_grantsGroup != m_shownGroup)
         throw Platform::DbError(-1, QStringLiteral("打开时未能读取此组的权限"));
     // Deleted since the list was shown.
-    if (!m_group.isLoaded()) throw Platform::LoadedRow::changedError();
+    if (!m_group.isLoaded()) throw m_group.deletionRefusal();
     // The grants first, then the group, in the order a group's deletion takes them, so the two never
     // deadlock. Read again once the group is held: another save may have added grants meanwhile.
     grantsOf(cnnMain, m_shownGroup, true);
     m_group.requireUnchanged(cnnMain);
-    if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants) throw Platform::LoadedRow::changedError();
+    if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants)
+        throw Platform::LoadedRow::changedError(m_group.recordName(), {QStringLiteral("权限")});
 }
 
 bool frmRight::fnSaveRight() {

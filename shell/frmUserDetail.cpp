@@ -13,6 +13,7 @@
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -127,6 +128,8 @@ void frmUserDetail::fnInitForm() {
                 QStringLiteral("USERS"),
                 {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")}, key,
                 keyValues);
+            m_loaded.nameAs(QStringLiteral("用户"), {Label2->text(), Label3->text(), Label4->text()},
+                            QStringLiteral("USER_CODE"));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE ") + key, keyValues);

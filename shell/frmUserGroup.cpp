@@ -104,6 +104,8 @@ void frmUserGroup::fnInitForm() {
             m_loaded = Platform::LoadedRow(QStringLiteral("USERGROUP"),
                                            {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
                                            QStringLiteral("GROUP_ID=?"), {numberOf(strEditKey)});
+            m_loaded.nameAs(QStringLiteral("用户组"), {Label1->text(), Label2->text()},
+                            QStringLiteral("GROUP_NAME"));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID=?"),

@@ -62,7 +62,11 @@ using RightsFixture::exec;
 using RightsFixture::rows;
 
 namespace {
-const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
+// The refusal of a changed or deleted record, whatever it names.
+bool isRefusal(const QString& text) {
+    return text.contains(QStringLiteral("已被其他操作员")) &&
+           text.contains(QStringLiteral("您所做的更改未保存"));
+}
 
 // A person the record editor saves without complaint.
 void addValidPerson(int id) {
@@ -496,7 +500,7 @@ private slots:
             const QString before = valueOf(c.written);
             QVERIFY2(ModalDriver::click(w, c.button), c.what);
             if (c.refused) {
-                QVERIFY2(msgs.count() >= 1 && msgs.lastText() == kChanged,
+                QVERIFY2(msgs.count() >= 1 && isRefusal(msgs.lastText()),
                          qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + msgs.lastText()));
                 QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
                 QCOMPARE(valueOf(c.written), before);
@@ -554,7 +558,8 @@ private slots:
                  QStringLiteral("统计组"));
         QCOMPARE(valueOf(QStringLiteral("SELECT GROUP_DECS FROM USERGROUP WHERE GROUP_ID=3")),
                  QStringLiteral("新说明"));
-        QVERIFY(!textsOf(msgs).contains(kChanged));
+        for (const QString& text : textsOf(msgs))
+            QVERIFY2(!isRefusal(text), qPrintable(text));
     }
 
     // The warning line and the retirement ages write only what the clerk changed, each over the value
@@ -608,8 +613,7 @@ private slots:
                            RightsFixture::rows(c.warning ? warningCols : ageCols).join(QLatin1Char(';')) +
                            QLatin1Char(' ') + msgs.lastText()));
             if (c.refused) {
-                QVERIFY2(msgs.lastText() == kChanged,
-                         qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
+                QVERIFY2(isRefusal(msgs.lastText()), qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
                 QVERIFY(Platform::loadedForms().contains(w));
                 QCOMPARE(box->text(), typed);
             } else {

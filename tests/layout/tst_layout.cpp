@@ -116,8 +116,6 @@ struct OtherClerk {
     Platform::Connection conn;
 };
 
-const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
-
 } // namespace
 
 class tst_layout : public QObject {
@@ -555,11 +553,12 @@ private slots:
             const char* what;
             const char* elsewhere;
             bool refused;
+            const char* named = ""; // what the refusal names as changed
         };
         const Case cases[] = {
-            {"order changed", "UPDATE MAPFIELD SET SORTID=50 WHERE ID=1", true},
-            {"field hidden", "UPDATE MAPFIELD SET ISSHOW=0 WHERE ID=6", true},
-            {"field shown", "UPDATE MAPFIELD SET ISSHOW=1 WHERE ID=3", true},
+            {"order changed", "UPDATE MAPFIELD SET SORTID=50 WHERE ID=1", true, "排序"},
+            {"field hidden", "UPDATE MAPFIELD SET ISSHOW=0 WHERE ID=6", true, "显示"},
+            {"field shown", "UPDATE MAPFIELD SET ISSHOW=1 WHERE ID=3", true, "显示"},
             {"caption renamed", "UPDATE MAPFIELD SET CHNAME='AA' WHERE ID=1", false},
             {"hidden field moved", "UPDATE MAPFIELD SET SORTID=9 WHERE ID=3", false},
             {"other set reordered", "UPDATE MAPFIELD SET SORTID=SORTID+1 WHERE INTTYPE=2", false},
@@ -588,7 +587,10 @@ private slots:
             QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("cmdSort")));
             if (c.refused) {
                 QCOMPARE(rec.count(), 1);
-                QCOMPARE(rec.lastText(), kChanged);
+                QCOMPARE(rec.lastText(),
+                         QStringLiteral("显示内容（人员信息内容）的“%1”在打开之后已被其他操作员"
+                                        "修改，您所做的更改未保存，请关闭窗口后重新打开！")
+                             .arg(QString::fromUtf8(c.named)));
                 QCOMPARE(sortIds(), before);                        // the other clerk's order stays
                 QCOMPARE(after, (QStringList{"B", "A", "D", "F"})); // the clerk's order too, until closed
                 QVERIFY(!w->IsSort());

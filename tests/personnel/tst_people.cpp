@@ -867,8 +867,7 @@ private slots:
             d->cmdCancel->click();
         });
         w->fnClickToolBar(QStringLiteral("Retire"));
-        QCOMPARE(msgs.lastText(),
-                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员（人员1）已被其他操作员删除，您所做的更改未保存！"));
         QCOMPARE(kept, QStringLiteral("搬家"));
         QCOMPARE(ids(w), QStringList({"1"}));
     }

@@ -727,8 +727,7 @@ private slots:
         // Removed meanwhile: the failure, nothing added, the input kept.
         MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM MIRTPEOPLE WHERE ID=8")));
         save(w);
-        QCOMPARE(msgs.lastText(),
-                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员（O'Brien）已被其他操作员删除，您所做的更改未保存！"));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgExclamation));
         QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);

@@ -14,8 +14,11 @@ using namespace MirtManage;
 using namespace RightsFixture;
 
 namespace {
-const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
-}
+// The refusals name the group as the list shows it, and what changed.
+const QString kChanged = QStringLiteral(
+    "用户组（录入组）的“权限”在打开之后已被其他操作员修改，您所做的更改未保存，请关闭窗口后重新打开！");
+const QString kDeleted = QStringLiteral("用户组（录入组）已被其他操作员删除，您所做的更改未保存！");
+} // namespace
 
 class tst_rightseditor : public QObject {
     Q_OBJECT
@@ -221,6 +224,7 @@ private slots:
             const char* what;
             QStringList elsewhere;
             bool refused;
+            bool deleted = false;
         };
         const Case cases[] = {
             {"grant added",
@@ -233,6 +237,7 @@ private slots:
              {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"),
               QStringLiteral("DELETE FROM USERS WHERE GROUP_ID=3"),
               QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3")},
+             true,
              true},
             {"other group's grants", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=2")}, false},
             // By number and name alone a renamed group cannot be told from a new one that took the number.
@@ -262,7 +267,7 @@ private slots:
             QCOMPARE(granted(w), marks);
             if (c.refused) {
                 QCOMPARE(rec.count(), 1);
-                QCOMPARE(rec.lastText(), kChanged);
+                QCOMPARE(rec.lastText(), c.deleted ? kDeleted : kChanged);
                 QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
                 QVERIFY2(grantsOf(3) == left, c.what);
                 QVERIFY(w->isChanged());

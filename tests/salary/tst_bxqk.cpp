@@ -535,8 +535,8 @@ private slots:
             addPolicy(3, 3, QStringLiteral("X"), 2023);
             save(d);
             QCOMPARE(rec.count(), 1);
-            QCOMPARE(rec.lastText(),
-                     QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+            QCOMPARE(rec.lastText(), QStringLiteral("保单（X）的“保单编号”在打开之后已被其他操作员修改，"
+                                                    "您所做的更改未保存，请关闭窗口后重新打开！"));
             QCOMPARE(rows(QStringLiteral("SELECT BD_BH FROM BXQK WHERE ID=1")), QStringList{"Y"});
 
             // A refused insert writes nothing and keeps the input.

@@ -347,8 +347,7 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("Edit")));
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(),
-                 QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！"));
+        QCOMPARE(rec.lastText(), QStringLiteral("工资项（甲）已被其他操作员删除，您所做的更改未保存！"));
         QCOMPARE(gridRows(w), shown);
         QCOMPARE(items().size(), before.size() - 1);
     }

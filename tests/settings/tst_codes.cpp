@@ -413,8 +413,10 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("EditCode")));
         QVERIFY(stayed);
-        QCOMPARE(texts(rec), (QStringList{"此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！",
-                                          "数据已修改,是否保存退出?"}));
+        QCOMPARE(
+            texts(rec),
+            (QStringList{QStringLiteral("代码（%1）已被其他操作员删除，您所做的更改未保存！").arg(names[2]),
+                         "数据已修改,是否保存退出?"}));
         QCOMPARE(gridRows(w), expectGrid);
     }
 

@@ -254,8 +254,8 @@ private slots:
                 QCOMPARE(after, before);
                 // Each dialog finds the row it loaded gone; a refused write gives its reason.
                 if (rowGone) {
-                    QCOMPARE(texts(rec), QStringList{QStringLiteral(
-                                             "此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！")});
+                    QCOMPARE(texts(rec),
+                             QStringList{QStringLiteral("此记录已被其他操作员删除，您所做的更改未保存！")});
                     QCOMPARE(rec.messages().at(0).title, QStringLiteral("提示信息"));
                 } else {
                     QCOMPARE(
