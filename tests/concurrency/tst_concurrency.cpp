@@ -63,11 +63,6 @@ using RightsFixture::rows;
 
 namespace {
 // The refusal of a changed or deleted record, whatever it names.
-bool isRefusal(const QString& text) {
-    return text.contains(QStringLiteral("已被其他操作员")) &&
-           text.contains(QStringLiteral("您所做的更改未保存"));
-}
-
 // A person the record editor saves without complaint.
 void addValidPerson(int id) {
     addPerson(id, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}});
@@ -500,7 +495,7 @@ private slots:
             const QString before = valueOf(c.written);
             QVERIFY2(ModalDriver::click(w, c.button), c.what);
             if (c.refused) {
-                QVERIFY2(msgs.count() >= 1 && isRefusal(msgs.lastText()),
+                QVERIFY2(msgs.count() >= 1 && TestSupport::isRefusal(msgs.lastText()),
                          qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + msgs.lastText()));
                 QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
                 QCOMPARE(valueOf(c.written), before);
@@ -559,7 +554,7 @@ private slots:
         QCOMPARE(valueOf(QStringLiteral("SELECT GROUP_DECS FROM USERGROUP WHERE GROUP_ID=3")),
                  QStringLiteral("新说明"));
         for (const QString& text : textsOf(msgs))
-            QVERIFY2(!isRefusal(text), qPrintable(text));
+            QVERIFY2(!TestSupport::isRefusal(text), qPrintable(text));
     }
 
     // The warning line and the retirement ages write only what the clerk changed, each over the value
@@ -613,7 +608,8 @@ private slots:
                            RightsFixture::rows(c.warning ? warningCols : ageCols).join(QLatin1Char(';')) +
                            QLatin1Char(' ') + msgs.lastText()));
             if (c.refused) {
-                QVERIFY2(isRefusal(msgs.lastText()), qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
+                QVERIFY2(TestSupport::isRefusal(msgs.lastText()),
+                         qPrintable(QString::fromUtf8(c.what) + msgs.lastText()));
                 QVERIFY(Platform::loadedForms().contains(w));
                 QCOMPARE(box->text(), typed);
             } else {

@@ -39,8 +39,6 @@ using RightsFixture::exec;
 using RightsFixture::rows;
 
 namespace {
-const QString kChanged = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
-
 // The other clerk, on a connection of its own.
 struct OtherClerk {
     OtherClerk() { conn.open(strConnection); }
@@ -499,7 +497,8 @@ private slots:
             QVERIFY2(taken == c.number, qPrintable(what + QStringLiteral(": took %1").arg(taken)));
             const QStringList before = rows(c.table);
             QVERIFY2(ModalDriver::click(w, c.button), c.what);
-            QVERIFY2(msgs.lastText() == kChanged, qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
+            QVERIFY2(TestSupport::isRefusal(msgs.lastText()),
+                     qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
             QVERIFY2(rows(c.table) == before, c.what);
             QVERIFY2(Platform::loadedForms().contains(w), c.what);
             QCOMPARE(c.box(w), c.input);
@@ -569,7 +568,8 @@ private slots:
             QTest::mouseRelease(w->TreeView1->viewport(), Qt::RightButton, {}, QPoint(1, 1));
             QVERIFY(w->isChanged());
             QVERIFY(ModalDriver::click(w, QStringLiteral("Save")));
-            QVERIFY2(msgs.lastText() == kChanged, qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
+            QVERIFY2(TestSupport::isRefusal(msgs.lastText()),
+                     qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
             QVERIFY2(rows(grants).isEmpty(), qPrintable(what));
             QVERIFY(w->isChanged());
             QVERIFY(!cnnMain.inTransaction());

@@ -240,9 +240,11 @@ private slots:
              true,
              true},
             {"other group's grants", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=2")}, false},
-            // By number and name alone a renamed group cannot be told from a new one that took the number.
+            // By number and name alone a renamed group cannot be told from a new one that took the number:
+            // the group shown is gone.
             {"group renamed",
              {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
+             true,
              true},
         };
         for (const Case& c : cases) {

@@ -76,6 +76,12 @@ template <class F> int errorOf(F&& call) {
 // them.
 bool postgresRequired();
 
+// A save refused because another clerk changed or deleted the record meanwhile, however the window names it.
+inline bool isRefusal(const QString& text) {
+    return text.contains(QStringLiteral("已被其他操作员")) &&
+           text.contains(QStringLiteral("您所做的更改未保存"));
+}
+
 } // namespace TestSupport
 
 // Skips (or, when required, fails) a test on PostgreSQL when no server is available.
