@@ -177,7 +177,9 @@ private:
 };
 } // namespace
 
-const QString kOperatorChanged = QStringLiteral("对不起，你的操作员帐号在登录后已被删除或修改，请重新登录!");
+// The login holds for the whole run: the clerk is told how to log in again.
+const QString kOperatorChanged = QStringLiteral(
+    "对不起，你的操作员帐号在登录后已被删除或修改，请重新登录!\n请先退出本程序，然后重新启动并登录!");
 
 QString fnFormName(const QWidget* frm) {
     if (!frm) return QString();

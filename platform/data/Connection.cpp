@@ -289,7 +289,7 @@ bool ConnectionState::linkDown() {
     bool ending = false;
     const PQnoticeReceiver previous = PQsetNoticeReceiver(conn, noteSessionEnd, &ending);
     const bool read = PQconsumeInput(conn) != 0;
-    if (read) PQisBusy(conn); // parses what was read
+    if (read) PQisBusy(conn);                     // parses what was read
     PQsetNoticeReceiver(conn, previous, nullptr); // libpq's own receiver takes no argument
     return !read || ending || PQstatus(conn) == CONNECTION_BAD;
 }
@@ -314,7 +314,8 @@ void ConnectionState::reopen() {
     try {
         connect();
     } catch (const DbError& e) {
-        throw DbError(DbError::Disconnected, QStringLiteral("连接数据库失败!\n") + firstLine(e.description()));
+        throw DbError(DbError::Disconnected,
+                      QStringLiteral("连接数据库失败!\n") + firstLine(e.description()));
     }
 }
 

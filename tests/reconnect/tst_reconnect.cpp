@@ -189,7 +189,12 @@ struct BoxAnswerer : QObject {
             box->setProperty("answered", true);
             texts << box->text();
             QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+            QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
             if (b) b->click();
+            // As a desktop does, the window the box belonged to is active again once it closes.
+            QTimer::singleShot(0, this, [owner] {
+                if (owner) owner->activateWindow();
+            });
         });
         timer.start(10);
     }
@@ -216,7 +221,9 @@ private slots:
         MIRT_NOTHROW(c.open(db.info()));
         c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER)"));
         c.execute(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
-        const auto n = [&] { return c.query(QStringLiteral("SELECT N FROM T WHERE ID = 1")).value(0).toInt(); };
+        const auto n = [&] {
+            return c.query(QStringLiteral("SELECT N FROM T WHERE ID = 1")).value(0).toInt();
+        };
 
         Platform::Recordset rs = c.query(QStringLiteral("SELECT N FROM T"));
         QVariant first = backend(c);
@@ -254,7 +261,8 @@ private slots:
         }
         c.rollback();
         QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 1);
-        MIRT_NOTHROW(c.beginTransaction(); c.execute(QStringLiteral("INSERT INTO T VALUES (4, 0)")); c.commit());
+        MIRT_NOTHROW(c.beginTransaction(); c.execute(QStringLiteral("INSERT INTO T VALUES (4, 0)"));
+                     c.commit());
         QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 2);
     }
 
@@ -364,8 +372,9 @@ private slots:
             QVERIFY(down.ok);
             typeSalary(sheet, QStringLiteral("7"));
             QVERIFY(rec.count() >= 1);
-            QVERIFY2(rec.messages().first().text.startsWith(QStringLiteral("保存数据失败！\n连接数据库失败!\n")),
-                     qPrintable(rec.messages().first().text));
+            QVERIFY2(
+                rec.messages().first().text.startsWith(QStringLiteral("保存数据失败！\n连接数据库失败!\n")),
+                qPrintable(rec.messages().first().text));
             verifyNoRightsMessage(rec);
             rec.clear();
 
@@ -484,22 +493,30 @@ private slots:
         for (const char* key : {"New", "Edit", "Deleted", "Search"})
             grant(3, QStringLiteral("frmPeople"), QLatin1String(key));
         loginAs(2);
-        BoxAnswerer boxes;
-        frmPeople* list = openList();
+        frmPeople* list = nullptr;
+        {
+            MsgBoxRecorder reminder; // the list's reminder of the ratios
+            list = openList();
+        }
         QVERIFY(list);
-        boxes.texts.clear(); // the list's reminder of the ratios
         {
             Connection other;
             other.open(strConnection);
             other.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
         }
+        BoxAnswerer boxes;
         list->GridDetail->setFocus();
         QTest::keyClick(list->GridDetail, Qt::Key_D, Qt::AltModifier);
         QTest::qWait(300);
-        qDebug() << boxes.texts;
         QCOMPARE(boxes.texts, QStringList{kOperatorChanged});
-        QVERIFY(kOperatorChanged.contains(QLatin1Char('\n')));
+        QCOMPARE(kOperatorChanged.split(QLatin1Char('\n')).size(), 2);
+        QVERIFY(kOperatorChanged.endsWith(QStringLiteral("请先退出本程序，然后重新启动并登录!")));
+        list->GridDetail->setFocus();
+        QTest::keyClick(list->GridDetail, Qt::Key_N, Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts, (QStringList{kOperatorChanged, kOperatorChanged}));
         QCOMPARE(rows(QStringLiteral("SELECT YXX FROM MIRTPEOPLE")), (QStringList{"0", "0"}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 2);
     }
 };
 
