@@ -69,8 +69,10 @@ void dropLinks(const QString& how, const Platform::ConnectionInfo& info) {
         "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() AND "
         "backend_type = 'client backend'");
     QVERIFY(admin.query(QStringLiteral("SELECT COUNT(*) ") + others).value(0).toInt() > 0);
-    admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
-    QTRY_COMPARE(admin.query(QStringLiteral("SELECT COUNT(*) ") + others).value(0).toInt(), 0);
+    // Ended again while any is left: one still starting up is not yet listed the first time.
+    QTRY_COMPARE((admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others),
+                  admin.query(QStringLiteral("SELECT COUNT(*) ") + others).value(0).toInt()),
+                 0);
 }
 
 void addDropRows() {
