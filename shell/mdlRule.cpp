@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 namespace MirtManage {
 
@@ -19,6 +20,8 @@ namespace {
 const QString kExitKey = QStringLiteral("Exit");
 const QString kWindowRefused = QStringLiteral("对不起，你没有使用该窗口的权限!");
 const QString kButtonRefused = QStringLiteral("对不起，你没有权限使用此项功能！");
+// Grants that could not be read are neither granted nor refused: the clerk is told why.
+const QString kUnreadable = QStringLiteral("无法读取数据库！");
 
 // The window's command buttons: named push buttons only; unnamed ones are parts of other controls.
 QList<QPushButton*> commandButtons(QWidget* frm) {
@@ -43,8 +46,10 @@ QSet<const QWidget*>& checking() {
 enum class Decision { Granted, NoGrant, OperatorChanged, Unreadable };
 
 // The group's grants for the module as they stand now, read together with the logged-in operator's row:
-// an operator deleted, or whose code or group changed since the login, holds nothing.
-Decision readGrants(int intGroupId, const QString& moduleCode, QSet<QString>* granted) {
+// an operator deleted, or whose code or group changed since the login, holds nothing. A failed read
+// leaves its reason in `failure`.
+Decision readGrants(int intGroupId, const QString& moduleCode, QSet<QString>* granted,
+                    QString* failure = nullptr) {
     try {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral(
@@ -61,7 +66,8 @@ Decision readGrants(int intGroupId, const QString& moduleCode, QSet<QString>* gr
             if (granted) granted->insert(rs.value(QStringLiteral("FUNC_CODE")).toString());
         }
         return found ? Decision::Granted : Decision::NoGrant;
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
+        if (failure) *failure = e.description();
         return Decision::Unreadable; // grants that cannot be read grant nothing
     }
 }
@@ -72,6 +78,7 @@ void refuse(const QString& message, const QString& title) {
 
 struct Refusal {
     QString text, title;
+    bool keepsButton = false; // the grants could not be read: the button is left as it was
     bool isEmpty() const { return text.isEmpty(); }
 };
 
@@ -80,10 +87,25 @@ struct Refusal {
 // last check.
 Refusal pressRefusal(const QString& moduleCode, const QString& funcCode) {
     QSet<QString> granted;
-    if (readGrants(intGroupId, moduleCode, &granted) == Decision::OperatorChanged)
+    QString failure;
+    switch (readGrants(intGroupId, moduleCode, &granted, &failure)) {
+    case Decision::OperatorChanged:
         return {kOperatorChanged, QStringLiteral("系统提示")};
+    case Decision::Unreadable:
+        return {Platform::withReason(kUnreadable, failure), QStringLiteral("系统提示"), true};
+    default:
+        break;
+    }
     if (!granted.contains(funcCode)) return {kButtonRefused, QStringLiteral("提示信息")};
     return {};
+}
+
+// Whether the window checked under moduleCode is open already (the check of its activation), rather
+// than about to open.
+bool isOpenWindow(const QString& moduleCode) {
+    for (const QWidget* w : Platform::loadedForms())
+        if (fnFormName(w) == moduleCode) return true;
+    return false;
 }
 
 // Checks a command button's grant again as it is pressed. Every press (mouse, keys, shortcuts and
@@ -98,6 +120,16 @@ public:
         connect(button, &QAbstractButton::pressed, this, [this, button] {
             const Refusal refusal = pressRefusal(m_moduleCode, button->objectName());
             if (refusal.isEmpty()) return;
+            if (refusal.keepsButton) {
+                // No longer down, the button ignores the release; its click() emits on regardless, so it
+                // is silent until this press has passed: until the event loop is back, or the next press.
+                m_heldForPress = true;
+                button->blockSignals(true);
+                button->setDown(false);
+                refuse(refusal.text, refusal.title);
+                QTimer::singleShot(0, this, [this, button] { release(button); });
+                return;
+            }
             // Silenced before the message, whose own event loop could deliver the release.
             m_silenced = true;
             button->blockSignals(true);
@@ -119,17 +151,35 @@ protected:
             m_silenced = false;
             watched->blockSignals(false);
         }
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+            release(watched);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    void release(QObject* button) {
+        if (!m_heldForPress) return;
+        m_heldForPress = false;
+        if (!m_silenced) button->blockSignals(false);
+    }
+    bool m_heldForPress = false;
     static inline const QString kName = QStringLiteral("rightsPressGuard");
     QString m_moduleCode;
     bool m_silenced = false;
 };
 } // namespace
 
-const QString kOperatorChanged = QStringLiteral("对不起，你的操作员帐号在登录后已被删除或修改，请重新登录!");
+// The login holds for the whole run: the clerk is told how to log in again.
+const QString kOperatorChanged = QStringLiteral(
+    "对不起，你的操作员帐号在登录后已被删除或修改，请重新登录!\n请先退出本程序，然后重新启动并登录!");
 
 QString fnFormName(const QWidget* frm) {
     if (!frm) return QString();
@@ -149,10 +199,16 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
 
     const QString moduleCode = strModuleCode.isEmpty() ? fnFormName(frm) : strModuleCode;
     QSet<QString> granted;
-    const Decision decision = readGrants(intGroupId, moduleCode, &granted);
+    QString failure;
+    const Decision decision = readGrants(intGroupId, moduleCode, &granted, &failure);
     if (decision == Decision::OperatorChanged) {
         refuse(kOperatorChanged, QStringLiteral("系统提示"));
         return false;
+    }
+    if (decision == Decision::Unreadable) {
+        refuse(Platform::withReason(kUnreadable, failure), QStringLiteral("系统提示"));
+        // A window already open stays as it was; one about to open does not open unchecked.
+        return isOpenWindow(moduleCode);
     }
     if (decision != Decision::Granted) {
         refuse(kWindowRefused, QStringLiteral("系统提示"));
@@ -174,7 +230,7 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
             if (key == kExitKey) return true;
             const Refusal refusal = pressRefusal(moduleCode, key);
             if (refusal.isEmpty()) return true;
-            if (guarded) guarded->setButtonEnabled(key, false);
+            if (guarded && !refusal.keepsButton) guarded->setButtonEnabled(key, false);
             refuse(refusal.text, refusal.title);
             return false;
         });
@@ -183,13 +239,14 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
 }
 
 bool fnCheckOperator() {
-    const Decision decision = readGrants(intGroupId, QString(), nullptr);
+    QString failure;
+    const Decision decision = readGrants(intGroupId, QString(), nullptr, &failure);
     if (decision == Decision::OperatorChanged) {
         refuse(kOperatorChanged, QStringLiteral("系统提示"));
         return false;
     }
     if (decision == Decision::Unreadable) {
-        refuse(kWindowRefused, QStringLiteral("系统提示"));
+        refuse(Platform::withReason(kUnreadable, failure), QStringLiteral("系统提示"));
         return false;
     }
     return true;

@@ -29,11 +29,14 @@ extern const QString kOperatorChanged;
 // returns true. Each of those buttons asks again, the same way, when it is pressed: a refused press
 // shows the message, disables the button and runs nothing. The window framework runs the check
 // (formCheck) before the window loads and on every activation, and unloads a refused window.
+// Grants that cannot be read (the database busy, the server gone) refuse nothing and grant nothing: the
+// message says the database could not be read and why; a window not yet open stays closed (false), an
+// open one and its buttons stay as they were (true), and a press so checked runs nothing.
 bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = QString());
 
 // For the windows open to one operator rather than to a grant: false, with kOperatorChanged shown, when
-// the logged-in operator's row no longer has the number, code and group of the login (the window refusal
-// when it cannot be read); otherwise true.
+// the logged-in operator's row no longer has the number, code and group of the login (false, with why the
+// database could not be read, when it cannot be read); otherwise true.
 bool fnCheckOperator();
 
 // One button as the catalogue records it.

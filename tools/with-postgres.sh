@@ -33,12 +33,22 @@ chmod 600 "$work/pw"
 [ "$(id -u)" = 0 ] && chown postgres: "$work/pw"
 "${as_pg[@]}" "$pgbin/initdb" -D "$work/data" -U "$user" --pwfile="$work/pw" -A scram-sha-256 -E UTF8 \
     --locale=C.UTF-8 >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log" >&2; exit 1; }
-"${as_pg[@]}" "$pgbin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $work -c fsync=off -c max_connections=200" start >/dev/null \
+options="-c listen_addresses=127.0.0.1 -p $port -k $work -c fsync=off -c max_connections=200"
+"${as_pg[@]}" "$pgbin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 60 -o "$options" start >/dev/null \
     || { cat "$work/server.log" >&2; exit 1; }
 
+# Tests of a lost connection stop, start or restart this server: "$work/pgctl stop|start|restart". They
+# run alone (CTest's RUN_SERIAL), since every other client loses its connection too.
+{
+    echo '#!/bin/sh'
+    printf 'exec %s %q -D %q -l %q -w -t 60 -m fast -o %q "$1" >/dev/null\n' "${as_pg[*]}" "$pgbin/pg_ctl" \
+        "$work/data" "$work/server.log" "$options"
+} > "$work/pgctl"
+chmod 755 "$work/pgctl"
+
 export MIRT_TEST_PG_HOST=127.0.0.1 MIRT_TEST_PG_PORT=$port MIRT_TEST_PG_USER=$user \
-    MIRT_TEST_PG_PASSWORD=$password MIRT_TEST_PG_ADMINDB=postgres MIRT_TEST_REQUIRE_PG=1
+    MIRT_TEST_PG_PASSWORD=$password MIRT_TEST_PG_ADMINDB=postgres MIRT_TEST_REQUIRE_PG=1 \
+    MIRT_TEST_PG_CTL=$work/pgctl
 set +e
 "$@"
 status=$?

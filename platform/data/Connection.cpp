@@ -17,6 +17,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -60,17 +62,24 @@ QString numberedPlaceholders(const QString& sql) {
     return out;
 }
 
+// libpq's own connection behind a PostgreSQL connection; nullptr for another engine or none open.
+PGconn* pgConnOf(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle type is named after libpq's struct.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 // PostgreSQL runs every statement of a text sent without bound values, and Qt's prepare sends
 // "PREPARE ... AS <text>" the same way, so a text holding ";" is first parsed by the server through the
 // protocol's own prepare, which refuses a second statement and runs nothing. No ";", no second statement.
 void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound) {
     if (!sql.contains(QLatin1Char(';'))) return;
-    const QVariant handle = db.driver()->handle();
-    // The driver's handle type is named after libpq's struct.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        throw DbError(-1, QStringLiteral("一次只能执行一条 SQL 语句"));
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = pgConnOf(db);
+    if (!conn) throw DbError(-1, QStringLiteral("一次只能执行一条 SQL 语句"));
     const QByteArray text = (bound ? numberedPlaceholders(sql) : sql).toUtf8();
     PGresult* result = PQprepare(conn, "", text.constData(), 0, nullptr);
     const bool refused = PQresultStatus(result) != PGRES_COMMAND_OK &&
@@ -79,6 +88,24 @@ void requireOneStatement(const QSqlDatabase& db, const QString& sql, bool bound)
     PQclear(result);
     // Other failures (an unknown table, a parameter type the server cannot guess) are left to the run itself.
     if (refused) throw DbError(-1, reason.isEmpty() ? QStringLiteral("一次只能执行一条 SQL 语句") : reason);
+}
+
+// Only a statement that reads may be sent again after the link dropped under it: a write may have been
+// done before the answer was lost.
+bool onlyReads(const QString& sql) {
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+// Notes a message of the server that ends the session (FATAL, PANIC) arriving on an idle link.
+void noteSessionEnd(void* ending, const PGresult* message) {
+    const char* severity = PQresultErrorField(message, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (!severity) severity = PQresultErrorField(message, PG_DIAG_SEVERITY);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        *static_cast<bool*>(ending) = true;
+}
+
+QString firstLine(const QString& text) {
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
@@ -148,7 +175,6 @@ const QHash<QString, QMetaType::Type>& ConnectionState::columnTypesOf(const QStr
 }
 
 Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
-    if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
     QSqlQuery q = prepared(db(), sql, params, info.kind);
     Recordset rs;
     QSqlRecord rec = q.record();
@@ -178,6 +204,161 @@ Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
     return rs;
 }
 
+void ConnectionState::connect() {
+    name = nextName();
+    QSqlDatabase db;
+    if (info.kind == DbSqlite) {
+        const QFileInfo file(info.filePath);
+        if (info.filePath.isEmpty() || !file.isFile()) {
+            name.clear();
+            throw DbError(-1, QStringLiteral("数据库文件不存在：%1").arg(info.filePath));
+        }
+        // A file or folder we may not write is opened for reading only, so it can still be looked up in.
+        readOnly = !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, info.busyTimeoutMs));
+        if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (immutable) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+        } else {
+            db.setDatabaseName(info.filePath);
+        }
+        db.setConnectOptions(options);
+    } else if (info.kind == DbPostgres) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(info.host());
+        db.setPort(info.port());
+        db.setDatabaseName(info.database);
+        db.setUserName(info.user);
+        db.setPassword(info.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, info.connectTimeout)));
+    } else {
+        name.clear();
+        throw DbError(-1, QStringLiteral("不支持的数据库类型：%1").arg(info.kind));
+    }
+    if (!db.open()) {
+        DbError error = DbError::fromSql(db.lastError());
+        db = QSqlDatabase();
+        disconnect();
+        throw error;
+    }
+    try {
+        if (info.kind == DbSqlite) {
+            if (!readOnly) run(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            run(QStringLiteral("PRAGMA foreign_keys=ON"), {});
+            run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}); // an unreadable file fails here
+        } else {
+            run(QStringLiteral("SET standard_conforming_strings = on"), {});
+            run(QStringLiteral("SET client_min_messages = warning"), {});
+            // A row locked by another client fails within the wait SQLite allows, not after it is released;
+            // the statement limit lies far above any report's run.
+            run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, info.busyTimeoutMs)), {});
+            run(QStringLiteral("SET statement_timeout = %1").arg(kStatementLimitMs), {});
+        }
+    } catch (...) {
+        db = QSqlDatabase(); // no handle may outlive the removal of the connection
+        disconnect();
+        throw;
+    }
+}
+
+void ConnectionState::disconnect() {
+    if (name.isEmpty()) return;
+    {
+        QSqlDatabase db = this->db();
+        if (db.isValid()) db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    name.clear();
+}
+
+// Whether the server has ended this idle link. A session the server ends (a restart, a backend ended)
+// has sent why and closed its side, so an idle link with something to read is looked at before anything
+// is sent: a statement is never sent into a link already gone.
+bool ConnectionState::linkDown() {
+    PGconn* conn = pgConnOf(db());
+    if (!conn || PQstatus(conn) == CONNECTION_BAD) return true;
+    const int socket = PQsocket(conn);
+    if (socket < 0) return true;
+    pollfd waiting{socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) <= 0) return false;
+    // What an idle link hears is the server's reason for ending the session (its closing may follow a
+    // moment later), or a notice of no matter.
+    bool ending = false;
+    const PQnoticeReceiver previous = PQsetNoticeReceiver(conn, noteSessionEnd, &ending);
+    const bool read = PQconsumeInput(conn) != 0;
+    if (read) PQisBusy(conn);                     // parses what was read
+    PQsetNoticeReceiver(conn, previous, nullptr); // libpq's own receiver takes no argument
+    return !read || ending || PQstatus(conn) == CONNECTION_BAD;
+}
+
+// After a failed statement: whether the link went with it.
+bool ConnectionState::linkLost() const {
+    if (info.kind != DbPostgres) return false;
+    PGconn* conn = pgConnOf(db());
+    return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+DbError ConnectionState::lostError(const DbError& error) const {
+    QString reason = firstLine(error.description());
+    // A link found gone before sending leaves the driver without a text of its own: libpq has one.
+    if (reason.isEmpty() || reason == QLatin1String("未知数据库错误"))
+        if (PGconn* conn = pgConnOf(db())) reason = firstLine(QString::fromLocal8Bit(PQerrorMessage(conn)));
+    return DbError(DbError::Disconnected, QStringLiteral("与数据库的连接已断开\n") + reason);
+}
+
+void ConnectionState::reopen() {
+    disconnect();
+    try {
+        connect();
+    } catch (const DbError& e) {
+        throw DbError(DbError::Disconnected,
+                      QStringLiteral("连接数据库失败!\n") + firstLine(e.description()));
+    }
+}
+
+// A PostgreSQL link the server dropped is opened again before the next statement; never inside a
+// transaction, whose work went with the link.
+void ConnectionState::revive() {
+    if (info.kind != DbPostgres || inTransaction || !linkDown()) return;
+    reopen();
+}
+
+Recordset ConnectionState::read(const QString& sql, const QVariantList& params) {
+    if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
+    revive();
+    try {
+        return run(sql, params);
+    } catch (const DbError& e) {
+        if (!linkLost()) throw;
+        if (inTransaction || !onlyReads(sql)) throw lostError(e);
+    }
+    // The link dropped under a read (the network, or a restart not yet heard of): once more, anew.
+    reopen();
+    try {
+        return run(sql, params);
+    } catch (const DbError& e) {
+        if (linkLost()) throw lostError(e);
+        throw;
+    }
+}
+
+int ConnectionState::write(const QString& sql, const QVariantList& params) {
+    if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
+    revive();
+    try {
+        QSqlQuery q = prepared(db(), sql, params, info.kind);
+        const int affected = q.numRowsAffected();
+        q.finish();
+        return affected;
+    } catch (const DbError& e) {
+        if (linkLost()) throw lostError(e);
+        throw;
+    }
+}
+
 Connection::Connection() : d(std::make_shared<ConnectionState>()) {}
 
 Connection::~Connection() {
@@ -199,73 +380,16 @@ void Connection::openWith(const ConnectionInfo& info, bool immutable) {
     close();
     d = std::make_shared<ConnectionState>();
     d->info = info;
-    d->name = nextName();
-    QSqlDatabase db;
-    if (info.kind == DbSqlite) {
-        const QFileInfo file(info.filePath);
-        if (info.filePath.isEmpty() || !file.isFile())
-            throw DbError(-1, QStringLiteral("数据库文件不存在：%1").arg(info.filePath));
-        // A file or folder we may not write is opened for reading only, so it can still be looked up in.
-        d->readOnly = !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, info.busyTimeoutMs));
-        if (d->readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        if (immutable) {
-            options += QStringLiteral(";QSQLITE_OPEN_URI");
-            db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                               QStringLiteral("?immutable=1"));
-        } else {
-            db.setDatabaseName(info.filePath);
-        }
-        db.setConnectOptions(options);
-    } else if (info.kind == DbPostgres) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name);
-        db.setHostName(info.host());
-        db.setPort(info.port());
-        db.setDatabaseName(info.database);
-        db.setUserName(info.user);
-        db.setPassword(info.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, info.connectTimeout)));
-    } else {
-        throw DbError(-1, QStringLiteral("不支持的数据库类型：%1").arg(info.kind));
-    }
-    if (!db.open()) {
-        DbError error = DbError::fromSql(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(d->name);
-        throw error;
-    }
+    d->immutable = immutable;
+    d->connect();
     d->open = true;
-    try {
-        if (info.kind == DbSqlite) {
-            if (!d->readOnly) d->run(QStringLiteral("PRAGMA journal_mode=WAL"), {});
-            d->run(QStringLiteral("PRAGMA foreign_keys=ON"), {});
-            d->run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}); // an unreadable file fails here
-        } else {
-            d->run(QStringLiteral("SET standard_conforming_strings = on"), {});
-            d->run(QStringLiteral("SET client_min_messages = warning"), {});
-            // A row locked by another client fails within the wait SQLite allows, not after it is released;
-            // the statement limit lies far above any report's run.
-            d->run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, info.busyTimeoutMs)), {});
-            d->run(QStringLiteral("SET statement_timeout = %1").arg(kStatementLimitMs), {});
-        }
-    } catch (...) {
-        db = QSqlDatabase(); // no handle may outlive the removal of the connection
-        close();
-        throw;
-    }
 }
 
 void Connection::close() {
-    if (!d || d->name.isEmpty()) return;
+    if (!d) return;
     if (d->inTransaction) rollback();
-    {
-        QSqlDatabase db = d->db();
-        if (db.isValid()) db.close();
-    }
-    QSqlDatabase::removeDatabase(d->name);
+    d->disconnect();
     d->open = false;
-    d->name.clear();
 }
 
 bool Connection::isOpen() const {
@@ -285,17 +409,13 @@ QSqlDatabase Connection::database() const {
 }
 
 Recordset Connection::query(const QString& sql, const QVariantList& params) const {
-    Recordset rs = d->run(sql, params);
+    Recordset rs = d->read(sql, params);
     rs.m_source = d;
     return rs;
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
-    if (!isOpen()) throw DbError(-1, QStringLiteral("数据库连接未打开"));
-    QSqlQuery q = prepared(d->db(), sql, params, d->info.kind);
-    int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    return d->write(sql, params);
 }
 
 void Connection::beginTransaction() {
@@ -315,7 +435,9 @@ void Connection::commit() {
 void Connection::rollback() {
     if (!d || !d->inTransaction) return;
     d->inTransaction = false;
-    QSqlQuery q(d->db());
+    const QSqlDatabase db = d->db();
+    if (!db.isValid()) return;
+    QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK"));
     q.finish();
 }

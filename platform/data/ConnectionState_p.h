@@ -1,5 +1,6 @@
 #pragma once
 #include "Connection.h"
+#include "DbError.h"
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -11,14 +12,33 @@ struct ConnectionState {
     ConnectionInfo info;
     bool open = false;
     bool inTransaction = false;
-    bool readOnly = false; // SQLite file or folder not writable: opened for reading only
+    bool readOnly = false;  // SQLite file or folder not writable: opened for reading only
+    bool immutable = false; // SQLite file read as it stands (a folder without room for its index)
     // SQLite keeps dates as text; the declared column kind tells which columns are dates, and which
     // numeric columns the driver would otherwise report as text (DOUBLE PRECISION, BIGINT, DECIMAL).
     QHash<QString, QHash<QString, QMetaType::Type>> sqliteColumnTypes;
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
     const QHash<QString, QMetaType::Type>& columnTypesOf(const QString& table);
+
+    // Opens the driver's connection under a new name and prepares its session. Throws DbError, with
+    // nothing left registered.
+    void connect();
+    void disconnect();
+
+    // A statement that reads, run once more on a reopened connection when the server dropped the link.
+    Recordset read(const QString& sql, const QVariantList& params);
+    // A statement that may write: sent only over a link not known to be dropped, never sent twice.
+    int write(const QString& sql, const QVariantList& params);
+    // One try, as it stands.
     Recordset run(const QString& sql, const QVariantList& params);
+
+private:
+    void revive();
+    void reopen();
+    bool linkDown();
+    bool linkLost() const;
+    DbError lostError(const DbError& error) const;
 };
 
 } // namespace Platform

@@ -17,6 +17,10 @@ public:
     // another row already holds), on both engines. Its description is the program's own, never the
     // server's text: the saving dialog names what already exists.
     static constexpr int Duplicate = 3022;
+    // The number of every failure of the link to the server itself: it was dropped (a server restart, a
+    // backend ended, the network) while a statement ran, or could not be opened again. The description
+    // says which, with the server's reason on the next line.
+    static constexpr int Disconnected = 3151;
 
     DbError(int number, QString description);
     static DbError fromSql(const QSqlError& error);
@@ -24,6 +28,7 @@ public:
     int number() const { return m_number; }
     bool isBusy() const { return m_number == Busy; }
     bool isDuplicate() const { return m_number == Duplicate; }
+    bool isDisconnected() const { return m_number == Disconnected; }
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 

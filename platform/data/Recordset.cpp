@@ -250,7 +250,7 @@ void Recordset::applyFilter() {
 void Recordset::requery() {
     auto source = m_source.lock();
     if (!source) throw DbError(3704, QStringLiteral("对象关闭时，不允许操作"));
-    Recordset fresh = source->run(m_sql, m_params);
+    Recordset fresh = source->read(m_sql, m_params);
     m_names = fresh.m_names;
     m_types = fresh.m_types;
     m_blocks = fresh.m_blocks;
