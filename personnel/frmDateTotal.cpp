@@ -63,6 +63,8 @@ frmDateTotal::frmDateTotal() {
     QWidget::setTabOrder(dtStart, dtEnd);
     QWidget::setTabOrder(dtEnd, cmdOK);
     QWidget::setTabOrder(cmdOK, cmdCancel);
+    // The window opens on the first of its Tab order, the chosen option, not on the first date box.
+    optBefore->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -91,6 +93,8 @@ void frmDateTotal::cmdOK_Click() {
         list->setSqlCondition({condition, {}});
         list->fnFillContent(QString());
     }
+    // Applied: Esc may close the window again.
+    Platform::markInputUnchanged(this);
 }
 
 void frmDateTotal::cmdCancel_Click() {

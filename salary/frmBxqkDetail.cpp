@@ -227,6 +227,7 @@ void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
             setPreBxdh(QString());
             txtBdbh->setFocus();
             setIsNew(true);
+            Platform::markInputUnchanged(this); // what the person's policy starts from
             return;
         }
         const QString number = rs.value(QStringLiteral("BD_BH")).toString();
@@ -243,6 +244,7 @@ void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
         m_loaded.take(rs);
         setPreBxdh(number);
         setIsNew(false);
+        Platform::markInputUnchanged(this); // the stored policy: Esc may leave it as it is
     } catch (const Platform::DbError& e) {
         loadFailed(e.description());
     }
@@ -309,6 +311,7 @@ void frmBxqkDetail::fnSaveData() {
             setIsNew(false);
             setCurrentId(id);
             setPreBxdh(number);
+            Platform::markInputUnchanged(this);
             inform(QStringLiteral("新增保单成功!"));
         } else {
             Platform::Transaction t(strConnection);
@@ -320,6 +323,7 @@ void frmBxqkDetail::fnSaveData() {
             t.commit();
             m_loaded = written;
             setPreBxdh(number);
+            Platform::markInputUnchanged(this);
             inform(QStringLiteral("修改保单成功!"));
         }
     } catch (const Platform::DbError& e) {

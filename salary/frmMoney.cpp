@@ -41,12 +41,12 @@ frmMoney::frmMoney() {
     dtEndDate = Platform::makeDatePicker(Frame1, "dtEndDate");
     txtYcq = new QLineEdit(QStringLiteral("24"), Frame1);
     txtYcq->setObjectName(QStringLiteral("txtYcq"));
-    txtYcq->setReadOnly(true);
-    UpDown1 = new QSpinBox(Frame1); // only its arrows show: the days are in txtYcq
+    UpDown1 = new QSpinBox(Frame1); // only its arrows show: the days are typed and read in txtYcq
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1, 31);
     UpDown1->setValue(24);
     UpDown1->setFixedWidth(Platform::twips(300));
+    Platform::installSteppedBox(txtYcq, UpDown1);
     cmbJkcj = new QComboBox(Frame1);
     cmbJkcj->setObjectName(QStringLiteral("cmbJkcj"));
     cmbJkcj->addItems({QStringLiteral("所有人员"), QStringLiteral("残疾人员"), QStringLiteral("健康人员")});
@@ -88,8 +88,6 @@ frmMoney::frmMoney() {
 
     m_months->onYearChanged([this] { cmbYear_Click(); });
     m_months->onMonthChanged([this] { cmbMonth_Click(); });
-    connect(UpDown1, &QSpinBox::valueChanged, this,
-            [this](int value) { txtYcq->setText(QString::number(value)); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });

@@ -39,21 +39,14 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
     Label1->setObjectName(QStringLiteral("Label1"));
     txtWidth = new QLineEdit(this);
     txtWidth->setObjectName(QStringLiteral("txtWidth"));
-    txtWidth->setReadOnly(true);
-    // The spinner only steps: its value is shown in the box beside it, which the operator cannot type in.
+    // The spinner only shows its arrows: the width is typed, stepped and read in the box beside it, the Tab
+    // stop between the name and OK.
     UpDown1 = new QSpinBox(this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1, 20);
     UpDown1->setSingleStep(1);
     UpDown1->setFixedWidth(Platform::twips(255) + 4);
-    UpDown1->setFocusPolicy(Qt::NoFocus);
-    if (auto* own = UpDown1->findChild<QLineEdit*>()) {
-        own->setReadOnly(true);
-        own->setFocusPolicy(Qt::NoFocus);
-    }
-    // The width box is the Tab stop between the name and OK; Up and Down there step the spinner.
-    txtWidth->setFocusPolicy(Qt::StrongFocus);
-    Platform::installSpinnerKeys(txtWidth, UpDown1);
+    Platform::installSteppedBox(txtWidth, UpDown1);
 
     const Platform::OkCancel buttons = Platform::makeOkCancel(this);
     cmdOK = buttons.ok;
@@ -76,7 +69,6 @@ frmMoneyStructDetail::frmMoneyStructDetail() {
     setMinimumWidth(Platform::twips(4200));
 
     connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { txtWidth->setText(QString::number(v)); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { fnSaveStruct(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Platform::unloadForm(this); });
 }

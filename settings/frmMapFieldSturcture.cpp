@@ -112,7 +112,7 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
     // WIDTH is a whole number: no decimal point, and no more digits than any integer column holds.
     txtWidth->setMaxLength(9);
 
-    Platform::setCancelButton(this, cmdCancel);
+    Platform::setCancelButton(this, cmdCancel, true); // each cell is written as it is edited
 
     connect(cmbContent, &QComboBox::currentIndexChanged, this, [this] { cmbContent_Click(); });
     connect(gridContent, &MirtDisplayGrid::DisplayGrid::ItemClick, this, [this] { gridContent_ItemClick(); });

@@ -31,14 +31,13 @@ std::pair<QLineEdit*, QSpinBox*> fnAddStepped(QWidget* parent, QGridLayout* grid
                                               int lowest, int highest) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(boxName));
-    box->setReadOnly(true);
     auto* up = new QSpinBox(parent);
     up->setObjectName(QLatin1String(upName));
     up->setFixedWidth(Platform::twips(300));
     up->setRange(lowest, highest);
     up->setValue(lowest);
-    QObject::connect(up, &QSpinBox::valueChanged, box,
-                     [box](int value) { box->setText(QString::number(value)); });
+    box->setText(QString::number(lowest));
+    Platform::installSteppedBox(box, up);
     grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column);
     grid->addWidget(box, row, column + 1);
     grid->addWidget(up, row, column + 2);

@@ -1,6 +1,6 @@
 #pragma once
 // The one COMPANYINFO row that the company, warning-line and retirement-age dialogs edit, and the numeric
-// boxes of the latter two: a read-only box beside an unbound stepper.
+// boxes of the latter two: a number box beside a stepper.
 #include "data/LoadedRow.h"
 #include "data/Recordset.h"
 
@@ -19,9 +19,9 @@ namespace MirtManage {
 // Platform::DbError (the dialogs then open with their defaults, and a later save changes no row and says so).
 Platform::Recordset fnOpenCompanyInfo();
 
-// One row of `grid` (laid out on `parent`) from `column` on: the caption, a box that takes no typing and its
-// stepper (only its arrows show; `lowest` to `highest`, at `lowest`), each change of which writes its value
-// into the box.
+// One row of `grid` (laid out on `parent`) from `column` on: the caption, a number box and its stepper (only
+// its arrows show; `lowest` to `highest`, at `lowest`), joined by Platform::installSteppedBox: the box takes
+// typing, Up and Down and paste within the stepper's bounds, and each step writes its value into the box.
 std::pair<QLineEdit*, QSpinBox*> fnAddStepped(QWidget* parent, QGridLayout* grid, int row, int column,
                                               const char* caption, const char* boxName, const char* upName,
                                               int lowest, int highest);

@@ -1,30 +1,40 @@
 #include "Behaviours.h"
 
 #include "KeyedToolBar.h"
+#include "MsgBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
 
 namespace Platform {
 
 namespace {
+bool finishSteppedTyping(QWidget* focus);
+
 // A box whose text entering it leaves unselected.
 constexpr char kKeepsCursor[] = "mirtKeepsCursorOnEntry";
 // How often a window has been activated since it was shown.
@@ -249,6 +259,8 @@ protected:
             if (std::function<void()> run = mnemonicCommand(focus, letter)) {
                 event->accept();
                 m_swallow = letter;
+                // The command reads what a number box holds: its typing is taken first, or refused.
+                finishSteppedTyping(focus);
                 run();
                 return true;
             }
@@ -310,40 +322,278 @@ void installEnterToTab(const QList<QWidget*>& fields) {
 }
 
 namespace {
-class SpinnerKeys : public QObject {
+constexpr char kSteppedBox[] = "mirtSteppedBox";
+
+// A number typed or pasted: digits (of any script) with blanks around them and an optional sign; nullopt
+// for anything else, or a number too long to be one.
+std::optional<qlonglong> wholeNumber(const QString& typed) {
+    const QString text = typed.trimmed();
+    QString digits;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
+            digits += c;
+        } else if (c.isDigit()) {
+            digits += QChar(u'0' + c.digitValue());
+        } else {
+            return std::nullopt;
+        }
+    }
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(value) : std::nullopt;
+}
+
+class SteppedBox : public QObject {
 public:
-    SpinnerKeys(QWidget* box, QAbstractSpinBox* spinner) : QObject(box), m_spinner(spinner) {}
+    SteppedBox(QLineEdit* box, QSpinBox* spinner) : QObject(box), m_box(box), m_spinner(spinner) {
+        box->setProperty(kSteppedBox, QVariant::fromValue<QObject*>(this));
+        box->setReadOnly(false);
+        box->setFocusPolicy(Qt::StrongFocus);
+        // The spinner shows its arrows only: the box is where the value is typed and read.
+        spinner->setFocusPolicy(Qt::NoFocus);
+        if (QLineEdit* own = spinner->findChild<QLineEdit*>()) {
+            own->setReadOnly(true);
+            own->setFocusPolicy(Qt::NoFocus);
+        }
+        m_last = box->text();
+        // A change not typed (the spinner's, the window's own) is the box's value from then on.
+        connect(box, &QLineEdit::textEdited, this, [this] { m_typing = true; });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!m_typing) m_last = text;
+        });
+        connect(spinner, &QSpinBox::valueChanged, this, [this](int value) { show(value); });
+        box->installEventFilter(this);
+        spinner->installEventFilter(this);
+    }
+
+    // Ends the typing: takes the number typed, or refuses it. False when it was refused.
+    bool finishTyping() {
+        if (!m_typing) return true;
+        return take(m_box->text());
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !m_spinner || !m_spinner->isEnabled()) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & ~Qt::KeypadModifier) return false;
-        if (key->key() == Qt::Key_Up) {
-            m_spinner->stepUp();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_box) {
+            // An arrow of the spinner steps from the number typed, once it is taken.
+            if (event->type() == QEvent::MouseButtonPress) finishTyping();
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride:
+            // A command key (OK's Alt+O) reads the box, as a click does: what was typed is taken, or refused
+            // and the last value shown again, first.
+            if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) finishTyping();
+            return false;
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                finishTyping();
+            return false;
+        case QEvent::ContextMenu:
+            contextMenu(static_cast<QContextMenuEvent*>(event));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyPress(QKeyEvent* key) {
+        const bool shiftInsert = key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier;
+        if (key->matches(QKeySequence::Paste) || shiftInsert) {
+            paste();
             return true;
         }
-        if (key->key() == Qt::Key_Down) {
-            m_spinner->stepDown();
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        int steps = 0;
+        switch (key->key()) {
+        case Qt::Key_Up:
+            steps = 1;
+            break;
+        case Qt::Key_Down:
+            steps = -1;
+            break;
+        case Qt::Key_PageUp:
+            steps = 10;
+            break;
+        case Qt::Key_PageDown:
+            steps = -10;
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A refused number keeps the focus here, to be typed again.
+            return !finishTyping();
+        default:
+            break;
+        }
+        if (steps != 0 && mods == Qt::NoModifier) {
+            if (m_spinner && m_spinner->isEnabled() && finishTyping()) {
+                m_spinner->stepBy(steps);
+                m_box->selectAll();
+            }
+            return true;
+        }
+        const QString text = key->text();
+        if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+            text.at(0).isPrint()) {
+            if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })) return false;
+            QApplication::beep(); // only digits are typed into a number box
             return true;
         }
         return false;
     }
 
-private:
-    QPointer<QAbstractSpinBox> m_spinner;
+    void paste() {
+        const QString text = QGuiApplication::clipboard()->text().trimmed();
+        if (!text.isEmpty()) take(text);
+    }
+
+    void contextMenu(QContextMenuEvent* event) {
+        // The box's own menu, with its paste taking the number whole.
+        QMenu* menu = m_box->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString pasteText = QLineEdit::tr("&Paste");
+        for (QAction* action : menu->actions()) {
+            if (!action->text().startsWith(pasteText)) continue;
+            action->setObjectName(QStringLiteral("edit-paste"));
+            action->disconnect(m_box);
+            action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+            connect(action, &QAction::triggered, this, [this] { paste(); });
+        }
+        menu->popup(event->globalPos());
+        event->accept();
+    }
+
+    // Takes `text` as the box's number, or refuses it and shows the last value again.
+    bool take(const QString& text) {
+        m_typing = false;
+        const std::optional<qlonglong> number = wholeNumber(text);
+        if (!m_spinner || !number || *number < m_spinner->minimum() || *number > m_spinner->maximum()) {
+            m_box->setText(m_last);
+            const QString shown = text.trimmed();
+            msgBox(QStringLiteral("数值输入有误：") +
+                       (shown.size() > 12 ? shown.left(12) + QStringLiteral("…") : shown) +
+                       QStringLiteral("\n请输入%1到%2之间的整数！")
+                           .arg(m_spinner ? m_spinner->minimum() : 0)
+                           .arg(m_spinner ? m_spinner->maximum() : 0),
+                   MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+            if (m_box->hasFocus()) m_box->selectAll();
+            return false;
+        }
+        m_spinner->setValue(int(*number));
+        show(int(*number)); // also when the spinner held it already
+        return true;
+    }
+
+    void show(int value) {
+        m_typing = false;
+        m_box->setText(QString::number(value));
+    }
+
+    QLineEdit* m_box;
+    QPointer<QSpinBox> m_spinner;
+    QString m_last;        // the value the box shows when no typing is under way
+    bool m_typing = false; // typed or pasted into since the value was last taken
 };
+
+// Ends the typing in a stepped box that has the focus; false when what was typed there was refused.
+bool finishSteppedTyping(QWidget* focus) {
+    auto* box = focus ? dynamic_cast<SteppedBox*>(focus->property(kSteppedBox).value<QObject*>()) : nullptr;
+    return !box || box->finishTyping();
+}
 } // namespace
 
-void installSpinnerKeys(QWidget* box, QAbstractSpinBox* spinner) {
-    if (box && spinner) box->installEventFilter(new SpinnerKeys(box, spinner));
+void installSteppedBox(QLineEdit* box, QSpinBox* spinner) {
+    if (box && spinner && !box->property(kSteppedBox).value<QObject*>()) new SteppedBox(box, spinner);
 }
 
-void setCancelButton(QWidget* window, QAbstractButton* button) {
+namespace {
+constexpr char kBaseline[] = "mirtInputBaseline";
+
+// What the operator can change in a control, as text; null for a control that holds no input (or cannot be
+// changed now: hidden, read-only).
+QString inputOf(QWidget* w, QWidget* window) {
+    if (!w->isVisibleTo(window)) return QString();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->isReadOnly() ? QString() : QStringLiteral("t") + e->text();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->isReadOnly() ? QString() : QStringLiteral("t") + e->toPlainText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->isReadOnly() ? QString() : QStringLiteral("t") + e->toPlainText();
+    if (auto* e = qobject_cast<QComboBox*>(w))
+        return QStringLiteral("c%1|").arg(e->currentIndex()) + e->currentText();
+    if (auto* e = qobject_cast<QAbstractButton*>(w); e && e->isCheckable())
+        return e->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString();
+}
+
+// What a window's controls held when it was shown: Esc leaves it open while anything differs.
+class InputBaseline : public QObject {
+public:
+    explicit InputBaseline(QWidget* window) : QObject(window), m_window(window) {
+        window->setProperty(kBaseline, QVariant::fromValue<QObject*>(this));
+        window->installEventFilter(this);
+    }
+
+    void take() {
+        m_held.clear();
+        for (QWidget* w : m_window->findChildren<QWidget*>())
+            if (w->window() == m_window) m_held.append({w, inputOf(w, m_window)});
+    }
+
+    bool changed() const {
+        for (const auto& [w, held] : m_held) {
+            if (!w) continue;
+            const QString now = inputOf(w, m_window);
+            if (!now.isNull() && now != held) return true;
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Shown by the program (not restored from a minimised state): the input it opens with.
+        if (watched == m_window && event->type() == QEvent::Show && !event->spontaneous()) take();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QList<QPair<QPointer<QWidget>, QString>> m_held;
+};
+
+InputBaseline* baselineOf(QWidget* window) {
+    return window ? dynamic_cast<InputBaseline*>(window->property(kBaseline).value<QObject*>()) : nullptr;
+}
+} // namespace
+
+bool inputChanged(QWidget* window) {
+    InputBaseline* baseline = baselineOf(window);
+    return baseline && baseline->changed();
+}
+
+void markInputUnchanged(QWidget* window) {
+    if (!window) return;
+    InputBaseline* baseline = baselineOf(window);
+    if (!baseline) baseline = new InputBaseline(window);
+    baseline->take();
+}
+
+void setCancelButton(QWidget* window, QAbstractButton* button, bool writesAsTyped) {
+    if (!writesAsTyped && !baselineOf(window)) new InputBaseline(window);
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     shortcut->setContext(Qt::WindowShortcut);
     QPointer<QAbstractButton> target(button);
-    QObject::connect(shortcut, &QShortcut::activated, window, [target] {
+    QPointer<QWidget> owner(window);
+    QObject::connect(shortcut, &QShortcut::activated, window, [target, owner, writesAsTyped] {
+        // Changed input stays; the cancel button still cancels.
+        if (!owner || (!writesAsTyped && inputChanged(owner))) return;
         if (target && target->isEnabled() && target->isVisible()) target->click();
     });
 }

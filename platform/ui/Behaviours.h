@@ -1,6 +1,6 @@
 #pragma once
 // Small behaviours shared by the windows: sizes in twips, Enter moving to the next field, Esc pressing
-// a dialog's Cancel button.
+// a dialog's Cancel button, number boxes with a spinner.
 #include "platform_export.h"
 
 #include <QChar>
@@ -11,6 +11,7 @@ class QWidget;
 class QAbstractButton;
 class QLineEdit;
 class QAbstractSpinBox;
+class QSpinBox;
 
 namespace Platform {
 
@@ -55,12 +56,25 @@ PLATFORM_EXPORT void installMnemonics();
 // The letter (upper case) that Alt presses in `caption`: "保存(&S)", "预览(V)", "&Print"; null when none.
 PLATFORM_EXPORT QChar mnemonicOf(const QString& caption);
 
-// Up and Down in `box` step `spinner`: a value shown in a box the operator cannot type into is still set
-// from the keyboard. The box is the Tab stop, the spinner only shows its arrows.
-PLATFORM_EXPORT void installSpinnerKeys(QWidget* box, QAbstractSpinBox* spinner);
+// A number box with a spinner beside it that only shows its arrows (the box is the Tab stop). The box takes
+// the keyboard: typed digits replace what entering it selected and are taken when the typing ends (Tab,
+// Enter, leaving the box, an Alt key); Up and Down step the spinner, PageUp and PageDown ten steps, within
+// its range; a pasted number (Ctrl+V, Shift+Insert, the context menu) is taken whole. A typed or pasted value
+// that is not a whole number in the spinner's range is refused with a message, and the box shows its last
+// value again. Each change of the spinner is written into the box, so what the box shows is what is handed
+// on.
+PLATFORM_EXPORT void installSteppedBox(QLineEdit* box, QSpinBox* spinner);
 
-// Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel
-// command runs instead of the dialog just hiding itself.
-PLATFORM_EXPORT void setCancelButton(QWidget* window, QAbstractButton* button);
+// Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel command runs
+// instead of the dialog just hiding itself; but while the window's input differs from what it showed when
+// it opened (inputChanged), Esc does nothing, so that typed input is not thrown away by one key. A window
+// that writes each change as it is made (`writesAsTyped`) holds no input to lose: Esc always cancels there.
+PLATFORM_EXPORT void setCancelButton(QWidget* window, QAbstractButton* button, bool writesAsTyped = false);
+
+// Whether a box, list choice or check of the window the operator can change now differs from what it held
+// when the window was last shown (or marked unchanged). False for a window without a cancel button.
+PLATFORM_EXPORT bool inputChanged(QWidget* window);
+// What the window holds now counts as unchanged: for a window that stays open after its input was applied.
+PLATFORM_EXPORT void markInputUnchanged(QWidget* window);
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 // area with the focus on their first field, Alt+letter on toolbar captions, keyboard closing, columns that
 // fit, a list left where it was after a print, and printed tables that repeat their column headers.
 #include "PeopleFixture.h"
+#include "personnel/frmDateTotal.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "reports/frmPreview.h"
@@ -110,6 +111,8 @@ private slots:
                                  << "dtLzDate" << true;
         QTest::newRow("accounting months") << "frmMonthDate"
                                            << "txt_year" << false;
+        QTest::newRow("date query") << "frmDateTotal"
+                                    << "optBefore" << true;
     }
     void focusOnOpening() {
         QFETCH(QString, window);
@@ -131,6 +134,10 @@ private slots:
             Platform::form<frmRetire>()->fnIintNew();
             w = Platform::loadedForm<frmRetire>();
             QVERIFY(!(w->findChild<QWidget*>(QStringLiteral("txtName"))->focusPolicy() & Qt::TabFocus));
+        } else if (window == "frmDateTotal") {
+            frmDateTotal::setTOTALTYPE(0);
+            Platform::form<frmDateTotal>()->fnInitForm();
+            w = Platform::loadedForm<frmDateTotal>();
         } else {
             w = Platform::form<frmMonthDate>();
         }

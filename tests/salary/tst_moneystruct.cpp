@@ -156,7 +156,6 @@ private slots:
             QCOMPARE(d->windowTitle(), QStringLiteral("工资项修改"));
             QCOMPARE(d->txtName->text(), QString());
             QCOMPARE(d->txtWidth->text(), QStringLiteral("3"));
-            QVERIFY(d->txtWidth->isReadOnly());
             d->txtName->setText(QStringLiteral("   "));
             ModalDriver::click(d, QStringLiteral("cmdOK"));
             stayed = Platform::isLoaded<frmMoneyStructDetail>();

@@ -511,9 +511,13 @@ private slots:
         auto leave = [&](QWidget* dlg) {
             if (how == QLatin1String("cancel"))
                 ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
-            else if (how == QLatin1String("esc"))
+            else if (how == QLatin1String("esc")) {
+                // Esc leaves changed input as it is, unasked; the cancel button then asks.
+                const int asked = rec.count();
                 QTest::keyClick(qobject_cast<frmCodesDetails*>(dlg)->txtCodeName, Qt::Key_Escape);
-            else
+                QVERIFY(Platform::isLoaded<frmCodesDetails>() && rec.count() == asked);
+                ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
+            } else
                 dlg->close();
         };
         QStringList afterYes;

@@ -321,9 +321,7 @@ private slots:
             QVERIFY(b && u);
             QCOMPARE(b->text(), QString::number(high + 50));
             QCOMPARE(u->value(), high);
-            QVERIFY(b->isReadOnly());
-            QTest::keyClicks(b, QStringLiteral("7"));
-            QCOMPARE(b->text(), QString::number(high + 50));
+            QVERIFY(!b->isReadOnly()); // typed into: see the keyboard tests
             QVERIFY(ModalDriver::click(dlg, QStringLiteral("cmdOK")));
         });
         QCOMPARE(rows(QStringLiteral("SELECT %1 FROM COMPANYINFO").arg(column)),
@@ -381,11 +379,13 @@ private slots:
             for (const bool esc : {false, true}) {
                 exec(QStringLiteral("DELETE FROM FUNCTIONS WHERE MODULE_CODE=?"), {name});
                 open(name, [&](QWidget* dlg) {
-                    edit(dlg);
-                    if (esc)
+                    // Esc cancels a dialog left as it opened; changed input stays (see the keyboard tests).
+                    if (esc) {
                         QTest::keyClick(dlg, Qt::Key_Escape);
-                    else
+                    } else {
+                        edit(dlg);
                         ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
+                    }
                 });
                 QVERIFY2(!loaded(name), qPrintable(name));
                 QCOMPARE(rows(QStringLiteral("SELECT FUNC_TYPE,FUNC_CODE FROM FUNCTIONS WHERE MODULE_CODE=?"),

@@ -683,7 +683,7 @@ private slots:
                                      << "2025"
                                      << "2025";
         QTest::newRow("salary month/days") << "frmMoney"
-                                           << "UpDown1"
+                                           << "txtYcq"
                                            << "21"
                                            << "21";
     }
