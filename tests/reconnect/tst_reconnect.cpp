@@ -156,6 +156,7 @@ void typeSalary(frmMoneyDetail* d, const QString& text) {
     QVERIFY(box->isVisible());
     box->selectAll();
     QTest::keyClicks(box, text);
+    QTest::qWait(20); // the sheet answers once the typed keys are in
 }
 
 QString storedSalary() {
@@ -170,9 +171,10 @@ frmWarning* openWarning() {
 }
 
 void typeWarning(frmWarning* w, const QString& percent) {
-    w->up_fsc->setFocus();
-    w->up_fsc->selectAll();
-    QTest::keyClicks(w->up_fsc, percent);
+    w->txt_fsc->setFocus();
+    w->txt_fsc->selectAll();
+    QTest::keyClicks(w->txt_fsc, percent);
+    QTest::keyClick(w->txt_fsc, Qt::Key_Tab);
     QCOMPARE(w->txt_fsc->text(), percent);
 }
 
@@ -372,11 +374,12 @@ private slots:
         {
             ServerStopped down;
             QVERIFY(down.ok);
+            // Coming back to the sheet may first say that its rights could not be read; the cell then fails
+            // with the same reason.
             typeSalary(sheet, QStringLiteral("7"));
             QVERIFY(rec.count() >= 1);
-            QVERIFY2(
-                rec.messages().first().text.startsWith(QStringLiteral("保存数据失败！\n连接数据库失败!\n")),
-                qPrintable(rec.messages().first().text));
+            QVERIFY2(texts(rec).last().startsWith(QStringLiteral("保存数据失败！\n连接数据库失败!\n")),
+                     qPrintable(texts(rec).join('|')));
             verifyNoRightsMessage(rec);
             rec.clear();
 
