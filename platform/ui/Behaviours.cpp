@@ -456,18 +456,7 @@ private:
 
     void contextMenu(QContextMenuEvent* event) {
         // The box's own menu, with its paste taking the number whole.
-        QMenu* menu = m_box->createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QString pasteText = QLineEdit::tr("&Paste");
-        for (QAction* action : menu->actions()) {
-            if (!action->text().startsWith(pasteText)) continue;
-            action->setObjectName(QStringLiteral("edit-paste"));
-            action->disconnect(m_box);
-            action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-            connect(action, &QAction::triggered, this, [this] { paste(); });
-        }
-        menu->popup(event->globalPos());
-        event->accept();
+        popupWithOwnPaste(m_box->createStandardContextMenu(), event, this, [this] { paste(); });
     }
 
     // Takes `text` as the box's number, or refuses it and shows the last value again.
@@ -583,6 +572,21 @@ void markInputUnchanged(QWidget* window) {
     InputBaseline* baseline = baselineOf(window);
     if (!baseline) baseline = new InputBaseline(window);
     baseline->take();
+}
+
+void popupWithOwnPaste(QMenu* menu, QContextMenuEvent* event, QObject* receiver,
+                       const std::function<void()>& paste) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText))
+            continue;
+        action->setObjectName(QStringLiteral("edit-paste"));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, receiver, paste);
+    }
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void setCancelButton(QWidget* window, QAbstractButton* button, bool writesAsTyped) {

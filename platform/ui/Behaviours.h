@@ -6,11 +6,15 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class QAbstractButton;
 class QLineEdit;
 class QAbstractSpinBox;
+class QContextMenuEvent;
+class QMenu;
+class QObject;
 class QSpinBox;
 
 namespace Platform {
@@ -65,6 +69,10 @@ PLATFORM_EXPORT QChar mnemonicOf(const QString& caption);
 // on.
 PLATFORM_EXPORT void installSteppedBox(QLineEdit* box, QSpinBox* spinner);
 
+// Pops `menu` (a box's standard context menu) up where `event` asked for it, its Paste running `paste`
+// (with `receiver` as context) instead of the box's own paste, which would take the text unchecked.
+PLATFORM_EXPORT void popupWithOwnPaste(QMenu* menu, QContextMenuEvent* event, QObject* receiver,
+                                       const std::function<void()>& paste);
 // Esc anywhere in the window clicks `button` (when it is enabled), so the window's own cancel command runs
 // instead of the dialog just hiding itself; but while the window's input differs from what it showed when
 // it opened (inputChanged), Esc does nothing, so that typed input is not thrown away by one key. A window

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "Behaviours.h"
 #include "Clock.h"
 #include "MsgBox.h"
 
@@ -121,18 +122,7 @@ void DateEdit::pasteDate() {
 void DateEdit::contextMenuEvent(QContextMenuEvent* event) {
     // The line's own menu, with its paste taking the date as typed; the line would refuse a date without
     // dashes and half take an impossible one.
-    QMenu* menu = lineEdit()->createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QString pasteText = QLineEdit::tr("&Paste");
-    for (QAction* paste : menu->actions()) {
-        if (!paste->text().startsWith(pasteText)) continue;
-        paste->setObjectName(QStringLiteral("edit-paste"));
-        paste->disconnect(lineEdit());
-        paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-        connect(paste, &QAction::triggered, this, &DateEdit::pasteDate);
-    }
-    menu->popup(event->globalPos());
-    event->accept();
+    popupWithOwnPaste(lineEdit()->createStandardContextMenu(), event, this, [this] { pasteDate(); });
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {

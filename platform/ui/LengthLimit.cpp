@@ -1,5 +1,6 @@
 #include "LengthLimit.h"
 
+#include "Behaviours.h"
 #include "MsgBox.h"
 
 #include <QAction>
@@ -120,22 +121,12 @@ private:
 
     // The box's own menu, its paste checked first.
     void contextMenu(QContextMenuEvent* event) {
-        QMenu* menu = standardMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QString pasteText = QLineEdit::tr("&Paste");
-        for (QAction* action : menu->actions()) {
-            if (!action->text().startsWith(pasteText)) continue;
-            action->setObjectName(QStringLiteral("edit-paste"));
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, [this] {
-                if (fits(QGuiApplication::clipboard()->text(), true))
-                    paste();
-                else
-                    refuse();
-            });
-        }
-        menu->popup(event->globalPos());
-        event->accept();
+        popupWithOwnPaste(standardMenu(), event, this, [this] {
+            if (fits(QGuiApplication::clipboard()->text(), true))
+                paste();
+            else
+                refuse();
+        });
     }
 
     QWidget* m_box;
