@@ -142,6 +142,10 @@ public:
 
     void activated(QWidget* widget) {
         if (!widget || widget == m_lastActive) return;
+        // The frame coming back (a message box closed, the desktop gave the program the focus again) leaves
+        // its current child the window in use: the child's check ran when it was activated, and must not run
+        // again when the area activates the same child once more.
+        if (m_area && widget == m_area->window() && m_lastActive && isAreaChild(m_lastActive)) return;
         Entry* e = find(widget);
         if (!e || e->unloading || e->checking) return; // the check's own message activates windows again
         m_lastActive = widget;
@@ -254,6 +258,11 @@ private:
 
     void prune() {
         m_entries.removeIf([](const Entry& e) { return e.widget.isNull(); });
+    }
+
+    bool isAreaChild(const QWidget* widget) const {
+        auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
+        return sub && sub->mdiArea() == m_area;
     }
 
     QList<Entry> m_entries;

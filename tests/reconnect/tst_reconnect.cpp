@@ -195,8 +195,13 @@ struct BoxAnswerer : QObject {
             QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
             QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
             if (b) b->click();
-            // As a desktop does, the window the box belonged to is active again once it closes.
+            // As a desktop does, the program is without the focus for a moment as the box closes, and the
+            // window the box belonged to is active again after it.
             QTimer::singleShot(0, this, [owner] {
+                QEvent away(QEvent::ApplicationDeactivate);
+                QCoreApplication::sendEvent(qApp, &away);
+                QEvent back(QEvent::ApplicationActivate);
+                QCoreApplication::sendEvent(qApp, &back);
                 if (owner) owner->activateWindow();
             });
         });
@@ -509,6 +514,7 @@ private slots:
             other.open(strConnection);
             other.execute(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
         }
+        QPointer<frmPeople> open(list);
         BoxAnswerer boxes;
         list->GridDetail->setFocus();
         QTest::keyClick(list->GridDetail, Qt::Key_D, Qt::AltModifier);
@@ -520,6 +526,17 @@ private slots:
         QTest::keyClick(list->GridDetail, Qt::Key_N, Qt::AltModifier);
         QTest::qWait(300);
         QCOMPARE(boxes.texts, (QStringList{kOperatorChanged, kOperatorChanged}));
+        // The list the clerk works in is refused its commands, and is not checked and closed again as the
+        // program gets the focus back.
+        QVERIFY(open);
+        QVERIFY(open->isVisible());
+        Platform::KeyedToolBar* bar = Platform::form<frmMain>()->Toolbar1();
+        QWidget* edit = bar->widgetForAction(bar->button(QStringLiteral("Edit")));
+        QVERIFY(edit && edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts, (QStringList{kOperatorChanged, kOperatorChanged, kOperatorChanged}));
+        QVERIFY(open);
         QCOMPARE(rows(QStringLiteral("SELECT YXX FROM MIRTPEOPLE")), (QStringList{"0", "0"}));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 2);
     }
