@@ -1,4 +1,5 @@
 #include "PeopleFixture.h"
+#include "SalaryFixture.h"
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeople.h"
@@ -59,27 +60,14 @@ using namespace PeopleFixture;
 using Platform::ModalDriver;
 using RightsFixture::count;
 using RightsFixture::exec;
+using RightsFixture::OtherClerk;
 using RightsFixture::rows;
+using SalaryFixture::texts;
 
 namespace {
-// The refusal of a changed or deleted record, whatever it names.
 // A person the record editor saves without complaint.
 void addValidPerson(int id) {
     addPerson(id, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}});
-}
-
-// The other clerk: a connection of its own to the same database.
-struct OtherClerk {
-    OtherClerk() { conn.open(strConnection); }
-    void run(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
-    Platform::Connection conn;
-};
-
-QStringList textsOf(const Platform::MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
 }
 
 // Runs `action` while another clerk's transaction holds `statements` uncommitted, committing them half a
@@ -553,7 +541,7 @@ private slots:
                  QStringLiteral("统计组"));
         QCOMPARE(valueOf(QStringLiteral("SELECT GROUP_DECS FROM USERGROUP WHERE GROUP_ID=3")),
                  QStringLiteral("新说明"));
-        for (const QString& text : textsOf(msgs))
+        for (const QString& text : texts(msgs))
             QVERIFY2(!TestSupport::isRefusal(text), qPrintable(text));
     }
 
@@ -722,7 +710,7 @@ private slots:
             }
             QVERIFY2(stored() == QLatin1String(c.stored), qPrintable(QString::fromUtf8(c.what) + stored()));
             agree("typed");
-            QVERIFY2(msgs.count() == 1, qPrintable(QString::fromUtf8(c.what) + textsOf(msgs).join('|')));
+            QVERIFY2(msgs.count() == 1, qPrintable(QString::fromUtf8(c.what) + texts(msgs).join('|')));
             if (c.message == failed) {
                 QVERIFY2(msgs.lastText().startsWith(failed) && msgs.lastText().size() > failed.size(),
                          qPrintable(msgs.lastText())); // and why
@@ -746,7 +734,7 @@ private slots:
                     QVERIFY2(stored() == QLatin1String(c.storedAfter),
                              qPrintable(QString::fromUtf8(c.what) + stored()));
                     const bool refused = c.obstacle == Gone || c.obstacle == Dropped;
-                    QVERIFY2(msgs.count() == (refused ? 1 : 0), qPrintable(textsOf(msgs).join('|')));
+                    QVERIFY2(msgs.count() == (refused ? 1 : 0), qPrintable(texts(msgs).join('|')));
                     if (c.obstacle == Gone) QCOMPARE(msgs.lastText(), gone.arg(QLatin1String(c.after)));
                 }
                 agree("typed on");
@@ -795,7 +783,7 @@ private slots:
         QTest::mouseClick(b->Toolbar1->widgetForAction(b->Toolbar1->button(QStringLiteral("Copy"))),
                           Qt::LeftButton);
         QCOMPARE(
-            textsOf(msgs),
+            texts(msgs),
             (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
                          QStringLiteral("复制上月工资完成!\n有2人的“月工资(元)”在打开之后已被其他操作员修改，"
                                         "未复制，现在显示的是修改后的值！")}));
@@ -812,8 +800,8 @@ private slots:
         msgs.clear();
         QTest::mouseClick(b->Toolbar1->widgetForAction(b->Toolbar1->button(QStringLiteral("Copy"))),
                           Qt::LeftButton);
-        QCOMPARE(textsOf(msgs), (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
-                                             QStringLiteral("复制上月工资完成!")}));
+        QCOMPARE(texts(msgs), (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
+                                           QStringLiteral("复制上月工资完成!")}));
         QCOMPARE(rows(QStringLiteral("SELECT PEOPLEID,MONEY4 FROM GZKQ WHERE MONEYYEAR=2004")),
                  (QStringList{"10|1500", "11|900", "12|600", "13|50"}));
     }
@@ -906,7 +894,7 @@ private slots:
                                QDate(2002, m, 28).toString(Qt::ISODate));
         msgs.clear();
         QVERIFY(whileAnotherCommits(months, [&] { w->txt_year->setText(QStringLiteral("2002")); }));
-        QCOMPARE(textsOf(msgs), QStringList{QStringLiteral("新增年度成功！")});
+        QCOMPARE(texts(msgs), QStringList{QStringLiteral("新增年度成功！")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MONTHDATE WHERE YD=2002")), 12);
         QCOMPARE(valueOf(QStringLiteral("SELECT JSRQ FROM MONTHDATE WHERE YD=2002 AND YF=1")),
                  QStringLiteral("2002-01-28")); // the other clerk's months
@@ -971,7 +959,7 @@ private slots:
                                {QDate(2004, 3, 1)}));
         msgs.clear();
         QVERIFY(ModalDriver::click(d, QStringLiteral("cmbSave")));
-        QCOMPARE(textsOf(msgs), QStringList{QStringLiteral("人员（人员10）2004年度的保单已经存在！")});
+        QCOMPARE(texts(msgs), QStringList{QStringLiteral("人员（人员10）2004年度的保单已经存在！")});
         QCOMPARE(RightsFixture::rows(QStringLiteral("SELECT ID,BD_BH FROM BXQK WHERE RY_ID=10")),
                  QStringList{QStringLiteral("7|B-7")});
         QVERIFY(Platform::loadedForms().contains(d));
@@ -1260,8 +1248,8 @@ private slots:
             MIRT_NOTHROW(other.run(c.elsewhere));
             const QStringList before = rows(c.table);
             c.act(w);
-            const QStringList texts = textsOf(msgs);
-            QVERIFY2(!texts.join(QLatin1Char(' ')).contains(QStringLiteral("成功")), qPrintable(what));
+            const QStringList said = texts(msgs);
+            QVERIFY2(!said.join(QLatin1Char(' ')).contains(QStringLiteral("成功")), qPrintable(what));
             QVERIFY2(msgs.lastText().startsWith(c.failure),
                      qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
             if (!c.failure.endsWith(QStringLiteral("已不存在！")))

@@ -109,13 +109,6 @@ QString editorAt(frmMapFieldSturcture* w) {
              : QStringLiteral("none");
 }
 
-// The other clerk: a connection of its own to the same database.
-struct OtherClerk {
-    OtherClerk() { conn.open(strConnection); }
-    void run(const QString& sql) { conn.execute(sql); }
-    Platform::Connection conn;
-};
-
 } // namespace
 
 class tst_layout : public QObject {

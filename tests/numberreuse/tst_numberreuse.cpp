@@ -39,9 +39,8 @@ using RightsFixture::exec;
 using RightsFixture::rows;
 
 namespace {
-// The other clerk, on a connection of its own.
-struct OtherClerk {
-    OtherClerk() { conn.open(strConnection); }
+// The other clerk, on a connection of its own, who also hands a freed number to a new row.
+struct OtherClerk : RightsFixture::OtherClerk {
     // Removes rows as `removals` say, then adds a row numbered as the program numbers it (the largest
     // number of `table`'s `key`, among the rows `condition` finds, plus one) with `insert`, whose first ?
     // takes the number. Gives the number taken.
@@ -61,7 +60,6 @@ struct OtherClerk {
             throw;
         }
     }
-    Platform::Connection conn;
 };
 
 template <class T> T* openList() {

@@ -1,4 +1,4 @@
-#include "RightsFixture.h"
+#include "SalaryFixture.h"
 #include "personnel/frmPeople.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
@@ -32,6 +32,7 @@ using namespace RightsFixture;
 using Platform::Connection;
 using Platform::DbError;
 using Platform::MsgBoxRecorder;
+using SalaryFixture::texts;
 
 namespace {
 
@@ -83,13 +84,6 @@ void addDropRows() {
 
 QVariant backend(const Connection& c) {
     return c.query(QStringLiteral("SELECT pg_backend_pid()")).value(0);
-}
-
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
 }
 
 // Neither rights message, whatever the failure.

@@ -37,16 +37,10 @@
 using namespace MirtManage;
 using namespace PeopleFixture;
 using RightsFixture::exec;
+using RightsFixture::OtherClerk;
 using RightsFixture::rows;
 
 namespace {
-
-// The other clerk: a connection of its own to the same database.
-struct OtherClerk {
-    OtherClerk() { conn.open(strConnection); }
-    void run(const QString& sql) { conn.execute(sql); }
-    Platform::Connection conn;
-};
 
 QString changedText(const QString& record, const QString& captions) {
     return record + QStringLiteral("的“") + captions +

@@ -113,4 +113,11 @@ inline void grant(int group, const QString& module, const QString& func) {
          {group, moduleId(module), func});
 }
 
+// The other clerk: a connection of its own to the same database.
+struct OtherClerk {
+    OtherClerk() { conn.open(MirtManage::strConnection); }
+    void run(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
+    Platform::Connection conn;
+};
+
 } // namespace RightsFixture
