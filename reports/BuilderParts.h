@@ -14,4 +14,9 @@ void fnCentreRow(Platform::SheetDocument& doc, int r, int c1, int c2);
 // kBodyRowHeight high, columns c1..c2 centred.
 void fnBodyRow(Platform::SheetDocument& doc, int r, int lastRow, int c1, int c2);
 
+// Appends a copy of sheet `from` (a continuation page the template draws once) named `name`: sizes, fonts,
+// cells, merges and page setup. The new sheet's index, or -1 when the document holds no more sheets. The
+// current sheet stays.
+int fnCopySheet(Platform::SheetDocument& doc, int from, const QString& name);
+
 } // namespace MirtManage

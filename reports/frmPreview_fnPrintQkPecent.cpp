@@ -1,3 +1,4 @@
+#include "BuilderParts.h"
 #include "frmPreview.h"
 #include "mdlTotalReport.h"
 
@@ -78,35 +79,66 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
         doc.SheetSetText(1, 31, dateLine);
         doc.SheetSetText(7, 31, QStringLiteral("制表：") + strZbbm);
 
-        // Departments in code order, 19 to a block: A and B on the first sheet, C and D on the second.
+        // Departments in code order, 19 to a block: A and B on the first sheet, C and D on the continuation
+        // sheet, and further ones on copies of that sheet, so that no department with its people is left out.
+        struct Department {
+            QString name;
+            int healthy, disabled;
+        };
+        QList<Department> departments;
         Platform::Recordset rs = cnnMain.query(QStringLiteral(
             "SELECT  * FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0 AND CANCELFLAG=0 ORDER BY CODE_ID"));
-        rs.moveFirst();
-        struct Block {
-            int sheet, nameCol, firstRow, totalRow;
-        };
-        const Block blocks[] = {{0, 1, 11, 30}, {0, 6, 11, 30}, {1, 1, 7, 26}, {1, 6, 7, 26}};
-        for (int b = 0; b < 4; ++b) {
-            const Block& block = blocks[b];
-            if (b == 2) {
-                if (rs.eof()) break;
-                doc.SheetSelect(1);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const int code = rs.value(QStringLiteral("CODE_ID")).toInt();
+            departments.append({rs.value(QStringLiteral("CODE_NAME")).toString(),
+                                fnCountDeptPeople(start, end, code, QStringLiteral("jk")),
+                                fnCountDeptPeople(start, end, code, QStringLiteral("cj"))});
+        }
+        constexpr int kPerBlock = 19;
+        constexpr int kPerSheet = 2 * kPerBlock;
+        const qsizetype further = qMax<qsizetype>(0, departments.size() - 2 * kPerSheet);
+        const bool hasContinuation = doc.sheetCount() > 1;
+        for (qsizetype copies = 0; hasContinuation && copies * kPerSheet < further; ++copies)
+            if (fnCopySheet(doc, 1, doc.sheetName(1) + QString::number(copies + 2)) < 0) break;
+
+        qsizetype next = 0;
+        const int sheets = hasContinuation ? doc.sheetCount() : 1;
+        for (int sheet = 0; sheet < sheets && (sheet == 0 || next < departments.size()); ++sheet) {
+            doc.SheetSelect(sheet);
+            const int firstRow = sheet == 0 ? 11 : 7;
+            const int totalRow = firstRow + kPerBlock;
+            for (const int nameCol : {1, 6}) {
+                int healthy = 0, disabled = 0;
+                for (int row = firstRow; row < totalRow && next < departments.size(); ++row, ++next) {
+                    const Department& dept = departments.at(next);
+                    doc.SheetSetText(nameCol, row, dept.name);
+                    doc.SheetSetText(nameCol + 1, row, fnZeroToEmpty(float(dept.healthy)));
+                    doc.SheetSetText(nameCol + 2, row, fnZeroToEmpty(float(dept.disabled)));
+                    doc.SheetSetText(nameCol + 3, row, fnZeroToEmpty(float(dept.healthy + dept.disabled)));
+                    healthy += dept.healthy;
+                    disabled += dept.disabled;
+                }
+                doc.SheetSetText(nameCol + 1, totalRow, fnZeroToEmpty(float(healthy)));
+                doc.SheetSetText(nameCol + 2, totalRow, fnZeroToEmpty(float(disabled)));
+                doc.SheetSetText(nameCol + 3, totalRow, fnZeroToEmpty(float(healthy + disabled)));
             }
-            int healthy = 0, disabled = 0;
-            for (int row = block.firstRow; row < block.totalRow && !rs.eof(); ++row, rs.moveNext()) {
-                const int code = rs.value(QStringLiteral("CODE_ID")).toInt();
-                const int h = fnCountDeptPeople(start, end, code, QStringLiteral("jk"));
-                const int d = fnCountDeptPeople(start, end, code, QStringLiteral("cj"));
-                doc.SheetSetText(block.nameCol, row, rs.value(QStringLiteral("CODE_NAME")).toString());
-                doc.SheetSetText(block.nameCol + 1, row, fnZeroToEmpty(float(h)));
-                doc.SheetSetText(block.nameCol + 2, row, fnZeroToEmpty(float(d)));
-                doc.SheetSetText(block.nameCol + 3, row, fnZeroToEmpty(float(h + d)));
-                healthy += h;
-                disabled += d;
+        }
+        // Only where the sheets ran out (a template without its continuation sheet, or the most sheets a
+        // document holds): the clerk learns before printing what the report does not show.
+        if (next < departments.size()) {
+            QStringList names;
+            int people = 0;
+            for (qsizetype i = next; i < departments.size(); ++i) {
+                const Department& dept = departments.at(i);
+                names << dept.name + QStringLiteral("（") + QString::number(dept.healthy + dept.disabled) +
+                             QStringLiteral("人）");
+                people += dept.healthy + dept.disabled;
             }
-            doc.SheetSetText(block.nameCol + 1, block.totalRow, fnZeroToEmpty(float(healthy)));
-            doc.SheetSetText(block.nameCol + 2, block.totalRow, fnZeroToEmpty(float(disabled)));
-            doc.SheetSetText(block.nameCol + 3, block.totalRow, fnZeroToEmpty(float(healthy + disabled)));
+            doc.SheetSelect(0);
+            inform(QStringLiteral("情况月报表容纳不下全部部门，以下") + QString::number(names.size()) +
+                       QStringLiteral("个部门共") + QString::number(people) +
+                       QStringLiteral("人未列入报表：\n") + names.join(QStringLiteral("、")),
+                   Platform::MsgExclamation);
         }
     } catch (const Platform::DbError& e) {
         inform(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgExclamation);

@@ -51,6 +51,11 @@ bool frmPreview::fnPrintRsReport() {
     doc.SheetSetSwitch(Platform::SheetDocument::SwitchSheetTabs, true);
     doc.SheetSetSwitch(Platform::SheetDocument::SwitchGridLines, true);
     fnSetCompany();
+    // Both lists may run over several pages: their column headings print again on each.
+    doc.SheetSelect(1);
+    fnRepeatRows(3, 3);
+    doc.SheetSelect(0);
+    fnRepeatRows(7, 8);
 
     const QString start = StartDate(), end = EndDate();
     try {

@@ -146,9 +146,14 @@ int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind 
     return rc == 1 ? 1 : -1;
 }
 
-int sheetPreview(const SheetDocument& doc, QWidget* parent) {
-    if (activeRecorder) return activeRecorder->record(doc, SheetPrintRecord::Preview);
+int sheetPreview(const SheetDocument& doc, QWidget* parent, const QString& pdfFile) {
+    if (activeRecorder) return activeRecorder->record(doc, SheetPrintRecord::Preview, proposedPdf(pdfFile));
     QPrinter printer(QPrinter::HighResolution);
+    // As the print button: without a printer the preview's print goes to the proposed PDF file.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(proposedPdf(pdfFile));
+    }
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     QPrintPreviewDialog dialog(&printer, dialogParent(parent));
     int printed = 1;

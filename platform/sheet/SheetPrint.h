@@ -11,8 +11,9 @@ class QWidget;
 namespace Platform {
 
 // Modal print preview, parented to `parent` or else the active window. 1; -1 / -2 when the preview's own
-// print to a PDF file was refused or failed (as sheetPrint).
-PLATFORM_EXPORT int sheetPreview(const SheetDocument& doc, QWidget* parent = nullptr);
+// print to a PDF file was refused or failed (as sheetPrint). Its print proposes `pdfFile` as sheetPrint does.
+PLATFORM_EXPORT int sheetPreview(const SheetDocument& doc, QWidget* parent = nullptr,
+                                 const QString& pdfFile = QString());
 // With `dialog` the print dialog comes first (its page range is honoured); without it the default printer
 // prints at once. Without any printer both show the dialog, which offers printing to a PDF file.
 // Printing to a PDF file proposes `pdfFile` (else report.pdf in the remembered folder) and writes the file as
@@ -30,7 +31,7 @@ struct SheetPrintRecord {
     Kind kind;
     int pages;           // pages printed (all pages for a preview); 0 when the dialog was cancelled
     QString pdf;         // the pages, as a PDF in the recorder's folder; empty when nothing was printed
-    QString proposedPdf; // the file a print to PDF proposes; empty for a preview
+    QString proposedPdf; // the file a print to PDF proposes (the preview's print too)
 };
 
 // For tests: while alive nothing is shown or spooled. Each preview or print is recorded and its pages go to a
@@ -54,7 +55,7 @@ public:
     const QList<SheetPrintRecord>& records() const { return m_records; }
 
 private:
-    friend int sheetPreview(const SheetDocument&, QWidget*);
+    friend int sheetPreview(const SheetDocument&, QWidget*, const QString&);
     friend int sheetPrint(const SheetDocument&, bool, QWidget*, const QString&);
     int record(const SheetDocument& doc, SheetPrintRecord::Kind kind, const QString& proposedPdf = QString());
 

@@ -71,7 +71,7 @@ SheetDocument& SheetView::document() {
 int SheetView::SheetPreview(bool show) {
     if (!show) return 0;
     commitEditor();
-    return sheetPreview(m_doc, this);
+    return sheetPreview(m_doc, this, m_pdfProposal ? m_pdfProposal() : QString());
 }
 
 int SheetView::SheetPrint(bool dialog) {

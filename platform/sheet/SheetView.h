@@ -32,7 +32,8 @@ public:
     int SheetPreview(bool show = true);
     int SheetPrint(bool dialog);
     int SheetExportXls(const QString& path) const; // .xlsx; 1 or a negative code
-    // The file a print to PDF proposes, asked for at each print (the report's title and folder may change).
+    // The file a print to PDF proposes, also from the preview, asked for at each print (the report's title
+    // and folder may change).
     void setPdfFileProposal(std::function<QString()> proposal) { m_pdfProposal = std::move(proposal); }
     int SheetExportPdf(const QString& path) const; // 1 or a negative code
 
