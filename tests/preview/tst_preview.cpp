@@ -9,10 +9,17 @@
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -65,6 +72,26 @@ QByteArray saved(const Platform::SheetDocument& doc) {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs `step` on the modal dialog of type T as soon as it shows; closes whatever is modal if none comes.
+template <class T> void whenShown(std::function<void(T*)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (T* dialog = qobject_cast<T*>(modal)) {
+            timer->deleteLater();
+            timer->stop();
+            step(dialog);
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+            timer->stop();
+            if (modal) modal->close();
+        }
+    });
+    timer->start();
 }
 
 QList<SheetPrintRecord::Kind> kinds(const Platform::SheetPrintRecorder& rec) {
@@ -479,6 +506,67 @@ private slots:
         const QString folder = Platform::rememberedFolder();
         QCOMPARE(printer.records().last().proposedPdf, QDir(folder).filePath(QStringLiteral("报表.pdf")));
         QCOMPARE(files.requests().last().dir, QDir(folder).filePath(QStringLiteral("报表")));
+    }
+
+    // The preview's own print proposes what the print button proposes: the report's title in the folder the
+    // clerk used last, as it is when the preview opens.
+    void previewProposesTheReportsName() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        PeopleGrid g;
+        QTemporaryDir out, spool;
+        frmPreview::setCurrentModule(QStringLiteral("2005年度3月份人事月报表"));
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintPeopleInfo(g.grid, g.widths));
+        auto click = [&](const QString& key) { emit w->Toolbar1->buttonClicked(key); };
+        {
+            Platform::SheetPrintRecorder printer(spool.path());
+            Platform::FileDialogScript files;
+            click(QStringLiteral("Preview"));
+            click(QStringLiteral("Print"));
+            QCOMPARE(printer.records().size(), 2);
+            const QString first =
+                QDir(Platform::rememberedFolder()).filePath(QStringLiteral("2005年度3月份人事月报表.pdf"));
+            QCOMPARE(printer.records().at(0).kind, SheetPrintRecord::Preview);
+            QCOMPARE(printer.records().at(0).proposedPdf, first);
+            QCOMPARE(printer.records().at(1).proposedPdf, first);
+
+            // A save into another folder moves the proposal there, for both routes.
+            files.answer(out.filePath(QStringLiteral("月报")));
+            click(QStringLiteral("Save"));
+            frmPreview::setCurrentModule(QStringLiteral("公司名册"));
+            click(QStringLiteral("Preview"));
+            click(QStringLiteral("Print"));
+            QCOMPARE(printer.records().at(2).proposedPdf, out.filePath(QStringLiteral("公司名册.pdf")));
+            QCOMPARE(printer.records().at(3).proposedPdf, out.filePath(QStringLiteral("公司名册.pdf")));
+        }
+
+        // The real preview dialog: its print to a file starts at that name and writes it.
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is installed: the preview prints to it");
+        const QString pdf = out.filePath(QStringLiteral("公司名册.pdf"));
+        QString proposed;
+        bool printed = false;
+        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            proposed = preview->printer()->outputFileName();
+            whenShown<QPrintDialog>([&](QPrintDialog* dialog) {
+                printed = true;
+                dialog->accept();
+            });
+            const QList<QAction*> actions = preview->findChildren<QAction*>();
+            for (QAction* action : actions)
+                if (action->text() == QLatin1String("Print")) {
+                    action->trigger();
+                    break;
+                }
+            if (preview->isVisible()) preview->reject();
+        });
+        MsgBoxRecorder rec;
+        click(QStringLiteral("Preview"));
+        QCOMPARE(proposed, pdf);
+        QVERIFY(printed);
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
     }
 };
 
