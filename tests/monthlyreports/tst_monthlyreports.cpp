@@ -17,7 +17,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace MirtManage;
@@ -129,6 +134,35 @@ frmPreview* buildSituation(const QString& cq = QStringLiteral("91.67")) {
     frmPreview* w = Platform::form<frmPreview>();
     if (!w->fnPrintQkPecent(cq, QStringLiteral("100"), QStringLiteral("人力资源部"))) return nullptr;
     return w;
+}
+
+// Departments 1..n, named "部<n>门" (no name is part of another).
+void setDepartments(int n) {
+    exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0"));
+    for (int code = 1; code <= n; ++code)
+        exec(QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,?,?,0)"),
+             {code, QStringLiteral("部%1门").arg(code)});
+}
+
+// A department row of the situation report: name, healthy, disabled, total, joined by "|".
+QString departmentRow(Platform::SheetView* v, int sheet, int c, int r) {
+    const int current = v->currentSheet();
+    v->SheetSelect(sheet);
+    const Platform::SheetDocument& d = v->document();
+    const QStringList out{d.SheetGetText(c, r), d.SheetGetText(c + 1, r), d.SheetGetText(c + 2, r),
+                          d.SheetGetText(c + 3, r)};
+    v->SheetSelect(current);
+    return out.join(QLatin1Char('|'));
+}
+
+// The text of each page of a PDF, through pdftotext; empty when it cannot be read.
+QStringList pdfPages(const QString& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0) return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
 }
 
 } // namespace
@@ -411,6 +445,67 @@ private slots:
         v->SheetSelect(0);
     }
 
+    // 60 hires and 60 leavers: each list runs over several pages, every page of it shows the list's column
+    // headings, and every person is printed once.
+    void listHeadingsOnEveryPage_data() { TestSupport::addEngineRows(); }
+    void listHeadingsOnEveryPage() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        const int n = 60;
+        for (int i = 1; i <= n; ++i) {
+            const QByteArray hire = QStringLiteral("入%1职").arg(i).toUtf8();
+            const QByteArray leaver = QStringLiteral("离%1职").arg(i).toUtf8();
+            addPerson({hire.constData(), 0, 1, 0, 1, 0, kStart.addDays(i % 28), kInService, 1});
+            addPerson({leaver.constData(), 1, 1, 0, 2, 0, kLongAgo, kStart.addDays(i % 28), 1});
+        }
+        setPeriod();
+        MsgBoxRecorder rec;
+        frmPreview* w = Platform::form<frmPreview>();
+        QVERIFY(w->fnPrintRsReport());
+        QCOMPARE(rec.count(), 0);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+        QCOMPARE(w->Cell1->SheetExportPdf(pdf), 1);
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty(), "pdftotext (poppler-utils) is needed");
+
+        struct List {
+            const char* name;
+            QStringList headings;
+            int pages = 0;
+        };
+        List lists[] = {
+            {"入%1职", {"序号", "姓名", "籍贯", "工种", "进厂日期", "身份证号", "家庭住址", "健康状况"}},
+            {"离%1职", {"序号", "姓名", "性别", "部门", "离厂日期", "健康状况", "离职原因"}},
+        };
+        QMap<QString, int> printed;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString& page = pages.at(p);
+            for (List& list : lists) {
+                bool listed = false;
+                for (int i = 1; i <= n; ++i) {
+                    const QString name = QString::fromUtf8(list.name).arg(i);
+                    if (!page.contains(name)) continue;
+                    listed = true;
+                    ++printed[name];
+                }
+                if (!listed) continue;
+                ++list.pages;
+                for (const QString& heading : list.headings)
+                    QVERIFY2(
+                        page.contains(heading),
+                        qPrintable(
+                            QStringLiteral("page %1 lacks %2:\n%3").arg(p + 1).arg(heading, page.left(300))));
+            }
+        }
+        for (const List& list : lists)
+            QVERIFY2(list.pages >= 2, list.name);
+        QCOMPARE(printed.size(), 2 * n);
+        for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    }
+
     // A missing template stops with the preview window's message and no preview; a failing count shows
     // the report's message and leaves what was written.
     void personnelReportFailures() {
@@ -592,7 +687,7 @@ private slots:
         QCOMPARE(d.SheetGetText(7, 31), QStringLiteral("制表：人力资源部"));
     }
 
-    // Departments in blocks of 19: A, B on the first sheet, C, D on the second, at most 76.
+    // Departments in blocks of 19: A, B on the first sheet, C, D on the second, further ones on a third.
     void situationDepartments_data() {
         QTest::addColumn<int>("departments");
         QTest::newRow("none") << 0;
@@ -643,7 +738,112 @@ private slots:
         QCOMPARE(row(1, 1, 26), c ? QString("合计||1|1") : QString("合计|||"));
         QCOMPARE(row(1, 6, 7), dd ? name(58) + "|||" : QString("|||"));
         QCOMPARE(row(1, 6, 25), dd ? name(76) + "|||" : QString("|||"));
-        QCOMPARE(row(1, 6, 26), QString("合计|||")); // department 77 is not printed
+        QCOMPARE(row(1, 6, 26), QString("合计|||")); // department 77 goes on a further sheet
+        QCOMPARE(d.sheetCount(), departments > 76 ? 3 : 2);
+        if (departments > 76) {
+            QCOMPARE(row(2, 1, 7), name(77) + "|1||1");
+            QCOMPARE(row(2, 1, 10), name(80) + "|||");
+            QCOMPARE(row(2, 1, 26), QString("合计|1||1"));
+        }
+    }
+
+    // 89 departments: the 13 past the form's 76 rows go on a further continuation sheet drawn as the
+    // template's; the block totals add up to the company's headcount, and every department is printed.
+    void situationMoreDepartmentsThanRows_data() { TestSupport::addEngineRows(); }
+    void situationMoreDepartmentsThanRows() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        installTemplates(s);
+        setDepartments(89);
+        addStaff(3, 0, 1, 1);
+        addStaff(2, 0, 0, 76);
+        for (int code = 77; code <= 89; ++code)
+            addStaff(5, 0, code % 2, code); // 65 people, 7 of them disabled
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 0);
+        Platform::SheetView* v = w->Cell1;
+        const Platform::SheetDocument& d = v->document();
+        QCOMPARE(v->currentSheet(), 0);
+        QCOMPARE(d.sheetCount(), 3);
+        QVERIFY(d.SheetGetText(1, 4).startsWith(QStringLiteral("一、本月全公司总人数70人")));
+
+        // The third sheet is the template's continuation sheet, filled.
+        Platform::SheetDocument form;
+        QCOMPARE(form.SheetOpenFile(s.home.file(QStringLiteral("report/qk_month.cll"))), 1);
+        form.SheetSelect(1);
+        v->SheetSelect(2);
+        QCOMPARE(d.sheetName(2), form.sheetName(1) + QStringLiteral("2"));
+        QCOMPARE(d.SheetColCount(), form.SheetColCount());
+        QCOMPARE(d.SheetRowCount(), form.SheetRowCount());
+        QCOMPARE(d.merges(), form.merges());
+        QCOMPARE(d.ownRowHeights(), form.ownRowHeights());
+        QCOMPARE(d.ownColWidths(), form.ownColWidths());
+        QVERIFY(d.pageSetup() == form.pageSetup());
+        for (const QPoint& at : {QPoint(1, 1), QPoint(1, 5), QPoint(9, 5), QPoint(1, 26), QPoint(6, 26)}) {
+            QCOMPARE(d.SheetGetText(at.x(), at.y()), form.SheetGetText(at.x(), at.y()));
+            QCOMPARE(d.cell(at.x(), at.y()).borders, form.cell(at.x(), at.y()).borders);
+        }
+        v->SheetSelect(0);
+        QCOMPARE(departmentRow(v, 1, 6, 25), QStringLiteral("部76门|2||2"));
+        QCOMPARE(departmentRow(v, 1, 6, 26), QStringLiteral("合计|2||2"));
+        for (int code = 77; code <= 89; ++code)
+            QCOMPARE(departmentRow(v, 2, 1, 7 + code - 77),
+                     QStringLiteral("部%1门|").arg(code) + (code % 2 ? "4|1|5" : "5||5"));
+        QCOMPARE(departmentRow(v, 2, 1, 20), QStringLiteral("|||"));
+        QCOMPARE(departmentRow(v, 2, 1, 26), QStringLiteral("合计|58|7|65"));
+        QCOMPARE(departmentRow(v, 2, 6, 26), QStringLiteral("合计|||"));
+
+        int sum = 0;
+        for (int sheet = 0; sheet < 3; ++sheet)
+            for (int c : {1, 6})
+                sum += departmentRow(v, sheet, c, sheet ? 26 : 30).section(QLatin1Char('|'), 3).toInt();
+        QCOMPARE(sum, 70);
+
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("situation.pdf"));
+        QCOMPARE(v->SheetExportPdf(pdf), 1);
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 3, "pdftotext (poppler-utils) is needed");
+        const QString text = pages.join(QLatin1Char('\n'));
+        for (int code = 1; code <= 89; ++code)
+            QVERIFY2(text.contains(QStringLiteral("部%1门").arg(code)), qPrintable(QString::number(code)));
+    }
+
+    // A template without its continuation sheet: the departments that do not fit are named with their people
+    // before the report shows, and the first sheet's blocks are not written over.
+    void situationWithoutContinuationSheet() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        {
+            QFile file(s.home.file(QStringLiteral("report/qk_month.cll")));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+            QJsonArray sheets = top.value(QStringLiteral("sheets")).toArray();
+            QCOMPARE(sheets.size(), 2);
+            sheets.removeLast();
+            top.insert(QStringLiteral("sheets"), sheets);
+            const QByteArray json = QJsonDocument(top).toJson();
+            QVERIFY(file.resize(0) && file.write(json) == json.size());
+        }
+        setDepartments(40);
+        addStaff(1, 0, 0, 1);
+        addStaff(1, 0, 0, 38);
+        addStaff(2, 0, 1, 39);
+        addStaff(3, 0, 0, 40);
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), QStringLiteral("情况月报表容纳不下全部部门，以下2个部门共5人未列入报表：\n"
+                                                "部39门（2人）、部40门（3人）"));
+        QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
+        Platform::SheetView* v = w->Cell1;
+        QCOMPARE(v->document().sheetCount(), 1);
+        QCOMPARE(departmentRow(v, 0, 1, 11), QStringLiteral("部1门|1||1"));
+        QCOMPARE(departmentRow(v, 0, 6, 29), QStringLiteral("部38门|1||1"));
+        QCOMPARE(departmentRow(v, 0, 6, 30), QStringLiteral("合计|1||1"));
     }
 
     void situationMissingTemplate() {
