@@ -57,6 +57,11 @@ frmFieldRelation::frmFieldRelation() {
 
     Cell1 = new Platform::SheetView(this);
     Cell1->setObjectName(QStringLiteral("Cell1"));
+    // The preview's print to PDF proposes the open report's name, as every report window does.
+    Cell1->setPdfFileProposal([this] {
+        return fnProposedFile(m_fileName.isEmpty() ? QString() : cmbRelationReport->TEXT()) +
+               QStringLiteral(".pdf");
+    });
 
     frmRelation = new QGroupBox(QStringLiteral("关联内容"), this);
     frmRelation->setObjectName(QStringLiteral("frmRelation"));

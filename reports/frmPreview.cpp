@@ -17,11 +17,9 @@
 namespace MirtManage {
 
 namespace {
-// Where the save dialog starts, and print to PDF proposes its file: the report's title in that folder.
-// A print without a title (none should be) still proposes a file inside the folder, never the folder itself.
+// Where the save dialog starts, and print to PDF (the preview's print too) proposes its file.
 QString proposedFile() {
-    const QString title = fnFileTitle(frmPreview::CurrentModule()).trimmed();
-    return QDir(Platform::rememberedFolder()).filePath(title.isEmpty() ? QStringLiteral("报表") : title);
+    return fnProposedFile(frmPreview::CurrentModule());
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ui/MsgBox.h"
 #include "ui/SaveTarget.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -45,6 +46,11 @@ QString fnFileTitle(QString title) {
     for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
         title.replace(c, QLatin1Char('_'));
     return title;
+}
+
+QString fnProposedFile(const QString& title) {
+    const QString name = fnFileTitle(title).trimmed();
+    return QDir(Platform::rememberedFolder()).filePath(name.isEmpty() ? QStringLiteral("报表") : name);
 }
 
 } // namespace MirtManage

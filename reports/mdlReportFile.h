@@ -27,5 +27,8 @@ void fnPrintResult(int rc);
 
 // A text as a file name: characters no file name may hold become "_".
 QString fnFileTitle(QString title);
+// Where a report's save dialog starts and what its print to PDF proposes (with ".pdf"): the report's title as
+// a file name, in the folder the clerk used last; "报表" without a title, never the folder itself.
+QString fnProposedFile(const QString& title);
 
 } // namespace MirtManage

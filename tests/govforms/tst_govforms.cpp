@@ -349,6 +349,36 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("保存报表成功！"));
     }
 
+    // Each form window's preview proposes for its print to PDF what its print button proposes: the report's
+    // own name; the designer's the chosen report's name in the folder used last.
+    void previewsProposeTheReportsName() {
+        Session s(Platform::DbSqlite);
+        prepare(s);
+        QTemporaryDir spool;
+        Platform::SheetPrintRecorder printer(spool.path());
+        runForm(1, [&](frmReportUpload* f) {
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Preview"));
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Print"));
+        });
+        QCOMPARE(printer.records().size(), 2);
+        QCOMPARE(printer.records().at(0).kind, Platform::SheetPrintRecord::Preview);
+        QVERIFY2(printer.records().at(0).proposedPdf.endsWith(
+                     QStringLiteral("/2005年社会福利企业基本情况表(税务).pdf")),
+                 qPrintable(printer.records().at(0).proposedPdf));
+        QCOMPARE(printer.records().at(0).proposedPdf, printer.records().at(1).proposedPdf);
+
+        SheetDocument t;
+        t.setSheetColCount(4);
+        t.setSheetRowCount(4);
+        QCOMPARE(t.SheetSaveFile(s.home.file(QStringLiteral("relationreport/qyjbqk_sw.cll"))), 1);
+        frmFieldRelation* w = Platform::form<frmFieldRelation>();
+        w->cmbRelationReport->SelectItem(1);
+        emit w->Toolbar1->buttonClicked(QStringLiteral("PreView"));
+        QCOMPARE(printer.records().size(), 3);
+        QCOMPARE(printer.records().last().proposedPdf,
+                 QDir(Platform::rememberedFolder()).filePath(QStringLiteral("企业基本情况表(税务).pdf")));
+    }
+
     // The five keys open the selection with their type; the viewer and designer have openers too.
     void dispatcherKeys() {
         Session s(Platform::DbSqlite);
