@@ -737,6 +737,9 @@ private slots:
         QCOMPARE(printed.records().size(), 2);
         QCOMPARE(printed.records().at(0).kind, Platform::SheetPrintRecord::Direct);
         QCOMPARE(printed.records().at(1).kind, Platform::SheetPrintRecord::Preview);
+        QCOMPARE(printed.records().at(1).proposedPdf, printed.records().at(0).proposedPdf);
+        QCOMPARE(printed.records().at(1).proposedPdf,
+                 QFileInfo(a).absolutePath() + QStringLiteral("/qyjbqk_sw.pdf"));
 
         // Without a printer "print" asks and may print to a PDF file; a read-only one is kept and said.
         const QString pdf = s.home.file(QStringLiteral("locked.pdf"));
