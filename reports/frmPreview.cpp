@@ -11,7 +11,6 @@
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
-#include <QDir>
 #include <QStyle>
 
 namespace MirtManage {

@@ -33,7 +33,7 @@ class frmPreview : public QWidget, public Platform::FormBase {
 public:
     // Kept for the whole run, also while the window is unloaded; set before a builder is called.
     struct State {
-        QString CurrentModule; // the report's title, proposed as the file name when saving
+        QString CurrentModule; // the report's title, proposed as the file name when saving or printing to PDF
         QString CurrentYear;
         QString CurrentMonth;
         QString StartDate; // yyyy-mm-dd
