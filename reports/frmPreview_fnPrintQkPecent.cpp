@@ -109,7 +109,8 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
             doc.SheetSetText(block.nameCol + 3, block.totalRow, fnZeroToEmpty(float(healthy + disabled)));
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("统计情况月报表错误"), e.description()),
+               Platform::MsgExclamation);
     }
     doc.SheetSelect(0);
     return true;

@@ -332,8 +332,9 @@ void frmBxqkDetail::fnSaveData() {
         else if (e.isDuplicate())
             inform(fnDuplicateText(number), Platform::MsgExclamation);
         else
-            inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
-                   QString::number(e.number()));
+            inform(Platform::withReason(QStringLiteral("保存数据失败,失败原因错误号:") +
+                                            QString::number(e.number()),
+                                        e.description()));
     }
 }
 
