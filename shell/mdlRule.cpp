@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace MirtManage {
 
@@ -122,16 +123,19 @@ public:
         setObjectName(kName);
         button->installEventFilter(this);
         connect(button, &QAbstractButton::pressed, this, [this, button] {
+            const bool byShortcut = std::exchange(m_byShortcut, false);
             const Refusal refusal = pressRefusal(m_moduleCode, button->objectName());
             if (refusal.isEmpty()) return;
             if (refusal.keepsButton) {
                 // No longer down, the button ignores the release; its click() emits on regardless, so it
                 // is silent until this press has passed: until the event loop is back, or the next press.
+                // A shortcut's press clicks only as its animation ends, on the button's timer: until then.
                 m_heldForPress = true;
+                m_heldForAnimation = byShortcut;
                 button->blockSignals(true);
                 button->setDown(false);
                 refuse(refusal.text, refusal.title);
-                QTimer::singleShot(0, this, [this, button] { release(button); });
+                if (!byShortcut) QTimer::singleShot(0, this, [this, button] { release(button); });
                 return;
             }
             // Silenced before the message, whose own event loop could deliver the release.
@@ -159,8 +163,19 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
+            release(watched);
+            m_byShortcut = false;
+            break;
         case QEvent::Shortcut:
             release(watched);
+            m_byShortcut = true;
+            break;
+        case QEvent::Timer:
+            // The animated click runs in this event, silent still; the press has passed after it.
+            if (m_heldForAnimation) {
+                m_heldForAnimation = false;
+                QTimer::singleShot(0, this, [this, watched] { release(watched); });
+            }
             break;
         default:
             break;
@@ -172,9 +187,12 @@ private:
     void release(QObject* button) {
         if (!m_heldForPress) return;
         m_heldForPress = false;
+        m_heldForAnimation = false;
         if (!m_silenced) button->blockSignals(false);
     }
     bool m_heldForPress = false;
+    bool m_heldForAnimation = false;
+    bool m_byShortcut = false;
     static inline const QString kName = QStringLiteral("rightsPressGuard");
     QString m_moduleCode;
     bool m_silenced = false;
