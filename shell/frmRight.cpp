@@ -220,9 +220,9 @@ void frmRight::fnFillRightTree() {
                               functions.value(QStringLiteral("FUNC_CODE")).toString(),
                           functions.value(QStringLiteral("FUNC_NAME")), picNotGranted, picNotGranted);
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         // The tree stays hidden, so nothing can be marked or saved from half a catalogue.
-        inform(QStringLiteral("Error:"), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("Error:"), e.description()), Platform::MsgExclamation);
         return;
     }
     fnCollapseAll();

@@ -195,7 +195,7 @@ private slots:
             QCOMPARE(w->dtStartDate->date(), start);
             QCOMPARE(w->dtEndDate->date(), end);
         }
-        QCOMPARE(rec.lastText(), message);
+        QCOMPARE(rec.lastText().section(QLatin1Char('\n'), 0, 0), message); // a failure's reason follows
         QCOMPARE(rec.count(), message.isEmpty() ? 0 : 1);
     }
 
