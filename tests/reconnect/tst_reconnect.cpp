@@ -471,6 +471,20 @@ private slots:
                 QVERIFY2(boxes.texts.isEmpty(), qPrintable(what + ": " + boxes.texts.join('|')));
         }
         QCOMPARE(storedWarning(), before);
+
+        // The salary sheet's Exit: closed, no box.
+        frmMoneyDetail* sheet = openSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QPointer<frmMoneyDetail> open(sheet);
+        {
+            ServerStopped down;
+            QVERIFY(down.ok);
+            BoxAnswerer boxes;
+            sheet->Toolbar1->button(QStringLiteral("Exit"))->trigger();
+            QTest::qWait(300);
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+            QVERIFY(!open || !open->isVisible());
+        }
     }
 
     // SQLite: a file another program holds for writing keeps the busy message, in the sheet's cells and
