@@ -253,7 +253,8 @@ void frmPeople::fnInitTree() {
         rs = cnnMain.query(QStringLiteral(
             "SELECT * FROM CODES WHERE CODE_TYPE=8 AND CODE_ID<>0 AND CANCELFLAG=0 ORDER BY CODE_ID"));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("初始化部门科室失败，失败原因：") + e.description(), Platform::MsgCritical);
+        inform(Platform::withReason(QStringLiteral("初始化部门科室失败，失败原因："), e.description()),
+               Platform::MsgCritical);
         return;
     }
     const QIcon rootIcon = style()->standardIcon(QStyle::SP_ComputerIcon);
@@ -286,7 +287,7 @@ void frmPeople::fnLoadColumns() {
                                           "WHERE INTTYPE=1 AND ISSHOW=1 ORDER BY ") +
                            fnOrderKey(QStringLiteral("SORTID")) + QStringLiteral(",ID"));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("显示人员信息字段错误，错误原因：") + e.description(),
+        inform(Platform::withReason(QStringLiteral("显示人员信息字段错误，错误原因："), e.description()),
                Platform::MsgExclamation);
         return;
     }
@@ -402,7 +403,8 @@ void frmPeople::fnFillContent(const QString& strMulti) {
         if (GridDetail->Rows() < rowsNeeded) GridDetail->setRows(rowsNeeded);
         GridDetail->show();
         wait.release();
-        inform(QStringLiteral("显示人员信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示人员信息错误，错误原因："), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     GridDetail->show();

@@ -538,7 +538,8 @@ void frmPeopleModify::fnEditForm() {
         inform(QStringLiteral("初始化人员信息错误，错误原因：") + e.description, Platform::MsgExclamation);
         return;
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("初始化人员信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("初始化人员信息错误，错误原因："), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     selectTab(QStringLiteral("BaseInfo"));
@@ -702,7 +703,7 @@ void frmPeopleModify::fnSaveData() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            inform(QStringLiteral("保存人员信息失败，失败原因：") + e.description(),
+            inform(Platform::withReason(QStringLiteral("保存人员信息失败，失败原因："), e.description()),
                    Platform::MsgExclamation);
         return;
     }

@@ -102,8 +102,9 @@ void frmRetire::fnInitEdit() {
                            {PeopleId()});
         m_loaded = leavingRow(PeopleId(), PeopleName());
         m_loaded.take(rs);
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("取人员信息失败!"), Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("取人员信息失败!"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     if (rs.recordCount() == 0) return;

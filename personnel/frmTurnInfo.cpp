@@ -75,7 +75,8 @@ void frmTurnInfo::fnFillGrid() {
         }
     } catch (const Platform::DbError& e) {
         wait.release();
-        inform(QStringLiteral("显示调动信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示调动信息错误，错误原因："), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     Grid->show();

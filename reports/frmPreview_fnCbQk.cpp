@@ -39,7 +39,8 @@ bool frmPreview::fnCbQk() {
     try {
         rs = cnnMain.query(sql, {fnReportYear(strYear)});
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成参保情况表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成参保情况表错误！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
     int k = 1;

@@ -40,7 +40,8 @@ bool frmPreview::fnFillGzKq() {
                 throw Platform::DbError(3265, QStringLiteral("在集合中找不到项目：") + names[i]);
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成工资考勤表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成工资考勤表错误！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
     auto days = [](const QVariant& v) { return v.isNull() ? QString() : Platform::numberText(v.toDouble()); };

@@ -126,7 +126,8 @@ bool frmPreview::fnGzCzFyhz(int intMinMonth, int intMaxMonth, int intJkcj, int i
         }
         doc.SheetDrawBorders(1, 2, 17, r - 1);
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成工资出勤分月汇总表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成工资出勤分月汇总表错误！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
     return true;

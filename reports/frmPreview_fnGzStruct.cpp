@@ -34,7 +34,8 @@ bool frmPreview::fnGzStruct() {
             throw Platform::DbError(3265, QStringLiteral("在集合中找不到项目：") +
                                               QLatin1String(xm < 0 ? "XM" : "YHZH"));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成工资表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成工资表错误！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
 

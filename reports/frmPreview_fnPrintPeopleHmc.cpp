@@ -160,7 +160,8 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         }
         doc.SheetDrawBorders(1, 4, doc.SheetColCount(), doc.SheetRowCount() - 2);
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("预览花名册错误！") + e.description() + sql, Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("预览花名册错误！"), e.description(), sql),
+               Platform::MsgExclamation);
     }
     return true;
 }

@@ -141,7 +141,8 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
                    Platform::MsgExclamation);
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("统计情况月报表错误") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("统计情况月报表错误"), e.description()),
+               Platform::MsgExclamation);
     }
     doc.SheetSelect(0);
     return true;

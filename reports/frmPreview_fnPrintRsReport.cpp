@@ -137,7 +137,8 @@ bool frmPreview::fnPrintRsReport() {
         doc.SheetDrawBorders(0, 3, 6, qMax(26, row - 1));
         doc.SheetSelect(0);
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("产生人事月报表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("产生人事月报表错误！"), e.description()),
+               Platform::MsgExclamation);
     }
     return true;
 }

@@ -72,7 +72,8 @@ bool frmPreview::fnYdGzCqHzb() {
                              QStringLiteral("为全厂职工的（%）：") + amountText(x) + gap +
                              QStringLiteral("为健康职工的（%）：") + amountText(z));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成年度工资出勤汇总表错误！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成年度工资出勤汇总表错误！"), e.description()),
+               Platform::MsgExclamation);
     }
     return true;
 }

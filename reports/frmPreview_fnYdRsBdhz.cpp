@@ -52,7 +52,8 @@ bool frmPreview::fnYdRsBdhz() {
         // The share of the rounded averages.
         doc.SheetSetText(5, 17, shareText(averages[2], averages[0]));
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("生成年度人数变动汇总表！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("生成年度人数变动汇总表！"), e.description()),
+               Platform::MsgExclamation);
     }
     return true;
 }

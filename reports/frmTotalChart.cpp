@@ -222,7 +222,8 @@ void frmTotalChart::fnDrawXlChart() {
                                 QStringLiteral("人占") + fnShareText(n, t, 1) + QStringLiteral("%")});
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("学历统计错误！") + e.description() + sql, Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("学历统计错误！"), e.description(), sql),
+               Platform::MsgExclamation);
         return;
     }
     fillChart(Chart1, QStringLiteral("学历统计，总人数（") + num(t) + QStringLiteral("）"), rows);

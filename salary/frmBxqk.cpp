@@ -137,7 +137,8 @@ void frmBxqk::fnFillGrid(const QString& strCondition) {
     } catch (const Platform::DbError& e) {
         wait.release();
         Grid_Bxqk->setVisible(true);
-        inform(QStringLiteral("显示保险单信息错误，错误原因：") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示保险单信息错误，错误原因："), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     Grid_Bxqk->setVisible(true);

@@ -269,8 +269,9 @@ QString frmBxqkDetail::fnCheckData(bool& blnStop) {
                     : cnnMain.query(QStringLiteral("SELECT BD_BH FROM BXQK WHERE BD_BH<>? AND BD_BH=?"),
                                     {PreBxdh().trimmed(), number});
         if (rs.recordCount() > 0) text += QStringLiteral("保险单号已经存在！");
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("查询内容错误！"), e.description()),
+               Platform::MsgExclamation);
         blnStop = true;
     }
     return text;
@@ -332,8 +333,9 @@ void frmBxqkDetail::fnSaveData() {
         else if (e.isDuplicate())
             inform(fnDuplicateText(number), Platform::MsgExclamation);
         else
-            inform(QStringLiteral("保存数据失败,失败原因") + e.description() + QStringLiteral("错误号:") +
-                   QString::number(e.number()));
+            inform(Platform::withReason(QStringLiteral("保存数据失败,失败原因错误号:") +
+                                            QString::number(e.number()),
+                                        e.description()));
     }
 }
 

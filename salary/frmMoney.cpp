@@ -118,8 +118,9 @@ void frmMoney::fnLoadMonthDate() {
     int ycq = -1; // stays -1 when the month has no period
     try {
         fnGetMonthDate(year, month, start, end, ycq);
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("取开始结束日期错误"), Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("取开始结束日期错误"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     if (ycq < 0) {

@@ -192,7 +192,8 @@ void frmMoneyDetail::fnFillGrid() {
         rs = cnnMain.query(statement);
     } catch (const Platform::DbError& e) {
         wait.release();
-        inform(QStringLiteral("工资内容显示错误!") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("工资内容显示错误!"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     const int n = rs.recordCount();
@@ -444,7 +445,8 @@ void frmMoneyDetail::fnCopyLastMonth() {
         t.commit();
     } catch (const Platform::DbError& e) {
         wait.release();
-        inform(QStringLiteral("复制上月工资失败!") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     wait.release();

@@ -89,7 +89,8 @@ void frmMoneyStruct::fnFillContent() {
         gridContent->setVisible(true);
     } catch (const Platform::DbError& e) {
         gridContent->setVisible(true);
-        inform(QStringLiteral("显示工资结构表错误") + e.description() + kListSql, Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示工资结构表错误"), e.description(), kListSql),
+               Platform::MsgExclamation);
     }
 }
 
@@ -150,8 +151,8 @@ void frmMoneyStruct::fnDeleteStruct() {
             fnFillContent();
             return;
         }
-        inform(QStringLiteral("删除记录失败！") + e.description() +
-                   QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id),
+        inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description(),
+                                    QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id)),
                Platform::MsgExclamation);
         return;
     }
@@ -173,7 +174,8 @@ bool frmMoneyStruct::fnCanChange(int intId, const QString& strName, bool& blnRep
         return numberOf(rs.value(0).toString()) != 1;
     } catch (const Platform::DbError& e) {
         blnReported = true;
-        inform(QStringLiteral("删除记录失败！") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
 }

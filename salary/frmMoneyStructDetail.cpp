@@ -141,7 +141,8 @@ void frmMoneyStructDetail::fnSaveStruct() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            inform(QStringLiteral("保存数据失败！") + e.description() + sql, Platform::MsgExclamation);
+            inform(Platform::withReason(QStringLiteral("保存数据失败！"), e.description(), sql),
+                   Platform::MsgExclamation);
         return;
     }
 

@@ -7,11 +7,13 @@
 #include "data/DbError.h"
 #include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 
 namespace MirtManage {
 
@@ -58,14 +60,47 @@ int frmMoneyStructSort::fnGetStructCount() {
         .toInt();
 }
 
-QStringList frmMoneyStructSort::fnOrderOf(Platform::Recordset& rs) {
-    QStringList order;
+QMap<int, frmMoneyStructSort::Listed> frmMoneyStructSort::fnListedOf(Platform::Recordset& rs) {
+    QMap<int, Listed> listed;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        order << rs.value(QStringLiteral("id")).toString() + QLatin1Char(':') +
-                     rs.value(QStringLiteral("sort_id")).toString() + QLatin1Char(':') +
-                     rs.value(QStringLiteral("s_name")).toString();
-    order.sort();
-    return order;
+        listed.insert(
+            rs.value(QStringLiteral("id")).toInt(),
+            {rs.value(QStringLiteral("sort_id")).toString(), rs.value(QStringLiteral("s_name")).toString()});
+    return listed;
+}
+
+std::optional<Platform::DbError> frmMoneyStructSort::fnRefusal(Platform::Transaction& t) const {
+    // Every row, listed or not: an item no longer listed is told apart from one that is gone.
+    Platform::Recordset rs =
+        t.query(QStringLiteral("select id,sort_id,s_name,state,is_change from gz_struct") +
+                (t.connection().kind() == Platform::DbPostgres ? QStringLiteral(" for update") : QString()));
+    QMap<int, Listed> now;
+    QSet<int> stored;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const int id = rs.value(QStringLiteral("id")).toInt();
+        stored.insert(id);
+        if (rs.value(QStringLiteral("state")).toString() == QStringLiteral("1") &&
+            rs.value(QStringLiteral("is_change")).toString() == QStringLiteral("2"))
+            now.insert(id, {rs.value(QStringLiteral("sort_id")).toString(),
+                            rs.value(QStringLiteral("s_name")).toString()});
+    }
+    const auto item = [](const Listed& l) {
+        return QStringLiteral("工资项（") + l.name + QStringLiteral("）");
+    };
+    // Only a row that is gone is a deletion; a name or place changed elsewhere names what changed.
+    for (auto it = m_loaded.cbegin(); it != m_loaded.cend(); ++it)
+        if (!stored.contains(it.key())) return Platform::LoadedRow::deletedError(item(it.value()));
+    for (auto it = m_loaded.cbegin(); it != m_loaded.cend(); ++it) {
+        const auto found = now.constFind(it.key());
+        if (found == now.cend()) return Platform::LoadedRow::changedError(); // made built-in or inactive
+        QStringList changed;
+        if (found->name != it->name) changed << QStringLiteral("名称");
+        if (found->sort != it->sort) changed << QStringLiteral("顺序");
+        if (!changed.isEmpty()) return Platform::LoadedRow::changedError(item(it.value()), changed);
+    }
+    // An item added meanwhile.
+    if (now.size() != m_loaded.size()) return Platform::LoadedRow::changedError();
+    return std::nullopt;
 }
 
 void frmMoneyStructSort::fnLoadStruct() {
@@ -81,13 +116,14 @@ void frmMoneyStructSort::fnLoadStruct() {
             m_ids << rs.value(QStringLiteral("id")).toInt();
         }
         m_count = int(m_names.size());
-        m_loadedOrder = fnOrderOf(rs);
+        m_loaded = fnListedOf(rs);
     } catch (const Platform::DbError& e) {
         m_names.clear();
         m_ids.clear();
         m_count = 0;
-        m_loadedOrder.clear();
-        inform(QStringLiteral("显示工资结构表错误") + e.description(), Platform::MsgExclamation);
+        m_loaded.clear();
+        inform(Platform::withReason(QStringLiteral("显示工资结构表错误"), e.description()),
+               Platform::MsgExclamation);
     }
 }
 
@@ -121,16 +157,13 @@ void frmMoneyStructSort::cmdOK_Click() {
         Platform::Transaction t(strConnection);
         // Another clerk's order, or an item added or removed since the list was read, is never renumbered
         // unseen (locked on the server, so that it cannot change between this check and the writes).
-        Platform::Recordset now = t.query(
-            QStringLiteral("select id,sort_id,s_name from gz_struct where state='1' and is_change='2'") +
-            (t.connection().kind() == Platform::DbPostgres ? QStringLiteral(" for update") : QString()));
-        if (fnOrderOf(now) != m_loadedOrder)
-            throw Platform::DbError(Platform::LoadedRow::Changed, kListRowChanged);
+        if (const std::optional<Platform::DbError> refusal = fnRefusal(t)) throw *refusal;
         for (int i = 0; i < list_struct->count(); ++i)
             fnUpdateSortId(t, list_struct->item(i)->data(IdRole).toInt(), i + 3);
         t.commit();
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("设置失败，失败原因：") + e.description(), Platform::MsgExclamation);
+        fnShowDbFailure(QStringLiteral("设置失败，失败原因："), e, Platform::MsgExclamation,
+                        QStringLiteral("提示信息"));
         if (Platform::LoadedRow::isChanged(e)) {
             fnLoadStruct();
             fnFillList();

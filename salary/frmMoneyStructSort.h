@@ -3,9 +3,13 @@
 // them 3, 4, 5 ... as shown (the built-in items keep theirs).
 #include "ui/Forms.h"
 
+#include "data/DbError.h"
+
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 class QListWidget;
 class QPushButton;
@@ -37,7 +41,13 @@ private:
     void fnLoadStruct();
     void fnFillList();
     void fnUpdateSortId(Platform::Transaction& t, int intId, int intSortId);
-    static QStringList fnOrderOf(Platform::Recordset& rs);
+    struct Listed {
+        QString sort, name;
+    };
+    static QMap<int, Listed> fnListedOf(Platform::Recordset& rs);
+    // Inside the writing transaction: the refusal when the listed items are no longer those read (each
+    // one's order number and name), naming what changed, or that an item is gone.
+    std::optional<Platform::DbError> fnRefusal(Platform::Transaction& t) const;
     void bt_up_Click();
     void bt_down_Click();
     void cmdOK_Click();
@@ -48,7 +58,7 @@ private:
     int m_count = 0;
     // Each listed item's number, order number and name when the list was read: the save checks it is
     // unchanged (a number freed by a deletion may have gone to a new item).
-    QStringList m_loadedOrder;
+    QMap<int, Listed> m_loaded;
 };
 
 } // namespace MirtManage

@@ -46,8 +46,9 @@ void fnInitGzkq(int intYear) {
         "(SELECT 1 FROM GZKQ WHERE GZKQ.PEOPLEID=MIRTPEOPLE.ID AND GZKQ.MONEYYEAR=?) ON CONFLICT DO NOTHING");
     try {
         cnnMain.execute(sql, {intYear, intYear});
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("初始化工资表失败!") + sql, Platform::MsgExclamation);
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("初始化工资表失败!"), e.description(), sql),
+               Platform::MsgExclamation);
     }
 }
 

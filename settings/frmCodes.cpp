@@ -165,8 +165,9 @@ void frmCodes::fnLoadCodeTypes() {
             lvwCodeSort->setCurrentItem(lvwCodeSort->topLevelItem(0));
             fnLoadSelected();
         }
-    } catch (const Platform::DbError&) {
-        inform(QStringLiteral("显示代码错误！"), Platform::MsgExclamation, QStringLiteral("系统提示"));
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("显示代码错误！"), e.description()),
+               Platform::MsgExclamation, QStringLiteral("系统提示"));
     }
 }
 

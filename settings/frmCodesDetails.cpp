@@ -165,8 +165,9 @@ void frmCodesDetails::fnLoadCode() {
                 txtWBCode->setText(rs.value(3).toString());
                 txtOtherCode->setText(rs.value(4).toString());
             }
-        } catch (const Platform::DbError&) {
-            inform(QStringLiteral("修改记录错误！"), Platform::MsgExclamation);
+        } catch (const Platform::DbError& e) {
+            inform(Platform::withReason(QStringLiteral("修改记录错误！"), e.description()),
+                   Platform::MsgExclamation);
         }
     }
     blnModified = false;
@@ -192,8 +193,9 @@ bool frmCodesDetails::fnSaveCode() {
                            {type, name})
                     .value(0)
                     .toInt();
-        } catch (const Platform::DbError&) {
-            inform(QStringLiteral("查询内容错误！"), Platform::MsgExclamation);
+        } catch (const Platform::DbError& e) {
+            inform(Platform::withReason(QStringLiteral("查询内容错误！"), e.description()),
+                   Platform::MsgExclamation);
             return false;
         }
         if (found > 0) {

@@ -8,6 +8,7 @@
 #include "data/DbError.h"
 #include "data/LoadedRow.h"
 #include "ui/Behaviours.h"
+#include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
 #include <QComboBox>
@@ -156,7 +157,7 @@ int frmMapFieldSort::fnSaveSort() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            inform(QStringLiteral("保存设置失败，失败原因：") + e.description());
+            inform(Platform::withReason(QStringLiteral("保存设置失败，失败原因："), e.description()));
         return e.number();
     }
     Platform::form<frmMapFieldSturcture>()->setIsSort(true);

@@ -192,7 +192,7 @@ void frmMapFieldSturcture::fnFillGrid() {
         gridContent->TopRow(1);
         gridContent->setRows(rs.recordCount() + 1);
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("初始化窗体错误！错误原因：") + e.description());
+        inform(Platform::withReason(QStringLiteral("初始化窗体错误！错误原因："), e.description()));
     }
 }
 

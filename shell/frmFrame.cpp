@@ -145,8 +145,8 @@ void frmFrame::fnExecuteModule(const QString& strKey) {
         failure = QString::fromLocal8Bit(e.what());
     }
     if (!failure.isNull())
-        Platform::msgBox(QStringLiteral("打开窗口失败，失败原因：") + failure, Platform::MsgOkOnly,
-                         Platform::MsgCritical, QStringLiteral("错误提示"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("打开窗口失败，失败原因："), failure),
+                         Platform::MsgOkOnly, Platform::MsgCritical, QStringLiteral("错误提示"));
 }
 
 frmFrame::frmFrame() {

@@ -79,7 +79,8 @@ void frmInitSystem::fnInitData() {
         trans.commit();
     } catch (const Platform::DbError& e) {
         wait.release();
-        inform(QStringLiteral("初始化数据失败：失败原因:") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("初始化数据失败：失败原因:"), e.description()),
+               Platform::MsgExclamation);
         return;
     }
     // Only now that the tables are emptied for good do the filled forms go.

@@ -220,9 +220,9 @@ void frmRight::fnFillRightTree() {
                               functions.value(QStringLiteral("FUNC_CODE")).toString(),
                           functions.value(QStringLiteral("FUNC_NAME")), picNotGranted, picNotGranted);
         }
-    } catch (const Platform::DbError&) {
+    } catch (const Platform::DbError& e) {
         // The tree stays hidden, so nothing can be marked or saved from half a catalogue.
-        inform(QStringLiteral("Error:"), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("Error:"), e.description()), Platform::MsgExclamation);
         return;
     }
     fnCollapseAll();
@@ -232,18 +232,18 @@ void frmRight::fnFillRightTree() {
 void frmRight::fnShowGroupRight(int intGroupId) {
     m_grantsGroup = -1;
     try {
-        // The group before its grants: a deletion in between then stops the save. It is the group the
-        // list shows, by number and name: a new group given the number of one deleted after the list was
-        // read is another group, and never receives the marks.
-        QString shownName;
+        // The group before its grants: a deletion or rename in between then stops the save.
+        m_shownName.clear();
         for (int i = 0; i < lvRole->topLevelItemCount(); ++i)
             if (nodeKey(lvRole->topLevelItem(i)) == kGroupPrefix + QString::number(intGroupId))
-                shownName = lvRole->topLevelItem(i)->text(0);
+                m_shownName = lvRole->topLevelItem(i)->text(0);
         m_group = Platform::LoadedRow(QStringLiteral("USERGROUP"),
                                       {QStringLiteral("GROUP_ID"), QStringLiteral("GROUP_NAME")},
-                                      QStringLiteral("GROUP_ID=? AND GROUP_NAME=?"), {intGroupId, shownName});
-        // A refusal names the group as the list of groups shows it.
-        m_group.nameAs(QStringLiteral("用户组（") + shownName + QStringLiteral("）"), {});
+                                      QStringLiteral("GROUP_ID=?"), {intGroupId});
+        // A refusal names the group as the list of groups shows it, and its name as the group dialog
+        // labels it.
+        m_group.nameAs(QStringLiteral("用户组（") + m_shownName + QStringLiteral("）"),
+                       {QString(), QStringLiteral("用户组名")});
         m_group.load(cnnMain);
         m_loadedGrants = grantsOf(cnnMain, intGroupId);
         m_grantsGroup = intGroupId;
@@ -260,7 +260,8 @@ void frmRight::fnShowGroupRight(int intGroupId) {
             if (item->parent()) setPicture(item->parent(), picGranted);
         }
     } catch (const Platform::DbError& e) {
-        inform(QStringLiteral("权限设置失败，失败原因：") + e.description(), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("权限设置失败，失败原因："), e.description()),
+               Platform::MsgExclamation);
     }
 }
 
@@ -281,6 +282,10 @@ void frmRight::requireGrantsUnchanged() {
     // deadlock. Read again once the group is held: another save may have added grants meanwhile.
     grantsOf(cnnMain, m_shownGroup, true);
     m_group.requireUnchanged(cnnMain);
+    // Renamed after the list was read (or the number taken by a new group): not the group the list shows,
+    // and never given its marks.
+    if (m_group.value(QStringLiteral("GROUP_NAME")).toString() != m_shownName)
+        throw m_group.changeRefusal({QStringLiteral("GROUP_NAME")});
     if (grantsOf(cnnMain, m_shownGroup) != m_loadedGrants)
         throw Platform::LoadedRow::changedError(m_group.recordName(), {QStringLiteral("权限")});
 }
@@ -312,8 +317,9 @@ bool frmRight::fnSaveRight() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            Platform::msgBox(QStringLiteral("保存权限失败，失败原因：") + e.description(),
-                             Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+            Platform::msgBox(
+                Platform::withReason(QStringLiteral("保存权限失败，失败原因："), e.description()),
+                Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
     Toolbar2->setButtonEnabled(QStringLiteral("Save"), false);

@@ -71,6 +71,7 @@ private:
 
     // The shown group's row and grants as they were read for the marks: a save replaces only these.
     Platform::LoadedRow m_group;
+    QString m_shownName; // the group's name as the list shows it
     QStringList m_loadedGrants;
     int m_grantsGroup = -1; // the group they belong to; -1 when they could not be read
 

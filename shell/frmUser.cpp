@@ -296,7 +296,8 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
         }
     } catch (const Platform::DbError& e) {
         if (Platform::LoadedRow::isChanged(e)) {
-            inform(QStringLiteral("删除用户组失败,失败原因：") + e.description(), Platform::MsgExclamation);
+            inform(Platform::withReason(QStringLiteral("删除用户组失败,失败原因："), e.description()),
+                   Platform::MsgExclamation);
             fnFillGroup();
             return;
         }

@@ -124,11 +124,13 @@ void frmUserDetail::fnInitForm() {
                 key += QStringLiteral(" AND GROUP_ID=?");
                 keyValues << numberOf(strEditKey);
             }
-            m_loaded = Platform::LoadedRow(
-                QStringLiteral("USERS"),
-                {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("USER_PASS")}, key,
-                keyValues);
-            m_loaded.nameAs(QStringLiteral("用户"), {Label2->text(), Label3->text(), Label4->text()},
+            // By number alone: an operator moved to another group elsewhere is changed, not deleted.
+            m_loaded = Platform::LoadedRow(QStringLiteral("USERS"),
+                                           {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"),
+                                            QStringLiteral("USER_PASS"), QStringLiteral("GROUP_ID")},
+                                           QStringLiteral("USER_ID=?"), {numberOf(strEditId)});
+            m_loaded.nameAs(QStringLiteral("用户"),
+                            {Label2->text(), Label3->text(), Label4->text(), Label1->text()},
                             QStringLiteral("USER_CODE"));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
@@ -201,6 +203,11 @@ bool frmUserDetail::fnSaveData() {
             done = QStringLiteral("新增用户成功！");
         } else if (strEditMode == kEditMode) {
             m_loaded.requireUnchanged(t.connection());
+            // In another group than the list shows (moved, or the number taken by another group's operator
+            // before the dialog opened): never written in this group's name.
+            if (!strEditKey.isEmpty() &&
+                m_loaded.value(QStringLiteral("GROUP_ID")).toInt() != numberOf(strEditKey))
+                throw m_loaded.changeRefusal({QStringLiteral("GROUP_ID")});
             if (keepPassword)
                 t.execute(QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=? WHERE USER_ID=?"),
                           {name, code, numberOf(strEditId)});

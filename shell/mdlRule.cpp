@@ -14,10 +14,15 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
 namespace MirtManage {
 
 namespace {
 const QString kExitKey = QStringLiteral("Exit");
+const QString kCancelName = QStringLiteral("cmdCancel");
 const QString kWindowRefused = QStringLiteral("对不起，你没有使用该窗口的权限!");
 const QString kButtonRefused = QStringLiteral("对不起，你没有权限使用此项功能！");
 // Grants that could not be read are neither granted nor refused: the clerk is told why.
@@ -118,16 +123,19 @@ public:
         setObjectName(kName);
         button->installEventFilter(this);
         connect(button, &QAbstractButton::pressed, this, [this, button] {
+            const bool byShortcut = std::exchange(m_byShortcut, false);
             const Refusal refusal = pressRefusal(m_moduleCode, button->objectName());
             if (refusal.isEmpty()) return;
             if (refusal.keepsButton) {
                 // No longer down, the button ignores the release; its click() emits on regardless, so it
                 // is silent until this press has passed: until the event loop is back, or the next press.
+                // A shortcut's press clicks only as its animation ends, on the button's timer: until then.
                 m_heldForPress = true;
+                m_heldForAnimation = byShortcut;
                 button->blockSignals(true);
                 button->setDown(false);
                 refuse(refusal.text, refusal.title);
-                QTimer::singleShot(0, this, [this, button] { release(button); });
+                if (!byShortcut) QTimer::singleShot(0, this, [this, button] { release(button); });
                 return;
             }
             // Silenced before the message, whose own event loop could deliver the release.
@@ -155,8 +163,19 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
+            release(watched);
+            m_byShortcut = false;
+            break;
         case QEvent::Shortcut:
             release(watched);
+            m_byShortcut = true;
+            break;
+        case QEvent::Timer:
+            // The animated click runs in this event, silent still; the press has passed after it.
+            if (m_heldForAnimation) {
+                m_heldForAnimation = false;
+                QTimer::singleShot(0, this, [this, watched] { release(watched); });
+            }
             break;
         default:
             break;
@@ -168,9 +187,12 @@ private:
     void release(QObject* button) {
         if (!m_heldForPress) return;
         m_heldForPress = false;
+        m_heldForAnimation = false;
         if (!m_silenced) button->blockSignals(false);
     }
     bool m_heldForPress = false;
+    bool m_heldForAnimation = false;
+    bool m_byShortcut = false;
     static inline const QString kName = QStringLiteral("rightsPressGuard");
     QString m_moduleCode;
     bool m_silenced = false;
@@ -217,7 +239,8 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
 
     for (QPushButton* b : commandButtons(frm)) {
         b->setEnabled(granted.contains(b->objectName()));
-        PressGuard::guard(b, moduleCode);
+        // Leaving runs nothing to guard: Cancel (and Esc) never read the rights, which could fail.
+        if (b->objectName().compare(kCancelName, Qt::CaseInsensitive) != 0) PressGuard::guard(b, moduleCode);
     }
     for (Platform::KeyedToolBar* bar : Platform::formControls<Platform::KeyedToolBar>(frm)) {
         for (int i = 0; i < bar->buttonCount(); ++i) {
@@ -275,6 +298,29 @@ QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb) {
 }
 
 namespace {
+// Whether the catalogue lists the window with exactly these buttons already. Throws DbError.
+bool isRegistered(const QString& name, const QList<RightFunction>& functions) {
+    Platform::Recordset rs =
+        cnnMain.query(QStringLiteral("SELECT MODULE_ID FROM MODULES WHERE MODULE_CODE = ?"), {name});
+    if (rs.recordCount() != 1) return false;
+    Platform::Recordset f = cnnMain.query(
+        QStringLiteral(
+            "SELECT FUNC_TYPE,FUNC_CODE,FUNC_NAME,FUNC_DESC FROM FUNCTIONS WHERE MODULE_ID = ? AND "
+            "MODULE_CODE = ?"),
+        {rs.value(0), name});
+    QList<RightFunction> listed;
+    for (f.moveFirst(); !f.eof(); f.moveNext())
+        listed.append(
+            {f.value(0).toString(), f.value(1).toString(), f.value(2).toString(), f.value(3).toString()});
+    QList<RightFunction> wanted = functions;
+    const auto order = [](const RightFunction& a, const RightFunction& b) {
+        return std::tie(a.type, a.code, a.caption, a.tag) < std::tie(b.type, b.code, b.caption, b.tag);
+    };
+    std::sort(listed.begin(), listed.end(), order);
+    std::sort(wanted.begin(), wanted.end(), order);
+    return listed == wanted;
+}
+
 // One try of fnRegisterModule, inside its transaction on cnnMain. Throws DbError.
 void registerOnce(QWidget* frm, const QString& name, const QList<RightFunction>& functions) {
     Platform::Recordset rs = cnnMain.query(
@@ -299,10 +345,20 @@ void registerOnce(QWidget* frm, const QString& name, const QList<RightFunction>&
 }
 } // namespace
 
-bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
+bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb, bool blnShowFailure) {
     if (!frm) return false;
     const QString name = fnFormName(frm);
     const QList<RightFunction> functions = fnRegisterList(frm, tlb);
+    // Written only where the catalogue differs: leaving a window as it was recorded writes nothing.
+    try {
+        if (isRegistered(name, functions)) return true;
+    } catch (const Platform::DbError& e) {
+        if (blnShowFailure)
+            Platform::msgBox(
+                Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
+                Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+        return false;
+    }
     // Registering is idempotent. On PostgreSQL two copies registering the same new window at once both
     // find no row; the later insert is refused as a duplicate once the first commits, and the second try
     // finds that row. SQLite's writing transaction holds the file from its start, so there the lookup
@@ -318,6 +374,7 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb) {
         } catch (const Platform::DbError& e) {
             if (began) cnnMain.rollback();
             if (e.isDuplicate() && attempt == 1) continue;
+            if (!blnShowFailure) return false;
             Platform::msgBox(
                 Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
                 Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));

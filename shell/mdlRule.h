@@ -53,7 +53,10 @@ struct RightFunction {
 QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb);
 
 // Records the window (a MODULES row the first time) and replaces its FUNCTIONS rows, all in one
-// transaction on cnnMain. On any failure nothing changes, the message is shown and the result is false.
-bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb = nullptr);
+// transaction on cnnMain; nothing is written when the catalogue lists these buttons already. On any failure
+// nothing changes and the result is false. The windows call it as the clerk leaves them (Cancel, Esc, Exit),
+// and leaving never speaks of saving: the failure is shown only where blnShowFailure asks for it, and the
+// window is recorded at a later leave.
+bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb = nullptr, bool blnShowFailure = false);
 
 } // namespace MirtManage

@@ -28,8 +28,11 @@ PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int ico
 PLATFORM_EXPORT QString inputBox(const QString& prompt, const QString& title = QString(),
                                  const QString& defaultText = QString());
 
-// A failure message with the database's reason on a second line, where there is one.
+// A failure message: the text (with its error number, where it shows one) as the first line, the
+// database's reason on the next, where there is one.
 PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason);
+// The same with the statement that failed on a line of its own after the reason.
+PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason, const QString& statement);
 
 struct MsgRecord {
     QString text;

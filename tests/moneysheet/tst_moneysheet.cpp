@@ -195,7 +195,7 @@ private slots:
             QCOMPARE(w->dtStartDate->date(), start);
             QCOMPARE(w->dtEndDate->date(), end);
         }
-        QCOMPARE(rec.lastText(), message);
+        QCOMPARE(rec.lastText().section(QLatin1Char('\n'), 0, 0), message); // a failure's reason follows
         QCOMPARE(rec.count(), message.isEmpty() ? 0 : 1);
     }
 
@@ -539,7 +539,10 @@ private slots:
         d->fnClickToolBar(QStringLiteral("Copy"));
         QCOMPARE(rec.messages().first().text, QStringLiteral("确定要复制上个月的工资到本月吗？"));
         QCOMPARE(rec.messages().first().icon, int(Platform::MsgQuestion));
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("复制上月工资失败!")));
+        // The text, then the database's reason on a line of its own.
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("复制上月工资失败!\n")) &&
+                     rec.lastText().contains(QStringLiteral("refused by test")),
+                 qPrintable(rec.lastText()));
         QCOMPARE(stored(QStringLiteral("MONEY3")), before);
 
         allowWrites(QStringLiteral("GZKQ"), QStringLiteral("UPDATE"));

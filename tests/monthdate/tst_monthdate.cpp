@@ -353,7 +353,12 @@ private slots:
         // A failure is reported with its statement.
         exec(QStringLiteral("ALTER TABLE GZKQ RENAME TO GZKQ_OLD"));
         fnInitGzkq(2006);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("初始化工资表失败!INSERT INTO GZKQ")));
+        // The text, the database's reason, then the statement, each on a line of its own.
+        const QStringList lines = rec.lastText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 3 && lines.first() == QStringLiteral("初始化工资表失败!") &&
+                     lines.at(1).contains(QStringLiteral("gzkq"), Qt::CaseInsensitive) &&
+                     lines.last().startsWith(QStringLiteral("INSERT INTO GZKQ")),
+                 qPrintable(rec.lastText()));
         QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
     }
 

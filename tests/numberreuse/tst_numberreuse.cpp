@@ -279,7 +279,10 @@ private slots:
                  d->cmdOK->click();
                  QVERIFY(Platform::loadedForms().contains(w));
              },
-             QStringLiteral("设置失败，失败原因："), QStringLiteral("SELECT * FROM GZ_STRUCT"),
+             // By its number the item is still there, under another name: a change, named as one.
+             QStringLiteral("工资项（奖金）的“名称”在打开之后已被其他操作员修改，您所做的更改未保存，"
+                            "请关闭窗口后重新打开！"),
+             QStringLiteral("SELECT * FROM GZ_STRUCT"),
              [](QWidget* w) { return listTexts(static_cast<frmMoneyStructSort*>(w)->list_struct); },
              QStringLiteral("SELECT S_NAME FROM GZ_STRUCT")},
             {"operator delete", operators(3, 2), 2,
@@ -351,7 +354,9 @@ private slots:
             for (const Platform::MsgRecord& m : msgs.messages())
                 QVERIFY2(!m.text.contains(QStringLiteral("成功")),
                          qPrintable(what + QStringLiteral(": ") + m.text));
-            QVERIFY2(msgs.lastText().startsWith(c.failure) && msgs.lastText().endsWith(kListRowChanged),
+            // The window's failure text with the list's message, or the refusal itself, whole.
+            QVERIFY2(msgs.lastText() == c.failure ||
+                         (msgs.lastText().startsWith(c.failure) && msgs.lastText().endsWith(kListRowChanged)),
                      qPrintable(what + QStringLiteral(": ") + msgs.lastText()));
             QVERIFY2(rows(c.table) == before, c.what);
             QVERIFY2(c.shown(w) == rows(c.stored),

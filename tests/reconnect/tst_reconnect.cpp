@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <functional>
 #include <thread>
 
 using namespace MirtManage;
@@ -405,6 +406,85 @@ private slots:
         main->Toolbar1()->button(QStringLiteral("Deleted"))->trigger();
         QCOMPARE(rows(QStringLiteral("SELECT YXX FROM MIRTPEOPLE WHERE ID=1")), QStringList{"1"});
         verifyNoRightsMessage(rec);
+    }
+
+    // With the server stopped, the warning line shown modally over the main window as the dispatcher shows
+    // it: Cancel, Esc and Alt+Q close it without a box; OK by the mouse, by Alt+O or by Space gives one box,
+    // that the rights could not be read, runs nothing and leaves the dialog open, however the desktop hands
+    // the focus back after the box.
+    void onePressOneBoxWithTheServerStopped() {
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres);
+        REQUIRE_SERVER_CONTROL();
+        Session s(Platform::DbPostgres);
+        addPeople();
+        frmMain* main = Platform::form<frmMain>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        struct Case {
+            const char* what;
+            std::function<void(frmWarning*)> press;
+            bool stays; // OK: one box, the dialog stays
+        };
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) {
+            return [k, m](frmWarning* w) { QTest::keyClick(w, k, m); };
+        };
+        const Case cases[] = {
+            {"Cancel", [](frmWarning* w) { QTest::mouseClick(w->cmdCancel, Qt::LeftButton); }, false},
+            {"Esc", key(Qt::Key_Escape, Qt::NoModifier), false},
+            {"Alt+Q", key(Qt::Key_Q, Qt::AltModifier), false},
+            {"OK", [](frmWarning* w) { QTest::mouseClick(w->cmdOK, Qt::LeftButton); }, true},
+            {"Alt+O", key(Qt::Key_O, Qt::AltModifier), true},
+            {"Space on OK",
+             [](frmWarning* w) {
+                 w->cmdOK->setFocus();
+                 QTest::keyClick(w->cmdOK, Qt::Key_Space);
+             },
+             true},
+        };
+        const QString before = storedWarning();
+        for (const Case& c : cases) {
+            const QString what = QString::fromUtf8(c.what);
+            frmWarning* w = Platform::form<frmWarning>();
+            QPointer<frmWarning> open(w);
+            BoxAnswerer boxes;
+            bool active = false, stopped = false, stayed = false;
+            QTimer::singleShot(0, w, [&] {
+                active = QTest::qWaitForWindowActive(w);
+                if (active) {
+                    ServerStopped down;
+                    stopped = down.ok;
+                    c.press(w);
+                    QTest::qWait(400); // the box, the focus coming back, and a shortcut's animated click
+                    stayed = open && open->isVisible();
+                }
+                if (open && Platform::isLoaded<frmWarning>()) Platform::unloadForm(open);
+            });
+            Platform::showModal(w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(active && stopped, qPrintable(what));
+            QVERIFY2(stayed == c.stays, qPrintable(what));
+            if (c.stays)
+                QVERIFY2(boxes.texts.size() == 1 &&
+                             boxes.texts.first().startsWith(QStringLiteral("无法读取数据库！\n")),
+                         qPrintable(what + ": " + boxes.texts.join('|')));
+            else
+                QVERIFY2(boxes.texts.isEmpty(), qPrintable(what + ": " + boxes.texts.join('|')));
+        }
+        QCOMPARE(storedWarning(), before);
+
+        // The salary sheet's Exit: closed, no box.
+        frmMoneyDetail* sheet = openSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QPointer<frmMoneyDetail> open(sheet);
+        {
+            ServerStopped down;
+            QVERIFY(down.ok);
+            BoxAnswerer boxes;
+            sheet->Toolbar1->button(QStringLiteral("Exit"))->trigger();
+            QTest::qWait(300);
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+            QVERIFY(!open || !open->isVisible());
+        }
     }
 
     // SQLite: a file another program holds for writing keeps the busy message, in the sheet's cells and

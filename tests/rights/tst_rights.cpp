@@ -344,10 +344,10 @@ private slots:
         w->Toolbar1->addButton(QStringLiteral("cmdOK"), QStringLiteral("同名"));
 
         Platform::MsgBoxRecorder rec;
-        QVERIFY(!fnRegisterModule(w, w->Toolbar1));
+        QVERIFY(!fnRegisterModule(w, w->Toolbar1, true));
         QCOMPARE(catalogue(QStringLiteral("frmRightsProbe")), before);
-        QVERIFY(
-            !fnRegisterModule(Platform::form<frmRightsFresh>(), Platform::form<frmRightsFresh>()->Toolbar1));
+        QVERIFY(!fnRegisterModule(Platform::form<frmRightsFresh>(),
+                                  Platform::form<frmRightsFresh>()->Toolbar1, true));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM MODULES")), modules); // no half-registered window
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FUNCTIONS WHERE MODULE_CODE='frmRightsFresh'")),
                  0);
@@ -359,6 +359,10 @@ private slots:
             QCOMPARE(m.title, QStringLiteral("系统提示"));
         }
         QVERIFY(!cnnMain.inTransaction());
+        // As a window is left: the same failure, no message.
+        QVERIFY(!fnRegisterModule(w, w->Toolbar1));
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(catalogue(QStringLiteral("frmRightsProbe")), before);
         exec(QStringLiteral("DROP INDEX FUNCTIONS_ONCE"));
         QVERIFY(fnRegisterModule(w, w->Toolbar1)); // the connection is usable again
     }

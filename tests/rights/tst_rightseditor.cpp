@@ -200,8 +200,8 @@ private slots:
         QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
 
         QCOMPARE(rec.count(), 1);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("保存权限失败，失败原因：")));
-        QVERIFY(rec.lastText().size() > QStringLiteral("保存权限失败，失败原因：").size());
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("保存权限失败，失败原因：\n")));
+        QVERIFY(rec.lastText().size() > QStringLiteral("保存权限失败，失败原因：\n").size());
         QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
         QCOMPARE(rec.messages().last().title, QStringLiteral("系统提示"));
         QCOMPARE(grantsOf(3), before);
@@ -240,12 +240,6 @@ private slots:
              true,
              true},
             {"other group's grants", {QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=2")}, false},
-            // By number and name alone a renamed group cannot be told from a new one that took the number:
-            // the group shown is gone.
-            {"group renamed",
-             {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
-             true,
-             true},
         };
         for (const Case& c : cases) {
             exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
@@ -284,6 +278,63 @@ private slots:
                 QCOMPARE(rec.count(), 0);
                 QCOMPARE(grantsOf(3), QStringList{QStringLiteral("3|1|1|%1|cmdOk").arg(password)});
             }
+            Platform::destroyAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A group renamed, or deleted and its number given to a new group, is refused as changed, naming the
+    // group's name, never as deleted: a group of that number exists. Before the click on the group or
+    // after it, the marks go to no group but the one the list shows.
+    void renamedGroupIsChangedNotDeleted_data() { TestSupport::addEngineRows(); }
+    void renamedGroupIsChangedNotDeleted() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        const QString warning = QStringLiteral("Module_%1").arg(moduleId(QStringLiteral("frmWarning")));
+        const QString renamed = QStringLiteral("用户组（录入组）的“用户组名”在打开之后已被其他操作员修改，"
+                                               "您所做的更改未保存，请关闭窗口后重新打开！");
+        struct Case {
+            const char* what;
+            QStringList elsewhere;
+            bool beforeTheClick;
+        };
+        const Case cases[] = {
+            {"renamed after the click",
+             {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
+             false},
+            {"renamed before the click",
+             {QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='统计组' WHERE GROUP_ID=3")},
+             true},
+            {"number taken by a new group",
+             {QStringLiteral("DELETE FROM USERS WHERE GROUP_ID=3"),
+              QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3"),
+              QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'新组','')")},
+             true},
+        };
+        for (const Case& c : cases) {
+            exec(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=3"));
+            exec(QStringLiteral("DELETE FROM USERS WHERE GROUP_ID=3"));
+            exec(QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=3"));
+            addGroup3();
+            Platform::MsgBoxRecorder rec;
+            frmRight* w = openEditor();
+            QVERIFY(w);
+            Platform::Connection other;
+            other.open(strConnection);
+            const auto elsewhere = [&] {
+                for (const QString& sql : c.elsewhere)
+                    MIRT_NOTHROW(other.execute(sql));
+            };
+            if (c.beforeTheClick) elsewhere();
+            clickGroup(w, 3);
+            toggle(w, warning);
+            if (!c.beforeTheClick) elsewhere();
+            QVERIFY(Platform::ModalDriver::click(w, QStringLiteral("Save")));
+            QVERIFY2(rec.count() == 1 && rec.lastText() == renamed,
+                     qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + rec.lastText()));
+            QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
+            QVERIFY2(grantsOf(3).isEmpty(), c.what);
+            QVERIFY(w->isChanged());
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{1, 1, 2, 0, false, false, {1, 2}}));
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(msgs.lastText(),
-                 QStringLiteral("预览花名册错误！SELECT ID,XM,") + field +
+                 QStringLiteral("预览花名册错误！\nSELECT ID,XM,") + field +
                      QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND JKCJ=1 AND RYLX=0 AND "
                                     "JCRQ<='2030-01-01' AND LCRQ>'2000-01-01' AND RYZT =1 AND "
                                     "BM IN(1,2) ORDER BY BM,") +

@@ -547,8 +547,12 @@ private slots:
             fillPolicy(d, QStringLiteral("P-2"));
             save(d);
             QCOMPARE(rec.count(), 1);
-            QVERIFY(rec.lastText().startsWith(failed));
-            QVERIFY(rec.lastText().contains(QStringLiteral("refused")));
+            // The error number after the text, the database's reason on the next line.
+            QVERIFY2(QRegularExpression(QStringLiteral("\\A") + failed +
+                                        QStringLiteral("错误号:-?[0-9]+\n.*refused by test"))
+                         .match(rec.lastText())
+                         .hasMatch(),
+                     qPrintable(rec.lastText()));
             QVERIFY(frmBxqkDetail::IsNew());
             QCOMPARE(d->txtBdbh->text(), QStringLiteral("P-2"));
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BXQK WHERE RY_ID=1")), 0);

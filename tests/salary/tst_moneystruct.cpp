@@ -390,55 +390,82 @@ private slots:
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
         QCOMPARE(rec.count(), 1);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("设置失败，失败原因：")));
+        QCOMPARE(rec.lastText(), QStringLiteral("设置失败，失败原因：\nrefused by test"));
         QCOMPARE(sortNumbers(), before);
         allowWrites(QStringLiteral("GZ_STRUCT"), QStringLiteral("UPDATE"));
 
-        // An item another clerk made built-in while the dialog was open: nothing is numbered, the
-        // dialog stays open and lists what is stored.
+        // Another clerk's change while the dialog was open: nothing is numbered, the dialog stays open and
+        // lists what is stored, and the refusal says what happened. Only an item that is gone is "deleted".
         Platform::Connection other;
         other.open(strConnection);
-        rec.clear();
-        ModalDriver changed([&](QWidget* dlg) {
-            auto* d = qobject_cast<frmMoneyStructSort*>(dlg);
-            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='1' WHERE ID=5"));
-            ModalDriver::click(d, QStringLiteral("bt_down"));
-            ModalDriver::click(d, QStringLiteral("cmdOK"));
-            QVERIFY(Platform::isLoaded<frmMoneyStructSort>());
-            QCOMPARE(listed(d), (QStringList{"乙", "乙", "甲"}));
-            ModalDriver::click(d, QStringLiteral("cmdCancel"));
-        });
-        QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
-        QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
-        QCOMPARE(sortNumbers(), before);
-        other.execute(QStringLiteral("UPDATE GZ_STRUCT SET IS_CHANGE='2' WHERE ID=5"));
-
-        // Another clerk's new order while the dialog was open is not renumbered unseen; nor is a renamed
-        // item, which by number, order and name cannot be told from a new item given a deleted one's number.
-        for (const bool reordered : {true, false}) {
+        const auto changedItem = [](const QString& item, const QString& fields) {
+            return QStringLiteral("工资项（") + item + QStringLiteral("）的“") + fields +
+                   QStringLiteral(
+                       "”在打开之后已被其他操作员修改，您所做的更改未保存，请关闭窗口后重新打开！");
+        };
+        const QString unnamed = QStringLiteral("此记录在打开之后已被其他操作员修改，请关闭窗口后重新打开！");
+        struct Case {
+            const char* what;
+            const char* elsewhere;
+            QString refusal;
+            QStringList listedAfter;
+        };
+        const Case cases[] = {
+            {"reordered",
+             "UPDATE GZ_STRUCT SET SORT_ID=99 WHERE ID=3",
+             changedItem("甲", "顺序"),
+             {"乙", "乙", "丙", "甲"}},
+            {"renamed",
+             "UPDATE GZ_STRUCT SET S_NAME='丁' WHERE ID=3",
+             changedItem("甲", "名称"),
+             {"乙", "乙", "丁", "丙"}},
+            {"renamed and reordered",
+             "UPDATE GZ_STRUCT SET S_NAME='丁',SORT_ID=99 WHERE ID=3",
+             changedItem("甲", "名称”、“顺序"),
+             {"乙", "乙", "丙", "丁"}},
+            {"made built-in", "UPDATE GZ_STRUCT SET IS_CHANGE='1' WHERE ID=5", unnamed, {"乙", "乙", "甲"}},
+            {"added",
+             "INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) VALUES "
+             "(7,'戊',3,1,1,'2','1')",
+             unnamed,
+             {"戊", "乙", "乙", "甲", "丙"}},
+            {"deleted",
+             "DELETE FROM GZ_STRUCT WHERE ID=5",
+             QStringLiteral("工资项（丙）已被其他操作员删除，您所做的更改未保存！"),
+             {"乙", "乙", "甲"}},
+        };
+        for (const Case& c : cases) {
+            const QString what = QString::fromUtf8(c.what);
             rec.clear();
-            const QStringList stored = sortNumbers();
-            ModalDriver other_order([&](QWidget* dlg) {
-                if (reordered)
-                    other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=99 WHERE ID=3"));
-                else
-                    other.execute(QStringLiteral("UPDATE GZ_STRUCT SET S_NAME='丁' WHERE ID=3"));
-                ModalDriver::click(dlg, QStringLiteral("cmdOK"));
-                if (Platform::isLoaded<frmMoneyStructSort>())
-                    ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
+            exec(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID IN (3,4,5,6,7)"));
+            addItem(3, QStringLiteral("甲"), 3, 10);
+            addItem(4, QStringLiteral("乙"), 3, 7);
+            addItem(5, QStringLiteral("丙"), 3, 20);
+            addItem(6, QStringLiteral("乙"), 3, 8);
+            QStringList stored;
+            QStringList listedAfter;
+            ModalDriver changed([&](QWidget* dlg) {
+                auto* d = qobject_cast<frmMoneyStructSort*>(dlg);
+                other.execute(QString::fromUtf8(c.elsewhere));
+                stored = sortNumbers();
+                ModalDriver::click(d, QStringLiteral("bt_down"));
+                ModalDriver::click(d, QStringLiteral("cmdOK"));
+                QVERIFY2(Platform::isLoaded<frmMoneyStructSort>(), c.what);
+                listedAfter = listed(d);
+                ModalDriver::click(d, QStringLiteral("cmdCancel"));
             });
             QVERIFY(ModalDriver::click(w, QStringLiteral("Sort")));
-            QCOMPARE(texts(rec), QStringList{QStringLiteral("设置失败，失败原因：") + kListRowChanged});
-            if (reordered)
-                QCOMPARE(sortNumbers(), QStringList(stored).replaceInStrings(QStringLiteral("3|10"),
-                                                                             QStringLiteral("3|99")));
-            else
-                QCOMPARE(sortNumbers(), stored);
-            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=10,S_NAME='甲' WHERE ID=3"));
-            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=7 WHERE ID=4"));
-            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=20 WHERE ID=5"));
-            other.execute(QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=8 WHERE ID=6"));
+            QVERIFY2(texts(rec) == QStringList{c.refusal}, qPrintable(what + ": " + texts(rec).join('|')));
+            QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
+            QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
+            QVERIFY2(sortNumbers() == stored, c.what);
+            QVERIFY2(listedAfter == c.listedAfter, qPrintable(what + ": " + listedAfter.join('|')));
         }
+        exec(QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID IN (3,4,5,6,7)"));
+        addItem(3, QStringLiteral("甲"), 3, 10);
+        addItem(4, QStringLiteral("乙"), 3, 7);
+        addItem(5, QStringLiteral("丙"), 3, 20);
+        addItem(6, QStringLiteral("乙"), 3, 8);
         QCOMPARE(sortNumbers(), before);
 
         // Up on the first and Down on the last entry do nothing; OK numbers the shown order from 3.

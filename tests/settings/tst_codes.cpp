@@ -313,7 +313,12 @@ private slots:
             ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("NewCode")));
-        QCOMPARE(texts(rec), (QStringList{"查询内容错误！", "数据已修改,是否保存退出?"}));
+        QCOMPARE(rec.count(), 2);
+        // The text, and the database's reason on the next line.
+        QVERIFY2(rec.messages().at(0).text.startsWith(QStringLiteral("查询内容错误！\n")) &&
+                     rec.messages().at(0).text.contains(QStringLiteral("codes"), Qt::CaseInsensitive),
+                 qPrintable(rec.messages().at(0).text));
+        QCOMPARE(rec.lastText(), QStringLiteral("数据已修改,是否保存退出?"));
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), before);
 

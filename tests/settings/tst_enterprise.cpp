@@ -427,6 +427,77 @@ private slots:
             QVERIFY(cancelEnabled);
         }
     }
+
+    // Cancel and Esc of a dialog left as it opened touch nothing: with the dialog recorded already nothing is
+    // written (every row keeps its row version), and with the rights and the catalogue unreadable the
+    // dialog still closes at once, without a box. OK there says once that the rights could not be read.
+    void leavingUnchangedTouchesNothing_data() { TestSupport::addEngineRows(); }
+    void leavingUnchangedTouchesNothing() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        MsgBoxRecorder rec;
+        // Each row with its version: SQLite gives a row written again a new rowid, PostgreSQL a new xmin.
+        const QString version = kind == Platform::DbSqlite ? QStringLiteral("rowid") : QStringLiteral("xmin");
+        const auto stored = [&] {
+            QStringList all;
+            for (const char* table : {"MODULES", "FUNCTIONS", "GRIGHT", "COMPANYINFO"})
+                all << rows(QStringLiteral("SELECT %1,* FROM %2").arg(version, QLatin1String(table)));
+            return all;
+        };
+        const auto rename = [](const char* from, const char* to) {
+            exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QLatin1String(from), QLatin1String(to)));
+        };
+        for (const QString& name : kDialogs)
+            open(name, [](QWidget* dlg) { ModalDriver::click(dlg, QStringLiteral("cmdCancel")); });
+        QCOMPARE(rec.count(), 0);
+
+        for (const QString& name : kDialogs) {
+            for (const bool unreadable : {false, true}) {
+                for (const bool esc : {false, true}) {
+                    const QString what =
+                        name + (unreadable ? " unreadable" : " recorded") + (esc ? " Esc" : " Cancel");
+                    const QStringList before = stored();
+                    bool closed = false;
+                    open(name, [&](QWidget* dlg) {
+                        if (unreadable) {
+                            rename("GRIGHT", "GRIGHT_AWAY");
+                            rename("FUNCTIONS", "FUNCTIONS_AWAY");
+                        }
+                        if (esc)
+                            QTest::keyClick(dlg, Qt::Key_Escape);
+                        else
+                            QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                                              Qt::LeftButton);
+                        closed = !loaded(name);
+                        if (unreadable) {
+                            rename("GRIGHT_AWAY", "GRIGHT");
+                            rename("FUNCTIONS_AWAY", "FUNCTIONS");
+                        }
+                    });
+                    QVERIFY2(closed, qPrintable(what));
+                    QVERIFY2(rec.count() == 0, qPrintable(what + ": " + texts(rec).join('|')));
+                    QVERIFY2(stored() == before, qPrintable(what));
+                }
+            }
+            // OK with the rights unreadable: one box, nothing written, the dialog stays.
+            const QStringList before = stored();
+            bool stayed = false;
+            open(name, [&](QWidget* dlg) {
+                edit(dlg);
+                rename("GRIGHT", "GRIGHT_AWAY");
+                QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+                stayed = loaded(name);
+                rename("GRIGHT_AWAY", "GRIGHT");
+                ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
+            });
+            QVERIFY(stayed);
+            QCOMPARE(rec.count(), 1);
+            QVERIFY2(rec.lastText().startsWith(QStringLiteral("无法读取数据库！\n")),
+                     qPrintable(rec.lastText()));
+            QCOMPARE(stored(), before);
+            rec.clear();
+        }
+    }
 };
 
 QTEST_MAIN(tst_enterprise)

@@ -408,7 +408,7 @@ private slots:
         QVERIFY(!preview()->fnGzCzFyhz(3, 5, 0, 0));
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(msgs.messages().first().text,
-                 QStringLiteral("生成工资出勤分月汇总表错误！2003年的月份设置不完整"));
+                 QStringLiteral("生成工资出勤分月汇总表错误！\n2003年的月份设置不完整"));
         QCOMPARE(msgs.messages().first().icon, int(Platform::MsgExclamation));
         QVERIFY(!QApplication::overrideCursor());
         // No template.
@@ -463,7 +463,7 @@ private slots:
         // A year without its months: the message, and the sheet is still shown.
         frmPreview::setCurrentYear(QStringLiteral("1999"));
         QVERIFY(preview()->fnYdRsBdhz());
-        QCOMPARE(msgs.lastText(), QStringLiteral("生成年度人数变动汇总表！1999年的月份设置不完整"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("生成年度人数变动汇总表！\n1999年的月份设置不完整"));
     }
 
     // --- yearly salary and attendance ---
@@ -514,7 +514,7 @@ private slots:
 
         frmPreview::setCurrentYear(QStringLiteral("1999"));
         QVERIFY(preview()->fnYdGzCqHzb());
-        QCOMPARE(msgs.lastText(), QStringLiteral("生成年度工资出勤汇总表错误！1999年的月份设置不完整"));
+        QCOMPARE(msgs.lastText(), QStringLiteral("生成年度工资出勤汇总表错误！\n1999年的月份设置不完整"));
         QCOMPARE(v->SheetGetText(2, 3), QString()); // nothing written before everything is computed
     }
 
