@@ -596,7 +596,8 @@ void Connection::rollback() {
     if (!d || !d->inTransaction) return;
     d->inTransaction = false;
     const QSqlDatabase db = d->db();
-    if (!db.isValid()) return;
+    // A link already gone took its transaction with it.
+    if (!db.isValid() || !db.isOpen()) return;
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK"));
     q.finish();

@@ -258,7 +258,8 @@ frmBxqkDetail* policyDialog() {
     if (!d) return nullptr;
     d->cmbDepartment->SelectItem(0);
     for (int i = 0; i < d->lstPeople->count(); ++i)
-        if (d->lstPeople->item(i)->text().startsWith(QStringLiteral("人员10"))) d->lstPeople->setCurrentRow(i);
+        if (d->lstPeople->item(i)->text().startsWith(QStringLiteral("人员10")))
+            d->lstPeople->setCurrentRow(i);
     d->txtBdbh->setText(QStringLiteral("B-99"));
     d->cmbCbZl->SelectItem(1);
     d->cmbBxgs->SelectItem(1);
@@ -288,8 +289,8 @@ frmRight* rightsEditor() {
 // One save of a window: opened with the input typed, its press, what it stores.
 struct Save {
     const char* what;
-    QString table;                      // the table its write waits on
-    std::function<QWidget*()> open;     // nullptr: failed to open
+    QString table;                  // the table its write waits on
+    std::function<QWidget*()> open; // nullptr: failed to open
     std::function<void(QWidget*)> press;
     QString stored;  // a query of what the save stores
     QString written; // what that query gives once it is stored
@@ -320,8 +321,8 @@ QList<Save> saves() {
              QTest::mouseClick(d->Toolbar1->widgetForAction(d->Toolbar1->button(QStringLiteral("Copy"))),
                                Qt::LeftButton);
          },
-         QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"), QStringLiteral("800"),
-         QStringLiteral("复制上月工资完成!")},
+         QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"),
+         QStringLiteral("800"), QStringLiteral("复制上月工资完成!")},
         {"policy add", QStringLiteral("BXQK"), [] { return static_cast<QWidget*>(policyDialog()); },
          [](QWidget* w) { pressButton(w, "cmbSave"); },
          QStringLiteral("SELECT COUNT(*) FROM BXQK WHERE RY_ID=10"), QStringLiteral("1"),
@@ -515,8 +516,10 @@ private slots:
         QStringList heard = told;
         heard.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
         QCOMPARE(heard, expected);
-        // Pressed again where the window is still open: nothing stored twice.
-        if (Platform::loadedForms().contains(w) && save.table != QLatin1String("GZKQ")) {
+        // Pressed again where the window is still open: nothing stored twice. The sheet and the rights
+        // editor have nothing left to save.
+        if (Platform::loadedForms().contains(w) && save.table != QLatin1String("GZKQ") &&
+            save.table != QLatin1String("GRIGHT")) {
             save.press(w);
             QCOMPARE(valueOf(save.stored), save.written);
         }
