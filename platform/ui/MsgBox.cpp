@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 
 namespace Platform {
 
@@ -17,7 +18,12 @@ MsgBoxRecorder* activeRecorder = nullptr;
 
 // The data layer's note that a save whose answer the dropped link took was kept shows as a box.
 [[maybe_unused]] const bool connectionNoteShown = [] {
-    setConnectionNote([](const QString& text) { msgBox(text, MsgOkOnly, MsgInformation); });
+    setConnectionNote([](const QString& text) {
+        // A save on a worker thread has no window to tell.
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            msgBox(text, MsgOkOnly, MsgInformation);
+    });
     return true;
 }();
 
