@@ -685,6 +685,7 @@ void frmPeopleModify::fnSaveData() {
                                  optional(txtDJBH->text())};
     const QStringList& columns = writtenColumns();
     qint32 newId = 0;
+    Platform::LoadedRow written;
     try {
         Platform::Transaction trans(strConnection);
         if (IsNew()) {
@@ -708,13 +709,24 @@ void frmPeopleModify::fnSaveData() {
             }
         } else {
             // A person another operator transferred, converted or let go since loading is not written back.
-            m_loaded.requireUnchanged(trans.connection());
+            const Platform::LoadedRow unsettled = std::exchange(m_unsettled, {});
+            try {
+                m_loaded.requireUnchanged(trans.connection());
+            } catch (const Platform::DbError& e) {
+                if (!Platform::LoadedRow::isChanged(e) || !unsettled.isLoaded()) throw;
+                try {
+                    unsettled.requireUnchanged(trans.connection());
+                } catch (const Platform::DbError&) {
+                    throw e;
+                }
+                m_loaded = unsettled;
+            }
             QVariantList params = values;
             params << PeopleId();
             trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
                               QStringLiteral("=? WHERE ID=?"),
                           params);
-            const Platform::LoadedRow written = m_loaded.reloaded(trans.connection());
+            written = m_loaded.reloaded(trans.connection());
             trans.commit();
             m_loaded = written;
         }
@@ -722,6 +734,7 @@ void frmPeopleModify::fnSaveData() {
         if (e.isOutcomeUnknown()) {
             // Not "failed": the clerk is told it may be stored, and a retry finds it if it is.
             if (IsNew() && newId > 0) unsettledAdd = {newId, name, values.at(3)};
+            if (!IsNew() && written.isLoaded()) m_unsettled = written;
             inform(e.description(), Platform::MsgExclamation);
         } else if (Platform::LoadedRow::isChanged(e)) {
             fnShowDbFailure(QString(), e);

@@ -335,6 +335,18 @@ QList<Save> saves() {
          },
          [](QWidget* w) { pressButton(w, "cmdOK"); }, QStringLiteral("SELECT DH FROM COMPANYINFO"),
          QStringLiteral("010-1234"), QStringLiteral("保存数据成功！")},
+        {"person edit", QStringLiteral("MIRTPEOPLE"),
+         [] {
+             frmPeopleModify::setPeopleId(10);
+             frmPeopleModify* w = Platform::form<frmPeopleModify>();
+             if (!w) return static_cast<QWidget*>(nullptr);
+             w->fnEditForm();
+             w->txtLXDH->setText(QStringLiteral("新号"));
+             return static_cast<QWidget*>(w);
+         },
+         [](QWidget* w) { pressButton(w, "Save"); },
+         QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=10"), QStringLiteral("新号"),
+         QStringLiteral("修改人员（人员10）信息成功！")},
         {"rights save", QStringLiteral("GRIGHT"), [] { return static_cast<QWidget*>(rightsEditor()); },
          [](QWidget* w) { pressButton(w, "Save"); },
          QString(), // the window's number is read from the database
@@ -531,6 +543,7 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::newRow("new person") << 0;
         QTest::newRow("transfer") << 1;
+        QTest::newRow("person edit") << 6;
     }
     void retryAfterUnknownOutcome() {
         QFETCH(int, window);
