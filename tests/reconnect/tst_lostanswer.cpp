@@ -1,5 +1,6 @@
 #include "PeopleFixture.h"
 #include "SalaryFixture.h"
+#include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmTurn.h"
 #include "personnel/mdlPeopleSaveData.h"
@@ -347,6 +348,17 @@ QList<Save> saves() {
          [](QWidget* w) { pressButton(w, "Save"); },
          QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=10"), QStringLiteral("新号"),
          QStringLiteral("修改人员（人员10）信息成功！")},
+        {"conversion", QStringLiteral("MIRTPEOPLE"),
+         [] {
+             frmExchangeRylx::setPeopleId(10);
+             frmExchangeRylx::setExchangeKey(QStringLiteral("SCTOFSC"));
+             frmExchangeRylx* d = Platform::form<frmExchangeRylx>();
+             if (d) d->fnInitForm();
+             return static_cast<QWidget*>(d);
+         },
+         [](QWidget* w) { pressButton(w, "cmdOK"); },
+         QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ZGBM='Z10' AND RYLX=1 AND RYZT=1"),
+         QStringLiteral("1"), QStringLiteral("人员转换成功！")},
         {"rights save", QStringLiteral("GRIGHT"), [] { return static_cast<QWidget*>(rightsEditor()); },
          [](QWidget* w) { pressButton(w, "Save"); },
          QString(), // the window's number is read from the database
@@ -544,6 +556,7 @@ private slots:
         QTest::newRow("new person") << 0;
         QTest::newRow("transfer") << 1;
         QTest::newRow("person edit") << 6;
+        QTest::newRow("conversion") << 7;
     }
     void retryAfterUnknownOutcome() {
         QFETCH(int, window);
