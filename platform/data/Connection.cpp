@@ -404,9 +404,16 @@ int ConnectionState::write(const QString& sql, const QVariantList& params) {
 int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) {
     try {
         ownValue(db(), QStringLiteral("BEGIN"));
-    } catch (const DbError& e) {
-        if (linkLost()) throw lostError(e);
-        throw;
+    } catch (const DbError&) {
+        if (!linkLost()) throw;
+        // Gone before the write was sent: it goes over a new link.
+        reopen();
+        try {
+            ownValue(db(), QStringLiteral("BEGIN"));
+        } catch (const DbError& e) {
+            if (linkLost()) throw lostError(e);
+            throw;
+        }
     }
     inTransaction = true;
     int affected = 0;

@@ -40,7 +40,6 @@ struct ConnectionState {
 private:
     int writeOnce(const QString& sql, const QVariantList& params);
     int writeAlone(const QString& sql, const QVariantList& params);
-    void commitFoundOut();
     bool learnCommitted(qint64 xid, int backendPid, const DbError& lost);
     void revive();
     void reopen();
