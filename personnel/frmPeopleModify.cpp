@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace MirtManage {
 
 namespace {
@@ -38,6 +40,15 @@ const QStringList& writtenColumns() {
     static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
     return columns;
 }
+
+// The last add whose COMMIT went out and whose outcome could not be learned: the number it took, with the
+// name and identity-card number it wrote. A retry of that add that finds the row stored is that add, kept.
+struct UnsettledAdd {
+    qint32 id = 0;
+    QString name;
+    QVariant card;
+};
+UnsettledAdd unsettledAdd;
 
 // The text of the label that captions a box.
 QString labelOf(const QWidget* box) {
@@ -674,37 +685,64 @@ void frmPeopleModify::fnSaveData() {
                                  dateValue(dtBXJCSRQ),
                                  optional(txtDJBH->text())};
     const QStringList& columns = writtenColumns();
+    qint32 newId = 0;
+    Platform::LoadedRow written;
     try {
         Platform::Transaction trans(strConnection);
         if (IsNew()) {
-            const qint32 id =
-                fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
-            QVariantList params = {id};
-            params += values;
-            params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
-            trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
-                              QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") +
-                              QStringLiteral(",?").repeated(columns.size() + 3) + QStringLiteral(")"),
-                          params);
-            trans.commit();
+            const UnsettledAdd retried = std::exchange(unsettledAdd, {});
+            const bool kept = retried.id > 0 && retried.name == name && retried.card == values.at(3) &&
+                              trans.query(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND "
+                                                         "XM=? AND SFZH=? AND YXX=0"),
+                                          {retried.id, name, retried.card})
+                                      .value(0)
+                                      .toInt() > 0;
+            if (!kept) {
+                newId = fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+                QVariantList params = {newId};
+                params += values;
+                params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
+                trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
+                                  QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") +
+                                  QStringLiteral(",?").repeated(columns.size() + 3) + QStringLiteral(")"),
+                              params);
+                trans.commit();
+            }
         } else {
             // A person another operator transferred, converted or let go since loading is not written back.
-            m_loaded.requireUnchanged(trans.connection());
+            const Platform::LoadedRow unsettled = std::exchange(m_unsettled, {});
+            try {
+                m_loaded.requireUnchanged(trans.connection());
+            } catch (const Platform::DbError& e) {
+                if (!Platform::LoadedRow::isChanged(e) || !unsettled.isLoaded()) throw;
+                try {
+                    unsettled.requireUnchanged(trans.connection());
+                } catch (const Platform::DbError&) {
+                    throw e;
+                }
+                m_loaded = unsettled;
+            }
             QVariantList params = values;
             params << PeopleId();
             trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
                               QStringLiteral("=? WHERE ID=?"),
                           params);
-            const Platform::LoadedRow written = m_loaded.reloaded(trans.connection());
+            written = m_loaded.reloaded(trans.connection());
             trans.commit();
             m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
-        if (Platform::LoadedRow::isChanged(e))
+        if (e.isOutcomeUnknown()) {
+            // Not "failed": the clerk is told it may be stored, and a retry finds it if it is.
+            if (IsNew() && newId > 0) unsettledAdd = {newId, name, values.at(3)};
+            if (!IsNew() && written.isLoaded()) m_unsettled = written;
+            inform(e.description(), Platform::MsgExclamation);
+        } else if (Platform::LoadedRow::isChanged(e)) {
             fnShowDbFailure(QString(), e);
-        else
+        } else {
             inform(Platform::withReason(QStringLiteral("保存人员信息失败，失败原因："), e.description()),
                    Platform::MsgExclamation);
+        }
         return;
     }
     if (IsNew()) {

@@ -128,6 +128,9 @@ private:
     Platform::DateField* m_emptyDate = nullptr;
     QList<MirtComboRelation::cmbRelationLink*> m_codes;
     Platform::LoadedRow m_loaded; // the edited person as loaded, for the columns a save writes
+    // The person as a save whose outcome could not be learned would have left it: found so, it is this
+    // clerk's own change, not another operator's.
+    Platform::LoadedRow m_unsettled;
 };
 
 } // namespace MirtManage

@@ -44,14 +44,41 @@ void expectOne(int affected) {
     fnExpectOne(affected, QStringLiteral("人员不在职或不存在"));
 }
 
+// The last change whose COMMIT went out and whose outcome could not be learned: what names it (person,
+// date, target) and a query that finds it stored. A retry of that change that finds it stored is that
+// change, kept: nothing is written a second time.
+struct Unsettled {
+    QString key;
+    QString stored;
+    QVariantList values;
+};
+Unsettled unsettled;
+
+bool alreadyStored(Platform::Connection& conn, const QString& key) {
+    if (unsettled.key.isEmpty() || unsettled.key != key) return false;
+    const bool stored = conn.query(unsettled.stored, unsettled.values).value(0).toInt() > 0;
+    unsettled = {};
+    return stored;
+}
+
+void noteUnsettled(const DbError& e, const QString& key, const QString& stored, const QVariantList& values) {
+    if (e.isOutcomeUnknown()) unsettled = {key, stored, values};
+}
+
 // Copies the in-service row P into a new row with the given replacements (column -> select expression,
 // ? for the next bound value) and closes the old row with the reason. 0 committed, 1 rolled back.
 int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QString>>& replaced,
             const QVariantList& replacedValues, const QString& reason, QString* failure) {
+    const QString key = QStringLiteral("convert|%1|%2|%3").arg(id).arg(strDate, reason);
+    // The person's row closed on that date with this conversion's reason is this conversion, kept.
+    const QString closed = QStringLiteral(
+        "SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND YXX=0 AND RYZT=2 AND LCRQ=? AND LZYY=?");
+    QVariant date;
     try {
-        const QVariant date = dateValue(strDate);
+        date = dateValue(strDate);
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();
+        if (alreadyStored(conn, key)) return 0;
         const qint32 newId = fnGetMaxId(conn, QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
 
         QStringList select;
@@ -87,6 +114,7 @@ int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QStrin
         trans.commit();
         return 0;
     } catch (const DbError& e) {
+        noteUnsettled(e, key, closed, {id, date, reason});
         return failed(e, failure);
     }
 }
@@ -126,17 +154,22 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
     // The caller's old codes may be stale: the history records what the row holds when it changes.
     Q_UNUSED(intOldBm);
     Q_UNUSED(intOldGz);
+    const QString key =
+        QStringLiteral("turn|%1|%2|%3|%4").arg(lngPeopleId).arg(strDate).arg(intNewBm).arg(intNewGz);
+    QVariant date;
+    qint32 newId = 0;
     try {
-        const QVariant date = dateValue(strDate);
+        date = dateValue(strDate);
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();
+        if (alreadyStored(conn, key)) return 0;
         Platform::Recordset old =
             conn.query(QStringLiteral("SELECT BM,GZ FROM MIRTPEOPLE") + inService, {lngPeopleId});
         expectOne(old.recordCount());
         const QVariant oldBm = old.value(0), oldGz = old.value(1);
         expectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET BM=?,GZ=?") + inService,
                                {intNewBm, intNewGz, lngPeopleId}));
-        const qint32 newId = fnGetMaxId(conn, QStringLiteral("PEOPLETURN"), QStringLiteral("ID"));
+        newId = fnGetMaxId(conn, QStringLiteral("PEOPLETURN"), QStringLiteral("ID"));
         conn.execute(
             QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
                            "VALUES(?,?,?,?,?,0)"),
@@ -144,6 +177,13 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
         trans.commit();
         return 0;
     } catch (const DbError& e) {
+        // Its history row, added in the same transaction, is this transfer, kept.
+        noteUnsettled(
+            e, key,
+            QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN T JOIN MIRTPEOPLE P ON P.ID=T.PEOPLE_ID "
+                           "WHERE T.ID=? AND T.PEOPLE_ID=? AND T.TURN_DATE=? AND T.CANCELFLAG=0 AND "
+                           "P.BM=? AND P.GZ=?"),
+            {newId, lngPeopleId, date, intNewBm, intNewGz});
         return failed(e, strReason);
     }
 }

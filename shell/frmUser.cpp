@@ -274,6 +274,9 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
         return;
     }
     bool deleted = false;
+    int members = 0;
+    QString reason;
+    bool outcomeUnknown = false;
     try {
         // The group's grants go with it, so a later group given the same number starts without them.
         Platform::Transaction t(strConnection);
@@ -283,7 +286,7 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
             t.query(QStringLiteral("SELECT GROUP_ID FROM USERGROUP WHERE GROUP_ID=? AND TRIM(GROUP_NAME)=?"),
                     {id, strGroupText.trimmed()})
                 .recordCount());
-        const int members =
+        members =
             t.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE GROUP_ID=?"), {id}).value(0).toInt();
         if (members == 0) {
             t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {id});
@@ -301,15 +304,35 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
             fnFillGroup();
             return;
         }
-        deleted = false;
+        reason = e.description();
+        // An operator another clerk added meanwhile keeps the group (the database refuses the delete).
+        if (!e.isBusy() && !e.isDisconnected() && !e.isOutcomeUnknown()) {
+            try {
+                members = cnnMain.query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE GROUP_ID=?"), {id})
+                              .value(0)
+                              .toInt();
+            } catch (const Platform::DbError&) {
+                members = 0;
+            }
+        }
+        outcomeUnknown = e.isOutcomeUnknown();
     }
     if (!deleted) {
-        inform(QStringLiteral("删除用户组失败,失败原因：请先删除此用户组下的操作员！"),
+        // The documented cause only where operators remain; any other failure says its own.
+        inform(members > 0 || reason.isEmpty()
+                   ? QStringLiteral("删除用户组失败,失败原因：请先删除此用户组下的操作员！")
+                   : Platform::withReason(QStringLiteral("删除用户组失败,失败原因："), reason),
                Platform::MsgExclamation);
+        // Whether it went is not known: the list shows what is stored.
+        if (outcomeUnknown) fnFillGroup();
         return;
     }
     inform(QStringLiteral("用户组删除成功！"), Platform::MsgInformation);
     delete groupItem(kKeyPrefix + strGroupKey);
+    // The members' frame names the group now selected, never the one just deleted.
+    QTreeWidgetItem* next = lvwUserGroup->currentItem();
+    if (next) next->setSelected(true);
+    fnFillUser(next ? fnGetGroupId(itemKey(next)) : QString());
 }
 
 void frmUser::fnDeleteUser(int intId) {

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -108,8 +109,9 @@ QString firstLine(const QString& text) {
     return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind) {
-    StatementObserver::heard(sql, params);
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind,
+                   bool heard = true) {
+    if (heard) StatementObserver::heard(sql, params);
     if (kind == DbPostgres) requireOneStatement(db, sql, !params.isEmpty());
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -130,7 +132,42 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
     }
     return q;
 }
+// The first value of a statement of the data layer's own bookkeeping (not heard by observers).
+QVariant ownValue(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {}) {
+    QSqlQuery q = prepared(db, sql, params, DbPostgres, false);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
+}
+
+// A plain write outside a transaction runs on PostgreSQL as a short transaction of its own, so that its
+// outcome can be found out like any other. Statements that may not run in a transaction stay as they are.
+bool plainWrite(const QString& sql) {
+    const QString text = sql.trimmed();
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+        if (text.startsWith(QLatin1String(verb), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// How long a new link waits for the old session's transaction to end before the outcome counts as unknown;
+// after a second, that session (ours, given up) is ended so its COMMIT stands or falls at once.
+constexpr int kOutcomeWaitMs = 10000;
+constexpr int kEndOldSessionAfterMs = 1000;
+
+// Held in a function so that a hook installed while the libraries load is not reset after.
+ConnectionNote& connectionNote() {
+    static ConnectionNote note;
+    return note;
+}
 } // namespace
+
+const QString kRestoredNote = QStringLiteral("保存时与数据库的连接断开，现已重新连接：这次保存已经完成。");
+const QString kOutcomeUnknown =
+    QStringLiteral("保存时与数据库的连接断开，无法确定这次保存是否已经完成，请查看窗口中已保存的数据。");
+
+void setConnectionNote(ConnectionNote note) {
+    connectionNote() = std::move(note);
+}
 
 QString ConnectionInfo::host() const {
     int colon = server.lastIndexOf(QLatin1Char(':'));
@@ -345,17 +382,147 @@ Recordset ConnectionState::read(const QString& sql, const QVariantList& params) 
     }
 }
 
+int ConnectionState::writeOnce(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = prepared(db(), sql, params, info.kind);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
 int ConnectionState::write(const QString& sql, const QVariantList& params) {
     if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
     revive();
+    if (info.kind == DbPostgres && !inTransaction && plainWrite(sql)) return writeAlone(sql, params);
     try {
-        QSqlQuery q = prepared(db(), sql, params, info.kind);
-        const int affected = q.numRowsAffected();
-        q.finish();
-        return affected;
+        return writeOnce(sql, params);
     } catch (const DbError& e) {
         if (linkLost()) throw lostError(e);
         throw;
+    }
+}
+
+int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) {
+    try {
+        ownValue(db(), QStringLiteral("BEGIN"));
+    } catch (const DbError&) {
+        if (!linkLost()) throw;
+        // Gone before the write was sent: it goes over a new link.
+        reopen();
+        try {
+            ownValue(db(), QStringLiteral("BEGIN"));
+        } catch (const DbError& e) {
+            if (linkLost()) throw lostError(e);
+            throw;
+        }
+    }
+    inTransaction = true;
+    int affected = 0;
+    try {
+        affected = writeOnce(sql, params);
+    } catch (const DbError& e) {
+        inTransaction = false;
+        // No COMMIT was sent: the server keeps nothing of it.
+        if (linkLost()) throw lostError(e);
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        throw;
+    }
+    try {
+        commit();
+    } catch (const DbError&) {
+        if (inTransaction) {
+            inTransaction = false;
+            QSqlQuery q(db());
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+        }
+        throw;
+    }
+    return affected;
+}
+
+void ConnectionState::commit() {
+    if (info.kind != DbPostgres) {
+        writeOnce(QStringLiteral("COMMIT"), {});
+        inTransaction = false;
+        return;
+    }
+    // The transaction's id (none when it wrote nothing) and its session, taken before COMMIT is sent: what
+    // a new link asks about when the answer is lost.
+    qint64 xid = -1;
+    bool wroteNothing = false;
+    try {
+        const QVariant id = ownValue(db(), QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text"));
+        wroteNothing = id.isNull();
+        if (!wroteNothing) xid = id.toString().toLongLong();
+    } catch (const DbError& e) {
+        // Lost before COMMIT: nothing of the transaction is kept. A transaction the server has already
+        // failed answers its COMMIT as it always did.
+        if (linkLost()) throw lostError(e);
+    }
+    PGconn* conn = pgConnOf(db());
+    const int session = conn ? PQbackendPID(conn) : 0;
+    DbError lost(DbError::Disconnected, QString());
+    try {
+        writeOnce(QStringLiteral("COMMIT"), {});
+        inTransaction = false;
+        return;
+    } catch (const DbError& e) {
+        if (!linkLost()) throw;
+        inTransaction = false;
+        lost = lostError(e);
+    }
+    if (wroteNothing) {
+        // Kept or not, nothing changed: the next statement opens the link again.
+        return;
+    }
+    if (xid < 0) throw lost;
+    if (!learnCommitted(xid, session, lost)) throw lost;
+    if (connectionNote()) connectionNote()(kRestoredNote);
+}
+
+// Asks a new link whether the transaction `xid` of the dropped session committed. Throws
+// DbError::OutcomeUnknown when that cannot be learned.
+bool ConnectionState::learnCommitted(qint64 xid, int session, const DbError& lost) {
+    const QString reason = lost.description().section(QLatin1Char('\n'), 1).trimmed();
+    const auto unknown = [&](const QString& why) {
+        return DbError(DbError::OutcomeUnknown,
+                       kOutcomeUnknown + QLatin1Char('\n') + (why.isEmpty() ? reason : why));
+    };
+    try {
+        reopen();
+    } catch (const DbError& e) {
+        throw unknown(e.description().section(QLatin1Char('\n'), 1).trimmed());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    bool ended = false;
+    for (;;) {
+        QString status;
+        try {
+            status = ownValue(db(), QStringLiteral("SELECT pg_xact_status(?::xid8)"), {QString::number(xid)})
+                         .toString();
+        } catch (const DbError& e) {
+            throw unknown(firstLine(e.description()));
+        }
+        if (status == QLatin1String("committed")) return true;
+        if (status == QLatin1String("aborted")) return false;
+        // No status: the id is too old for the server to tell.
+        if (status != QLatin1String("in progress") || waited.elapsed() > kOutcomeWaitMs) throw unknown({});
+        if (!ended && waited.elapsed() >= kEndOldSessionAfterMs) {
+            ended = true;
+            try {
+                // Only while that session still holds this transaction: its process number may be reused.
+                ownValue(db(),
+                         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                        "WHERE pid = ? AND backend_xid::text = ?"),
+                         {session, QString::number(xid & 0xffffffffLL)});
+            } catch (const DbError&) {
+                // Not allowed to end it: wait for the server to end it.
+            }
+        }
+        QThread::msleep(50);
     }
 }
 
@@ -428,15 +595,16 @@ void Connection::beginTransaction() {
 
 void Connection::commit() {
     if (!d->inTransaction) throw DbError(-1, QStringLiteral("没有进行中的事务"));
-    execute(QStringLiteral("COMMIT"));
-    d->inTransaction = false;
+    if (!isOpen()) throw DbError(-1, QStringLiteral("数据库连接未打开"));
+    d->commit();
 }
 
 void Connection::rollback() {
     if (!d || !d->inTransaction) return;
     d->inTransaction = false;
     const QSqlDatabase db = d->db();
-    if (!db.isValid()) return;
+    // A link already gone took its transaction with it.
+    if (!db.isValid() || !db.isOpen()) return;
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK"));
     q.finish();

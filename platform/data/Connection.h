@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace Platform {
@@ -116,5 +117,14 @@ private:
 // the program); a transaction still open keeps its connection until it ends. The next transaction opens
 // a fresh one.
 PLATFORM_EXPORT void closeKeptConnections();
+
+// What a clerk is told when the link dropped while a write or its COMMIT was under way and a new link
+// showed the work was kept: the data layer says it through this hook, which the program's window layer
+// installs, and then answers as the write succeeded. No hook, no note.
+using ConnectionNote = std::function<void(const QString& text)>;
+PLATFORM_EXPORT void setConnectionNote(ConnectionNote note);
+PLATFORM_EXPORT extern const QString kRestoredNote;
+// The first line of a DbError::OutcomeUnknown description.
+PLATFORM_EXPORT extern const QString kOutcomeUnknown;
 
 } // namespace Platform

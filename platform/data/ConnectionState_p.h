@@ -32,8 +32,15 @@ struct ConnectionState {
     int write(const QString& sql, const QVariantList& params);
     // One try, as it stands.
     Recordset run(const QString& sql, const QVariantList& params);
+    // COMMIT of the open transaction. On PostgreSQL a COMMIT whose answer the dropped link took is found
+    // out on a new link: committed returns, aborted throws the link's failure, and a status that cannot be
+    // learned throws DbError::OutcomeUnknown.
+    void commit();
 
 private:
+    int writeOnce(const QString& sql, const QVariantList& params);
+    int writeAlone(const QString& sql, const QVariantList& params);
+    bool learnCommitted(qint64 xid, int backendPid, const DbError& lost);
     void revive();
     void reopen();
     bool linkDown();

@@ -21,6 +21,9 @@ public:
     // backend ended, the network) while a statement ran, or could not be opened again. The description
     // says which, with the server's reason on the next line.
     static constexpr int Disconnected = 3151;
+    // The link dropped after a COMMIT was sent and whether the server kept the work could not be learned
+    // on a new link. Its description says so (never "failed"), with the reason on the next line.
+    static constexpr int OutcomeUnknown = 3152;
 
     DbError(int number, QString description);
     static DbError fromSql(const QSqlError& error);
@@ -29,6 +32,7 @@ public:
     bool isBusy() const { return m_number == Busy; }
     bool isDuplicate() const { return m_number == Duplicate; }
     bool isDisconnected() const { return m_number == Disconnected; }
+    bool isOutcomeUnknown() const { return m_number == OutcomeUnknown; }
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 

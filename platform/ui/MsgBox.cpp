@@ -1,5 +1,6 @@
 #include "MsgBox.h"
 #include "Forms.h"
+#include "data/Connection.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -8,11 +9,23 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 
 namespace Platform {
 
 namespace {
 MsgBoxRecorder* activeRecorder = nullptr;
+
+// The data layer's note that a save whose answer the dropped link took was kept shows as a box.
+[[maybe_unused]] const bool connectionNoteShown = [] {
+    setConnectionNote([](const QString& text) {
+        // A save on a worker thread has no window to tell.
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            msgBox(text, MsgOkOnly, MsgInformation);
+    });
+    return true;
+}();
 
 int defaultAnswer(int buttons) {
     switch (buttons) {
@@ -138,6 +151,8 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
 
 QString withReason(const QString& text, const QString& reason) {
     const QString why = reason.trimmed();
+    // A save whose outcome could not be learned has not failed: its own text says what is known.
+    if (why.startsWith(kOutcomeUnknown)) return why;
     return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 

@@ -235,6 +235,46 @@ private slots:
         QVERIFY(!cnnMain.inTransaction());
     }
 
+    // A group delete that fails for a cause other than its operators says that cause on a second line (a
+    // lock another client holds names the lock), keeps the group and its item; after a delete the members'
+    // frame no longer names the deleted group.
+    void groupDeleteNamesItsCause_data() { TestSupport::addEngineRows(); }
+    void groupDeleteNamesItsCause() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        strConnection.busyTimeoutMs = 300;
+        exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (3,'仓库组','')"));
+        MsgBoxRecorder rec;
+        frmUser* w = openWindow();
+        QVERIFY(w);
+        clickGroup(w, 3);
+        QVERIFY(w->Frame2->title().contains(QStringLiteral("仓库组")));
+        {
+            OtherClerk other;
+            other.conn.beginTransaction();
+            other.run(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS=GROUP_DECS WHERE GROUP_ID=3"));
+            rec.clear();
+            QVERIFY(ModalDriver::click(w, QStringLiteral("DelUserGroup")));
+            const QStringList lines = rec.lastText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], QStringLiteral("删除用户组失败,失败原因："));
+            QVERIFY2(lines[1].startsWith(QStringLiteral("数据库忙")), qPrintable(lines[1]));
+            QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
+            QVERIFY(w->groupItem(QStringLiteral("key_3")));
+            other.conn.rollback();
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM USERGROUP WHERE GROUP_ID=3")), 1);
+
+        rec.clear();
+        QVERIFY(ModalDriver::click(w, QStringLiteral("DelUserGroup")));
+        QCOMPARE(rec.lastText(), QStringLiteral("用户组删除成功！"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM USERGROUP WHERE GROUP_ID=3")), 0);
+        QVERIFY(!w->Frame2->title().contains(QStringLiteral("仓库组")));
+        QTreeWidgetItem* shown = w->lvwUserGroup->currentItem();
+        QVERIFY(shown && shown->isSelected());
+        QCOMPARE(w->Frame2->title(), QStringLiteral("用户--选择用户组:（%1）").arg(shown->text(0)));
+    }
+
     void operatorsAreAddedEditedAndDeleted_data() { TestSupport::addEngineRows(); }
     void operatorsAreAddedEditedAndDeleted() {
         MIRT_FETCH_ENGINE(kind);

@@ -1,0 +1,599 @@
+#include "PeopleFixture.h"
+#include "SalaryFixture.h"
+#include "personnel/frmExchangeRylx.h"
+#include "personnel/frmPeopleModify.h"
+#include "personnel/frmTurn.h"
+#include "personnel/mdlPeopleSaveData.h"
+#include "salary/frmBxqkDetail.h"
+#include "salary/frmMoneyDetail.h"
+#include "salary/mdlGzkq.h"
+#include "settings/frmCompanyInfo.h"
+#include "settings/mdlCompanyInfo.h"
+#include "shell/frmRight.h"
+#include "shell/mdlCodesMap.h"
+
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "RelationLink/cmbRelationLink.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "personnel/HumanCard.h"
+#include "ui/Clock.h"
+#include "ui/DateField.h"
+#include "ui/KeyedToolBar.h"
+#include "ui/MsgBox.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTableView>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using namespace MirtManage;
+using namespace PeopleFixture;
+using Platform::Connection;
+using Platform::DbError;
+using Platform::ModalDriver;
+using RightsFixture::count;
+using RightsFixture::exec;
+using RightsFixture::rows;
+using SalaryFixture::texts;
+
+namespace {
+
+const QString kLost = QStringLiteral("与数据库的连接已断开");
+
+// When the link of the clerk's write is ended.
+enum Moment {
+    BeforeTheWrite, // every link ended before the press: the write goes over a new one
+    WhileItWaits,   // the write waits for a lock another client holds, and its session is ended
+    AfterCommit,    // the server committed and its answer is held back (a synchronous standby that never
+                    // comes), and the session is ended before the answer
+    OutcomeHidden,  // as AfterCommit, and the server stops with it, so no new link can ask
+};
+
+bool serverControl(const QString& action) {
+    const QString ctl = qEnvironmentVariable("MIRT_TEST_PG_CTL");
+    return !ctl.isEmpty() && QProcess::execute(ctl, {action}) == 0;
+}
+
+// The client backends of the database other than the asking one.
+const QString kOthers = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND "
+                                       "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+
+void endEveryLink(const Platform::ConnectionInfo& info) {
+    Connection admin;
+    admin.open(info);
+    QTRY_COMPARE((admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + kOthers),
+                  admin.query(QStringLiteral("SELECT COUNT(*) ") + kOthers).value(0).toInt()),
+                 0);
+}
+
+void holdAnswers(Connection& admin, bool hold) {
+    admin.execute(hold ? QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'")
+                       : QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+    admin.query(QStringLiteral("SELECT pg_reload_conf()"));
+}
+
+// The server's side of an interruption, on a thread with connections of its own (the clerk's press blocks
+// the test's thread). Set up before the press, finished after it; the answers are never left held.
+class Interruption {
+public:
+    Interruption(const Platform::ConnectionInfo& info, Moment moment, const QString& lockedTable)
+        : m_info(info), m_moment(moment), m_table(lockedTable) {}
+    ~Interruption() { finish(); }
+
+    // Returns once the trap is set.
+    bool start() {
+        if (m_moment == BeforeTheWrite) {
+            endEveryLink(m_info);
+            m_ended = true;
+            return true;
+        }
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+        return m_ready.tryAcquire(1, 20000) && m_armed;
+    }
+    // Whether a waiting session was ended.
+    bool finish() {
+        m_pressDone = true;
+        if (m_thread) {
+            m_thread->wait(QDeadlineTimer(30000));
+            m_thread.reset();
+        }
+        if (m_moment == OutcomeHidden && !m_restarted) m_restarted = serverControl(QStringLiteral("start"));
+        return m_ended;
+    }
+
+private:
+    void run() {
+        try {
+            Connection admin;
+            admin.open(m_info);
+            Connection holder;
+            if (m_moment == WhileItWaits) {
+                holder.open(m_info);
+                holder.beginTransaction();
+                // Writes wait, reads go on.
+                holder.execute(QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(m_table));
+            } else {
+                holdAnswers(admin, true);
+                Connection fresh;
+                fresh.open(m_info);
+                if (fresh.query(QStringLiteral("SHOW synchronous_standby_names")).value(0).toString() !=
+                    QLatin1String("nobody"))
+                    throw DbError(-1, QStringLiteral("the setting did not take"));
+            }
+            m_armed = true;
+            m_ready.release();
+            const QString waiting = m_moment == WhileItWaits
+                                        ? QStringLiteral("SELECT pid %1 AND wait_event_type = 'Lock'")
+                                        : QStringLiteral("SELECT pid %1 AND wait_event = 'SyncRep'");
+            QDeadlineTimer deadline(20000);
+            while (!m_pressDone && !deadline.hasExpired()) {
+                const Platform::Recordset rs = admin.query(waiting.arg(kOthers));
+                if (rs.recordCount() > 0) {
+                    const QVariant pid = rs.value(0);
+                    if (m_moment == OutcomeHidden) {
+                        // The setting goes with the stop; the stop ends the waiting session.
+                        admin.execute(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+                        admin.close();
+                        m_ended = serverControl(QStringLiteral("stop"));
+                        return;
+                    }
+                    admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+                    m_ended = true;
+                    break;
+                }
+                QThread::msleep(10);
+            }
+            if (m_moment == WhileItWaits)
+                holder.rollback();
+            else
+                holdAnswers(admin, false);
+        } catch (const DbError& e) {
+            qWarning("interruption: %s", qPrintable(e.description()));
+            m_ready.release();
+            try {
+                Connection admin;
+                admin.open(m_info);
+                holdAnswers(admin, false);
+            } catch (const DbError&) {
+            }
+        }
+    }
+
+    Platform::ConnectionInfo m_info;
+    Moment m_moment;
+    QString m_table;
+    QSemaphore m_ready;
+    std::atomic<bool> m_armed{false}, m_ended{false}, m_pressDone{false};
+    bool m_restarted = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
+#define REQUIRE_SERVER()                                                                                     \
+    MIRT_REQUIRE_ENGINE(Platform::DbPostgres);                                                               \
+    if (qEnvironmentVariableIsEmpty("MIRT_TEST_PG_CTL")) {                                                   \
+        if (TestSupport::postgresRequired()) QFAIL("no control of the test server (MIRT_TEST_PG_CTL)");      \
+        QSKIP("no control of the test server");                                                              \
+    }
+
+void addMoments(bool hidden = false) {
+    QTest::addColumn<int>("moment");
+    QTest::newRow("ended before the write") << int(BeforeTheWrite);
+    QTest::newRow("ended while it waits") << int(WhileItWaits);
+    QTest::newRow("ended after the commit, before the answer") << int(AfterCommit);
+    if (hidden) QTest::newRow("outcome cannot be learned") << int(OutcomeHidden);
+}
+
+// --- the windows ---
+
+void addValidPerson(int id) {
+    addPerson(id, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}});
+}
+
+frmMoneyDetail* openMarch2004Sheet() {
+    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
+    d->setCurrentYear(2004);
+    d->setCurrentMonth(3);
+    d->setStartDate(QStringLiteral("2004-02-26"));
+    d->setEndDate(QStringLiteral("2004-03-25"));
+    d->setYcq(22);
+    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+    d->fnInitForm();
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d)) return nullptr;
+    return d;
+}
+
+void typeSalary(frmMoneyDetail* d, const QString& text) {
+    auto* v = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 7)).center());
+    QLineEdit* box = d->txtValue->txtNumeric();
+    QVERIFY(box->isVisible());
+    box->selectAll();
+    QTest::keyClicks(box, text, {}, 50);
+    QTest::qWait(20); // the sheet answers once the typed keys are in
+}
+
+frmPeopleModify* newPersonEditor() {
+    frmPeopleModify::setIsNewJk(false);
+    frmPeopleModify* w = Platform::form<frmPeopleModify>();
+    if (!w) return nullptr;
+    w->fnInitForm();
+    w->txtXM->setText(QStringLiteral("王五"));
+    for (QLineEdit* box : w->txtSFZH->txtCard)
+        box->clear();
+    w->txtSFZH->fnSetCard(QStringLiteral("110105198001011234"));
+    w->txtCJQK->setText(QStringLiteral("肢体"));
+    w->txtCJZH->setText(QStringLiteral("0123"));
+    w->txtSGZH->setText(QStringLiteral("S-1"));
+    return w;
+}
+
+frmTurn* transferDialog() {
+    frmTurn::setPeopleId(10);
+    frmTurn::setPeopleName(QStringLiteral("人员10"));
+    frmTurn* d = Platform::form<frmTurn>();
+    if (!d) return nullptr;
+    d->fnIintForm();
+    d->cmbBm->SelectItem(1);
+    d->cmbGZ->SelectItem(1);
+    return d;
+}
+
+frmBxqkDetail* policyDialog() {
+    frmBxqkDetail::setCurrentYear(2004);
+    auto* d = Platform::form<frmBxqkDetail>();
+    if (!d) return nullptr;
+    d->cmbDepartment->SelectItem(0);
+    for (int i = 0; i < d->lstPeople->count(); ++i)
+        if (d->lstPeople->item(i)->text().startsWith(QStringLiteral("人员10")))
+            d->lstPeople->setCurrentRow(i);
+    d->txtBdbh->setText(QStringLiteral("B-99"));
+    d->cmbCbZl->SelectItem(1);
+    d->cmbBxgs->SelectItem(1);
+    d->txtCbje->setText(QStringLiteral("500"));
+    d->dt_cbDate->setDate(QDate(2004, 3, 1));
+    return d;
+}
+
+frmRight* rightsEditor() {
+    frmRight* w = Platform::form<frmRight>();
+    Platform::showMdiChild(w);
+    if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    for (int i = 0; i < w->lvRole->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = w->lvRole->topLevelItem(i);
+        if (frmRight::nodeKey(item) == QStringLiteral("UserGroup_3"))
+            QTest::mouseClick(w->lvRole->viewport(), Qt::LeftButton, {},
+                              w->lvRole->visualItemRect(item).center());
+    }
+    QTreeWidgetItem* node =
+        w->node(QStringLiteral("Module_%1").arg(RightsFixture::moduleId(QStringLiteral("frmPeople"))));
+    if (!node) return nullptr;
+    w->TreeView1->setCurrentItem(node);
+    QTest::mouseRelease(w->TreeView1->viewport(), Qt::RightButton, {}, QPoint(1, 1));
+    return w->isChanged() ? w : nullptr;
+}
+
+// One save of a window: opened with the input typed, its press, what it stores.
+struct Save {
+    const char* what;
+    QString table;                  // the table its write waits on
+    std::function<QWidget*()> open; // nullptr: failed to open
+    std::function<void(QWidget*)> press;
+    QString stored;  // a query of what the save stores
+    QString written; // what that query gives once it is stored
+    QString success; // the window's success text ("" for none)
+};
+
+void pressButton(QWidget* w, const char* name) {
+    QVERIFY2(ModalDriver::click(w, QLatin1String(name)), name);
+}
+
+QList<Save> saves() {
+    return {
+        {"new person", QStringLiteral("MIRTPEOPLE"), [] { return static_cast<QWidget*>(newPersonEditor()); },
+         [](QWidget* w) { pressButton(w, "Save"); },
+         QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五'"), QStringLiteral("1"),
+         QStringLiteral("新增人员（王五）成功！")},
+        {"transfer", QStringLiteral("MIRTPEOPLE"), [] { return static_cast<QWidget*>(transferDialog()); },
+         [](QWidget* w) { pressButton(w, "cmdOK"); },
+         QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN WHERE PEOPLE_ID=10"), QStringLiteral("1"),
+         QStringLiteral("人员调动成功！")},
+        {"salary cell", QStringLiteral("GZKQ"), [] { return static_cast<QWidget*>(openMarch2004Sheet()); },
+         [](QWidget* w) { typeSalary(static_cast<frmMoneyDetail*>(w), QStringLiteral("8")); },
+         QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"), QStringLiteral("8"),
+         QString()},
+        {"month copy", QStringLiteral("GZKQ"), [] { return static_cast<QWidget*>(openMarch2004Sheet()); },
+         [](QWidget* w) {
+             auto* d = static_cast<frmMoneyDetail*>(w);
+             QTest::mouseClick(d->Toolbar1->widgetForAction(d->Toolbar1->button(QStringLiteral("Copy"))),
+                               Qt::LeftButton);
+         },
+         QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"),
+         QStringLiteral("800"), QStringLiteral("复制上月工资完成!")},
+        {"policy add", QStringLiteral("BXQK"), [] { return static_cast<QWidget*>(policyDialog()); },
+         [](QWidget* w) { pressButton(w, "cmbSave"); },
+         QStringLiteral("SELECT COUNT(*) FROM BXQK WHERE RY_ID=10"), QStringLiteral("1"),
+         QStringLiteral("新增保单成功!")},
+        {"company information", QStringLiteral("COMPANYINFO"),
+         [] {
+             auto* d = Platform::form<frmCompanyInfo>();
+             if (d) d->txtDH->setText(QStringLiteral("010-1234"));
+             return static_cast<QWidget*>(d);
+         },
+         [](QWidget* w) { pressButton(w, "cmdOK"); }, QStringLiteral("SELECT DH FROM COMPANYINFO"),
+         QStringLiteral("010-1234"), QStringLiteral("保存数据成功！")},
+        {"person edit", QStringLiteral("MIRTPEOPLE"),
+         [] {
+             frmPeopleModify::setPeopleId(10);
+             frmPeopleModify* w = Platform::form<frmPeopleModify>();
+             if (!w) return static_cast<QWidget*>(nullptr);
+             w->fnEditForm();
+             w->txtLXDH->setText(QStringLiteral("新号"));
+             return static_cast<QWidget*>(w);
+         },
+         [](QWidget* w) { pressButton(w, "Save"); },
+         QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=10"), QStringLiteral("新号"),
+         QStringLiteral("修改人员（人员10）信息成功！")},
+        {"conversion", QStringLiteral("MIRTPEOPLE"),
+         [] {
+             frmExchangeRylx::setPeopleId(10);
+             frmExchangeRylx::setExchangeKey(QStringLiteral("SCTOFSC"));
+             frmExchangeRylx* d = Platform::form<frmExchangeRylx>();
+             if (d) d->fnInitForm();
+             return static_cast<QWidget*>(d);
+         },
+         [](QWidget* w) { pressButton(w, "cmdOK"); },
+         QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ZGBM='Z10' AND RYLX=1 AND RYZT=1"),
+         QStringLiteral("1"), QStringLiteral("人员转换成功！")},
+        {"rights save", QStringLiteral("GRIGHT"), [] { return static_cast<QWidget*>(rightsEditor()); },
+         [](QWidget* w) { pressButton(w, "Save"); },
+         QString(), // the window's number is read from the database
+         QStringLiteral("granted once"), QString()},
+    };
+}
+
+QString valueOf(const QString& sql) {
+    const Platform::Recordset rs = cnnMain.query(sql);
+    return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
+}
+
+} // namespace
+
+class tst_lostanswer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        TestSupport::usePrivateSettings();
+        Platform::setFixedNow(QDateTime(QDate(2004, 3, 15), QTime(9, 0)));
+    }
+    void cleanup() {
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The data layer alone: a plain write and a transaction whose link is ended at each moment. What the
+    // call answers is what the server holds; a write is never sent twice.
+    void dataLayer_data() {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("moment");
+        for (bool t : {false, true})
+            for (int m : {int(BeforeTheWrite), int(WhileItWaits), int(AfterCommit), int(OutcomeHidden)}) {
+                static const char* const names[] = {"before the write", "while it waits", "after the commit",
+                                                    "outcome cannot be learned"};
+                QTest::addRow("%s, %s", t ? "transaction" : "plain write", names[m]) << t << m;
+            }
+    }
+    void dataLayer() {
+        QFETCH(bool, inTransaction);
+        QFETCH(int, moment);
+        REQUIRE_SERVER();
+        TestSupport::ScratchDb db(Platform::DbPostgres);
+        Connection c;
+        MIRT_NOTHROW(c.open(db.info()));
+        c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER)"));
+        c.execute(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
+        QStringList notes;
+        Platform::setConnectionNote([&](const QString& t) { notes << t; });
+        const auto restoreNote = qScopeGuard([] {
+            Platform::setConnectionNote(
+                [](const QString& t) { Platform::msgBox(t, Platform::MsgOkOnly, Platform::MsgInformation); });
+        });
+
+        Interruption cut(db.info(), Moment(moment), QStringLiteral("T"));
+        QVERIFY(cut.start());
+        int number = 0;
+        QString description;
+        try {
+            if (inTransaction) {
+                Platform::Transaction t(db.info());
+                t.execute(QStringLiteral("UPDATE T SET N = N + 1 WHERE ID = 1"));
+                t.execute(QStringLiteral("INSERT INTO T VALUES (2, 0)"));
+                t.commit();
+            } else {
+                QCOMPARE(c.execute(QStringLiteral("UPDATE T SET N = N + 1 WHERE ID = 1")), 1);
+            }
+        } catch (const DbError& e) {
+            number = e.number();
+            description = e.description();
+        }
+        QVERIFY(cut.finish());
+        Connection check;
+        MIRT_NOTHROW(check.open(db.info()));
+        const int n = check.query(QStringLiteral("SELECT N FROM T WHERE ID = 1")).value(0).toInt();
+        const int rowsNow = check.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
+        switch (Moment(moment)) {
+        case BeforeTheWrite:
+            QCOMPARE(number, 0);
+            QCOMPARE(notes, QStringList());
+            QCOMPARE(n, 1);
+            break;
+        case WhileItWaits:
+            QCOMPARE(number, int(DbError::Disconnected));
+            QVERIFY2(description.startsWith(kLost + QLatin1Char('\n')), qPrintable(description));
+            QCOMPARE(notes, QStringList());
+            QCOMPARE(n, 0);
+            break;
+        case AfterCommit:
+            QVERIFY2(number == 0, qPrintable(description));
+            QCOMPARE(notes, QStringList{Platform::kRestoredNote});
+            QCOMPARE(n, 1);
+            break;
+        case OutcomeHidden:
+            QCOMPARE(number, int(DbError::OutcomeUnknown));
+            QVERIFY2(description.startsWith(Platform::kOutcomeUnknown + QLatin1Char('\n')) &&
+                         description.size() > Platform::kOutcomeUnknown.size() + 1,
+                     qPrintable(description));
+            QVERIFY(!description.contains(QStringLiteral("失败")));
+            // Committed locally before the stop: the message did not say otherwise.
+            QCOMPARE(n, 1);
+            // A window's failure text gives way to it.
+            QCOMPARE(Platform::withReason(QStringLiteral("保存数据失败！"), description), description);
+            break;
+        }
+        QCOMPARE(rowsNow, inTransaction && n == 1 ? 2 : 1);
+        // The connection works on.
+        MIRT_NOTHROW(c.execute(QStringLiteral("UPDATE T SET N = 5 WHERE ID = 1")));
+        QCOMPARE(check.query(QStringLiteral("SELECT N FROM T WHERE ID = 1")).value(0).toInt(), 5);
+    }
+
+    // A clerk's save in each window, its link ended at each moment: the clerk is told what is stored (a
+    // success with the note, or the connection's failure and nothing stored), and pressing again after a
+    // failure stores it once.
+    void windows_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("moment");
+        const QList<Save> all = saves();
+        static const char* const names[] = {"before the write", "while it waits", "after the commit"};
+        for (int w = 0; w < all.size(); ++w)
+            for (int m : {int(BeforeTheWrite), int(WhileItWaits), int(AfterCommit)})
+                QTest::addRow("%s, %s", all[w].what, names[m]) << w << m;
+    }
+    void windows() {
+        QFETCH(int, window);
+        QFETCH(int, moment);
+        REQUIRE_SERVER();
+        RightsFixture::Session s(Platform::DbPostgres);
+        MIRT_NOTHROW(addValidPerson(10));
+        fnSetCodesMap();
+        fnInitGzkq(2004);
+        MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800 WHERE PEOPLEID=10")));
+        MIRT_NOTHROW(fnOpenCompanyInfo());
+        RightsFixture::addGroup3();
+        Save save = saves().at(window);
+        if (save.table == QLatin1String("GRIGHT")) {
+            // Granted, and each grant once.
+            save.stored = QStringLiteral("SELECT CASE WHEN COUNT(*) > 0 AND COUNT(*) = COUNT(DISTINCT "
+                                         "COALESCE(FUNC_CODE,'-')) THEN 'granted once' ELSE "
+                                         "CAST(COUNT(*) AS VARCHAR(20)) END FROM GRIGHT WHERE GROUP_ID=3 AND "
+                                         "MODULE_ID=%1")
+                              .arg(RightsFixture::moduleId(QStringLiteral("frmPeople")));
+        }
+        const QString before = valueOf(save.stored);
+        QVERIFY(before != save.written);
+
+        Platform::MsgBoxRecorder msgs;
+        QWidget* w = save.open();
+        QVERIFY(w);
+        msgs.clear();
+        {
+            Interruption cut(strConnection, Moment(moment), save.table);
+            QVERIFY(cut.start());
+            save.press(w);
+            QVERIFY(cut.finish());
+        }
+        const QStringList told = texts(msgs);
+        for (const QString& t : told)
+            QVERIFY2(!t.contains(QStringLiteral("其他操作员")), qPrintable(t));
+        if (moment == WhileItWaits) {
+            QCOMPARE(valueOf(save.stored), before);
+            QVERIFY2(!told.isEmpty() && told.last().contains(kLost), qPrintable(told.join('|')));
+            QVERIFY(!told.contains(Platform::kRestoredNote));
+            // Pressed again: stored once.
+            msgs.clear();
+            QVERIFY(Platform::loadedForms().contains(w));
+            save.press(w);
+            QCOMPARE(valueOf(save.stored), save.written);
+            if (!save.success.isEmpty()) QCOMPARE(msgs.lastText(), save.success);
+            return;
+        }
+        QCOMPARE(valueOf(save.stored), save.written);
+        for (const QString& t : told)
+            QVERIFY2(!t.contains(QStringLiteral("失败")), qPrintable(told.join('|')));
+        QStringList expected;
+        if (moment == AfterCommit) expected << Platform::kRestoredNote;
+        if (!save.success.isEmpty()) expected << save.success;
+        QStringList heard = told;
+        heard.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
+        QCOMPARE(heard, expected);
+        // Pressed again where the window is still open: nothing stored twice. The sheet and the rights
+        // editor have nothing left to save.
+        if (Platform::loadedForms().contains(w) && save.table != QLatin1String("GZKQ") &&
+            save.table != QLatin1String("GRIGHT")) {
+            save.press(w);
+            QCOMPARE(valueOf(save.stored), save.written);
+        }
+    }
+
+    // A save whose outcome could not be learned is not called failed; the clerk's retry of an add or a
+    // transfer finds its own stored row and stores nothing a second time.
+    void retryAfterUnknownOutcome_data() {
+        QTest::addColumn<int>("window");
+        QTest::newRow("new person") << 0;
+        QTest::newRow("transfer") << 1;
+        QTest::newRow("person edit") << 6;
+        QTest::newRow("conversion") << 7;
+    }
+    void retryAfterUnknownOutcome() {
+        QFETCH(int, window);
+        REQUIRE_SERVER();
+        RightsFixture::Session s(Platform::DbPostgres);
+        MIRT_NOTHROW(addValidPerson(10));
+        fnSetCodesMap();
+        const Save save = saves().at(window);
+        Platform::MsgBoxRecorder msgs;
+        QWidget* w = save.open();
+        QVERIFY(w);
+        msgs.clear();
+        {
+            Interruption cut(strConnection, OutcomeHidden, save.table);
+            QVERIFY(cut.start());
+            save.press(w);
+            QVERIFY(cut.finish());
+        }
+        QVERIFY2(msgs.lastText().startsWith(Platform::kOutcomeUnknown + QLatin1Char('\n')),
+                 qPrintable(msgs.lastText()));
+        for (const QString& t : texts(msgs))
+            QVERIFY2(!t.contains(QStringLiteral("失败")), qPrintable(t));
+        QCOMPARE(valueOf(save.stored), save.written); // kept before the stop
+        QVERIFY(Platform::loadedForms().contains(w));
+        msgs.clear();
+        save.press(w);
+        QCOMPARE(msgs.lastText(), save.success);
+        QCOMPARE(valueOf(save.stored), save.written);
+        if (window == 0) {
+            // The editor is ready for the next person; that one is added.
+            QCOMPARE(static_cast<frmPeopleModify*>(w)->txtXM->text(), QString());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五' AND "
+                                          "SFZH='110105198001011234'")),
+                     1);
+        }
+    }
+};
+
+QTEST_MAIN(tst_lostanswer)
+#include "tst_lostanswer.moc"
