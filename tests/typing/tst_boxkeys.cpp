@@ -207,6 +207,7 @@ private slots:
             auto* line = dlg->findChild<QLineEdit*>(QLatin1String(b.box));
             QVERIFY(line);
             auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+            const QPointer<QWidget> open(dlg); // Alt+O may unload it
             QCOMPARE(line->text(), QString::number(b.start));
             dlg->setFocus(Qt::OtherFocusReason); // so that a click enters the box, as a first click does
             if (way == "click type") {
@@ -227,7 +228,7 @@ private slots:
                 expected = typed;
                 QCOMPARE(line->text(), QString::number(expected));
                 alt('O');
-                QTRY_VERIFY(!dlg->isVisible());
+                QTRY_VERIFY(!open || !open->isVisible());
                 return;
             }
             if (way == "up down") {
@@ -298,7 +299,7 @@ private slots:
                 QTest::keyClicks(active(), QStringLiteral("999"));
                 messages << refusal(QStringLiteral("999"), b.low, b.high);
                 alt('O');
-                QTRY_VERIFY(!dlg->isVisible());
+                QTRY_VERIFY(!open || !open->isVisible());
             }
         });
         // The settings dialogs and the item dialog say they saved.
