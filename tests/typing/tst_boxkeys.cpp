@@ -17,6 +17,7 @@
 #include "shell/mdlDefineValue.h"
 
 #include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/Forms.h"
@@ -26,9 +27,12 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
 
@@ -164,6 +168,25 @@ QString readBack(const Stepped& b, int value) {
 }
 
 enum Dialog { CompanyInfo, Warning, RetireAge, Money, MoneyItem, Code, Leaving, DateQuery };
+
+// Real message boxes, as the clerk sees them: each is answered OK a moment after it shows, and its text kept.
+// The window behind gets its focus back only after the box has gone, as on a desktop.
+class ClerkAnswers : public QObject {
+public:
+    ClerkAnswers() {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            seen << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start(30);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_poll;
+};
 
 } // namespace
 
@@ -308,6 +331,102 @@ private slots:
         said.removeAll(QStringLiteral("保存数据成功！"));
         QCOMPARE(said, messages);
         QCOMPARE(stored, readBack(b, expected));
+    }
+
+    // After a refusal the box shows its last valid value selected whole: the next key, typed at a person's
+    // pace once the message has gone, replaces it and is what the box shows and hands on.
+    void keyAfterRefusalReplaces_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("delay");
+        for (int delay : {40, 150}) {
+            for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+                QTest::addRow("%s stepped %d ms", kind == Platform::DbSqlite ? "sqlite" : "postgres", delay)
+                    << kind << QStringLiteral("stepped") << delay;
+            QTest::addRow("date %d ms", delay) << int(Platform::DbSqlite) << QStringLiteral("date") << delay;
+            QTest::addRow("numeric %d ms", delay)
+                << int(Platform::DbSqlite) << QStringLiteral("numeric") << delay;
+        }
+    }
+    void keyAfterRefusalReplaces() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QString, box);
+        QFETCH(int, delay);
+        ClerkAnswers answers;
+        if (box == "stepped") {
+            // The month's required days show 24; 45 is refused, then 5 typed: 5 is shown and stored.
+            Session s(kind);
+            FixedToday today;
+            intStartYear = 2006;
+            salaryMonth(24);
+            const QString stored = openAndRead(kStepped[0], [&](QWidget* dlg) {
+                auto* line = dlg->findChild<QLineEdit*>(QStringLiteral("txtYcq"));
+                QVERIFY(line);
+                dlg->setFocus(Qt::OtherFocusReason);
+                clickOn(line);
+                QTest::keyClicks(line, QStringLiteral("45"), Qt::NoModifier, delay);
+                QTest::keyClick(line, Qt::Key_Tab, Qt::NoModifier, delay);
+                QTRY_COMPARE(answers.seen, QStringList{refusal(QStringLiteral("45"), 1, 31)});
+                QTRY_COMPARE(active(), line);
+                QCOMPARE(line->text(), QStringLiteral("24"));
+                QTest::keyClick(active(), Qt::Key_5, Qt::NoModifier, delay);
+                QCOMPARE(line->text(), QStringLiteral("5"));
+                clickOn(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")));
+            });
+            QCOMPARE(stored, readBack(kStepped[0], 5));
+            QCOMPARE(answers.seen.size(), 1);
+            return;
+        }
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        QWidget* entered = nullptr;
+        QLineEdit* line = nullptr;
+        Platform::DateEdit* date = nullptr;
+        MirtNumberText::NumericText* number = nullptr;
+        if (box == "date") {
+            date = new Platform::DateEdit(&window);
+            date->setDate(QDate(2008, 3, 15));
+            entered = date;
+            line = date->findChild<QLineEdit*>();
+        } else {
+            // A host that takes 1 to 31 on Enter and shows the last such number again otherwise.
+            number = new MirtNumberText::NumericText(&window);
+            number->setText(QStringLiteral("24"));
+            entered = number->txtNumeric();
+            line = number->txtNumeric();
+            connect(number, &MirtNumberText::NumericText::KeyDown, number, [number](int& code, int&) {
+                if (code != 13) return;
+                const int typed = number->Text().toInt();
+                if (typed >= 1 && typed <= 31) return;
+                Platform::msgBox(QStringLiteral("超出范围！"), Platform::MsgOkOnly);
+                number->setText(QStringLiteral("24"));
+            });
+        }
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(date ? static_cast<QWidget*>(date) : number);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        clickOn(line); // a date box's middle may be its step arrows
+        QTRY_VERIFY(entered->hasFocus());
+        if (date) {
+            QTest::keyClicks(date, QStringLiteral("20080230"), Qt::NoModifier, delay);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("日期输入有误：2008-02-30")});
+        } else {
+            QTest::keyClicks(line, QStringLiteral("45"), Qt::NoModifier, delay);
+            QTest::keyClick(line, Qt::Key_Return, Qt::NoModifier, delay);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("超出范围！")});
+        }
+        QTRY_VERIFY(entered->hasFocus());
+        QCOMPARE(line->selectedText(), date ? QStringLiteral("2008-03-15") : QStringLiteral("24"));
+        if (date) {
+            QTest::keyClicks(date, QStringLiteral("20080305"), Qt::NoModifier, delay);
+            QCOMPARE(date->date(), QDate(2008, 3, 5));
+        } else {
+            QTest::keyClick(line, Qt::Key_5, Qt::NoModifier, delay);
+            QCOMPARE(number->Text(), QStringLiteral("5"));
+        }
+        QCOMPARE(answers.seen.size(), 1);
     }
 
     // The salary sheet made after 22 is typed over the proposed 24 shows and stores 22 for every person.
