@@ -451,7 +451,8 @@ private slots:
     }
 
     // Esc in a dialog whose input was changed does nothing: the dialog stays with what was typed, and its
-    // cancel button's Alt key still cancels. With the input as it opened, Esc cancels.
+    // cancel button's Alt key still cancels. With the input as it opened, Esc cancels. The code dialog,
+    // whose cancel asks whether to save changed input, asks on Esc as well (answered No here).
     void escKeepsChangedInput_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("dialog");
@@ -521,6 +522,7 @@ private slots:
         const QStringList items = rows(QStringLiteral("SELECT * FROM GZ_STRUCT"));
         QPointer<QWidget> guard(w);
         bool stayed = false;
+        bool asked = false;
         QString kept;
         {
             ModalDriver driver([&](QWidget* dlg) {
@@ -562,10 +564,11 @@ private slots:
                     if (Dialog(dialog) == Leaving) QTest::keyClicks(active(), QStringLiteral("0302"));
                     kept = typedInto->text();
                 }
+                if (Dialog(dialog) == Code) rec.answer(Platform::MsgNo);
                 QTest::keyClick(active() ? active() : dlg, Qt::Key_Escape);
                 QCoreApplication::processEvents();
-                stayed = guard && guard->isVisible() &&
-                         !texts(rec).contains(QStringLiteral("数据已修改,是否保存退出?"));
+                asked = texts(rec).contains(QStringLiteral("数据已修改,是否保存退出?"));
+                stayed = guard && guard->isVisible() && !asked;
                 if (!stayed) return;
                 if (typedInto) QCOMPARE(typedInto->text(), kept);
                 if (!typedInto) QVERIFY(qobject_cast<QRadioButton*>(box)->isChecked());
@@ -576,7 +579,8 @@ private slots:
             });
             Platform::showModal(w);
         }
-        QCOMPARE(stayed, changed);
+        QCOMPARE(stayed, changed && Dialog(dialog) != Code);
+        QCOMPARE(asked, changed && Dialog(dialog) == Code);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
