@@ -49,6 +49,8 @@ frmCodesDetails::frmCodesDetails() {
     txtCodeID->setVisible(false);
 
     const Platform::OkCancel buttons = Platform::makeOkCancel(this);
+    // Esc closes as Cancel does, asking first when the code was changed.
+    Platform::escAsksWhenChanged(this);
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
 

@@ -68,6 +68,8 @@ frmUserDetail::frmUserDetail() {
     Platform::installEnterToTab({txtUserCode, txtUserName, txtUserPass, txtPassAgain});
     Platform::installEnterPresses({cmdOK, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
+    // Esc closes as Cancel does, asking first when the operator was changed.
+    Platform::escAsksWhenChanged(this);
 
     // The code and name as their columns hold them; the password as long as the other password boxes.
     const std::pair<QLineEdit*, int> limits[] = {{txtUserCode, 8},

@@ -58,6 +58,8 @@ frmUserGroup::frmUserGroup() {
     Platform::installEnterToTab({txtGroup, txtDescribe});
     Platform::installEnterPresses({cmdOK, cmdCancel});
     Platform::setCancelButton(this, cmdCancel);
+    // Esc closes as Cancel does, asking first when the group was changed.
+    Platform::escAsksWhenChanged(this);
 
     connect(txtGroup, &QLineEdit::textChanged, this, [this] { fieldChanged(); });
     connect(txtDescribe, &QPlainTextEdit::textChanged, this, [this] { fieldChanged(); });

@@ -1,7 +1,9 @@
 #include "Behaviours.h"
 
 #include "KeyedToolBar.h"
+#include "LengthLimit.h"
 #include "MsgBox.h"
+#include "WholeWidget.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -39,6 +41,8 @@ bool finishSteppedTyping(QWidget* focus);
 constexpr char kKeepsCursor[] = "mirtKeepsCursorOnEntry";
 // How often a window has been activated since it was shown.
 constexpr char kActivations[] = "mirtActivationsSinceShown";
+// The helper of a number box beside a spinner, on the box.
+constexpr char kSteppedBox[] = "mirtSteppedBox";
 
 class EnterToTab : public QObject {
 public:
@@ -118,14 +122,17 @@ protected:
             if (reason == Qt::ActiveWindowFocusReason &&
                 static_cast<QWidget*>(watched)->window()->property(kActivations).toInt() > 1)
                 return false;
+            guardOneLine(watched);
             if (QLineEdit* line = enteredLine(watched)) {
                 line->selectAll();
                 m_clicked = reason == Qt::MouseFocusReason ? line : nullptr;
             }
+        } else if (event->type() == QEvent::DragEnter) {
+            guardOneLine(watched); // a drop needs no focus
         } else if (event->type() == QEvent::MouseButtonRelease && m_clicked && watched == m_clicked) {
-            QLineEdit* line = m_clicked;
             m_clicked = nullptr;
-            if (!line->hasSelectedText()) line->selectAll();
+            QLineEdit* line = wholeAs<QLineEdit>(watched);
+            if (line && !line->hasSelectedText()) line->selectAll();
         } else if (event->type() == QEvent::MouseButtonPress && m_clicked && watched != m_clicked &&
                    qobject_cast<QWidget*>(watched)) {
             m_clicked = nullptr; // the entering click ended elsewhere
@@ -134,6 +141,14 @@ protected:
     }
 
 private:
+    // A one-line box the operator enters or drops onto refuses a line break, whether or not its window
+    // limits its length (LengthLimit.h). A number box beside a spinner takes its pastes itself.
+    static void guardOneLine(QObject* watched) {
+        auto* line = wholeAs<QLineEdit>(watched);
+        if (line && isTypingField(line) && !line->property(kSteppedBox).value<QObject*>())
+            refuseLineBreaks(line);
+    }
+
     QPointer<QLineEdit> m_clicked;
 };
 } // namespace
@@ -322,7 +337,6 @@ void installEnterToTab(const QList<QWidget*>& fields) {
 }
 
 namespace {
-constexpr char kSteppedBox[] = "mirtSteppedBox";
 
 // A number typed or pasted: digits (of any script) with blanks around them and an optional sign; nullopt
 // for anything else, or a number too long to be one.
@@ -346,7 +360,9 @@ std::optional<qlonglong> wholeNumber(const QString& typed) {
 
 class SteppedBox : public QObject {
 public:
-    SteppedBox(QLineEdit* box, QSpinBox* spinner) : QObject(box), m_box(box), m_spinner(spinner) {
+    // The helper is the box's child and keeps no pointer of the box's class: it takes its parent as a line
+    // box for each use, and does nothing once the box or the spinner is being destroyed (WholeWidget.h).
+    SteppedBox(QLineEdit* box, QSpinBox* spinner) : QObject(box), m_spinner(spinner) {
         box->setProperty(kSteppedBox, QVariant::fromValue<QObject*>(this));
         box->setReadOnly(false);
         box->setFocusPolicy(Qt::StrongFocus);
@@ -369,13 +385,16 @@ public:
 
     // Ends the typing: takes the number typed, or refuses it. False when it was refused.
     bool finishTyping() {
-        if (!m_typing) return true;
-        return take(m_box->text());
+        QLineEdit* box = this->box();
+        if (!m_typing || !box) return true;
+        return take(box->text());
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_box) {
+        QLineEdit* box = this->box(event);
+        if (!box || !spinner()) return false;
+        if (watched != box) {
             // An arrow of the spinner steps from the number typed, once it is taken.
             if (event->type() == QEvent::MouseButtonPress) finishTyping();
             return false;
@@ -433,9 +452,9 @@ private:
             break;
         }
         if (steps != 0 && mods == Qt::NoModifier) {
-            if (m_spinner && m_spinner->isEnabled() && finishTyping()) {
-                m_spinner->stepBy(steps);
-                m_box->selectAll();
+            if (spinner()->isEnabled() && finishTyping() && spinner() && box()) {
+                spinner()->stepBy(steps);
+                box()->selectAll();
             }
             return true;
         }
@@ -456,37 +475,45 @@ private:
 
     void contextMenu(QContextMenuEvent* event) {
         // The box's own menu, with its paste taking the number whole.
-        popupWithOwnPaste(m_box->createStandardContextMenu(), event, this, [this] { paste(); });
+        popupWithOwnPaste(box()->createStandardContextMenu(), event, this, [this] {
+            if (box()) paste();
+        });
     }
 
-    // Takes `text` as the box's number, or refuses it and shows the last value again.
+    // Takes `text` as the box's number, or refuses it and shows the last value again, selected whole so that
+    // the next key typed replaces it: the window may get its focus back only after the message has gone,
+    // and entering it then is no entry that selects.
     bool take(const QString& text) {
         m_typing = false;
+        QSpinBox* spinner = this->spinner();
         const std::optional<qlonglong> number = wholeNumber(text);
-        if (!m_spinner || !number || *number < m_spinner->minimum() || *number > m_spinner->maximum()) {
-            m_box->setText(m_last);
+        if (!spinner || !number || *number < spinner->minimum() || *number > spinner->maximum()) {
+            const int low = spinner ? spinner->minimum() : 0, high = spinner ? spinner->maximum() : 0;
+            box()->setText(m_last);
+            box()->selectAll();
             const QString shown = text.trimmed();
+            QPointer<SteppedBox> self(this);
             msgBox(QStringLiteral("数值输入有误：") +
                        (shown.size() > 12 ? shown.left(12) + QStringLiteral("…") : shown) +
-                       QStringLiteral("\n请输入%1到%2之间的整数！")
-                           .arg(m_spinner ? m_spinner->minimum() : 0)
-                           .arg(m_spinner ? m_spinner->maximum() : 0),
+                       QStringLiteral("\n请输入%1到%2之间的整数！").arg(low).arg(high),
                    MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
-            if (m_box->hasFocus()) m_box->selectAll();
+            if (self && box()) box()->selectAll(); // the message may have moved the cursor
             return false;
         }
-        m_spinner->setValue(int(*number));
+        spinner->setValue(int(*number));
         show(int(*number)); // also when the spinner held it already
         return true;
     }
 
     void show(int value) {
         m_typing = false;
-        m_box->setText(QString::number(value));
+        if (QLineEdit* box = this->box()) box->setText(QString::number(value));
     }
 
-    QLineEdit* m_box;
-    QPointer<QSpinBox> m_spinner;
+    QLineEdit* box(const QEvent* event = nullptr) const { return wholeAs<QLineEdit>(parent(), event); }
+    QSpinBox* spinner() const { return wholeAs<QSpinBox>(m_spinner.data()); }
+
+    QPointer<QObject> m_spinner;
     QString m_last;        // the value the box shows when no typing is under way
     bool m_typing = false; // typed or pasted into since the value was last taken
 };
@@ -504,6 +531,7 @@ void installSteppedBox(QLineEdit* box, QSpinBox* spinner) {
 
 namespace {
 constexpr char kBaseline[] = "mirtInputBaseline";
+constexpr char kEscAsks[] = "mirtEscAsksWhenChanged";
 
 // What the operator can change in a control, as text; null for a control that holds no input (or cannot be
 // changed now: hidden, read-only).
@@ -596,10 +624,14 @@ void setCancelButton(QWidget* window, QAbstractButton* button, bool writesAsType
     QPointer<QAbstractButton> target(button);
     QPointer<QWidget> owner(window);
     QObject::connect(shortcut, &QShortcut::activated, window, [target, owner, writesAsTyped] {
-        // Changed input stays; the cancel button still cancels.
-        if (!owner || (!writesAsTyped && inputChanged(owner))) return;
+        // Changed input stays; the cancel button still cancels, or asks first where it does.
+        if (!owner || (!writesAsTyped && !owner->property(kEscAsks).toBool() && inputChanged(owner))) return;
         if (target && target->isEnabled() && target->isVisible()) target->click();
     });
+}
+
+void escAsksWhenChanged(QWidget* window) {
+    if (window) window->setProperty(kEscAsks, true);
 }
 
 } // namespace Platform

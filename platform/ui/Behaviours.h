@@ -78,6 +78,9 @@ PLATFORM_EXPORT void popupWithOwnPaste(QMenu* menu, QContextMenuEvent* event, QO
 // it opened (inputChanged), Esc does nothing, so that typed input is not thrown away by one key. A window
 // that writes each change as it is made (`writesAsTyped`) holds no input to lose: Esc always cancels there.
 PLATFORM_EXPORT void setCancelButton(QWidget* window, QAbstractButton* button, bool writesAsTyped = false);
+// For a window whose cancel command itself asks whether to save changed input: Esc presses its cancel button
+// (setCancelButton) also while the input is changed, so the question comes, as from the button.
+PLATFORM_EXPORT void escAsksWhenChanged(QWidget* window);
 
 // Whether a box, list choice or check of the window the operator can change now differs from what it held
 // when the window was last shown (or marked unchanged). False for a window without a cancel button.

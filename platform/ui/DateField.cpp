@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 
@@ -101,9 +102,13 @@ bool DateEdit::finishTyping() {
     return false;
 }
 
+// The last valid date shows again selected whole, as the next key typed starts a new date.
 void DateEdit::refuse(const QString& shown) {
     setDate(date());
+    selectAll();
+    QPointer<DateEdit> self(this);
     msgBox(QStringLiteral("日期输入有误：") + shown, MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+    if (self) selectAll();
 }
 
 void DateEdit::pasteDate() {

@@ -35,11 +35,11 @@ void MonthPicker::onChanged(const std::function<void()>& handler) {
 }
 
 int MonthPicker::year() const {
-    return m_year->currentText().toInt();
+    return m_year ? m_year->currentText().toInt() : 0;
 }
 
 int MonthPicker::month() const {
-    return m_month->currentIndex() + 1;
+    return m_month ? m_month->currentIndex() + 1 : 1;
 }
 
 } // namespace Platform

@@ -5,11 +5,11 @@
 // month, never while fill() runs.
 #include "platform_export.h"
 
+#include <QComboBox>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
-
-class QComboBox;
 
 namespace Platform {
 
@@ -29,8 +29,9 @@ public:
     int month() const; // 1 to 12
 
 private:
-    QComboBox* m_year;
-    QComboBox* m_month;
+    // The boxes may go before the picker when their dialog is taken down.
+    QPointer<QComboBox> m_year;
+    QPointer<QComboBox> m_month;
     bool m_filling = false;
     std::function<void()> m_yearChanged;
     std::function<void()> m_monthChanged;

@@ -221,10 +221,13 @@ void NumericTextBase::SetFocus() {
     m_box->setFocus(Qt::OtherFocusReason);
 }
 
+// A value the program shows while the operator is in the box (the last valid one, after the host refused
+// what was typed) is selected whole, so that the next key replaces it rather than extends it.
 void NumericTextBase::showValue(const QString& value) {
     const QString text = normalized(value);
     applyMaxLength(int(text.size()));
     m_box->setText(text);
+    if (m_face == Face::Text && m_box->window()->focusWidget() == m_box) m_box->selectAll();
 }
 
 QString NumericTextBase::boxText() const {

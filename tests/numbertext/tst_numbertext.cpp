@@ -1,4 +1,6 @@
 #include "NumericText.h"
+#include "ui/LengthLimit.h"
+#include "ui/MsgBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -273,11 +275,15 @@ void tst_NumberText::focusSelection() {
 }
 
 void tst_NumberText::maxLength() {
+    Platform::MsgBoxRecorder rec;
     NumericText box;
     QCOMPARE(box.MaxLength(), 20);
     box.setMaxLength(3);
     typeKeys(box, QStringLiteral("12345"));
     QCOMPARE(box.Text(), QStringLiteral("123"));
+    // The first digit past the limit says so; the next, with the box unchanged, only beeps.
+    QCOMPARE(rec.count(), 1);
+    QCOMPARE(rec.lastText(), Platform::tooLongMessage(3));
 
     // A longer value given by the program is shown whole, and the limit still holds for typing.
     box.setText(kThirtyDigits);
@@ -285,6 +291,7 @@ void tst_NumberText::maxLength() {
     box.setText(QString());
     typeKeys(box, QStringLiteral("98765"));
     QCOMPARE(box.Text(), QStringLiteral("987"));
+    QCOMPARE(rec.count(), 2);
 
     box.setMaxLength(-1); // passed over
     QCOMPARE(box.MaxLength(), 3);

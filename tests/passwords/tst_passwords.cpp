@@ -192,6 +192,15 @@ bool logIn(const QString& code, const QString& password) {
 
 } // namespace
 
+namespace {
+QStringList texts(const MsgBoxRecorder& rec) {
+    QStringList out;
+    for (const Platform::MsgRecord& m : rec.messages())
+        out << m.text;
+    return out;
+}
+} // namespace
+
 class tst_passwords : public QObject {
     Q_OBJECT
 
@@ -214,7 +223,8 @@ private slots:
     }
 
     // Every box with a limit, every way in, at the limit and past it: what goes in goes in whole, a paste
-    // that does not fit is refused aloud and the box keeps its text, a key at the limit is not taken.
+    // that does not fit is refused aloud and the box keeps its text, a key at the limit is not taken and
+    // says so once.
     void wholeOrRefused_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("box");
@@ -272,9 +282,10 @@ private slots:
             QCOMPARE(text(), before + entered);
             QCOMPARE(rec.count(), 0);
         } else if (way == Typed) {
-            // Each key past the limit is not taken; what shows is all the box holds.
+            // Each key past the limit is not taken; what shows is all the box holds. The first says so,
+            // the next ones, with the box unchanged, do not.
             QCOMPARE(text(), (before + entered).left(limit));
-            QCOMPARE(rec.count(), 0);
+            QCOMPARE(texts(rec), QStringList{Platform::tooLongMessage(limit)});
         } else {
             QCOMPARE(text(), before);
             QCOMPARE(rec.count(), 1);
@@ -323,7 +334,8 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, wide);
         QApplication::sendEvent(d.txtUserName, &press);
         QCOMPARE(d.txtUserName->text(), sample(39, true));
-        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.lastText(), Platform::tooLongMessage(40));
     }
 
     // The longest password the operator dialog takes, set there, opens the account, and it can be changed

@@ -516,13 +516,9 @@ private slots:
         auto leave = [&](QWidget* dlg) {
             if (how == QLatin1String("cancel"))
                 ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
-            else if (how == QLatin1String("esc")) {
-                // Esc leaves changed input as it is, unasked; the cancel button then asks.
-                const int asked = rec.count();
+            else if (how == QLatin1String("esc"))
                 QTest::keyClick(qobject_cast<frmCodesDetails*>(dlg)->txtCodeName, Qt::Key_Escape);
-                QVERIFY(Platform::isLoaded<frmCodesDetails>() && rec.count() == asked);
-                ModalDriver::click(dlg, QStringLiteral("cmdCancel"));
-            } else
+            else
                 dlg->close();
         };
         QStringList afterYes;

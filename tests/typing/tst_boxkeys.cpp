@@ -17,6 +17,7 @@
 #include "shell/mdlDefineValue.h"
 
 #include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/Forms.h"
@@ -26,9 +27,12 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
 
@@ -165,6 +169,25 @@ QString readBack(const Stepped& b, int value) {
 
 enum Dialog { CompanyInfo, Warning, RetireAge, Money, MoneyItem, Code, Leaving, DateQuery };
 
+// Real message boxes, as the clerk sees them: each is answered OK a moment after it shows, and its text kept.
+// The window behind gets its focus back only after the box has gone, as on a desktop.
+class ClerkAnswers : public QObject {
+public:
+    ClerkAnswers() {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            seen << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start(30);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_poll;
+};
+
 } // namespace
 
 class tst_boxkeys : public QObject {
@@ -207,6 +230,7 @@ private slots:
             auto* line = dlg->findChild<QLineEdit*>(QLatin1String(b.box));
             QVERIFY(line);
             auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+            const QPointer<QWidget> open(dlg); // Alt+O may unload it
             QCOMPARE(line->text(), QString::number(b.start));
             dlg->setFocus(Qt::OtherFocusReason); // so that a click enters the box, as a first click does
             if (way == "click type") {
@@ -227,7 +251,7 @@ private slots:
                 expected = typed;
                 QCOMPARE(line->text(), QString::number(expected));
                 alt('O');
-                QTRY_VERIFY(!dlg->isVisible());
+                QTRY_VERIFY(!open || !open->isVisible());
                 return;
             }
             if (way == "up down") {
@@ -298,7 +322,7 @@ private slots:
                 QTest::keyClicks(active(), QStringLiteral("999"));
                 messages << refusal(QStringLiteral("999"), b.low, b.high);
                 alt('O');
-                QTRY_VERIFY(!dlg->isVisible());
+                QTRY_VERIFY(!open || !open->isVisible());
             }
         });
         // The settings dialogs and the item dialog say they saved.
@@ -307,6 +331,102 @@ private slots:
         said.removeAll(QStringLiteral("保存数据成功！"));
         QCOMPARE(said, messages);
         QCOMPARE(stored, readBack(b, expected));
+    }
+
+    // After a refusal the box shows its last valid value selected whole: the next key, typed at a person's
+    // pace once the message has gone, replaces it and is what the box shows and hands on.
+    void keyAfterRefusalReplaces_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("delay");
+        for (int delay : {40, 150}) {
+            for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+                QTest::addRow("%s stepped %d ms", kind == Platform::DbSqlite ? "sqlite" : "postgres", delay)
+                    << kind << QStringLiteral("stepped") << delay;
+            QTest::addRow("date %d ms", delay) << int(Platform::DbSqlite) << QStringLiteral("date") << delay;
+            QTest::addRow("numeric %d ms", delay)
+                << int(Platform::DbSqlite) << QStringLiteral("numeric") << delay;
+        }
+    }
+    void keyAfterRefusalReplaces() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QString, box);
+        QFETCH(int, delay);
+        ClerkAnswers answers;
+        if (box == "stepped") {
+            // The month's required days show 24; 45 is refused, then 5 typed: 5 is shown and stored.
+            Session s(kind);
+            FixedToday today;
+            intStartYear = 2006;
+            salaryMonth(24);
+            const QString stored = openAndRead(kStepped[0], [&](QWidget* dlg) {
+                auto* line = dlg->findChild<QLineEdit*>(QStringLiteral("txtYcq"));
+                QVERIFY(line);
+                dlg->setFocus(Qt::OtherFocusReason);
+                clickOn(line);
+                QTest::keyClicks(line, QStringLiteral("45"), Qt::NoModifier, delay);
+                QTest::keyClick(line, Qt::Key_Tab, Qt::NoModifier, delay);
+                QTRY_COMPARE(answers.seen, QStringList{refusal(QStringLiteral("45"), 1, 31)});
+                QTRY_COMPARE(active(), line);
+                QCOMPARE(line->text(), QStringLiteral("24"));
+                QTest::keyClick(active(), Qt::Key_5, Qt::NoModifier, delay);
+                QCOMPARE(line->text(), QStringLiteral("5"));
+                clickOn(dlg->findChild<QPushButton*>(QStringLiteral("cmdOK")));
+            });
+            QCOMPARE(stored, readBack(kStepped[0], 5));
+            QCOMPARE(answers.seen.size(), 1);
+            return;
+        }
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        QWidget* entered = nullptr;
+        QLineEdit* line = nullptr;
+        Platform::DateEdit* date = nullptr;
+        MirtNumberText::NumericText* number = nullptr;
+        if (box == "date") {
+            date = new Platform::DateEdit(&window);
+            date->setDate(QDate(2008, 3, 15));
+            entered = date;
+            line = date->findChild<QLineEdit*>();
+        } else {
+            // A host that takes 1 to 31 on Enter and shows the last such number again otherwise.
+            number = new MirtNumberText::NumericText(&window);
+            number->setText(QStringLiteral("24"));
+            entered = number->txtNumeric();
+            line = number->txtNumeric();
+            connect(number, &MirtNumberText::NumericText::KeyDown, number, [number](int& code, int&) {
+                if (code != 13) return;
+                const int typed = number->Text().toInt();
+                if (typed >= 1 && typed <= 31) return;
+                Platform::msgBox(QStringLiteral("超出范围！"), Platform::MsgOkOnly);
+                number->setText(QStringLiteral("24"));
+            });
+        }
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(date ? static_cast<QWidget*>(date) : number);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        clickOn(line); // a date box's middle may be its step arrows
+        QTRY_VERIFY(entered->hasFocus());
+        if (date) {
+            QTest::keyClicks(date, QStringLiteral("20080230"), Qt::NoModifier, delay);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("日期输入有误：2008-02-30")});
+        } else {
+            QTest::keyClicks(line, QStringLiteral("45"), Qt::NoModifier, delay);
+            QTest::keyClick(line, Qt::Key_Return, Qt::NoModifier, delay);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("超出范围！")});
+        }
+        QTRY_VERIFY(entered->hasFocus());
+        QCOMPARE(line->selectedText(), date ? QStringLiteral("2008-03-15") : QStringLiteral("24"));
+        if (date) {
+            QTest::keyClicks(date, QStringLiteral("20080305"), Qt::NoModifier, delay);
+            QCOMPARE(date->date(), QDate(2008, 3, 5));
+        } else {
+            QTest::keyClick(line, Qt::Key_5, Qt::NoModifier, delay);
+            QCOMPARE(number->Text(), QStringLiteral("5"));
+        }
+        QCOMPARE(answers.seen.size(), 1);
     }
 
     // The salary sheet made after 22 is typed over the proposed 24 shows and stores 22 for every person.
@@ -331,7 +451,8 @@ private slots:
     }
 
     // Esc in a dialog whose input was changed does nothing: the dialog stays with what was typed, and its
-    // cancel button's Alt key still cancels. With the input as it opened, Esc cancels.
+    // cancel button's Alt key still cancels. With the input as it opened, Esc cancels. The code dialog,
+    // whose cancel asks whether to save changed input, asks on Esc as well (answered No here).
     void escKeepsChangedInput_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("dialog");
@@ -401,6 +522,7 @@ private slots:
         const QStringList items = rows(QStringLiteral("SELECT * FROM GZ_STRUCT"));
         QPointer<QWidget> guard(w);
         bool stayed = false;
+        bool asked = false;
         QString kept;
         {
             ModalDriver driver([&](QWidget* dlg) {
@@ -442,10 +564,11 @@ private slots:
                     if (Dialog(dialog) == Leaving) QTest::keyClicks(active(), QStringLiteral("0302"));
                     kept = typedInto->text();
                 }
+                if (Dialog(dialog) == Code) rec.answer(Platform::MsgNo);
                 QTest::keyClick(active() ? active() : dlg, Qt::Key_Escape);
                 QCoreApplication::processEvents();
-                stayed = guard && guard->isVisible() &&
-                         !texts(rec).contains(QStringLiteral("数据已修改,是否保存退出?"));
+                asked = texts(rec).contains(QStringLiteral("数据已修改,是否保存退出?"));
+                stayed = guard && guard->isVisible() && !asked;
                 if (!stayed) return;
                 if (typedInto) QCOMPARE(typedInto->text(), kept);
                 if (!typedInto) QVERIFY(qobject_cast<QRadioButton*>(box)->isChecked());
@@ -456,7 +579,8 @@ private slots:
             });
             Platform::showModal(w);
         }
-        QCOMPARE(stayed, changed);
+        QCOMPARE(stayed, changed && Dialog(dialog) != Code);
+        QCOMPARE(asked, changed && Dialog(dialog) == Code);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);

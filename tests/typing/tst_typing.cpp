@@ -329,7 +329,8 @@ private slots:
                 {
                     {"click 1,5", "800", 1, 5, "800", "800"},
                     {"Down", "12.5", 2, 5, "125", "125"},
-                    {"Up", "99999999999", 1, 5, "999999999", "999999999"},
+                    {"Up", "99999999999", 1, 5, "999999999", "999999999",
+                     "数据超出长度！此处最多可输入9个字符。"},
                     {"click 1,2", "名称甲", 1, 2, "名称甲", "名称甲"},
                     {"Down", "AB", 2, 2, "AB", "AB"},
                     {"Left", "x", 2, 2, "AxB", "AxB"},
@@ -394,6 +395,8 @@ private slots:
             {"dtCSRQ", "click", "1988-07-20", "1988-07-20", "CSRQ", "1988-07-20"},
             {"dtCSRQ", "Tab", "19880720 Tab", "1988-07-20", "CSRQ", "1988-07-20"},
             {"dtCSRQ", "click", "1988-02-30 Tab", "1980-01-01", "CSRQ", "1980-01-01"},
+            // Refused, then typed again: only the date typed after the refusal is taken.
+            {"dtCSRQ", "click", "1988-02-30 19880305 Tab", "1988-03-05", "CSRQ", "1988-03-05"},
             {"cmbMZ", "click", "h Enter", "汉族", "MZ", "1"},
             {"cmbMZ", "click", "h Down Enter", "汉族", "MZ", "1"},
             {"cmbMZ", "click", "zz Enter", "回族", "MZ", "3"},
