@@ -39,6 +39,12 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = Q
 // database could not be read, when it cannot be read); otherwise true.
 bool fnCheckOperator();
 
+// Why a write made without a button (a grid cell written as it is typed) may not be made now, shown by no
+// message: kOperatorChanged when the logged-in operator's row no longer has the number, code and group of
+// the login, the unreadable message with its reason when that row cannot be read; empty when the operator
+// is still the one of the login.
+QString fnOperatorRefusal();
+
 // One button as the catalogue records it.
 struct RightFunction {
     QString type; // "BUTTON" or "TOOLBAR"

@@ -256,8 +256,14 @@ private slots:
         clickCell(w->gridContent, 1, 5);
         QTest::keyClicks(w->txtWidth->txtNumeric(), QStringLiteral("700"));
         QTest::qWait(20);
+        QCOMPARE(rec.count(), 0); // until the entry ends
+        QTest::keyClick(w->txtWidth->txtNumeric(), Qt::Key_Return);
         QCOMPARE(rec.count(), 1); // one failure for the whole entry
         QVERIFY(rec.lastText().startsWith(QStringLiteral("修改数据失败!错误号:")));
+        QVERIFY2(rec.lastText()
+                     .section(QLatin1Char('\n'), 0, 0)
+                     .endsWith(QStringLiteral(" 字段（B）的“宽度”：您输入的“700”未保存！")),
+                 qPrintable(rec.lastText()));
         QVERIFY2(rec.lastText().contains(QLatin1Char('\n')), qPrintable(rec.lastText())); // and why
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
         QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("1200"));
@@ -336,6 +342,10 @@ private slots:
             MIRT_NOTHROW(other.run(QString::fromUtf8(c.elsewhere)));
             enter(c.input);
             QTest::qWait(20);
+            if (!c.message.isEmpty() && c.col != 4) { // a typed entry is told when it ends
+                QCOMPARE(rec.count(), 0);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
             QVERIFY2(rows(mine) == QStringList{QString::fromUtf8(c.stored)}, c.what);
             QVERIFY2(w->gridContent->getCellText(1, c.col) == c.shown, c.what);
             QCOMPARE(editorText(), c.shown);
@@ -373,6 +383,7 @@ private slots:
         MIRT_NOTHROW(other.run(QStringLiteral("DELETE FROM MAPFIELD WHERE ID=2")));
         w->txtWidth->setText(QStringLiteral("2500"));
         QTest::qWait(20);
+        QTest::keyClick(w->txtWidth->txtNumeric(), Qt::Key_Return);
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(),
                  QStringLiteral("字段（B）已不存在，可能已被其他操作员删除，您输入的“2500”未保存！"));

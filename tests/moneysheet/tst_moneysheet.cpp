@@ -483,16 +483,19 @@ private slots:
         }
         QCOMPARE(rec.count(), 0);
 
-        // A failed write: the keys typed on are not tried again, one message gives the reason, and the cell
-        // and its box show what is stored, selected, so the next key replaces it.
+        // A failed write: the keys typed on are not tried again, one message when the entry ends names it and
+        // the cell and gives the reason, and the cell and its box show what is stored, selected, so the next
+        // key replaces it.
         failUpdatesOf(1);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
         QTest::qWait(20);
+        QCOMPARE(rec.count(), 0); // the entry goes on
+        QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(),
-                 QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
+        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！人员（人1）的“月工资(元)”：您输入的25未保存，"
+                                                "现在显示的是保存的值！\nrefused by test")); // why, below
         QCOMPARE(money1(), QStringList{"12345678"});
         QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("12345678"));
         QCOMPARE(box->text(), QStringLiteral("12345678"));

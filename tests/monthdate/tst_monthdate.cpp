@@ -229,7 +229,9 @@ private slots:
         QCOMPARE(rec.count(), 0);
         w->dtDate->setDate(QDate(2005, 5, 2));
         QTest::qWait(20);
-        QCOMPARE(rec.lastText(), QStringLiteral("设置日期失败！"));
+        QCOMPARE(rec.count(), 0); // said when the entry ends
+        QTest::keyClick(w->dtDate, Qt::Key_Return);
+        QCOMPARE(rec.lastText(), QStringLiteral("设置日期失败！5月的“开始日期”：您设置的2005-05-02未保存！"));
         QVERIFY(w->gridMonth->getCellText(5, 2).isEmpty()); // as stored: nothing
         QCOMPARE(months(2005).size(), 3);
     }
