@@ -142,9 +142,17 @@ void CellEditor::settleNow() {
     if (!self) return;
     m_unheard = 0;
     if (m_holder && !m_swallowRelease) qApp->removeEventFilter(m_holder);
-    // Coming back from the message gives the editor the focus without selecting: select here, so what is
-    // typed next replaces the stored value.
-    if (m_editor) Platform::selectWholeText(m_editor);
+    if (!m_editor) return;
+    // The entry is over where it began: a press elsewhere may have moved the focus before it was taken, and
+    // coming back from the message gives the focus without selecting. The editor takes the focus and its
+    // whole text is selected, so what is typed next replaces the stored value.
+    if (isPlaced()) {
+        QWidget* part = textBoxOf(m_editor);
+        if (!part) part = m_editor->findChild<QLineEdit*>();
+        if (!part) part = m_editor;
+        if (!part->hasFocus()) part->setFocus(Qt::OtherFocusReason);
+    }
+    Platform::selectWholeText(m_editor);
 }
 
 QString CellEditor::withUnheard(const QString& message) const {
