@@ -109,6 +109,14 @@ QString editorAt(frmMapFieldSturcture* w) {
              : QStringLiteral("none");
 }
 
+// Keys as a person types them, to whatever holds the focus.
+void type(const QString& keys, int pace = 60) {
+    for (const QChar ch : keys) {
+        QTest::qWait(pace);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    }
+}
+
 } // namespace
 
 class tst_layout : public QObject {
@@ -276,6 +284,77 @@ private slots:
         QCOMPARE(rec.count(), 0);
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 900);
         QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("900"));
+    }
+
+    // The width cell (a number box) after a click on it while current, a click on another cell, a
+    // double-click or F2, then typed at a person's pace: a click replaces the value, a double-click or F2
+    // edits it. After a refusal (another clerk's width) the entry is told once when it ends and the next key
+    // alone is stored.
+    void clickThenTypeReplacesOrEdits_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("meant");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s click on the current cell", e) << kind << "current"
+                                                             << "900";
+            QTest::addRow("%s click on another cell", e) << kind << "another"
+                                                         << "900";
+            QTest::addRow("%s double-click at the end", e) << kind << "double"
+                                                           << "1200900";
+            QTest::addRow("%s F2", e) << kind << "f2"
+                                      << "1200900";
+            QTest::addRow("%s refused, then one key", e) << kind << "refused"
+                                                         << "7";
+        }
+    }
+    void clickThenTypeReplacesOrEdits() {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        QFETCH(QString, meant);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        MsgBoxRecorder rec;
+        QLineEdit* box = widthBox(w);
+        clickCell(w->gridContent, how == QLatin1String("another") ? 2 : 1, 5);
+        QTest::qWait(50);
+        const QPoint end(box->width() - 2, box->height() / 2);
+        if (how == QLatin1String("another")) {
+            clickCell(w->gridContent, 1, 5);
+        } else if (how == QLatin1String("refused")) {
+            OtherClerk other;
+            other.run(QStringLiteral("UPDATE MAPFIELD SET WIDTH=1300 WHERE ID=2"));
+            type(QStringLiteral("2500"));
+            QTest::qWait(100);
+            QCOMPARE(rec.count(), 0);
+            type(QStringLiteral("\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(),
+                     QStringLiteral("字段（B）的“宽度”在打开之后已被其他操作员修改，您输入的“2500”"
+                                    "未保存，现在显示的是修改后的值！"));
+            QCOMPARE(box->text(), QStringLiteral("1300"));
+            QCOMPARE(box->selectedText(), QStringLiteral("1300"));
+            QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1300);
+            rec.clear();
+        } else {
+            box->deselect();
+            box->setCursorPosition(1);
+            if (how == QLatin1String("current"))
+                QTest::mouseClick(box, Qt::LeftButton, {}, end);
+            else if (how == QLatin1String("double"))
+                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
+            else
+                QTest::keyClick(box, Qt::Key_F2);
+        }
+        QTest::qWait(50);
+        type(how == QLatin1String("refused") ? QStringLiteral("7") : QStringLiteral("900"));
+        QTRY_COMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), meant.toInt());
+        QCOMPARE(w->gridContent->getCellText(1, 5), meant);
+        QCOMPARE(box->text(), meant);
+        QCOMPARE(rec.count(), 0);
     }
 
     // A cell is written only over the value the grid showed: another clerk's value in the same cell
