@@ -2,6 +2,7 @@
 #include "settings/frmMapFieldSort.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "shell/frmFrame.h"
+#include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
@@ -306,6 +307,8 @@ private slots:
                                       << "1200900";
             QTest::addRow("%s refused, then one key", e) << kind << "refused"
                                                          << "7";
+            QTest::addRow("%s operator gone", e) << kind << "operator"
+                                                 << "1200";
         }
     }
     void clickThenTypeReplacesOrEdits() {
@@ -339,6 +342,18 @@ private slots:
             QCOMPARE(box->selectedText(), QStringLiteral("1300"));
             QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1300);
             rec.clear();
+        } else if (how == QLatin1String("operator")) {
+            // The logged-in operator deleted meanwhile: the entry is refused with the rights message.
+            OtherClerk other;
+            other.run(QStringLiteral("DELETE FROM USERS WHERE USER_ID=1"));
+            type(QStringLiteral("900\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(), kOperatorChanged);
+            QCOMPARE(rec.messages().last().title, QStringLiteral("系统提示"));
+            QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
+            QCOMPARE(w->gridContent->getCellText(1, 5), meant);
+            QCOMPARE(box->text(), meant);
+            return;
         } else {
             box->deselect();
             box->setCursorPosition(1);

@@ -2,6 +2,7 @@
 #include "salary/mdlGzkq.h"
 #include "settings/frmMonthDate.h"
 #include "shell/frmFrame.h"
+#include "shell/mdlRule.h"
 
 #include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
@@ -251,7 +252,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("how");
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
-            for (const char* how : {"current", "another", "refused"})
+            for (const char* how : {"current", "another", "refused", "operator"})
                 QTest::addRow("%s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres", how)
                     << kind << QString::fromLatin1(how);
     }
@@ -275,7 +276,7 @@ private slots:
         } else if (how == QLatin1String("current")) {
             box->deselect();
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
-        } else {
+        } else if (how == QLatin1String("refused")) {
             OtherClerk other;
             other.run(QStringLiteral("UPDATE MONTHDATE SET KSRQ=? WHERE YD=2008 AND YF=3"),
                       {QDate(2008, 2, 26)});
@@ -291,6 +292,17 @@ private slots:
             QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2008-02-26"));
             QCOMPARE(w->dtDate->date(), QDate(2008, 2, 26));
             rec.clear();
+        } else {
+            // The logged-in operator deleted meanwhile: the entry is refused with the rights message.
+            OtherClerk other;
+            other.run(QStringLiteral("DELETE FROM USERS WHERE USER_ID=1"));
+            type(QStringLiteral("20080315\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(), kOperatorChanged);
+            QCOMPARE(rows(march), QStringList{"2008-03-01"});
+            QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2008-03-01"));
+            QCOMPARE(w->dtDate->date(), QDate(2008, 3, 1));
+            return;
         }
         QTest::qWait(50);
         QCOMPARE(box->selectedText(), box->text()); // the whole date: typing replaces it
