@@ -292,42 +292,45 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     const QString name = (*known)[0].toString(); // as the clerk saw it
     const bool chosen = intField == 2 || intField == 3;
     const QString chosenText = intField == 2 ? showText(vntValue) : cmdAllignment->currentText();
-    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed, 4 the operator no longer valid
-    QString reason;
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
     if (const QString refusal = fnOperatorRefusal(); !refusal.isEmpty()) {
-        outcome = 4;
-        reason = refusal;
-    } else
+        const int row = m_row, col = m_col;
+        editorOf(col)->holdUntilSettled([this, row, col, id, name, intField, refusal, chosen, chosenText] {
+            fnSettleCell(row, col, id, name, intField, 4, refusal, chosen ? chosenText : QString());
+        });
+        return false;
+    }
+    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed (4: the operator no longer valid)
+    QString reason;
+    try {
+        if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
+                                QStringLiteral("=? WHERE ID=? AND ") +
+                                Platform::LoadedRow::sameAs(cnnMain.kind(), column),
+                            {value, id, stored}) > 0) {
+            stored = value;
+            return true;
+        }
+        // Nothing matched: the field is gone, or another clerk changed this value since it was shown.
+        const Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
+        if (rs.recordCount() == 0) {
+            outcome = 2;
+        } else {
+            stored = rs.value(0);
+            outcome = 1;
+        }
+    } catch (const Platform::DbError& e) {
+        outcome = 3;
+        reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) + QLatin1Char('\n') +
+                 e.description();
+        // Nothing was written: show what is stored, where it can still be read.
         try {
-            if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
-                                    QStringLiteral("=? WHERE ID=? AND ") +
-                                    Platform::LoadedRow::sameAs(cnnMain.kind(), column),
-                                {value, id, stored}) > 0) {
-                stored = value;
-                return true;
-            }
-            // Nothing matched: the field is gone, or another clerk changed this value since it was shown.
             const Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
-            if (rs.recordCount() == 0) {
-                outcome = 2;
-            } else {
-                stored = rs.value(0);
-                outcome = 1;
-            }
-        } catch (const Platform::DbError& e) {
-            outcome = 3;
-            reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) +
-                     QLatin1Char('\n') + e.description();
-            // Nothing was written: show what is stored, where it can still be read.
-            try {
-                const Platform::Recordset rs = cnnMain.query(
-                    QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
-                if (rs.recordCount() > 0) stored = rs.value(0);
-            } catch (const Platform::DbError&) {
-            }
+            if (rs.recordCount() > 0) stored = rs.value(0);
+        } catch (const Platform::DbError&) {
         }
+    }
     const int row = m_row, col = m_col;
     editorOf(col)->holdUntilSettled(
         [this, row, col, id, name, intField, outcome, reason, chosen, chosenText] {
