@@ -338,20 +338,27 @@ void frmMoneyDetail::txtValue_Change() {
     const QString field = intEditCol == 6 ? m_ycqField : intEditCol == 7 ? m_sjcqField : m_ygzField;
     QVariant& stored = (*known)[intEditCol - kFirstEditCol];
     QString reason;
-    const GzkqSave result = fnSaveGzkq(field, value, stored, m_currentYear, person, &reason);
-    if (result == GzkqSaved) {
-        grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
-        return;
+    // An operator deleted or changed since the login writes nothing, here as at every guarded press.
+    const QString refusal = fnOperatorRefusal();
+    GzkqSave result = GzkqFailed;
+    if (refusal.isEmpty()) {
+        result = fnSaveGzkq(field, value, stored, m_currentYear, person, &reason);
+        if (result == GzkqSaved) {
+            grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
+            return;
+        }
     }
     const int row = lngEditRow, col = intEditCol;
-    m_editor->holdUntilSettled(
-        [this, row, col, person, result, reason] { fnShowStoredCell(row, col, person, result, reason); });
+    m_editor->holdUntilSettled([this, row, col, person, result, reason, refusal] {
+        fnShowStoredCell(row, col, person, result, reason, refusal);
+    });
 }
 
-// A cell write refused by another clerk's change, or failed: the cell and its editor show what is stored
-// now, and the clerk is told which cell and that the whole entry typed was not saved.
+// A cell write refused (another clerk's change, the operator no longer valid) or failed, once the clerk's
+// entry has ended: the cell and its editor show what is stored now, and one message names the cell and the
+// whole entry typed, which was not saved.
 void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult,
-                                      const QString& strReason) {
+                                      const QString& strReason, const QString& strRefusal) {
     if (lngRow >= grid_Money->Rows() || grid_Money->getCellText(lngRow, 1).trimmed().toInt() != lngPeople)
         return; // the sheet was filled again meanwhile: it shows what is stored
     const QString typed = txtValue->txtNumeric()->text().trimmed();
@@ -362,6 +369,11 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
         txtValue->setText(now);
         m_isChanged = true;
         Platform::selectWholeText(txtValue);
+    }
+    if (!strRefusal.isEmpty()) {
+        Platform::msgBox(m_editor->withUnheard(strRefusal), Platform::MsgOkOnly, Platform::MsgInformation,
+                         QStringLiteral("系统提示"));
+        return;
     }
     const QString person = grid_Money->getCellText(lngRow, 4);
     static const char* const captions[] = {"应出勤天数", "实际出勤天数", "月工资(元)"};
@@ -376,8 +388,12 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
                               "现在显示的是修改后的值！")
                    .arg(person, caption, typed);
     else
-        text = Platform::withReason(QStringLiteral("保存数据失败！"), strReason);
-    Platform::msgBox(text, Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+        text = Platform::withReason(
+            QStringLiteral("保存数据失败！人员（%1）的“%2”：您输入的%3未保存，现在显示的是保存的值！")
+                .arg(person, caption, typed),
+            strReason);
+    Platform::msgBox(m_editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
+                     QStringLiteral("提示信息"));
 }
 
 // --- commands ---

@@ -97,7 +97,8 @@ private:
     void grid_Money_Click();
     void txtValue_KeyDown(int key);
     void txtValue_Change();
-    void fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult, const QString& strReason);
+    void fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult, const QString& strReason,
+                          const QString& strRefusal);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;

@@ -292,7 +292,15 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     const QString name = (*known)[0].toString(); // as the clerk saw it
     const bool chosen = intField == 2 || intField == 3;
     const QString chosenText = intField == 2 ? showText(vntValue) : cmdAllignment->currentText();
-    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed
+    // An operator deleted or changed since the login writes nothing, here as at every guarded press.
+    if (const QString refusal = fnOperatorRefusal(); !refusal.isEmpty()) {
+        const int row = m_row, col = m_col;
+        editorOf(col)->holdUntilSettled([this, row, col, id, name, intField, refusal, chosen, chosenText] {
+            fnSettleCell(row, col, id, name, intField, 4, refusal, chosen ? chosenText : QString());
+        });
+        return false;
+    }
+    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed (4: the operator no longer valid)
     QString reason;
     try {
         if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
@@ -365,21 +373,34 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
     const QString how = chosen ? QStringLiteral("选择") : QStringLiteral("输入");
     if (intOutcome == 2) {
         fnFillGrid();
-        Platform::msgBox(QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
-                             .arg(name, how, typed),
+        Platform::msgBox(editorOf(intCol)->withUnheard(
+                             QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
+                                 .arg(name, how, typed)),
                          Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
         return;
     }
     m_row = intRow;
     m_col = intCol;
     fnShowStoredCell((*known)[intField - 1]);
-    if (intOutcome == 1)
-        Platform::msgBox(QStringLiteral("字段（%1）的“%2”在打开之后已被其他操作员修改，您%3的“%4”未保存，"
-                                        "现在显示的是修改后的值！")
-                             .arg(name, QString::fromUtf8(captions[intField - 1]), how, typed),
+    const QString caption = QString::fromUtf8(captions[intField - 1]);
+    MirtDisplayGrid::CellEditor* editor = editorOf(intCol);
+    if (intOutcome == 4) {
+        Platform::msgBox(editor->withUnheard(strReason), Platform::MsgOkOnly, Platform::MsgInformation,
+                         QStringLiteral("系统提示"));
+    } else if (intOutcome == 1) {
+        Platform::msgBox(editor->withUnheard(
+                             QStringLiteral("字段（%1）的“%2”在打开之后已被其他操作员修改，您%3的“%4”未保存，"
+                                            "现在显示的是修改后的值！")
+                                 .arg(name, caption, how, typed)),
                          Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
-    else
-        inform(strReason);
+    } else {
+        // The failure's number on the first line with the cell and the entry, the database's reason below.
+        const qsizetype br = strReason.indexOf(QLatin1Char('\n'));
+        const QString head = br < 0 ? strReason : strReason.left(br);
+        inform(editor->withUnheard(Platform::withReason(
+            head + QStringLiteral(" 字段（%1）的“%2”：您%3的“%4”未保存！").arg(name, caption, how, typed),
+            br < 0 ? QString() : strReason.mid(br + 1))));
+    }
 }
 
 // The edited cell and its editor show the stored value, as the grid shows it after a fill.

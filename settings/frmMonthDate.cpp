@@ -3,6 +3,7 @@
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlPublicFunction.h"
+#include "shell/mdlRule.h"
 
 #include "Dataspy/DataSpy.h"
 #include "DisplayGrid/CellEditor.h"
@@ -219,7 +220,11 @@ void frmMonthDate::dtDate_Change() {
     bool ok = false;
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
     const auto known = m_known.find(month);
-    if (ok && known != m_known.end()) {
+    // An operator deleted or changed since the login writes nothing, here as at every guarded press.
+    const QString refusal = fnOperatorRefusal();
+    if (!refusal.isEmpty()) {
+        reason = refusal;
+    } else if (ok && known != m_known.end()) {
         QVariant& stored = (*known)[col == 2 ? 0 : 1];
         const QString read =
             QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?");
@@ -251,33 +256,45 @@ void frmMonthDate::dtDate_Change() {
         }
     }
     const int year = m_year;
-    m_editor->holdUntilSettled([this, year, row, col, month, date, changed, reason] {
-        fnShowStoredDate(year, row, col, month, date, changed, reason);
+    m_editor->holdUntilSettled([this, year, row, col, month, date, changed, reason, refusal] {
+        fnShowStoredDate(year, row, col, month, date, changed, reason, refusal);
     });
 }
 
-// A date write refused by another clerk's change, or failed: the cell and its editor show the stored date,
-// and the clerk is told.
+// A date write refused (another clerk's change, the operator no longer valid) or failed, once the clerk's
+// entry has ended: the cell and its editor show the stored date, and one message names the cell and the
+// date set, which was not saved.
 void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
-                                    bool blnChanged, const QString& strReason) {
+                                    bool blnChanged, const QString& strReason, const QString& strRefusal) {
     if (intYear != m_year || intRow >= gridMonth->Rows()) return; // another year is shown by now
+    // The whole entry: the date the editor holds when it ended, where it still stands over the cell.
+    const bool over = m_editor->isPlaced() && m_editor->row() == intRow && m_editor->col() == intCol;
+    const QDate typed = over ? dtDate->date() : dtTyped;
     const QVariant stored = m_known.value(intMonth).at(intCol == 2 ? 0 : 1);
     gridMonth->SetCellText(intRow, intCol, stored.isNull() ? QString() : fnFormatDate(stored.toDate()), 4);
-    if (m_editor->isPlaced() && m_editor->row() == intRow && m_editor->col() == intCol &&
-        stored.toDate().isValid()) {
+    if (over && stored.toDate().isValid()) {
         m_isLoad = true;
         dtDate->setDate(stored.toDate());
         m_isLoad = false;
     }
-    if (blnChanged)
-        Platform::msgBox(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
-                                        "现在显示的是修改后的日期！")
-                             .arg(intMonth)
-                             .arg(intCol == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"),
-                                  fnFormatDate(dtTyped)),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+    const QString column = intCol == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期");
+    const int shownMonth = intMonth > 0 ? intMonth : monthOfRow(intRow); // a row without its key
+    if (!strRefusal.isEmpty())
+        Platform::msgBox(m_editor->withUnheard(strRefusal), Platform::MsgOkOnly, Platform::MsgInformation,
+                         QStringLiteral("系统提示"));
+    else if (blnChanged)
+        Platform::msgBox(
+            m_editor->withUnheard(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
+                                                 "现在显示的是修改后的日期！")
+                                      .arg(intMonth)
+                                      .arg(column, fnFormatDate(typed))),
+            Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
     else
-        inform(Platform::withReason(QStringLiteral("设置日期失败！"), strReason));
+        inform(m_editor->withUnheard(
+            Platform::withReason(QStringLiteral("设置日期失败！%1月的“%2”：您设置的%3未保存！")
+                                     .arg(shownMonth)
+                                     .arg(column, fnFormatDate(typed)),
+                                 strReason)));
 }
 
 } // namespace MirtManage

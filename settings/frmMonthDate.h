@@ -61,7 +61,7 @@ private:
     void gridMonth_Click();
     void dtDate_Change();
     void fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
-                          bool blnChanged, const QString& strReason);
+                          bool blnChanged, const QString& strReason, const QString& strRefusal);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;

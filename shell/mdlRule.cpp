@@ -224,6 +224,9 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode) {
     QString failure;
     const Decision decision = readGrants(intGroupId, moduleCode, &granted, &failure);
     if (decision == Decision::OperatorChanged) {
+        // The session is at fault, not the window: an open window is left as it is (the clerk quits and
+        // logs in again), so that one action gives one message, whichever window it reached.
+        Platform::leaveRefusedWindowOpen();
         refuse(kOperatorChanged, QStringLiteral("系统提示"));
         return false;
     }
@@ -273,6 +276,18 @@ bool fnCheckOperator() {
         return false;
     }
     return true;
+}
+
+QString fnOperatorRefusal() {
+    QString failure;
+    switch (readGrants(intGroupId, QString(), nullptr, &failure)) {
+    case Decision::OperatorChanged:
+        return kOperatorChanged;
+    case Decision::Unreadable:
+        return Platform::withReason(kUnreadable, failure);
+    default:
+        return QString();
+    }
 }
 
 QList<RightFunction> fnRegisterList(QWidget* frm, Platform::KeyedToolBar* tlb) {

@@ -28,7 +28,9 @@ extern const QString kOperatorChanged;
 // frm's own keyed toolbars except "Exit", exactly when the group holds a grant for its name or key, and
 // returns true. Each of those buttons asks again, the same way, when it is pressed: a refused press
 // shows the message, disables the button and runs nothing. The window framework runs the check
-// (formCheck) before the window loads and on every activation, and unloads a refused window.
+// (formCheck) before the window loads and on every activation, and unloads a refused window; one refused
+// because the operator is no longer valid is left open as it is (one message for the click that activated
+// it, not one for every window activated after it).
 // Grants that cannot be read (the database busy, the server gone) refuse nothing and grant nothing: the
 // message says the database could not be read and why; a window not yet open stays closed (false), an
 // open one and its buttons stay as they were (true), and a press so checked runs nothing.
@@ -38,6 +40,12 @@ bool fnCheckRight(QWidget* frm, int intGroupId, const QString& strModuleCode = Q
 // the logged-in operator's row no longer has the number, code and group of the login (false, with why the
 // database could not be read, when it cannot be read); otherwise true.
 bool fnCheckOperator();
+
+// Why a write made without a button (a grid cell written as it is typed) may not be made now, shown by no
+// message: kOperatorChanged when the logged-in operator's row no longer has the number, code and group of
+// the login, the unreadable message with its reason when that row cannot be read; empty when the operator
+// is still the one of the login.
+QString fnOperatorRefusal();
 
 // One button as the catalogue records it.
 struct RightFunction {

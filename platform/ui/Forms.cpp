@@ -21,6 +21,7 @@ FormBase::~FormBase() = default;
 
 namespace {
 ModalDriver* activeDriver = nullptr;
+bool leaveOpenAsked = false; // set by the check running now
 
 // A window that opens without a focus gets it on its first field the operator types into, in tab order,
 // so that typing right away is not lost.
@@ -158,12 +159,16 @@ public:
         Entry* e = find(widget);
         FormBase* hooks = e->hooks;
         e->checking = true;
+        const bool outer = leaveOpenAsked; // checks nest through the refusal's own event loop
+        leaveOpenAsked = false;
         const bool allowed = hooks->formCheck();
+        const bool leaveOpen = leaveOpenAsked;
+        leaveOpenAsked = outer;
         e = find(widget); // the check may have changed the registry
         if (!e) return false;
         e->checking = false;
         e->checked = e->checked || allowed;
-        if (!allowed) unload(widget);
+        if (!allowed && !leaveOpen) unload(widget);
         return allowed;
     }
 
@@ -269,6 +274,10 @@ private:
     QPointer<QWidget> m_lastActive;
     QPointer<QMdiArea> m_area;
 };
+
+void leaveRefusedWindowOpen() {
+    leaveOpenAsked = true;
+}
 
 namespace detail {
 QWidget* findForm(const char* type) {

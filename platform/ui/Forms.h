@@ -15,7 +15,8 @@
 //   FormBase, and overrides what it needs:
 //     formCheck()                a guarded window's rights: asked before formLoad and before every
 //                                formActivate. Refused before loading, the window is never loaded nor
-//                                shown and form<T>() returns nullptr; refused on activation, it unloads.
+//                                shown and form<T>() returns nullptr; refused on activation, it unloads
+//                                (or, after leaveRefusedWindowOpen(), stays as it is, not activated).
 //     formLoad()                 once, right after form<T>() created the window (and it passed its check)
 //     formActivate()             each time it becomes the active window (or the active MDI child)
 //     formQueryUnload(reason)    before it closes; false keeps it open. The reason tells the close
@@ -93,6 +94,11 @@ PLATFORM_EXPORT QWidget* findForm(const char* type);
 PLATFORM_EXPORT QWidget* checkedForm(const char* type, bool& refused);
 PLATFORM_EXPORT bool adoptForm(const char* type, QWidget* window, FormBase* hooks, bool check);
 } // namespace detail
+
+// Called by a formCheck that refuses for a reason outside the window (the logged-in operator is no longer
+// valid): refused on an activation, the window is then left open as it is, only not activated, so that
+// the refusal does not move on to the window activated next.
+PLATFORM_EXPORT void leaveRefusedWindowOpen();
 
 template <class T> T* loadedForm() {
     return static_cast<T*>(detail::findForm(typeid(T).name()));

@@ -10,18 +10,24 @@
 // set so that its change handler stays quiet meanwhile. The editor hides itself when the grid scrolls or
 // is emptied or refilled (ClearContent, FillContent), so it never stands over a cell it does not belong to.
 // Entering a cell selects the editor's whole text, once the host has filled it: on the focus, on the next
-// turn of the event loop, or at the latest on the next key, so that typing replaces the old value.
+// turn of the event loop, or at the latest on the next key, so that typing replaces the old value. A single
+// click on the editor (the cell already current) selects the whole text as well; a double-click or F2 puts
+// the caret into the text for editing, and the clicks and Left and Right keys that follow then move the
+// caret, until the editor is placed again.
 // With arrowKeysToHost set, Up and Down pressed in the editor are reported by arrowKey(), and so are Left and
 // Right from the ends of the text (or when the whole text is selected, or the editor has no text); the host
 // decides where to go and places the editor again. Left or Right the host does not take move the cursor.
 //
 // A host that writes each key as typed and meets a refused or failed write calls holdUntilSettled(): its
-// change handler then writes nothing while isHolding() (the keys already queued belong to the entry that was
-// refused and stay in the editor), and once the key being handled and those queued behind it are done,
-// `settle` runs once: it reads the whole entry from the editor, shows the stored value in the cell and the
-// editor, and gives the message. The editor's whole text is selected around the message, so the next key
-// replaces the stored value and never extends it. A host that moves the editor or acts on the grid while a
-// settle is pending calls settleNow() first.
+// change handler then writes nothing while isHolding(), and the keys typed on stay in the editor: they
+// belong to the entry that was refused. The entry ends with Enter, Tab, an arrow, a press anywhere outside
+// the editor, the editor losing the focus or being hidden; that key or press is taken by the editor and
+// does nothing else. Then the clicks and keys still waiting (made while the program waited on the database)
+// are taken too, and `settle` runs once: it reads the whole entry from the editor, shows the stored value in
+// the cell and the editor, and gives the message (mentioning unheardInput() when there was any). An editor
+// without a text box (a check box, a list) makes a choice, a whole entry by itself: it settles at once. The
+// editor's whole text is selected after the message, so the next key replaces the stored value and never
+// extends it. A host that moves the editor or acts on the grid while holding calls settleNow() first.
 #include "displaygrid_export.h"
 
 #include <QObject>
@@ -53,6 +59,10 @@ public:
     void holdUntilSettled(std::function<void()> settle);
     bool isHolding() const { return bool(m_settle); }
     void settleNow();
+    // While `settle` runs: how many clicks and keys, made while the program waited, were taken unheard;
+    // withUnheard() adds the line that says so to a message, where there were any.
+    int unheardInput() const { return m_unheard; }
+    QString withUnheard(const QString& message) const;
 
 signals:
     void arrowKey(int key); // Qt::Key_Up, Key_Down, Key_Left or Key_Right; row() and col() say where
@@ -64,6 +74,11 @@ private:
     void watch(QWidget* w);
     void selectOnEntry();
     bool arrowLeavesText(QObject* watched, int key) const;
+    bool isEditorPart(const QObject* o) const;
+    bool holdingFilter(QObject* watched, QEvent* event);
+    void endEntry();
+    void editInText(QObject* watched, const QPoint* at);
+    class Holder;
 
     DisplayGrid* m_grid;
     QPointer<QWidget> m_editor;
@@ -71,7 +86,12 @@ private:
     int m_col = 0;
     bool m_arrowsToHost = false;
     bool m_entering = false; // placed, and its text not selected yet
+    bool m_editing = false;  // double-click or F2: the caret is in the text
     std::function<void()> m_settle;
+    Holder* m_holder = nullptr;    // watches the whole program while holding
+    bool m_draining = false;       // taking the input that waited, before the message
+    bool m_swallowRelease = false; // the press that ended the entry was taken: so is its release
+    int m_unheard = 0;
 };
 
 } // namespace MirtDisplayGrid

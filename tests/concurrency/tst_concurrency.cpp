@@ -29,6 +29,7 @@
 #include "shell/mdlDbProcess.h"
 #include "shell/mdlRule.h"
 
+#include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
 #include "RelationLink/cmbRelationLink.h"
@@ -640,7 +641,8 @@ private slots:
             const char* after;     // typed after the message; "" none
             const char* storedAfter;
         };
-        const QString failed = QStringLiteral("保存数据失败！\n");
+        const QString failed = QStringLiteral(
+            "保存数据失败！人员（人员10）的“月工资(元)”：您输入的1500未保存，现在显示的是保存的值！\n");
         const char* const setOther = "UPDATE GZKQ SET MONEY3=2000 WHERE PEOPLEID=10";
         const char* const copy = "UPDATE GZKQ SET MONEY3=COALESCE(MONEY2,0)";
         const char* const drop = "DELETE FROM GZKQ WHERE PEOPLEID=10";
@@ -659,91 +661,114 @@ private slots:
             {"connection ended", Dropped, end, "1000", failed, "", "1000"},
             {"connection ended, typing on", Dropped, end, "1000", failed, "700", "1000"},
         };
-        for (const Case& c : cases) {
-            if (c.obstacle == Dropped && kind != Platform::DbPostgres) continue;
-            // A fresh main connection: the case before may have ended it.
-            cnnMain.close();
-            MIRT_NOTHROW(cnnMain.open(strConnection));
-            MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ")));
-            fnInitGzkq(2004);
-            MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800,MONEY3=1000 WHERE PEOPLEID=10")));
-            MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY3=300 WHERE PEOPLEID=11")));
-            Platform::MsgBoxRecorder msgs;
-            frmMoneyDetail* d = openMarch2004Sheet();
-            QVERIFY(d);
-            QLineEdit* box = d->txtValue->txtNumeric();
-            QCOMPARE(box->text(), QStringLiteral("1000"));
-            msgs.clear();
+        // "1500" typed at a quick and at a slow pace, the entry ended by Enter or by a click on another cell.
+        for (const int pace : {40, 150})
+            for (const bool byEnter : {true, false})
+                for (const Case& c : cases) {
+                    if (c.obstacle == Dropped && kind != Platform::DbPostgres) continue;
+                    // A fresh main connection: the case before may have ended it.
+                    cnnMain.close();
+                    MIRT_NOTHROW(cnnMain.open(strConnection));
+                    MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM GZKQ")));
+                    fnInitGzkq(2004);
+                    MIRT_NOTHROW(
+                        exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800,MONEY3=1000 WHERE PEOPLEID=10")));
+                    MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY3=300 WHERE PEOPLEID=11")));
+                    Platform::MsgBoxRecorder msgs;
+                    frmMoneyDetail* d = openMarch2004Sheet();
+                    QVERIFY(d);
+                    QLineEdit* box = d->txtValue->txtNumeric();
+                    QCOMPARE(box->text(), QStringLiteral("1000"));
+                    msgs.clear();
 
-            OtherClerk other;
-            if (c.obstacle == Held) MIRT_NOTHROW(other.conn.beginTransaction());
-            if (c.obstacle == Dropped)
-                MIRT_NOTHROW(other.conn.query(QLatin1String(c.elsewhere)));
-            else
-                MIRT_NOTHROW(other.run(QLatin1String(c.elsewhere)));
-            const auto stored = [&] {
-                const Platform::Recordset rs = other.conn.query(
-                    QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"));
-                return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
-            };
-            // Grid, box and database agree; a row gone shows an empty cell.
-            const auto agree = [&](const char* step) {
-                const QString db = stored();
-                const QString shown = db == QLatin1String("(none)") ? QString() : db;
-                QVERIFY2(d->grid_Money->getCellText(1, 8) == shown,
-                         qPrintable(QStringLiteral("%1 %2: grid %3, stored %4")
-                                        .arg(QString::fromUtf8(c.what), QLatin1String(step),
-                                             d->grid_Money->getCellText(1, 8), db)));
-                QVERIFY2(box->text() == shown, c.what);
-            };
+                    OtherClerk other;
+                    if (c.obstacle == Held) MIRT_NOTHROW(other.conn.beginTransaction());
+                    if (c.obstacle == Dropped)
+                        MIRT_NOTHROW(other.conn.query(QLatin1String(c.elsewhere)));
+                    else
+                        MIRT_NOTHROW(other.run(QLatin1String(c.elsewhere)));
+                    const auto stored = [&] {
+                        const Platform::Recordset rs = other.conn.query(
+                            QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=10 AND MONEYYEAR=2004"));
+                        return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
+                    };
+                    // Grid, box and database agree; a row gone shows an empty cell.
+                    const auto agree = [&](const char* step) {
+                        const QString db = stored();
+                        const QString shown = db == QLatin1String("(none)") ? QString() : db;
+                        QVERIFY2(d->grid_Money->getCellText(1, 8) == shown,
+                                 qPrintable(QStringLiteral("%1 %2: grid %3, stored %4")
+                                                .arg(QString::fromUtf8(c.what), QLatin1String(step),
+                                                     d->grid_Money->getCellText(1, 8), db)));
+                        QVERIFY2(box->text() == shown, c.what);
+                    };
 
-            // A quick typist: all four keys are in before the sheet hears of the refusal.
-            QTest::keyClicks(box, QStringLiteral("1500"));
-            QTest::qWait(20);
-            const bool reconnected = c.obstacle == Dropped && msgs.count() == 0;
-            if (reconnected) { // the main connection reopened on its own: the whole entry is written
-                QCOMPARE(stored(), QStringLiteral("1500"));
-                agree("typed");
-                Platform::destroyAllForms();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                continue;
-            }
-            QVERIFY2(stored() == QLatin1String(c.stored), qPrintable(QString::fromUtf8(c.what) + stored()));
-            agree("typed");
-            QVERIFY2(msgs.count() == 1, qPrintable(QString::fromUtf8(c.what) + texts(msgs).join('|')));
-            if (c.message == failed) {
-                QVERIFY2(msgs.lastText().startsWith(failed) && msgs.lastText().size() > failed.size(),
-                         qPrintable(msgs.lastText())); // and why
-                if (c.obstacle == Held)
-                    QVERIFY2(msgs.lastText().contains(QStringLiteral("数据库忙")),
-                             qPrintable(msgs.lastText()));
-            } else {
-                QCOMPARE(msgs.lastText(), c.message);
-            }
-            QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
-            QVERIFY2(box->text().isEmpty() || box->selectedText() == box->text(), c.what);
-            if (c.obstacle == Held) other.conn.rollback();
-
-            if (*c.after) {
-                msgs.clear();
-                QTest::keyClicks(box, QLatin1String(c.after));
-                QTest::qWait(20);
-                if (c.obstacle == Dropped && msgs.count() == 0) {
-                    QCOMPARE(stored(), QLatin1String(c.after)); // reconnected
-                } else {
-                    QVERIFY2(stored() == QLatin1String(c.storedAfter),
+                    // The keys after a refused first one stay in the box, unwritten and unanswered, until the
+                    // entry ends; then one message names all of it.
+                    QTest::keyClicks(box, QStringLiteral("1500"), Qt::NoModifier, pace);
+                    QTest::qWait(20);
+                    const bool reconnected = c.obstacle == Dropped && box->text() == QLatin1String("1500") &&
+                                             stored() == QLatin1String("1500");
+                    QVERIFY2(msgs.count() == 0,
+                             qPrintable(QString::fromUtf8(c.what) + texts(msgs).join('|')));
+                    QCOMPARE(box->text(), QStringLiteral("1500"));
+                    if (byEnter) {
+                        QTest::keyClick(box, Qt::Key_Return);
+                    } else {
+                        auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+                        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                          view->visualRect(view->model()->index(1, 7)).center());
+                        if (!reconnected)
+                            QCOMPARE(d->cellEditor()->row(), 1); // the ending click is not acted on
+                    }
+                    if (reconnected) { // the main connection reopened on its own: the whole entry is written
+                        QCOMPARE(stored(), QStringLiteral("1500"));
+                        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("1500"));
+                        Platform::destroyAllForms();
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        continue;
+                    }
+                    QVERIFY2(stored() == QLatin1String(c.stored),
                              qPrintable(QString::fromUtf8(c.what) + stored()));
-                    const bool refused = c.obstacle == Gone || c.obstacle == Dropped;
-                    QVERIFY2(msgs.count() == (refused ? 1 : 0), qPrintable(texts(msgs).join('|')));
-                    if (c.obstacle == Gone) QCOMPARE(msgs.lastText(), gone.arg(QLatin1String(c.after)));
+                    agree("typed");
+                    QVERIFY2(msgs.count() == 1,
+                             qPrintable(QString::fromUtf8(c.what) + texts(msgs).join('|')));
+                    if (c.message == failed) {
+                        QVERIFY2(msgs.lastText().startsWith(failed) && msgs.lastText().size() > failed.size(),
+                                 qPrintable(msgs.lastText())); // and why
+                        if (c.obstacle == Held)
+                            QVERIFY2(msgs.lastText().contains(QStringLiteral("数据库忙")),
+                                     qPrintable(msgs.lastText()));
+                    } else {
+                        QCOMPARE(msgs.lastText(), c.message);
+                    }
+                    QCOMPARE(msgs.messages().last().title, QStringLiteral("提示信息"));
+                    QVERIFY2(box->text().isEmpty() || box->selectedText() == box->text(), c.what);
+                    if (c.obstacle == Held) other.conn.rollback();
+
+                    if (*c.after) {
+                        msgs.clear();
+                        QTest::keyClicks(box, QLatin1String(c.after), Qt::NoModifier, pace);
+                        QTest::qWait(20);
+                        QTest::keyClick(box, Qt::Key_Return); // ends a refused entry; else nothing to end
+                        if (c.obstacle == Dropped && msgs.count() == 0) {
+                            QCOMPARE(stored(), QLatin1String(c.after)); // reconnected
+                        } else {
+                            QVERIFY2(stored() == QLatin1String(c.storedAfter),
+                                     qPrintable(QString::fromUtf8(c.what) + stored()));
+                            const bool refused = c.obstacle == Gone || c.obstacle == Dropped;
+                            QVERIFY2(msgs.count() == (refused ? 1 : 0), qPrintable(texts(msgs).join('|')));
+                            if (c.obstacle == Gone)
+                                QCOMPARE(msgs.lastText(), gone.arg(QLatin1String(c.after)));
+                        }
+                        agree("typed on");
+                    }
+                    QCOMPARE(
+                        valueOf(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11"), {}, &other.conn),
+                        c.obstacle == Copied ? QStringLiteral("0") : QStringLiteral("300"));
+                    Platform::destroyAllForms();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 }
-                agree("typed on");
-            }
-            QCOMPARE(valueOf(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=11"), {}, &other.conn),
-                     c.obstacle == Copied ? QStringLiteral("0") : QStringLiteral("300"));
-            Platform::destroyAllForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     // B's sheet was read before A typed a salary of March: B's copy of February keeps A's cell, tells B how
@@ -844,6 +869,8 @@ private slots:
                                {QDate(2004, 2, 26)}));
         w->dtDate->setDate(QDate(2004, 2, 28));
         QTest::qWait(20);
+        QCOMPARE(msgs.count(), 0); // told when the entry ends
+        QTest::keyClick(w->dtDate, Qt::Key_Return);
         QCOMPARE(msgs.count(), 1);
         QCOMPARE(msgs.lastText(),
                  QStringLiteral("3月的“开始日期”在打开之后已被其他操作员修改，您设置的2004-02-28未保存，"
@@ -868,8 +895,9 @@ private slots:
         msgs.clear();
         QTest::keyClicks(w->dtDate, QStringLiteral("20040229"));
         QTest::qWait(20);
+        QTest::keyClick(w->dtDate, Qt::Key_Return);
         QCOMPARE(msgs.count(), 1);
-        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("设置日期失败！\n")) &&
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("设置日期失败！3月的“开始日期”：您设置的")) &&
                      msgs.lastText().contains(QStringLiteral("数据库忙")),
                  qPrintable(msgs.lastText()));
         QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2004-02-25"));

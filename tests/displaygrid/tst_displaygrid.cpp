@@ -1,4 +1,5 @@
 #include "Dataspy/DataSpy.h"
+#include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
 #include "DisplayGrid/VScroll.h"
 #include "TestSupport.h"
@@ -6,6 +7,7 @@
 #include "ui/MsgBox.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QScrollBar>
 #include <QTableView>
@@ -771,6 +773,41 @@ private slots:
             QCOMPARE(bar->PageMaxValue(), pages);
             QCOMPARE(bar->isHidden(), pages == 1);
         }
+    }
+
+    // An editor made of parts (a box inside a frame, as the number box is) destroyed while it stands over its
+    // cell with the focus, an entry held: its event filter asks nothing of the half-destroyed parts (the
+    // sanitizer build checks), and the held entry goes with the window, unsaid.
+    void cellEditorLetsItsEditorGo() {
+        struct Composite : QWidget {
+            explicit Composite(QWidget* parent) : QWidget(parent), box(new QLineEdit(this)) {}
+            QLineEdit* box;
+        };
+        QWidget host;
+        host.resize(800, 400);
+        auto* g = new DisplayGrid(&host);
+        g->resize(800, 400);
+        View v = people(5);
+        fillAll(*g, v);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* editor = new Composite(&host);
+        auto* cells = new MirtDisplayGrid::CellEditor(g, editor);
+        cells->place(1, 2);
+        editor->box->setText(QStringLiteral("p1"));
+        editor->box->setFocus();
+        QTRY_COMPARE(editor->box->selectedText(), QStringLiteral("p1"));
+        int settled = 0;
+        QTest::keyClick(editor->box, 'x');
+        cells->holdUntilSettled([&] { ++settled; });
+        QTest::keyClicks(editor->box, QStringLiteral("yz"), Qt::NoModifier, 20);
+        QCOMPARE(editor->box->text(), QStringLiteral("xyz")); // the entry's keys stay in the editor
+        QCOMPARE(settled, 0);
+        delete editor; // with the focus, and the CellEditor with it
+        QCoreApplication::processEvents();
+        QCOMPARE(settled, 0);
+        QTest::mouseClick(viewOf(*g)->viewport(), Qt::LeftButton, {}, cellCentre(*g, 2, 2));
+        QCOMPARE(settled, 0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "settings/frmMapFieldSort.h"
 #include "settings/frmMapFieldSturcture.h"
 #include "shell/frmFrame.h"
+#include "shell/mdlRule.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "NumberText/NumericText.h"
@@ -107,6 +108,14 @@ QString editorAt(frmMapFieldSturcture* w) {
     QWidget* e = w->openEditor();
     return e ? QStringLiteral("%1 %2,%3").arg(e->objectName()).arg(w->editedRow()).arg(w->editedCol())
              : QStringLiteral("none");
+}
+
+// Keys as a person types them, to whatever holds the focus.
+void type(const QString& keys, int pace = 60) {
+    for (const QChar ch : keys) {
+        QTest::qWait(pace);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    }
 }
 
 } // namespace
@@ -256,8 +265,14 @@ private slots:
         clickCell(w->gridContent, 1, 5);
         QTest::keyClicks(w->txtWidth->txtNumeric(), QStringLiteral("700"));
         QTest::qWait(20);
+        QCOMPARE(rec.count(), 0); // until the entry ends
+        QTest::keyClick(w->txtWidth->txtNumeric(), Qt::Key_Return);
         QCOMPARE(rec.count(), 1); // one failure for the whole entry
         QVERIFY(rec.lastText().startsWith(QStringLiteral("修改数据失败!错误号:")));
+        QVERIFY2(rec.lastText()
+                     .section(QLatin1Char('\n'), 0, 0)
+                     .endsWith(QStringLiteral(" 字段（B）的“宽度”：您输入的“700”未保存！")),
+                 qPrintable(rec.lastText()));
         QVERIFY2(rec.lastText().contains(QLatin1Char('\n')), qPrintable(rec.lastText())); // and why
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
         QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("1200"));
@@ -270,6 +285,91 @@ private slots:
         QCOMPARE(rec.count(), 0);
         QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 900);
         QCOMPARE(w->gridContent->getCellText(1, 5), QStringLiteral("900"));
+    }
+
+    // The width cell (a number box) after a click on it while current, a click on another cell, a
+    // double-click or F2, then typed at a person's pace: a click replaces the value, a double-click or F2
+    // edits it. After a refusal (another clerk's width) the entry is told once when it ends and the next key
+    // alone is stored.
+    void clickThenTypeReplacesOrEdits_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("meant");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s click on the current cell", e) << kind << "current"
+                                                             << "900";
+            QTest::addRow("%s click on another cell", e) << kind << "another"
+                                                         << "900";
+            QTest::addRow("%s double-click at the end", e) << kind << "double"
+                                                           << "1200900";
+            QTest::addRow("%s F2", e) << kind << "f2"
+                                      << "1200900";
+            QTest::addRow("%s refused, then one key", e) << kind << "refused"
+                                                         << "7";
+            QTest::addRow("%s operator gone", e) << kind << "operator"
+                                                 << "1200";
+        }
+    }
+    void clickThenTypeReplacesOrEdits() {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        QFETCH(QString, meant);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        useSmallSet();
+        frmMapFieldSturcture* w = openShown();
+        QVERIFY(w);
+        MsgBoxRecorder rec;
+        QLineEdit* box = widthBox(w);
+        clickCell(w->gridContent, how == QLatin1String("another") ? 2 : 1, 5);
+        QTest::qWait(50);
+        const QPoint end(box->width() - 2, box->height() / 2);
+        if (how == QLatin1String("another")) {
+            clickCell(w->gridContent, 1, 5);
+        } else if (how == QLatin1String("refused")) {
+            OtherClerk other;
+            other.run(QStringLiteral("UPDATE MAPFIELD SET WIDTH=1300 WHERE ID=2"));
+            type(QStringLiteral("2500"));
+            QTest::qWait(100);
+            QCOMPARE(rec.count(), 0);
+            type(QStringLiteral("\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(),
+                     QStringLiteral("字段（B）的“宽度”在打开之后已被其他操作员修改，您输入的“2500”"
+                                    "未保存，现在显示的是修改后的值！"));
+            QCOMPARE(box->text(), QStringLiteral("1300"));
+            QCOMPARE(box->selectedText(), QStringLiteral("1300"));
+            QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1300);
+            rec.clear();
+        } else if (how == QLatin1String("operator")) {
+            // The logged-in operator deleted meanwhile: the entry is refused with the rights message.
+            OtherClerk other;
+            other.run(QStringLiteral("DELETE FROM USERS WHERE USER_ID=1"));
+            type(QStringLiteral("900\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(), kOperatorChanged);
+            QCOMPARE(rec.messages().last().title, QStringLiteral("系统提示"));
+            QCOMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), 1200);
+            QCOMPARE(w->gridContent->getCellText(1, 5), meant);
+            QCOMPARE(box->text(), meant);
+            return;
+        } else {
+            box->deselect();
+            box->setCursorPosition(1);
+            if (how == QLatin1String("current"))
+                QTest::mouseClick(box, Qt::LeftButton, {}, end);
+            else if (how == QLatin1String("double"))
+                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
+            else
+                QTest::keyClick(box, Qt::Key_F2);
+        }
+        QTest::qWait(50);
+        type(how == QLatin1String("refused") ? QStringLiteral("7") : QStringLiteral("900"));
+        QTRY_COMPARE(count(QStringLiteral("SELECT WIDTH FROM MAPFIELD WHERE ID=2")), meant.toInt());
+        QCOMPARE(w->gridContent->getCellText(1, 5), meant);
+        QCOMPARE(box->text(), meant);
+        QCOMPARE(rec.count(), 0);
     }
 
     // A cell is written only over the value the grid showed: another clerk's value in the same cell
@@ -336,6 +436,10 @@ private slots:
             MIRT_NOTHROW(other.run(QString::fromUtf8(c.elsewhere)));
             enter(c.input);
             QTest::qWait(20);
+            if (!c.message.isEmpty() && c.col != 4) { // a typed entry is told when it ends
+                QCOMPARE(rec.count(), 0);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
             QVERIFY2(rows(mine) == QStringList{QString::fromUtf8(c.stored)}, c.what);
             QVERIFY2(w->gridContent->getCellText(1, c.col) == c.shown, c.what);
             QCOMPARE(editorText(), c.shown);
@@ -373,6 +477,7 @@ private slots:
         MIRT_NOTHROW(other.run(QStringLiteral("DELETE FROM MAPFIELD WHERE ID=2")));
         w->txtWidth->setText(QStringLiteral("2500"));
         QTest::qWait(20);
+        QTest::keyClick(w->txtWidth->txtNumeric(), Qt::Key_Return);
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(),
                  QStringLiteral("字段（B）已不存在，可能已被其他操作员删除，您输入的“2500”未保存！"));

@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "data/Connection.h"
 #include "reports/mdlTotalReport.h"
 #include "salary/frmMoney.h"
 #include "salary/frmMoneyDetail.h"
@@ -26,6 +27,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
+
+#include <thread>
 
 using namespace MirtManage;
 using namespace RightsFixture;
@@ -134,6 +137,29 @@ void failUpdatesOf(int person) {
 
 QString labelText(QWidget* w, const char* name) {
     return w->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+// Real message boxes, each read and closed by OK as it is found open (never by the keys typed meanwhile).
+struct BoxWatch {
+    QStringList seen;
+    QTimer poll;
+    BoxWatch() {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) return;
+            seen << shown->text();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+    }
+};
+
+// Keys as a person types them: to whatever holds the focus, message boxes included.
+void type(const QString& keys, int pace) {
+    for (const QChar ch : keys) {
+        QTest::qWait(pace);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    }
 }
 
 } // namespace
@@ -483,16 +509,19 @@ private slots:
         }
         QCOMPARE(rec.count(), 0);
 
-        // A failed write: the keys typed on are not tried again, one message gives the reason, and the cell
-        // and its box show what is stored, selected, so the next key replaces it.
+        // A failed write: the keys typed on are not tried again, one message when the entry ends names it and
+        // the cell and gives the reason, and the cell and its box show what is stored, selected, so the next
+        // key replaces it.
         failUpdatesOf(1);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QStringLiteral("25"));
         QTest::qWait(20);
+        QCOMPARE(rec.count(), 0); // the entry goes on
+        QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(),
-                 QStringLiteral("保存数据失败！\nrefused by test")); // the reason on a second line
+        QCOMPARE(rec.lastText(), QStringLiteral("保存数据失败！人员（人1）的“月工资(元)”：您输入的25未保存，"
+                                                "现在显示的是保存的值！\nrefused by test")); // why, below
         QCOMPARE(money1(), QStringList{"12345678"});
         QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("12345678"));
         QCOMPARE(box->text(), QStringLiteral("12345678"));
@@ -561,6 +590,233 @@ private slots:
         d->fnClickToolBar(QStringLiteral("Copy"));
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.lastText(), QStringLiteral("1月份的工资不能复制！"));
+    }
+
+    // A click on the current cell, a click on another, a double-click or F2, then typing at a person's pace:
+    // the click selects the whole value, so typing replaces it; the double-click and F2 put the caret into
+    // the value, so typing edits it. What is stored is what the cell shows and what was meant.
+    void clickThenTypeReplacesOrEdits_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("meant");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)}) {
+            const char* e = kind == Platform::DbSqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s click on the current cell", e) << kind << "current"
+                                                             << "1300";
+            QTest::addRow("%s click on another cell", e) << kind << "another"
+                                                         << "1300";
+            QTest::addRow("%s double-click at the end", e) << kind << "double"
+                                                           << "6001300";
+            QTest::addRow("%s F2", e) << kind << "f2"
+                                      << "6001300";
+        }
+    }
+    void clickThenTypeReplacesOrEdits() {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        QFETCH(QString, meant);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        addStaff();
+        setGzkq(1, QStringLiteral("MONEY3=600"));
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QLineEdit* box = d->txtValue->txtNumeric();
+        clickCell(d->grid_Money, how == QLatin1String("another") ? 2 : 1, 8);
+        QTest::qWait(50);
+        if (how == QLatin1String("another")) {
+            clickCell(d->grid_Money, 1, 8);
+        } else {
+            QCOMPARE(box->text(), QStringLiteral("600"));
+            box->deselect(); // as the clerk left it: the caret anywhere in the value
+            box->setCursorPosition(1);
+            const QPoint end(box->width() - 2, box->height() / 2); // past the value's last digit
+            if (how == QLatin1String("current"))
+                QTest::mouseClick(box, Qt::LeftButton, {}, end);
+            else if (how == QLatin1String("double"))
+                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
+            else
+                QTest::keyClick(box, Qt::Key_F2);
+        }
+        QTest::qWait(50);
+        QCOMPARE(box->text(), QStringLiteral("600"));
+        type(QStringLiteral("1300"), 60);
+        QTRY_COMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|") + meant);
+        QCOMPARE(d->grid_Money->getCellText(1, 8), meant);
+        QCOMPARE(box->text(), meant);
+        QCOMPARE(rec.count(), 0);
+    }
+
+    // A write refused by another clerk, or failed on a held file (SQLite: another connection holds the
+    // write lock) or a lost connection (PostgreSQL: the backend ended while the write waits): "1500" typed at
+    // a quick and a slow pace, ended by Enter or by a click on another cell. One real message comes when the
+    // entry ends, names the whole entry and the cell, and none of the entry's keys answers it; the cell shows
+    // what is stored, and after a refusal the next key alone is stored.
+    void refusedEntryIsToldOnceWhenItEnds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("pace");
+        QTest::addColumn<bool>("byEnter");
+        const struct {
+            int kind;
+            const char* obstacle;
+        } rows[] = {{Platform::DbSqlite, "other clerk"},
+                    {Platform::DbPostgres, "other clerk"},
+                    {Platform::DbSqlite, "held file"},
+                    {Platform::DbPostgres, "lost connection"}};
+        for (const auto& r : rows)
+            for (int pace : {40, 150})
+                for (bool byEnter : {true, false})
+                    QTest::addRow("%s %s %dms %s", r.kind == Platform::DbSqlite ? "sqlite" : "postgres",
+                                  r.obstacle, pace, byEnter ? "Enter" : "click")
+                        << r.kind << QString::fromLatin1(r.obstacle) << pace << byEnter;
+    }
+    void refusedEntryIsToldOnceWhenItEnds() {
+        QFETCH(int, kind);
+        QFETCH(QString, obstacle);
+        QFETCH(int, pace);
+        QFETCH(bool, byEnter);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        addStaff();
+        setGzkq(1, QStringLiteral("MONEY3=1000"));
+        const int wait = strConnection.busyTimeoutMs;
+        strConnection.busyTimeoutMs = 300;
+        cnnMain.close();
+        cnnMain.open(strConnection);
+        strConnection.busyTimeoutMs = wait;
+        frmMoneyDetail* d = openSheet();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        clickCell(d->grid_Money, 1, 8);
+        QLineEdit* box = d->txtValue->txtNumeric();
+        QTRY_COMPARE(box->selectedText(), QStringLiteral("1000"));
+
+        OtherClerk other;
+        std::thread killer;
+        QString message = QStringLiteral("保存数据失败！人员（人1）的“月工资(元)”：您输入的1500未保存，"
+                                         "现在显示的是保存的值！\n");
+        QString shown = QStringLiteral("1000");
+        if (obstacle == QLatin1String("other clerk")) {
+            other.run(QStringLiteral("UPDATE GZKQ SET MONEY3=2000 WHERE PEOPLEID=1"));
+            message =
+                QStringLiteral("人员（人1）的“月工资(元)”在打开之后已被其他操作员修改，您输入的1500未保存，"
+                               "现在显示的是修改后的值！");
+            shown = QStringLiteral("2000");
+        } else {
+            other.conn.beginTransaction();
+            other.conn.query(QStringLiteral("SELECT MONEY3 FROM GZKQ WHERE PEOPLEID=1") +
+                             QLatin1String(kind == Platform::DbPostgres ? " FOR UPDATE" : ""));
+            if (kind == Platform::DbSqlite) {
+                other.run(QStringLiteral("UPDATE GZKQ SET MONEY2=MONEY2 WHERE PEOPLEID=1"));
+            } else {
+                // Every connection of the program ends while its write waits on the row.
+                const QVariant keep = other.conn.query(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+                killer = std::thread([info = strConnection, keep] {
+                    Platform::Connection admin;
+                    admin.open(info);
+                    admin.query(QStringLiteral("SELECT pg_sleep(0.4)"));
+                    admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                               "datname=current_database() AND pid<>pg_backend_pid() AND "
+                                               "pid<>? AND backend_type='client backend'"),
+                                {keep});
+                });
+            }
+        }
+
+        BoxWatch boxes;
+        type(QStringLiteral("1500"), pace);
+        if (killer.joinable()) killer.join();
+        QTest::qWait(pace + 50);
+        QCOMPARE(boxes.seen.size(), 0); // the entry goes on: nothing said yet, nothing written
+        QCOMPARE(box->text(), QStringLiteral("1500"));
+        if (byEnter)
+            type(QStringLiteral("\r"), pace);
+        else
+            clickCell(d->grid_Money, 3, 8);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.first().startsWith(message) && boxes.seen.first().size() >= message.size(),
+                 qPrintable(boxes.seen.first()));
+        if (message.endsWith(QLatin1Char('\n')))
+            QVERIFY2(boxes.seen.first().size() > message.size(), "and why");
+        QCOMPARE(d->cellEditor()->row(), 1); // the click that ended the entry went nowhere else
+        QCOMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|") + shown);
+        QCOMPARE(d->grid_Money->getCellText(1, 8), shown);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(box->selectedText(), shown);
+        if (obstacle == QLatin1String("lost connection")) return;
+
+        // The next key replaces what the cell shows.
+        if (other.conn.inTransaction()) other.conn.rollback();
+        type(QStringLiteral("7"), pace);
+        QTRY_COMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|7"));
+        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("7"));
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    // Clicks and keys made while the sheet waited on a held file are not acted on, and the message says so:
+    // the keys of the entry are in it, the click on another cell ends it, and what came after (keys, a
+    // toolbar button) is taken unheard.
+    void inputDuringTheWaitIsNotActedOnSilently() {
+        Session s(Platform::DbSqlite);
+        addStaff();
+        setGzkq(1, QStringLiteral("MONEY3=1000"));
+        const int wait = strConnection.busyTimeoutMs;
+        strConnection.busyTimeoutMs = 600;
+        cnnMain.close();
+        cnnMain.open(strConnection);
+        strConnection.busyTimeoutMs = wait;
+        MsgBoxRecorder rec;
+        frmMoneyDetail* d = openSheet();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        clickCell(d->grid_Money, 1, 8);
+        QLineEdit* box = d->txtValue->txtNumeric();
+        QTRY_COMPARE(box->selectedText(), QStringLiteral("1000"));
+        OtherClerk other;
+        other.conn.beginTransaction();
+        other.run(QStringLiteral("UPDATE GZKQ SET MONEY2=MONEY2 WHERE PEOPLEID=1"));
+
+        // What the clerk does during the wait arrives behind the first key, as the window system queues it.
+        auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+        const QPoint cell = view->visualRect(view->model()->index(2, 7)).center();
+        QWidget* copy = d->Toolbar1->widgetForAction(d->Toolbar1->button(QStringLiteral("Copy")));
+        const auto key = [](QObject* to, const QString& text) {
+            for (const QChar ch : text) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, ch.toLatin1(), {}, ch));
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, ch.toLatin1(), {}, ch));
+            }
+        };
+        const auto click = [](QWidget* to, const QPoint& at) {
+            const QPointF global = to->mapToGlobal(at);
+            QCoreApplication::postEvent(to, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                            Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(
+                to, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, {}, {}));
+        };
+        key(box, QStringLiteral("500"));
+        click(view->viewport(), cell);
+        key(box, QStringLiteral("800"));
+        click(copy, copy->rect().center());
+        QTest::keyClick(box, '1'); // waits on the file, fails
+        QTRY_COMPARE(rec.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(rec.count(), 1); // no copy question: the toolbar click was not acted on
+        QVERIFY2(
+            rec.lastText().startsWith(QStringLiteral(
+                "保存数据失败！人员（人1）的“月工资(元)”：您输入的1500未保存，现在显示的是保存的值！\n")),
+            qPrintable(rec.lastText()));
+        QVERIFY2(
+            rec.lastText().endsWith(QStringLiteral("\n等待数据库期间的4次点击或按键未执行，请重新操作！")),
+            qPrintable(rec.lastText()));
+        QCOMPARE(d->cellEditor()->row(), 1);
+        QCOMPARE(box->text(), QStringLiteral("1000"));
+        other.conn.rollback();
+        QCOMPARE(stored(QStringLiteral("MONEY3")), (QStringList{"1|1000", "2|", "3|", "4|", "5|", "6|"}));
     }
 
     // A quick typist's keys are queued before the sheet hears that the first one was refused: the real

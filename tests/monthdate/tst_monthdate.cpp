@@ -2,6 +2,7 @@
 #include "salary/mdlGzkq.h"
 #include "settings/frmMonthDate.h"
 #include "shell/frmFrame.h"
+#include "shell/mdlRule.h"
 
 #include "DisplayGrid/CellEditor.h"
 #include "DisplayGrid/DisplayGrid.h"
@@ -66,6 +67,14 @@ QStringList gridRows(DisplayGrid* g) {
 void addPerson(int id, int yxx = 0) {
     exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,YXX,JKCJ,RYZT) VALUES (?,?,?,1,1)"),
          {id, QStringLiteral("人%1").arg(id), yxx});
+}
+
+// Keys as a person types them, to whatever holds the focus.
+void type(const QString& keys, int pace = 60) {
+    for (const QChar ch : keys) {
+        QTest::qWait(pace);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    }
 }
 
 } // namespace
@@ -229,9 +238,91 @@ private slots:
         QCOMPARE(rec.count(), 0);
         w->dtDate->setDate(QDate(2005, 5, 2));
         QTest::qWait(20);
-        QCOMPARE(rec.lastText(), QStringLiteral("设置日期失败！"));
+        QCOMPARE(rec.count(), 0); // said when the entry ends
+        QTest::keyClick(w->dtDate, Qt::Key_Return);
+        QCOMPARE(rec.lastText(), QStringLiteral("设置日期失败！5月的“开始日期”：您设置的2005-05-02未保存！"));
         QVERIFY(w->gridMonth->getCellText(5, 2).isEmpty()); // as stored: nothing
         QCOMPARE(months(2005).size(), 3);
+    }
+
+    // A date typed at a person's pace after a click on the current cell or on another replaces the date
+    // shown; after another clerk's date the entry is told once, when it ends, naming the date typed, and
+    // the next date typed is stored.
+    void clickThenTypeReplacesTheDate_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (const char* how : {"current", "another", "double", "f2", "refused", "operator"})
+                QTest::addRow("%s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres", how)
+                    << kind << QString::fromLatin1(how);
+    }
+    void clickThenTypeReplacesTheDate() {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        FixedToday today(2008);
+        intStartYear = 2000;
+        MsgBoxRecorder rec;
+        frmMonthDate* w = openShown();
+        QVERIFY(w);
+        rec.clear();
+        QLineEdit* box = w->dtDate->findChild<QLineEdit*>();
+        const QString march = QStringLiteral("SELECT KSRQ FROM MONTHDATE WHERE YD=2008 AND YF=3");
+        clickCell(w->gridMonth, how == QLatin1String("another") ? 4 : 3, 2);
+        QTest::qWait(50);
+        if (how == QLatin1String("another")) {
+            clickCell(w->gridMonth, 3, 2);
+        } else if (how == QLatin1String("current")) {
+            box->deselect();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+        } else if (how == QLatin1String("double") || how == QLatin1String("f2")) {
+            // The caret goes into the date for editing: nothing selected, nothing written.
+            if (how == QLatin1String("double"))
+                QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+            else
+                QTest::keyClick(w->dtDate, Qt::Key_F2);
+            QTest::qWait(50);
+            QVERIFY(!box->hasSelectedText());
+            QCOMPARE(box->text(), QStringLiteral("2008-03-01"));
+            QCOMPARE(rows(march), QStringList{"2008-03-01"});
+            QCOMPARE(rec.count(), 0);
+            return;
+        } else if (how == QLatin1String("refused")) {
+            OtherClerk other;
+            other.run(QStringLiteral("UPDATE MONTHDATE SET KSRQ=? WHERE YD=2008 AND YF=3"),
+                      {QDate(2008, 2, 26)});
+            type(QStringLiteral("20080227"));
+            QTest::qWait(100);
+            QCOMPARE(rec.count(), 0);
+            type(QStringLiteral("\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(),
+                     QStringLiteral("3月的“开始日期”在打开之后已被其他操作员修改，您设置的2008-02-27未保存，"
+                                    "现在显示的是修改后的日期！"));
+            QCOMPARE(rows(march), QStringList{"2008-02-26"});
+            QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2008-02-26"));
+            QCOMPARE(w->dtDate->date(), QDate(2008, 2, 26));
+            rec.clear();
+        } else {
+            // The logged-in operator deleted meanwhile: the entry is refused with the rights message.
+            OtherClerk other;
+            other.run(QStringLiteral("DELETE FROM USERS WHERE USER_ID=1"));
+            type(QStringLiteral("20080315\r"));
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(), kOperatorChanged);
+            QCOMPARE(rows(march), QStringList{"2008-03-01"});
+            QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2008-03-01"));
+            QCOMPARE(w->dtDate->date(), QDate(2008, 3, 1));
+            return;
+        }
+        QTest::qWait(50);
+        QCOMPARE(box->selectedText(), box->text()); // the whole date: typing replaces it
+        type(QStringLiteral("20080315"));
+        QTRY_COMPARE(rows(march), QStringList{"2008-03-15"});
+        QCOMPARE(w->gridMonth->getCellText(3, 2), QStringLiteral("2008-03-15"));
+        QCOMPARE(w->dtDate->date(), QDate(2008, 3, 15));
+        QCOMPARE(rec.count(), 0);
     }
 
     void editorSitsOverTheClickedCellAndHides() {

@@ -2,13 +2,20 @@
 // is the only statement), shows nothing and says nothing but the refusal; permitted, it opens as before.
 #include "RightsFixture.h"
 #include "salary/frmMoneyDetail.h"
+#include "salary/mdlGzkq.h"
 #include "shell/frmFrame.h"
 #include "shell/frmMain.h"
 #include "shell/mdlRule.h"
 
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
 #include "data/Connection.h"
 #include "ui/MsgBox.h"
 
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
 #include <QToolBar>
 #include <QtTest>
 #include <algorithm>
@@ -117,6 +124,14 @@ void open(const Road& road, Outcome& out) {
     for (const Platform::MsgRecord& m : rec.messages())
         out.messages << m.text;
 }
+// A control of the window that takes the focus on a click, as a clerk's click into the window would.
+QWidget* clickable(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::ClickFocus) && w->isVisible() && w->isEnabled() && w->width() > 4 &&
+            w->height() > 4)
+            return w;
+    return nullptr;
+}
 } // namespace
 
 class tst_windowguard : public QObject {
@@ -172,6 +187,85 @@ private slots:
             QVERIFY2(permitted.shown.contains(window), what + ": " + permitted.shown.join(' ').toUtf8());
             Platform::destroyAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The logged-in operator deleted by another clerk while three inner windows are open, the salary sheet in
+    // front: typing into the sheet's cell is refused with the operator message when the entry ends, nothing
+    // stored; each click on another inner window gives one message, and every window stays open as it is.
+    void operatorGoneIsStoppedOncePerAction_data() { TestSupport::addEngineRows(); }
+    void operatorGoneIsStoppedOncePerAction() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        addGroup3();
+        grantAllBut(QStringLiteral("-"));
+        exec(QStringLiteral("INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) VALUES "
+                            "(1,'人1',1,1,0,?,?,0,1)"),
+             {QDate(2000, 1, 1), QDate(2999, 12, 12)});
+        exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2008,3,?,?,22)"),
+             {QDate(2008, 2, 26), QDate(2008, 3, 25)});
+        fnInitGzkq(2008);
+        RightsFixture::loginAs(2);
+        Platform::MsgBoxRecorder msgs;
+        frmMain* main = Platform::form<frmMain>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("dmsz"));
+        Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("czygl"));
+        frmMoneyDetail* sheet = Platform::form<frmMoneyDetail>();
+        QVERIFY2(sheet, qPrintable(msgs.lastText()));
+        sheet->setCurrentYear(2008);
+        sheet->setCurrentMonth(3);
+        sheet->setStartDate(QStringLiteral("2008-02-26"));
+        sheet->setEndDate(QStringLiteral("2008-03-25"));
+        sheet->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+        sheet->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+        sheet->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+        sheet->fnInitForm();
+        Platform::showMdiChild(sheet);
+        QTRY_COMPARE(main->MdiArea()->activeSubWindow()->widget(), sheet);
+        const QList<QWidget*> open = Platform::loadedForms();
+        QWidget* codes = nullptr;
+        QWidget* users = nullptr;
+        for (QWidget* w : open) {
+            if (fnFormName(w) == QLatin1String("frmCodes")) codes = w;
+            if (fnFormName(w) == QLatin1String("frmUser")) users = w;
+        }
+        QVERIFY(codes && users);
+        auto* view = sheet->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 7)).center());
+        QLineEdit* box = sheet->txtValue->txtNumeric();
+        QTRY_VERIFY(box->hasFocus());
+        msgs.clear();
+
+        OtherClerk other;
+        other.run(QStringLiteral("DELETE FROM USERS WHERE USER_ID=2"));
+        for (const QChar ch : QStringLiteral("4242")) {
+            QTest::qWait(40);
+            QTest::keyClick(box, ch.toLatin1());
+        }
+        QTest::qWait(40);
+        QCOMPARE(msgs.count(), 0); // told when the entry ends
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.lastText(), kOperatorChanged);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE MONEY3 IS NOT NULL")), 0);
+        QCOMPARE(sheet->grid_Money->getCellText(1, 8), QString());
+        QCOMPARE(box->text(), QString());
+
+        // A click on each window behind: one message for each click, whichever window it reached.
+        for (QWidget* behind : {codes, users}) {
+            msgs.clear();
+            QWidget* target = clickable(behind);
+            QVERIFY(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+            QTest::qWait(100);
+            QCOMPARE(msgs.count(), 1);
+            QCOMPARE(msgs.lastText(), kOperatorChanged);
+            QCOMPARE(Platform::loadedForms(), open); // every window as it was
+            for (QWidget* w : {codes, users, static_cast<QWidget*>(sheet), static_cast<QWidget*>(main)})
+                QVERIFY2(w->isVisible(), qPrintable(fnFormName(w)));
         }
     }
 };
