@@ -339,9 +339,9 @@ void frmMoneyDetail::txtValue_Change() {
     QVariant& stored = (*known)[intEditCol - kFirstEditCol];
     QString reason;
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
-    const QString refusal = fnOperatorRefusal();
+    const QString refusal = fnOperatorRefusal(&reason);
     GzkqSave result = GzkqFailed;
-    if (refusal.isEmpty()) {
+    if (refusal.isEmpty() && reason.isEmpty()) {
         result = fnSaveGzkq(field, value, stored, m_currentYear, person, &reason);
         if (result == GzkqSaved) {
             grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));

@@ -293,11 +293,16 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
     const bool chosen = intField == 2 || intField == 3;
     const QString chosenText = intField == 2 ? showText(vntValue) : cmdAllignment->currentText();
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
-    if (const QString refusal = fnOperatorRefusal(); !refusal.isEmpty()) {
+    QString unreadable;
+    if (const QString refusal = fnOperatorRefusal(&unreadable); !refusal.isEmpty() || !unreadable.isEmpty()) {
         const int row = m_row, col = m_col;
-        editorOf(col)->holdUntilSettled([this, row, col, id, name, intField, refusal, chosen, chosenText] {
-            fnSettleCell(row, col, id, name, intField, 4, refusal, chosen ? chosenText : QString());
-        });
+        // Refused, or failed when the operator could not be checked (the failure's first line as a write's).
+        const int outcome = refusal.isEmpty() ? 3 : 4;
+        const QString why = refusal.isEmpty() ? QStringLiteral("修改数据失败!\n") + unreadable : refusal;
+        editorOf(col)->holdUntilSettled(
+            [this, row, col, id, name, intField, outcome, why, chosen, chosenText] {
+                fnSettleCell(row, col, id, name, intField, outcome, why, chosen ? chosenText : QString());
+            });
         return false;
     }
     int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed (4: the operator no longer valid)

@@ -221,9 +221,11 @@ void frmMonthDate::dtDate_Change() {
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
     const auto known = m_known.find(month);
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
-    const QString refusal = fnOperatorRefusal();
+    const QString refusal = fnOperatorRefusal(&reason);
     if (!refusal.isEmpty()) {
         reason = refusal;
+    } else if (!reason.isEmpty()) {
+        // The operator could not be checked: nothing is written, and the entry fails with the reason.
     } else if (ok && known != m_known.end()) {
         QVariant& stored = (*known)[col == 2 ? 0 : 1];
         const QString read =

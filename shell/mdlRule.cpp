@@ -278,13 +278,14 @@ bool fnCheckOperator() {
     return true;
 }
 
-QString fnOperatorRefusal() {
+QString fnOperatorRefusal(QString* unreadable) {
     QString failure;
     switch (readGrants(intGroupId, QString(), nullptr, &failure)) {
     case Decision::OperatorChanged:
         return kOperatorChanged;
     case Decision::Unreadable:
-        return Platform::withReason(kUnreadable, failure);
+        *unreadable = failure.isEmpty() ? kUnreadable : failure;
+        return QString();
     default:
         return QString();
     }

@@ -43,9 +43,10 @@ bool fnCheckOperator();
 
 // Why a write made without a button (a grid cell written as it is typed) may not be made now, shown by no
 // message: kOperatorChanged when the logged-in operator's row no longer has the number, code and group of
-// the login, the unreadable message with its reason when that row cannot be read; empty when the operator
-// is still the one of the login.
-QString fnOperatorRefusal();
+// the login; empty when the operator is still the one of the login. When that row cannot be read, empty
+// with the database's reason in `unreadable`: the write is then not made and fails with that reason, as
+// the write itself would.
+QString fnOperatorRefusal(QString* unreadable);
 
 // One button as the catalogue records it.
 struct RightFunction {

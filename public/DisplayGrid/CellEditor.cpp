@@ -2,6 +2,7 @@
 #include "DisplayGrid.h"
 
 #include "ui/Behaviours.h"
+#include "ui/WholeWidget.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -195,9 +196,9 @@ bool CellEditor::isPlaced() const {
 }
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
-    // A part being destroyed is no longer what it was built as (its derived destructor ran): nothing is
-    // asked of it. Every other event takes the part's kind anew from `watched`.
-    if (event->type() == QEvent::Destroy) return false;
+    // A part being destroyed is no longer what it was built as: nothing is asked of it, and every other
+    // event takes the part's kind anew from `watched` (the window kit's rule, ui/WholeWidget.h).
+    if (event->type() == QEvent::Destroy || event->type() == QEvent::DeferredDelete) return false;
     switch (event->type()) {
     case QEvent::ChildAdded:
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
@@ -221,7 +222,7 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         // A click on the cell already current selects its whole text, as entering it does: typing replaces.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QLineEdit* box = qobject_cast<QLineEdit*>(watched);
+        QLineEdit* box = Platform::wholeAs<QLineEdit>(watched, event);
         if (mouse->button() != Qt::LeftButton || m_editing || !box || !isPlaced()) break;
         if (!box->hasFocus()) box->setFocus(Qt::MouseFocusReason);
         selectOnEntry();
@@ -229,7 +230,8 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !qobject_cast<QLineEdit*>(watched) || !isPlaced()) break;
+        if (mouse->button() != Qt::LeftButton || !Platform::wholeAs<QLineEdit>(watched, event) || !isPlaced())
+            break;
         const QPoint at = mouse->position().toPoint();
         editInText(watched, &at);
         return true;

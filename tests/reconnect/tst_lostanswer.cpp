@@ -224,7 +224,8 @@ void typeSalary(frmMoneyDetail* d, const QString& text) {
     QVERIFY(box->isVisible());
     box->selectAll();
     QTest::keyClicks(box, text, {}, 50);
-    QTest::qWait(20); // the sheet answers once the typed keys are in
+    QTest::keyClick(box, Qt::Key_Return, {}, 50); // a refused or failed entry is told when it ends
+    QTest::qWait(20);                             // the sheet answers once the typed keys are in
 }
 
 frmPeopleModify* newPersonEditor() {

@@ -143,7 +143,8 @@ frmMoneyDetail* openSheet() {
     return d;
 }
 
-// Types `text` into the salary cell of the sheet's first row, over what it holds.
+// Types `text` into the salary cell of the sheet's first row, over what it holds, and ends the entry with
+// Enter (a refused or failed entry is told when it ends).
 void typeSalary(frmMoneyDetail* d, const QString& text) {
     auto* v = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 7)).center());
@@ -151,6 +152,7 @@ void typeSalary(frmMoneyDetail* d, const QString& text) {
     QVERIFY(box->isVisible());
     box->selectAll();
     QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
     QTest::qWait(20); // the sheet answers once the typed keys are in
 }
 
@@ -378,7 +380,9 @@ private slots:
             // with the same reason.
             typeSalary(sheet, QStringLiteral("7"));
             QVERIFY(rec.count() >= 1);
-            QVERIFY2(texts(rec).last().startsWith(QStringLiteral("保存数据失败！\n连接数据库失败!\n")),
+            QVERIFY2(texts(rec).last().startsWith(QStringLiteral("保存数据失败！")) &&
+                         texts(rec).last().contains(QStringLiteral("您输入的7未保存")) &&
+                         texts(rec).last().contains(QStringLiteral("\n连接数据库失败!\n")),
                      qPrintable(texts(rec).join('|')));
             verifyNoRightsMessage(rec);
             rec.clear();
@@ -506,8 +510,11 @@ private slots:
             other.execute(QStringLiteral("UPDATE COMPANYINFO SET DH=DH"));
             typeSalary(sheet, QStringLiteral("8"));
             QVERIFY(rec.count() >= 1);
-            QVERIFY2(rec.messages().first().text.startsWith(QStringLiteral("保存数据失败！\n数据库忙")),
-                     qPrintable(rec.messages().first().text));
+            const QString told = rec.messages().first().text;
+            QVERIFY2(told.startsWith(QStringLiteral("保存数据失败！")) &&
+                         told.contains(QStringLiteral("您输入的8未保存")) &&
+                         told.contains(QStringLiteral("\n数据库忙")),
+                     qPrintable(told));
             rec.clear();
             typeWarning(warning, QStringLiteral("43"));
             QTest::mouseClick(warning->cmdOK, Qt::LeftButton);
