@@ -53,8 +53,20 @@ void note(int fd, int flags) {
     struct stat st;
     if (n <= 0 || ::fstat(fd, &st) != 0) return;
     const std::string name(path, size_t(n));
-    if (name.compare(0, folder.size(), folder) == 0 && name.find('/', folder.size()) == std::string::npos)
+    // In the folder, or in a folder made in it for the save.
+    const size_t slash = name.find('/', folder.size());
+    if (name.compare(0, folder.size(), folder) == 0 &&
+        (slash == std::string::npos || name.find('/', slash + 1) == std::string::npos))
         seen.emplace_back(name.substr(folder.size()), unsigned(st.st_mode & 07777));
+}
+
+// A folder made in the watched one, with its mode the instant it exists.
+void noteFolder(int dir, const char* path, int rc) {
+    if (rc != 0) return;
+    const int fd = ::openat(dir, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    note(fd, O_CREAT);
+    ::close(fd);
 }
 
 template <typename F> F next(const char* name) {
@@ -84,6 +96,18 @@ template <typename F> F next(const char* name) {
         creation::note(fd, flags);                                                                           \
         return fd;                                                                                           \
     }
+extern "C" int mkdir(const char* path, mode_t mode) {
+    static const auto real = creation::next<int (*)(const char*, mode_t)>("mkdir");
+    const int rc = real(path, mode);
+    creation::noteFolder(AT_FDCWD, path, rc);
+    return rc;
+}
+extern "C" int mkdirat(int dir, const char* path, mode_t mode) {
+    static const auto real = creation::next<int (*)(int, const char*, mode_t)>("mkdirat");
+    const int rc = real(dir, path, mode);
+    creation::noteFolder(dir, path, rc);
+    return rc;
+}
 MIRT_WATCH_OPEN(open)
 MIRT_WATCH_OPEN(open64)
 MIRT_WATCH_OPENAT(openat)
@@ -501,10 +525,13 @@ void tst_savetargets::ownerModeAndNames() {
 
     QCOMPARE(code, 1);
     QCOMPARE(reason, QString());
-    // The temporary file came to be, under the watched openings, readable by its owner alone.
-    QVERIFY2(!created.isEmpty(), "no creation seen");
+    // The temporary file came to be, under the watched openings, readable by its owner alone, in a folder
+    // of the saver's own that nobody else may enter.
+    QVERIFY2(created.size() >= 2, qPrintable(created.join(QLatin1String(", "))));
     for (const QString& line : created)
-        QVERIFY2(line.endsWith(QLatin1String(" 0600")), qPrintable(created.join(QLatin1String(", "))));
+        QVERIFY2(
+            line.endsWith(line.contains(QLatin1Char('/')) ? QLatin1String(" 0600") : QLatin1String(" 0700")),
+            qPrintable(created.join(QLatin1String(", "))));
 
     struct stat st;
     QCOMPARE(::lstat(encoded.constData(), &st), 0);
