@@ -178,6 +178,9 @@ SaveTarget::SaveTarget(const QString& path) {
     }
     // Looked at, never opened: opening a FIFO would wait for a reader.
     if (::fstatat(m_folderFd, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_startDev = st.st_dev;
+        m_startIno = st.st_ino;
+        m_hadTarget = true;
         if (S_ISDIR(st.st_mode)) {
             fail(QStringLiteral("已有同名的文件夹：") + m_target, -1);
             return;
@@ -364,24 +367,34 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
     struct stat old;
     bool inPlace = false;
     mode_t mode = 0;
-    if (::fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            dropTemp();
-            return fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") +
-                            systemText(errno) + QStringLiteral("）"),
-                        -2);
-        }
+    const bool exists = ::fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        dropTemp();
+        return fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") + systemText(errno) +
+                        QStringLiteral("）"),
+                    -2);
+    }
+    // The file found at the start is no longer under the name: whatever took its place is never written into.
+    const bool swapped = m_hadTarget && (!exists || !S_ISREG(old.st_mode) || old.st_dev != m_startDev ||
+                                         old.st_ino != m_startIno);
+    const QString swappedRefusal =
+        QStringLiteral("不能写入原文件，原文件保持不变（") + swappedText + QStringLiteral("）");
+    if (!exists) {
         // A new file gets what the umask gives, as a file the program created directly would.
         mode = 0666 & ~creationMask();
     } else if (!S_ISREG(old.st_mode)) {
         dropTemp();
-        return fail(QStringLiteral("不是普通文件，不能写入：") + m_target, -2);
+        return fail(swapped ? swappedRefusal : QStringLiteral("不是普通文件，不能写入：") + m_target, -2);
     } else {
         mode = old.st_mode & 07777;
         // A rename would leave the other names on the old content; a new file whose owner or group this
         // process may not set would take the file from its owner. Both keep the file itself instead.
         inPlace = old.st_nlink > 1 || ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) &&
                                        ::fchown(m_fd, old.st_uid, old.st_gid) != 0);
+    }
+    if (inPlace && swapped) {
+        dropTemp();
+        return fail(swappedRefusal, -2);
     }
     if (inPlace) {
         bool changed = false;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 namespace Platform {
 
@@ -63,9 +64,12 @@ private:
     QByteArray m_name;        // the target's name in its folder, and the temporary file's in the private one
     QByteArray m_privateName; // the private folder's name in the target's folder
     bool m_kept = false;      // the temporary file stays for the operator
-    int m_folderFd = -1;      // the target's folder
-    int m_privateFd = -1;     // the private folder
-    int m_fd = -1;            // the temporary file, open from its creation to the end
+    bool m_hadTarget = false; // a file stood under the name when the save began: m_startDev, m_startIno
+    dev_t m_startDev = 0;
+    ino_t m_startIno = 0;
+    int m_folderFd = -1;  // the target's folder
+    int m_privateFd = -1; // the private folder
+    int m_fd = -1;        // the temporary file, open from its creation to the end
     QFile m_file;
 };
 

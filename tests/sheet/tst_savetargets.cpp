@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pwd.h>
@@ -411,6 +412,8 @@ private slots:
     void ownerModeAndNames_data();
     void ownerModeAndNames();
     void inPlaceRefused();
+    void inPlaceSwapped_data();
+    void inPlaceSwapped();
     void anotherUserAtTheTemporaryName_data();
     void anotherUserAtTheTemporaryName();
     void stickyFolderLinks_data();
@@ -673,6 +676,52 @@ void tst_savetargets::inPlaceRefused() {
         qPrintable(message));
     QCOMPARE(bytesOf(path), QByteArray("old content"));
     QCOMPARE(bytesOf(second), QByteArray("old content"));
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QStringLiteral("b.cll")}));
+}
+
+// A file with two names (written in place) whose name is given to something else while the save runs: the
+// save is refused saying the file was changed while saving, and nothing put there is opened or written.
+void tst_savetargets::inPlaceSwapped_data() {
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("link to a file outside") << QStringLiteral("link");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("another file of two names") << QStringLiteral("file");
+}
+
+void tst_savetargets::inPlaceSwapped() {
+    QFETCH(QString, swap);
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(QStringLiteral("a.cll"));
+    const QString second = dir.filePath(QStringLiteral("b.cll"));
+    const QString outside = elsewhere.filePath(QStringLiteral("outside"));
+    const QByteArray old("old content"), untouched("not a report");
+    put(path, old);
+    put(outside, untouched);
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    std::unique_ptr<FifoRescue> rescue;
+    int code = 0;
+    {
+        Platform::SaveTarget target(path);
+        QCOMPARE(target.status(), 1);
+        QFile* file = target.file();
+        QVERIFY(file && file->write("new content") == 11);
+        QVERIFY(QFile::remove(path));
+        if (swap == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside, path));
+        } else if (swap == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            rescue = std::make_unique<FifoRescue>(path);
+        } else {
+            QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        code = target.commit();
+    }
+    if (rescue) QVERIFY2(!rescue->finish(), "the save opened the FIFO");
+    QCOMPARE(code, -2);
+    const QString message = Platform::saveFailureMessage(QStringLiteral("保存报表文件失败！错误码="), code);
+    QVERIFY2(message.contains(QStringLiteral("文件在保存时被更换")), qPrintable(message));
+    QCOMPARE(bytesOf(outside), untouched);
+    QCOMPARE(bytesOf(second), old);
     QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QStringLiteral("b.cll")}));
 }
 
