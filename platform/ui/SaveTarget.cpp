@@ -207,6 +207,7 @@ SaveTarget::SaveTarget(const QString& path) {
     // Short enough beside a target whose own name takes the longest a folder allows.
     const QString name = QFileInfo(m_target).fileName().left(40);
     const uid_t self = ::geteuid();
+    int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray privateName =
             nativeName(QStringLiteral(".%1.%2.tmp")
@@ -214,6 +215,7 @@ SaveTarget::SaveTarget(const QString& path) {
                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         if (::mkdirat(m_folderFd, privateName.constData(), 0700) != 0) {
             if (errno == EEXIST) continue;
+            error = errno;
             break;
         }
         // Opened without following a link and checked to be the folder just made: another user may have
@@ -230,7 +232,9 @@ SaveTarget::SaveTarget(const QString& path) {
         break;
     }
     if (m_privateFd < 0) {
-        fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder, -1);
+        fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder +
+                 (error ? QStringLiteral("（") + systemText(error) + QStringLiteral("）") : QString()),
+             -1);
         return;
     }
     m_keptPath = QDir(folder).filePath(QFile::decodeName(m_privateName) + QLatin1Char('/') +
