@@ -792,6 +792,7 @@ void tst_savetargets::anotherUserAtTheTemporaryName() {
     QVERIFY(attacker.waitForFinished(60000));
     said += attacker.readAllStandardOutput();
 
+    qInfo("%d, %s; the other user: %s", rc, qPrintable(reason), said.simplified().constData());
     QVERIFY2(said.contains("planted "), "the other user found nothing to swap");
     QVERIFY2(!said.contains("rescued"), "the save waited on a FIFO the other user planted");
     QCOMPARE(typeOf(outside), mode_t(S_IFREG));
