@@ -42,7 +42,8 @@ public:
     // made at the start. `written` is the writer's own verdict.
     // 1, or -2 with the target untouched and the temporary file gone; -1 when refused at the start. Only a
     // write in place that fails part way leaves the target changed: then the reason says so and names the
-    // temporary file, which is kept with the complete content.
+    // temporary file, which is kept with the complete content. Whatever took the target's name while saving
+    // (a link, a FIFO, another file) is never written in place: -2, the reason saying the file was changed.
     int commit(bool written = true, const std::function<bool(QFile&)>& whole = {});
     // Gives up before writing, for `reason`: the temporary file goes, the target stays. -2.
     int abandon(const QString& reason);
