@@ -430,14 +430,15 @@ private slots:
         QCOMPARE(textOf(after), QStringLiteral("一二三四五六七八"));
     }
 
-    // A sheet of some 50,000 characters, each its own glyph: the writer's map of far more than a hundred
-    // ranges, cut and with stale copies, still names every glyph, on both routes to a PDF.
-    void fiftyThousandCharacters_data() {
+    // A sheet of every character a CJK font draws up to FFFF (some 41,000): the writer's map of
+    // far more than a hundred ranges, cut and with stale copies, still names every glyph the writer mapped,
+    // on both routes to a PDF.
+    void everyCharacterOfACjkFont_data() {
         QTest::addColumn<bool>("printer");
         QTest::newRow("export") << false;
         QTest::newRow("print to file") << true;
     }
-    void fiftyThousandCharacters() {
+    void everyCharacterOfACjkFont() {
         QFETCH(bool, printer);
         const QString family = QStringLiteral("Noto Sans CJK SC");
         const auto [chars, expected] = charactersOf(family);
