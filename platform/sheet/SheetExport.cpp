@@ -217,9 +217,7 @@ private:
 // Reads a finished package back: every part inflates to its recorded size and checksum and every XML part is
 // well-formed to its end. The writing library does not check the writes of its own temporary files, so a
 // write the system refused (a full disk, a file size limit) would otherwise pass as a workbook cut short.
-bool packageIsWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+bool packageIsWhole(QFile& file) {
     const QByteArray zip = file.readAll();
     auto fits = [&](qint64 at, qint64 n) { return at >= 0 && n >= 0 && at + n <= zip.size(); };
     auto u16 = [&](qint64 at) {

@@ -232,8 +232,9 @@ QByteArray hexOf(const QList<char16_t>& u) {
 }
 
 // The hex strings of an entry line, and whether an array ("[...]") holds the last ones; none when the line
-// is not an entry.
-std::optional<std::pair<QList<QByteArrayView>, bool>> entryLine(QByteArrayView line) {
+// is not an entry. With `cut`, an array the line ends in before it closes counts, up to its last whole
+// string.
+std::optional<std::pair<QList<QByteArrayView>, bool>> entryLine(QByteArrayView line, bool cut = false) {
     QList<QByteArrayView> hex;
     bool array = false, closed = false;
     for (qsizetype i = 0; i < line.size();) {
@@ -242,9 +243,11 @@ std::optional<std::pair<QList<QByteArrayView>, bool>> entryLine(QByteArrayView l
             ++i;
         } else if (c == '<') {
             const qsizetype close = line.indexOf('>', i);
-            if (close < 0 || closed) return std::nullopt;
+            const bool whole = close >= 0 && isHexText(line.sliced(i + 1, close - i - 1));
+            if (!whole && cut && array && !closed) break; // where the line was cut
+            // Three strings at most outside an array: a longer run is no entry, found without reading on.
+            if (!whole || closed || (!array && hex.size() == 3)) return std::nullopt;
             hex.append(line.sliced(i + 1, close - i - 1));
-            if (!isHexText(hex.last())) return std::nullopt;
             i = close + 1;
         } else if (c == '[' && hex.size() == 2 && !array) {
             array = true;
@@ -252,64 +255,128 @@ std::optional<std::pair<QList<QByteArrayView>, bool>> entryLine(QByteArrayView l
         } else if (c == ']' && array && !closed) {
             closed = true;
             ++i;
+        } else if (cut && array && !closed) {
+            break;
         } else {
             return std::nullopt;
         }
     }
-    if (hex.size() < 2 || array != closed) return std::nullopt;
+    if (hex.size() < 2 || (array != closed && !(cut && array && hex.size() > 2))) return std::nullopt;
     return std::make_pair(hex, array);
+}
+
+// Whether a line begins an entry of its own ("<lo> <hi> ..."): what follows a cut array line is read as
+// itself, never glued onto the cut line.
+bool beginsEntry(QByteArrayView line) {
+    qsizetype i = 0;
+    for (int k = 0; k < 2; ++k) {
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+        if (i >= line.size() || line[i] != '<') return false;
+        const qsizetype close = line.indexOf('>', i);
+        if (close < 0 || !isHexText(line.sliced(i + 1, close - i - 1))) return false;
+        i = close + 1;
+    }
+    while (i < line.size() && isSpace(line[i]))
+        ++i;
+    return i < line.size() && (line[i] == '<' || line[i] == '[');
 }
 
 // The map's entries, code -> target, and the text before and after them. A later entry for a code replaces
 // an earlier one: a map of more than a hundred ranges comes from the writer with a stale copy of its first
 // ranges, led by a few bytes of garbage, ahead of the ranges that follow; the garbage lines are skipped
-// (`damaged`) and the true entries come last.
+// (`damaged`) and the true entries come last. Every code stays within the map's own code space: a map
+// that names codes outside it is not mended (`refused` says why).
 struct CMap {
     qsizetype head = -1, tail = -1;
-    int width = 4; // hex digits of a source code
+    int width = 4;          // hex digits of a source code
+    uint lastCode = 0xFFFF; // the highest code of the code space
     std::map<uint, QList<char16_t>> entries;
+    qint64 work = 0; // codes read so far, stale copies included
     bool damaged = false;
+    QString refused;
 };
 
-// Adds an entry line of a section to the map; false when it is none.
-bool addEntry(CMap& map, QByteArrayView entry, bool chars) {
-    const auto e = entryLine(entry);
-    if (!e || e->first[0].size() != e->first[1].size() || e->first[0].size() > 8) return false;
+enum class Entry { Added, NotEntry, Refused };
+
+// Adds an entry line of a section to the map. With `cut`, an array cut short gives the codes it still
+// holds.
+Entry addEntry(CMap& map, QByteArrayView entry, bool chars, bool cut = false) {
+    const auto e = entryLine(entry, cut);
+    if (!e) return Entry::NotEntry;
     const QList<QByteArrayView>& h = e->first;
-    if (chars ? h.size() != 2 || e->second : h.size() < 3 || (!e->second && h.size() != 3)) return false;
+    if (chars ? h.size() != 2 || e->second : h.size() < 3 || (!e->second && h.size() != 3))
+        return Entry::NotEntry;
+    auto refuse = [&](const QString& why) {
+        map.refused = why + QStringLiteral(": ") +
+                      QString::fromLatin1(entry.first(qMin<qsizetype>(80, entry.size())).toByteArray());
+        return Entry::Refused;
+    };
+    if (h[0].size() != map.width || (!chars && h[1].size() != map.width))
+        return refuse(QStringLiteral("a code of another width than its code space"));
     const uint lo = h[0].toUInt(nullptr, 16);
+    const uint hi = chars ? lo : h[1].toUInt(nullptr, 16);
+    if (lo > map.lastCode || hi > map.lastCode) return refuse(QStringLiteral("a code past the code space"));
+    if (hi < lo) return refuse(QStringLiteral("a reversed range"));
+    // Every code at most a few times over (the stale copies): more is no map the writer made.
+    map.work += qint64(hi - lo) + 1;
+    if (map.work > 64 * (qint64(map.lastCode) + 1))
+        return refuse(QStringLiteral("far more entries than codes"));
     if (chars) {
         const auto target = units(h[1]);
-        if (!target) return false;
+        if (!target) return Entry::NotEntry;
         map.entries[lo] = *target;
-    } else {
-        const uint hi = h[1].toUInt(nullptr, 16);
-        if (hi < lo || hi - lo > 0xFFFF || (e->second && h.size() - 2 != qsizetype(hi - lo) + 1))
-            return false;
-        if (e->second) { // one target each
-            QList<QList<char16_t>> targets;
-            for (qsizetype k = 2; k < h.size(); ++k)
-                if (const auto t = units(h[k])) targets.append(*t);
-            if (targets.size() != h.size() - 2) return false;
-            for (uint code = lo; code <= hi; ++code)
-                map.entries[code] = targets[code - lo];
-        } else { // consecutive targets from the first
-            auto target = units(h[2]);
-            if (!target || target->isEmpty()) return false;
-            for (uint code = lo; code <= hi; ++code) {
-                map.entries[code] = *target;
-                target->last() = char16_t(target->last() + 1);
-            }
+    } else if (e->second) { // one target each
+        const qint64 count = qint64(hi - lo) + 1;
+        QList<QList<char16_t>> targets;
+        for (qsizetype k = 2; k < h.size(); ++k)
+            if (const auto t = units(h[k])) targets.append(*t);
+        if (targets.size() != h.size() - 2 || targets.size() > count || (!cut && targets.size() != count))
+            return Entry::NotEntry;
+        for (qsizetype k = 0; k < targets.size(); ++k)
+            map.entries[lo + uint(k)] = targets[k];
+    } else { // consecutive targets from the first
+        auto target = units(h[2]);
+        if (!target || target->isEmpty()) return Entry::NotEntry;
+        for (qint64 code = lo; code <= hi; ++code) {
+            map.entries[uint(code)] = *target;
+            target->last() = char16_t(target->last() + 1);
         }
     }
-    map.width = int(h[0].size());
-    return true;
+    return Entry::Added;
+}
+
+// The code space a map declares ("<0000> <FFFF>"); the writer's two bytes when it declares none.
+void readCodeSpace(CMap& map, const QByteArray& text) {
+    const qsizetype begin = text.indexOf("begincodespacerange");
+    const qsizetype end = text.indexOf("endcodespacerange", begin);
+    if (begin < 0 || end < 0) return;
+    const auto e = entryLine(QByteArrayView(text).sliced(begin + 19, end - begin - 19).trimmed());
+    if (!e || e->second || e->first.size() != 2 || e->first[0].size() != e->first[1].size() ||
+        e->first[0].size() % 2 != 0 || e->first[0].size() > 4)
+        return;
+    map.width = int(e->first[0].size());
+    map.lastCode = e->first[1].toUInt(nullptr, 16);
 }
 
 std::optional<CMap> parseCMap(const QByteArray& text) {
     CMap map;
+    readCodeSpace(map, text);
     enum { None, Chars, Ranges } mode = None, last = Ranges;
-    QByteArray pending; // an array running over more than one line
+    QByteArray pending; // an array line not closed yet: run over into the next lines, or cut
+    auto chars = [&] { return (mode == None ? last : mode) == Chars; };
+    // A cut line ends where it is cut: its array gives the codes it holds, whatever garbage leads it.
+    auto endCut = [&] {
+        if (pending.isEmpty()) return true;
+        map.damaged = true;
+        for (qsizetype from = pending.indexOf('<'); from >= 0; from = pending.indexOf('<', from + 1)) {
+            const Entry added = addEntry(map, QByteArrayView(pending).sliced(from), chars(), true);
+            if (added == Entry::Refused) return false;
+            if (added == Entry::Added) break;
+        }
+        pending.clear();
+        return true;
+    };
     for (qsizetype at = 0; at < text.size();) {
         qsizetype next = text.indexOf('\n', at);
         if (next < 0) next = text.size();
@@ -320,42 +387,63 @@ std::optional<CMap> parseCMap(const QByteArray& text) {
         if (words.size() == 2 && !words[0].isEmpty() &&
             std::all_of(words[0].begin(), words[0].end(), [](char c) { return std::isdigit(uchar(c)); }) &&
             (words[1] == "beginbfchar" || words[1] == "beginbfrange")) {
+            if (!endCut()) return map;
             if (map.head < 0) map.head = lineStart;
             last = mode = words[1] == "beginbfchar" ? Chars : Ranges;
-            pending.clear();
             continue;
         }
         if (line == "endbfchar" || line == "endbfrange") {
             if (mode == None || !pending.isEmpty()) map.damaged = true;
+            if (!endCut()) return map;
             mode = None;
-            pending.clear();
             map.tail = at;
             continue;
         }
         if (map.head < 0 || line.isEmpty()) continue; // the map's header
         if (line == "endcmap") break;
         if (mode == None) map.damaged = true; // an entry between the sections: kept
-        const QByteArray entry = pending.isEmpty() ? line : pending + ' ' + line;
-        if (entry.contains('[') && !entry.contains(']')) {
-            pending = entry;
-            continue;
+        QByteArray entry = line;
+        if (!pending.isEmpty() && !beginsEntry(line)) {
+            pending += ' ' + line;
+            if (!line.contains(']')) {
+                // No array of the writer's runs longer than a code space's worth of targets.
+                if (pending.size() > 8 * (qint64(map.lastCode) + 1) + 64 && !endCut()) return map;
+                continue;
+            }
+            entry = pending;
+            pending.clear();
+        } else {
+            if (!endCut()) return map;
+            if (line.contains('[') && !line.contains(']')) {
+                pending = line;
+                continue;
+            }
         }
-        pending.clear();
-        const bool chars = (mode == None ? last : mode) == Chars;
-        if (addEntry(map, entry, chars)) continue;
+        const Entry added = addEntry(map, entry, chars());
+        if (added == Entry::Refused) return map;
+        if (added == Entry::Added) continue;
         // A line glued to the end of garbage: the entry it ends with.
         map.damaged = true;
-        for (qsizetype from = entry.indexOf('<', 1); from > 0; from = entry.indexOf('<', from + 1))
-            if (addEntry(map, QByteArrayView(entry).sliced(from), chars)) break;
+        for (qsizetype from = entry.indexOf('<', 1); from > 0; from = entry.indexOf('<', from + 1)) {
+            const Entry tail = addEntry(map, QByteArrayView(entry).sliced(from), chars());
+            if (tail == Entry::Refused) return map;
+            if (tail == Entry::Added) break;
+        }
     }
+    if (!endCut()) return map;
     if (map.head < 0 || map.tail < 0) return std::nullopt;
     return map;
 }
 
-// The map with its ideographs named and its damage mended, or an empty array when it needs neither.
-QByteArray renamed(const QByteArray& text, const std::optional<Aliases>& aliases) {
+// The map with its ideographs named and its damage mended, or an empty array when it needs neither. A map
+// naming codes its code space does not hold is left as it is: `refused` says why.
+QByteArray renamed(const QByteArray& text, const std::optional<Aliases>& aliases, QString* refused) {
     auto map = parseCMap(text);
     if (!map) return QByteArray();
+    if (!map->refused.isEmpty()) {
+        *refused = map->refused;
+        return QByteArray();
+    }
     bool changed = map->damaged;
     for (auto& [code, target] : map->entries) {
         if (target.size() != 1) continue;
@@ -435,7 +523,13 @@ QByteArray pdfTextAsDrawn(const QByteArray& pdf) {
         if (!stream) continue;
         const QByteArray text = pdf.mid(stream->data, stream->size);
         if (!text.contains("begincmap")) continue;
-        const QByteArray map = renamed(text, installedAliases(*it));
+        QString refused;
+        const QByteArray map = renamed(text, installedAliases(*it), &refused);
+        if (!refused.isEmpty()) {
+            // No map the writer makes: the whole file stays as it is, its text layer as written.
+            qWarning("PDF text layer left as written: %s", qPrintable(refused));
+            return pdf;
+        }
         if (map.isEmpty()) continue;
         edits.push_back({stream->lengthDigits, stream->lengthSize, QByteArray::number(map.size())});
         edits.push_back({stream->data, stream->size, map});

@@ -30,18 +30,16 @@ QWidget* dialogParent(QWidget* parent) {
 }
 
 // A PDF is written whole: the painter reports no failed write, so the file must end in its trailer.
-bool pdfIsWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+bool pdfIsWhole(QFile& file) {
+    if (!file.seek(0) || file.size() < 16) return false;
     if (!file.read(5).startsWith("%PDF-")) return false;
     file.seek(qMax<qint64>(0, file.size() - 64));
     return file.readAll().trimmed().endsWith("%%EOF");
 }
 
 // The text layer names every ideograph as drawn (SheetPdfText.h); the file is rewritten when a name changes.
-bool ideographsAsDrawn(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) return false;
+bool ideographsAsDrawn(QFile& file) {
+    if (!file.seek(0)) return false;
     const QByteArray pdf = file.readAll();
     const QByteArray named = pdfTextAsDrawn(pdf);
     if (named == pdf) return true;
@@ -49,8 +47,9 @@ bool ideographsAsDrawn(const QString& path) {
            ::fsync(file.handle()) == 0;
 }
 
-bool pdfIsFinished(const QString& path) {
-    return pdfIsWhole(path) && ideographsAsDrawn(path) && pdfIsWhole(path);
+// Given the temporary file itself (SaveTarget::commit), never a name to open again.
+bool pdfIsFinished(QFile& file) {
+    return pdfIsWhole(file) && ideographsAsDrawn(file) && pdfIsWhole(file);
 }
 
 int writePdf(const SheetDocument& doc, const QString& path, const std::function<bool(int)>& wanted = {}) {

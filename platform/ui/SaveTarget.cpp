@@ -29,18 +29,28 @@ QByteArray nativeName(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// The file a path names once every symbolic link on it is followed; empty for a loop. A dangling link
-// gives the missing file it points to.
-QString resolvedTarget(const QString& path) {
+// The file a path names once every symbolic link on it is followed; empty for a loop, or for a link the
+// kernel would not follow either (`refused` then says why). A dangling link gives the missing file it points
+// to.
+QString resolvedTarget(const QString& path, QString* refused) {
     QString at = QFileInfo(path).absoluteFilePath();
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(nativeName(at).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        // In a sticky folder everybody may write (/tmp), a link of a third user may point anywhere: it is
+        // followed only when it is the saver's or the folder owner's, as the kernel follows such links.
+        struct stat folder;
+        const QString where = QFileInfo(at).absolutePath();
+        if (::stat(nativeName(where).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+            (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid) {
+            *refused = QStringLiteral("共享文件夹中其他用户的符号链接不能跟随：") + at;
+            return QString();
+        }
         char buffer[4096];
         const ssize_t n = ::readlink(nativeName(at).constData(), buffer, sizeof buffer - 1);
         if (n <= 0) return QString();
         const QString link = QFile::decodeName(QByteArray(buffer, int(n)));
-        at = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : QFileInfo(at).absolutePath() + '/' + link);
+        at = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : where + '/' + link);
     }
     return QString();
 }
@@ -66,19 +76,28 @@ mode_t creationMask() {
     return mask;
 }
 
-// Copies the finished temporary file `from` (`size` bytes) over the regular file `target`, keeping the
-// file, its names, owner, group and mode. Empty when done; otherwise why, with `changed` telling whether
+const QString swappedText = QStringLiteral("文件在保存时被更换");
+
+// Copies the finished temporary file `from` (`size` bytes) over the regular file `name` of `folder`, keeping
+// the file, its names, owner, group and mode. Empty when done; otherwise why, with `changed` telling whether
 // the target's content may already differ from the old one.
-QString overwrite(const QByteArray& target, const struct stat& old, int from, off_t size, bool* changed) {
-    // O_NONBLOCK: a FIFO put there meanwhile fails the open instead of waiting for a reader.
-    const int to = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (to < 0) return systemText(errno);
+QString overwrite(int folder, const QByteArray& name, const struct stat& old, int from, off_t size,
+                  bool* changed) {
+    // Whatever stands there now but the file found before (a link, a FIFO, another file) was put there
+    // while saving: never opened through, never waited on.
     struct stat now;
+    if (::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+        !sameFile(now, old))
+        return swappedText;
+    const int to = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (to < 0)
+        return errno == ELOOP || errno == ENXIO || errno == ENOENT || errno == EISDIR ? swappedText
+                                                                                      : systemText(errno);
     QString why;
     if (::fstat(to, &now) != 0)
         why = systemText(errno);
     else if (!S_ISREG(now.st_mode) || !sameFile(now, old))
-        why = QStringLiteral("文件在保存时被更换");
+        why = swappedText;
     // The room the new content needs, taken before the first byte changes; a file system that cannot
     // reserve it still gets every write checked.
     else if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
@@ -134,12 +153,14 @@ SaveTarget::SaveTarget(const QString& path) {
         fail(QStringLiteral("没有指定文件名。"), -1);
         return;
     }
-    m_target = resolvedTarget(path);
+    QString refused;
+    m_target = resolvedTarget(path, &refused);
     if (m_target.isEmpty()) {
-        fail(QStringLiteral("符号链接无法解析：") + path, -1);
+        fail(refused.isEmpty() ? QStringLiteral("符号链接无法解析：") + path : refused, -1);
         return;
     }
     const QString folder = QFileInfo(m_target).absolutePath();
+    m_name = nativeName(QFileInfo(m_target).fileName());
     struct stat st;
     if (::stat(nativeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         fail(QStringLiteral("文件夹不存在：") + folder, -1);
@@ -149,8 +170,17 @@ SaveTarget::SaveTarget(const QString& path) {
         fail(QStringLiteral("文件夹不允许写入：") + folder, -1);
         return;
     }
+    // Every later step names the target relative to the folder as it is now.
+    m_folderFd = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0) {
+        fail(QStringLiteral("文件夹不存在：") + folder, -1);
+        return;
+    }
     // Looked at, never opened: opening a FIFO would wait for a reader.
-    if (::lstat(nativeName(m_target).constData(), &st) == 0) {
+    if (::fstatat(m_folderFd, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_startDev = st.st_dev;
+        m_startIno = st.st_ino;
+        m_hadTarget = true;
         if (S_ISDIR(st.st_mode)) {
             fail(QStringLiteral("已有同名的文件夹：") + m_target, -1);
             return;
@@ -161,7 +191,7 @@ SaveTarget::SaveTarget(const QString& path) {
         }
         // The permission bits count even for an administrator, who may write any file.
         if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ||
-            ::access(nativeName(m_target).constData(), W_OK) != 0) {
+            ::faccessat(m_folderFd, m_name.constData(), W_OK, 0) != 0) {
             fail(QStringLiteral("文件只读，不能写入：") + m_target, -1);
             return;
         }
@@ -171,40 +201,89 @@ SaveTarget::SaveTarget(const QString& path) {
              -1);
         return;
     }
+    // The temporary file lives in a folder of the saver's own beside the target (one file system, so the
+    // rename stays possible), which no other user may enter, create in or rename in: whoever else may
+    // write the target's folder cannot put a link or a FIFO where a writer opens the temporary file by name.
     // Short enough beside a target whose own name takes the longest a folder allows.
     const QString name = QFileInfo(m_target).fileName().left(40);
+    const uid_t self = ::geteuid();
+    int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temp =
-            QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
-                                      .arg(name)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        // The owner's alone from the first instant: another user watching the folder must not open it
-        // and read the report through that descriptor later. The final mode comes just before it is placed.
-        const int fd =
-            ::open(nativeName(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        const QByteArray privateName =
+            nativeName(QStringLiteral(".%1.%2.tmp")
+                           .arg(name)
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (::mkdirat(m_folderFd, privateName.constData(), 0700) != 0) {
             if (errno == EEXIST) continue;
-            fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder + QStringLiteral("（") +
-                     systemText(errno) + QStringLiteral("）"),
-                 -1);
-            return;
+            error = errno;
+            break;
         }
-        m_fd = fd;
-        m_temp = temp;
-        m_status = 1;
+        // Opened without following a link and checked to be the folder just made: another user may have
+        // renamed it away and put something else under its name meanwhile.
+        const int dir =
+            ::openat(m_folderFd, privateName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self || ::fchmod(dir, 0700) != 0) {
+            ::close(dir);
+            continue;
+        }
+        m_privateFd = dir;
+        m_privateName = privateName;
+        break;
+    }
+    if (m_privateFd < 0) {
+        fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder +
+                 (error ? QStringLiteral("（") + systemText(error) + QStringLiteral("）") : QString()),
+             -1);
         return;
     }
-    fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder, -1);
+    m_keptPath = QDir(folder).filePath(QFile::decodeName(m_privateName) + QLatin1Char('/') +
+                                       QFileInfo(m_target).fileName());
+    // The owner's alone from the first instant. The final mode comes just before it is placed.
+    const int fd =
+        ::openat(m_privateFd, m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail(QStringLiteral("无法在文件夹中建立临时文件：") + folder + QStringLiteral("（") +
+                 systemText(errno) + QStringLiteral("）"),
+             -1);
+        dropPrivateFolder();
+        return;
+    }
+    m_fd = fd;
+    // A writer that opens the file itself gets it through the private folder's descriptor, so that the
+    // folder's name in the shared folder, whatever is put there, is never followed.
+    const QString byDescriptor =
+        QStringLiteral("/proc/self/fd/%1/").arg(m_privateFd) + QFileInfo(m_target).fileName();
+    struct stat mine, named;
+    m_temp = ::fstat(m_fd, &mine) == 0 && ::stat(nativeName(byDescriptor).constData(), &named) == 0 &&
+                     sameFile(mine, named)
+                 ? byDescriptor
+                 : m_keptPath;
+    m_status = 1;
 }
 
 SaveTarget::~SaveTarget() {
     if (m_file.isOpen()) m_file.close();
     if (!m_done) dropTemp();
+    if (!m_kept) dropPrivateFolder();
     if (m_fd >= 0) ::close(m_fd);
+    if (m_privateFd >= 0) ::close(m_privateFd);
+    if (m_folderFd >= 0) ::close(m_folderFd);
 }
 
 void SaveTarget::dropTemp() {
-    if (!m_temp.isEmpty()) ::unlink(nativeName(m_temp).constData());
+    if (m_privateFd >= 0) ::unlinkat(m_privateFd, m_name.constData(), 0);
+}
+
+void SaveTarget::dropPrivateFolder() {
+    if (m_privateFd < 0 || m_privateName.isEmpty()) return;
+    // Only the folder made for this save, and only when empty: a name another user took over stays.
+    struct stat mine, named;
+    if (::fstat(m_privateFd, &mine) == 0 &&
+        ::fstatat(m_folderFd, m_privateName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(named.st_mode) && sameFile(mine, named))
+        ::unlinkat(m_folderFd, m_privateName.constData(), AT_REMOVEDIR);
+    m_privateName.clear();
 }
 
 int SaveTarget::fail(const QString& reason, int code) {
@@ -234,7 +313,21 @@ int SaveTarget::abandon(const QString& reason) {
     return fail(reason, -2);
 }
 
-int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& whole) {
+// The temporary file as its name in the private folder finds it now, opened without following a link or
+// waiting, and only when it is still the file made at the start; -1 otherwise.
+int SaveTarget::reopenTemp() const {
+    struct stat mine, now;
+    const int fd = ::openat(m_privateFd, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(m_fd, &mine) != 0 || ::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) ||
+        !sameFile(mine, now)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
     if (m_status != 1) return -1;
     if (m_done) return -2;
     m_done = true;
@@ -244,40 +337,58 @@ int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& 
         m_file.close();
         if (why.isEmpty() && m_file.error() != QFileDevice::NoError) why = m_file.errorString();
     }
+    const QString replaced = QStringLiteral("临时文件已被替换，原文件保持不变。");
     QString reason;
     struct stat temp, named;
-    if (!why.isEmpty())
+    if (!why.isEmpty()) {
         reason = QStringLiteral("写入文件失败，原文件保持不变（") + why + QStringLiteral("）");
-    else if (!written || (whole && !whole(m_temp)))
+    } else if (!written) {
         reason = QStringLiteral("写入的文件不完整，原文件保持不变。");
+    } else if (whole) {
+        // A writer that put another file under the name would publish a file that was never private.
+        QFile check;
+        const int fd = reopenTemp();
+        if (fd < 0 || !check.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) ::close(fd);
+            reason = replaced;
+        } else if (!whole(check)) {
+            reason = QStringLiteral("写入的文件不完整，原文件保持不变。");
+        }
+    }
     // Synced here, so that what replaces the target is on disk, whoever wrote it.
-    else if (::fsync(m_fd) != 0)
+    if (reason.isEmpty() && ::fsync(m_fd) != 0)
         reason = QStringLiteral("写入文件失败，原文件保持不变（") + systemText(errno) + QStringLiteral("）");
-    // A writer that put another file under the name would publish a file that was never private.
-    else if (::fstat(m_fd, &temp) != 0 || ::lstat(nativeName(m_temp).constData(), &named) != 0 ||
-             !sameFile(temp, named))
-        reason = QStringLiteral("临时文件已被替换，原文件保持不变。");
+    else if (reason.isEmpty() &&
+             (::fstat(m_fd, &temp) != 0 ||
+              ::fstatat(m_privateFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+              !S_ISREG(named.st_mode) || !sameFile(temp, named)))
+        reason = replaced;
     if (!reason.isEmpty()) {
         dropTemp();
         return fail(reason, -2);
     }
 
-    const QByteArray target = nativeName(m_target);
     struct stat old;
     bool inPlace = false;
     mode_t mode = 0;
-    if (::lstat(target.constData(), &old) != 0) {
-        if (errno != ENOENT) {
-            dropTemp();
-            return fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") +
-                            systemText(errno) + QStringLiteral("）"),
-                        -2);
-        }
+    const bool exists = ::fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        dropTemp();
+        return fail(QStringLiteral("无法访问文件：") + m_target + QStringLiteral("（") + systemText(errno) +
+                        QStringLiteral("）"),
+                    -2);
+    }
+    // The file found at the start is no longer under the name: whatever took its place is never written into.
+    const bool swapped = m_hadTarget && (!exists || !S_ISREG(old.st_mode) || old.st_dev != m_startDev ||
+                                         old.st_ino != m_startIno);
+    const QString swappedRefusal =
+        QStringLiteral("不能写入原文件，原文件保持不变（") + swappedText + QStringLiteral("）");
+    if (!exists) {
         // A new file gets what the umask gives, as a file the program created directly would.
         mode = 0666 & ~creationMask();
     } else if (!S_ISREG(old.st_mode)) {
         dropTemp();
-        return fail(QStringLiteral("不是普通文件，不能写入：") + m_target, -2);
+        return fail(swapped ? swappedRefusal : QStringLiteral("不是普通文件，不能写入：") + m_target, -2);
     } else {
         mode = old.st_mode & 07777;
         // A rename would leave the other names on the old content; a new file whose owner or group this
@@ -285,9 +396,13 @@ int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& 
         inPlace = old.st_nlink > 1 || ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) &&
                                        ::fchown(m_fd, old.st_uid, old.st_gid) != 0);
     }
+    if (inPlace && swapped) {
+        dropTemp();
+        return fail(swappedRefusal, -2);
+    }
     if (inPlace) {
         bool changed = false;
-        why = overwrite(target, old, m_fd, temp.st_size, &changed);
+        why = overwrite(m_folderFd, m_name, old, m_fd, temp.st_size, &changed);
         if (why.isEmpty()) {
             dropTemp();
             lastFailure().clear();
@@ -297,15 +412,16 @@ int SaveTarget::commit(bool written, const std::function<bool(const QString&)>& 
             dropTemp();
             return fail(QStringLiteral("不能写入原文件，原文件保持不变（") + why + QStringLiteral("）"), -2);
         }
-        // The only complete copy of the new content: kept for the operator.
+        // The only complete copy of the new content: kept for the operator, with its private folder.
+        m_kept = true;
         return fail(QStringLiteral("写入原文件失败（") + why +
-                        QStringLiteral("），原文件可能已不完整；完整的新文件保留在：") + m_temp,
+                        QStringLiteral("），原文件可能已不完整；完整的新文件保留在：") + m_keptPath,
                     -2);
     }
     if (::fchmod(m_fd, mode) != 0)
         reason = QStringLiteral("不能设置新文件的权限，原文件保持不变（") + systemText(errno) +
                  QStringLiteral("）");
-    else if (std::rename(nativeName(m_temp).constData(), target.constData()) != 0)
+    else if (::renameat(m_privateFd, m_name.constData(), m_folderFd, m_name.constData()) != 0)
         reason = QStringLiteral("不能替换原文件（") + systemText(errno) + QStringLiteral("）");
     if (!reason.isEmpty()) {
         dropTemp();

@@ -8,9 +8,13 @@
 #include "sheet/SheetPrint.h"
 #include "sheet/SheetRenderer.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRawFont>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -208,6 +212,72 @@ QByteArray pdfWithMap(const QByteArray& font, const QByteArray& map) {
     return pdf;
 }
 
+// A character map as the PDF writer frames it, around `sections`.
+QByteArray mapWith(const QByteArray& sections) {
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+           sections + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+QString textOf(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) return QString();
+    f.close();
+    return withoutSpace(pdftotext(path).text);
+}
+
+// The largest character map (ToUnicode) of a PDF, as written.
+QByteArray largestMap(const QByteArray& pdf) {
+    QByteArray largest;
+    for (qsizetype begin = pdf.indexOf("begincmap"); begin >= 0;
+         begin = pdf.indexOf("begincmap", begin + 1)) {
+        const qsizetype start = pdf.lastIndexOf("stream\n", begin);
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (start < 0 || end < 0) break;
+        QByteArray map = pdf.mid(start + 7, end - start - 7);
+        if (map.endsWith('\n')) map.chop(1);
+        if (map.size() > largest.size()) largest = map;
+        begin = end;
+    }
+    return largest;
+}
+
+// Every character of the CJK blocks and after (to FFFF) a font draws, and the text each must extract as: its
+// glyph's name in the text layer, the unified ideograph owning the glyph, else the lowest code point the
+// font gives the glyph. Characters that are spaces, marks or controls are left out, and so are those
+// beyond FFFF, which the writer gives no text at all.
+std::pair<QString, QString> charactersOf(const QString& family) {
+    const QRawFont raw = QRawFont::fromFont(QFont(family, 10));
+    const auto isUnified = [](char16_t u) { return u >= 0x4E00 && u <= 0x9FFF; };
+    QHash<quint32, char16_t> name;
+    QList<std::pair<char16_t, quint32>> drawn;
+    for (uint u = 0x20; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const quint32 g = raw.glyphIndexesForString(QString(QChar(char16_t(u)))).value(0);
+        if (!g) continue;
+        const auto it = name.find(g);
+        if (it == name.end())
+            name.insert(g, char16_t(u));
+        else if (isUnified(char16_t(u)) && !isUnified(*it))
+            *it = char16_t(u);
+        const QChar c{char16_t(u)};
+        if (u >= 0x2E80 && (c.isLetterOrNumber() || c.isPunct() || c.isSymbol()))
+            drawn.append({char16_t(u), g});
+    }
+    QString chars, expected;
+    for (const auto& [u, g] : drawn) {
+        const QChar n{name.value(g)};
+        if (!(n.isLetterOrNumber() || n.isPunct() || n.isSymbol())) continue;
+        chars.append(QChar(u));
+        expected.append(n);
+    }
+    return {chars, expected};
+}
+
 } // namespace
 
 class tst_pdftext : public QObject {
@@ -315,6 +385,153 @@ private slots:
         QByteArray updated = before;
         updated.replace("/Root 1 0 R", "/Root 1 0 R /Prev 9");
         QCOMPARE(Platform::pdfTextAsDrawn(updated), updated);
+    }
+
+    // Maps no writer makes: codes past the two-byte code space (a range ending at FFFFFFFF would never
+    // end, an array there would be read past its end), a reversed range, codes of another width. The file
+    // stays exactly as written, at once, and the reason is logged; the same map without that line is mended.
+    void mapOutsideItsCodeSpaceLeftAsWritten_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("array");
+        QTest::newRow("range to FFFFFFFF") << QByteArray("<FFFF0000> <FFFFFFFF> <0041>") << false;
+        QTest::newRow("array at FFFFFFFF") << QByteArray("<FFFFFFFF> <FFFFFFFF> [<0041>]") << false;
+        QTest::newRow("cut array at FFFFFFFF") << QByteArray("<FFFFFFFE> <FFFFFFFF> [<0041> <00") << false;
+        QTest::newRow("range of two widths") << QByteArray("<FFF0> <00010000> <0041>") << false;
+        QTest::newRow("reversed range") << QByteArray("<0010> <0001> <0041>") << false;
+        QTest::newRow("reversed array") << QByteArray("<0010> <000F> [<0041> <0042>]") << false;
+        QTest::newRow("glyph past FFFF") << QByteArray("<00010000> <0041>") << true;
+        QTest::newRow("glyph of one byte") << QByteArray("<41> <0041>") << true;
+    }
+    void mapOutsideItsCodeSpaceLeftAsWritten() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, array);
+        const QByteArray good = "1 beginbfchar\n<0001> <2F08>\nendbfchar\n";
+        const QByteArray bad = array ? "1 beginbfchar\n" + line + "\nendbfchar\n"
+                                     : "2 beginbfrange\n" + line + "\n<0002> <0002> <0042>\nendbfrange\n";
+        const QByteArray mended = pdfWithMap("NoSuchFont-Regular", mapWith(good));
+        QVERIFY(Platform::pdfTextAsDrawn(mended) != mended); // the radical is renamed
+        const QByteArray before = pdfWithMap("NoSuchFont-Regular", mapWith(good + bad));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^PDF text layer left as written")));
+        QCOMPARE(Platform::pdfTextAsDrawn(before), before);
+    }
+
+    // An array line cut before it closes ends where it is cut, and every line after it is read as what it
+    // is: entries, or garbage that opened an array of its own. Every glyph keeps its text.
+    void cutArrayEndsWhereCut() {
+        const QByteArray sections = "3 beginbfrange\n<0000> <0000> <0000>\n"
+                                    "<0001> <0004> [<4E00> <4E8C> <4E09> <56DB> <4E\n"
+                                    "<0005> <0005> <4E94>\nendbfrange\n"
+                                    "3 beginbfrange\n\x01\xa9[\x11U\x02\n<0006> <0006> <516D>\n"
+                                    "<0007> <0008> [<4E03> <516B>]\nendbfrange\n";
+        const QByteArray after =
+            Platform::pdfTextAsDrawn(pdfWithMap("NoSuchFont-Regular", mapWith(sections)));
+        QCOMPARE(misplacedObjects(after), QString());
+        QCOMPARE(textOf(after), QStringLiteral("一二三四五六七八"));
+    }
+
+    // A sheet of every character a CJK font draws up to FFFF (some 41,000): the writer's map of
+    // far more than a hundred ranges, cut and with stale copies, still names every glyph the writer mapped,
+    // on both routes to a PDF.
+    void everyCharacterOfACjkFont_data() {
+        QTest::addColumn<bool>("printer");
+        QTest::newRow("export") << false;
+        QTest::newRow("print to file") << true;
+    }
+    void everyCharacterOfACjkFont() {
+        QFETCH(bool, printer);
+        const QString family = QStringLiteral("Noto Sans CJK SC");
+        const auto [chars, expected] = charactersOf(family);
+        qInfo("%lld characters", qlonglong(chars.size()));
+        QVERIFY(chars.size() > 40000);
+        const SheetDocument doc = sheetOf(chars, 40, family);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
+        if (printer) {
+            Platform::SheetPrintRecorder recorder(dir.path());
+            recorder.setPrinterInstalled(false);
+            recorder.setPrintToFile(pdf);
+            QCOMPARE(Platform::sheetPrint(doc, true), 1);
+        } else {
+            QCOMPARE(Platform::sheetExportPdf(doc, pdf), 1);
+        }
+        const Extracted got = pdftotext(pdf);
+        QCOMPARE(got.errors, QString());
+        const QString wrong = wrongCharacters(expected, withoutSpace(got.text));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.left(2000)));
+    }
+
+    // Qt's own maps and files, mutated: flipped bytes, lines of maps no writer makes spliced in, parts cut
+    // out or doubled. The mend never crashes or runs on and always returns a file; maps that came to name
+    // codes past their code space are left as written (the sanitizer build watches every read).
+    void mutatedFiles() {
+        // The maps as Qt wrote them: a few ranges, and more than a hundred (cut, with stale copies).
+        QList<QByteArray> maps;
+        const QString family = QStringLiteral("Noto Sans CJK SC");
+        for (const QString& chars : {QStringLiteral("部门一车间人民胶八十月身工儿入八冂冖冫几凵刀力abc123"),
+                                     charactersOf(family).first.left(30000)}) {
+            QBuffer raw;
+            QVERIFY(raw.open(QIODevice::WriteOnly));
+            {
+                QPdfWriter writer(&raw);
+                QVERIFY(Platform::paintSheetPages(sheetOf(chars, 40, family), &writer) > 0);
+            }
+            maps << largestMap(raw.data());
+        }
+        QVERIFY(maps.last().count("beginbfrange") > 1);
+        const QList<QByteArray> splices{"<FFFF0000> <FFFFFFFF> <0041>\n",
+                                        "<FFFFFFFF> <FFFFFFFF> [<0041>]\n",
+                                        "<0010> <0001> <0041>\n",
+                                        "<0001> <0100> [<0041>\n",
+                                        "]\n",
+                                        "[\n",
+                                        "1 beginbfrange\n",
+                                        "endbfrange\n",
+                                        "<0000> <FFFF> <FFFF>\n",
+                                        "<0000> <FFFF> [",
+                                        "endcmap\n",
+                                        "<FFFF> <FFFF> <FFFFFFFFFFFF>\n",
+                                        "<00010000> <0041>\n",
+                                        "1 beginbfchar\n",
+                                        "endbfchar\n"};
+        static int refusals = 0;
+        refusals = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.startsWith(QLatin1String("PDF text layer left as written"))) ++refusals;
+            });
+        QRandomGenerator random(66);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray map = maps[round % maps.size()];
+            const bool wholeFile = round % 4 == 3;
+            for (int k = 0, n = 1 + random.bounded(4); k < n; ++k) {
+                const qsizetype at = random.bounded(map.size());
+                switch (random.bounded(4)) {
+                case 0:
+                    map[at] = char(random.bounded(256));
+                    break;
+                case 1: { // at a line's start, where the mend reads entries
+                    const qsizetype line = map.lastIndexOf('\n', at) + 1;
+                    map.insert(line, splices[random.bounded(splices.size())]);
+                    break;
+                }
+                case 2:
+                    map.remove(at, random.bounded(64));
+                    break;
+                default:
+                    map.insert(at, map.mid(at, random.bounded(256)));
+                }
+            }
+            QByteArray pdf = pdfWithMap("NotoSansCJKsc-Regular", map);
+            if (wholeFile)
+                for (int k = 0; k < 3; ++k)
+                    pdf[random.bounded(pdf.size())] = char(random.bounded(256));
+            const QByteArray out = Platform::pdfTextAsDrawn(pdf);
+            QVERIFY(out.startsWith("%PDF-"));
+        }
+        qInstallMessageHandler(previous);
+        qInfo("%d of 300 left as written for a map past its code space", refusals);
+        QVERIFY(refusals > 0);
     }
 
     // A merge taller than a page is cut by the break: its text sits in the text layer of the page that shows

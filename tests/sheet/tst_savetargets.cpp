@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,12 +23,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <mutex>
+#include <poll.h>
 #include <pwd.h>
+#include <set>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -53,8 +58,20 @@ void note(int fd, int flags) {
     struct stat st;
     if (n <= 0 || ::fstat(fd, &st) != 0) return;
     const std::string name(path, size_t(n));
-    if (name.compare(0, folder.size(), folder) == 0 && name.find('/', folder.size()) == std::string::npos)
+    // In the folder, or in a folder made in it for the save.
+    const size_t slash = name.find('/', folder.size());
+    if (name.compare(0, folder.size(), folder) == 0 &&
+        (slash == std::string::npos || name.find('/', slash + 1) == std::string::npos))
         seen.emplace_back(name.substr(folder.size()), unsigned(st.st_mode & 07777));
+}
+
+// A folder made in the watched one, with its mode the instant it exists.
+void noteFolder(int dir, const char* path, int rc) {
+    if (rc != 0) return;
+    const int fd = ::openat(dir, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    note(fd, O_CREAT);
+    ::close(fd);
 }
 
 template <typename F> F next(const char* name) {
@@ -84,6 +101,18 @@ template <typename F> F next(const char* name) {
         creation::note(fd, flags);                                                                           \
         return fd;                                                                                           \
     }
+extern "C" int mkdir(const char* path, mode_t mode) {
+    static const auto real = creation::next<int (*)(const char*, mode_t)>("mkdir");
+    const int rc = real(path, mode);
+    creation::noteFolder(AT_FDCWD, path, rc);
+    return rc;
+}
+extern "C" int mkdirat(int dir, const char* path, mode_t mode) {
+    static const auto real = creation::next<int (*)(int, const char*, mode_t)>("mkdirat");
+    const int rc = real(dir, path, mode);
+    creation::noteFolder(dir, path, rc);
+    return rc;
+}
 MIRT_WATCH_OPEN(open)
 MIRT_WATCH_OPEN(open64)
 MIRT_WATCH_OPENAT(openat)
@@ -291,6 +320,82 @@ int saveAsChild() {
     return 0;
 }
 
+// A few pages: a save that takes a moment, not many.
+const SheetDocument& smallDocument() {
+    static const SheetDocument doc = [] {
+        SheetDocument d;
+        d.setSheetColCount(5);
+        d.setSheetRowCount(199);
+        for (int r = 0; r <= 199; ++r)
+            for (int c = 0; c <= 5; ++c)
+                d.SheetSetText(c, r, QStringLiteral("职工%1-%2").arg(r).arg(c));
+        return d;
+    }();
+    return doc;
+}
+
+// Another user who may write the target's folder too (see main): every name that comes to be there is
+// renamed away at once and replaced by a link to a file outside the folder, or by a FIFO. Each FIFO still
+// unopened by a reader after 20 s is opened by the attacker itself, so that a writer waiting on it is
+// released and the test fails instead of hanging. Says "ready", then "planted NAME" for each name and
+// "rescued" when it had to release one; ends when told "done" (or after two minutes).
+int attackerChild() {
+    const QByteArray folder = QFile::encodeName(qEnvironmentVariable("TST_ATTACK_FOLDER"));
+    const bool fifo = qEnvironmentVariable("TST_ATTACK_MODE") == QLatin1String("fifo");
+    const QByteArray outside = QFile::encodeName(qEnvironmentVariable("TST_ATTACK_OUTSIDE"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.constData(), IN_CREATE) < 0) return 2;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::set<std::string> planted;
+    QElapsedTimer since, total, rescue;
+    total.start();
+    bool rescued = false;
+    while (total.elapsed() < 120000) {
+        struct pollfd fds[2] = {{watch, POLLIN, 0}, {0, POLLIN, 0}};
+        ::poll(fds, 2, 50);
+        if (fds[1].revents) break; // told "done", or the test has gone
+        alignas(struct inotify_event) char buffer[1 << 14];
+        ssize_t n;
+        while ((n = ::read(watch, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                at += sizeof(struct inotify_event) + event->len;
+                const std::string name = event->len ? event->name : "";
+                if (name.empty() || planted.count(name) ||
+                    name.size() > 7 && name.compare(name.size() - 7, 7, ".stolen") == 0)
+                    continue;
+                const std::string path = folder.toStdString() + '/' + name;
+                if (::rename(path.c_str(), (path + ".stolen").c_str()) != 0) continue;
+                const int rc =
+                    fifo ? ::mkfifo(path.c_str(), 0666) : ::symlink(outside.constData(), path.c_str());
+                if (rc != 0) continue;
+                planted.insert(name);
+                if (!since.isValid()) since.start();
+                std::printf("planted %s\n", name.c_str());
+                std::fflush(stdout);
+            }
+        // Every two seconds from then on: an opening wakes who waits to open, reading frees who waits to
+        // write, and closing again ends a read.
+        if (fifo && since.isValid() && since.elapsed() > 20000 && (!rescued || rescue.elapsed() > 2000)) {
+            if (!rescued) {
+                std::printf("rescued\n");
+                std::fflush(stdout);
+            }
+            rescued = true;
+            rescue.start();
+            for (const std::string& name : planted) {
+                const int fd = ::open((folder.toStdString() + '/' + name).c_str(), O_RDWR | O_NONBLOCK);
+                char sink[1 << 16];
+                while (fd >= 0 && ::read(fd, sink, sizeof sink) > 0) {
+                }
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 class tst_savetargets : public QObject {
@@ -307,6 +412,12 @@ private slots:
     void ownerModeAndNames_data();
     void ownerModeAndNames();
     void inPlaceRefused();
+    void inPlaceSwapped_data();
+    void inPlaceSwapped();
+    void anotherUserAtTheTemporaryName_data();
+    void anotherUserAtTheTemporaryName();
+    void stickyFolderLinks_data();
+    void stickyFolderLinks();
     void reasonInWords();
     void workbookRepeatsHeaderRows();
 };
@@ -501,10 +612,13 @@ void tst_savetargets::ownerModeAndNames() {
 
     QCOMPARE(code, 1);
     QCOMPARE(reason, QString());
-    // The temporary file came to be, under the watched openings, readable by its owner alone.
-    QVERIFY2(!created.isEmpty(), "no creation seen");
+    // The temporary file came to be, under the watched openings, readable by its owner alone, in a folder
+    // of the saver's own that nobody else may enter.
+    QVERIFY2(created.size() >= 2, qPrintable(created.join(QLatin1String(", "))));
     for (const QString& line : created)
-        QVERIFY2(line.endsWith(QLatin1String(" 0600")), qPrintable(created.join(QLatin1String(", "))));
+        QVERIFY2(
+            line.endsWith(line.contains(QLatin1Char('/')) ? QLatin1String(" 0600") : QLatin1String(" 0700")),
+            qPrintable(created.join(QLatin1String(", "))));
 
     struct stat st;
     QCOMPARE(::lstat(encoded.constData(), &st), 0);
@@ -565,6 +679,188 @@ void tst_savetargets::inPlaceRefused() {
     QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QStringLiteral("b.cll")}));
 }
 
+// A file with two names (written in place) whose name is given to something else while the save runs: the
+// save is refused saying the file was changed while saving, and nothing put there is opened or written.
+void tst_savetargets::inPlaceSwapped_data() {
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("link to a file outside") << QStringLiteral("link");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("another file of two names") << QStringLiteral("file");
+}
+
+void tst_savetargets::inPlaceSwapped() {
+    QFETCH(QString, swap);
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(QStringLiteral("a.cll"));
+    const QString second = dir.filePath(QStringLiteral("b.cll"));
+    const QString outside = elsewhere.filePath(QStringLiteral("outside"));
+    const QByteArray old("old content"), untouched("not a report");
+    put(path, old);
+    put(outside, untouched);
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    std::unique_ptr<FifoRescue> rescue;
+    int code = 0;
+    {
+        Platform::SaveTarget target(path);
+        QCOMPARE(target.status(), 1);
+        QFile* file = target.file();
+        QVERIFY(file && file->write("new content") == 11);
+        QVERIFY(QFile::remove(path));
+        if (swap == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside, path));
+        } else if (swap == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            rescue = std::make_unique<FifoRescue>(path);
+        } else {
+            QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        code = target.commit();
+    }
+    if (rescue) QVERIFY2(!rescue->finish(), "the save opened the FIFO");
+    QCOMPARE(code, -2);
+    const QString message = Platform::saveFailureMessage(QStringLiteral("保存报表文件失败！错误码="), code);
+    QVERIFY2(message.contains(QStringLiteral("文件在保存时被更换")), qPrintable(message));
+    QCOMPARE(bytesOf(outside), untouched);
+    QCOMPARE(bytesOf(second), old);
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.cll"), QStringLiteral("b.cll")}));
+}
+
+// Another user who may write the target's folder swaps every new name there for a link to a file outside
+// the folder, or plants a FIFO at it, while the administrator saves: the outside file stays as it was byte
+// for byte, nothing waits on the FIFO, and the save either succeeds with the report in its place or is
+// refused with the reason.
+void tst_savetargets::anotherUserAtTheTemporaryName_data() {
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("fifo");
+    for (int w = 0; w < writers().size(); ++w) {
+        QTest::addRow("%s, link", writers().at(w).name) << w << false;
+        QTest::addRow("%s, fifo", writers().at(w).name) << w << true;
+    }
+}
+
+void tst_savetargets::anotherUserAtTheTemporaryName() {
+    QFETCH(int, writer);
+    QFETCH(bool, fifo);
+    const WriterKind& kind = writers().at(writer);
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("the other user is nobody: only the administrator can act as one");
+    QTemporaryDir shared, elsewhere, home;
+    // A folder both may write, not sticky: the other user may rename whatever is in it.
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    QCOMPARE(::chown(QFile::encodeName(home.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QString outside = elsewhere.filePath(QStringLiteral("outside"));
+    const QByteArray untouched("the administrator's own file, not a report\n");
+    put(outside, untouched);
+    const QString name = QStringLiteral("out.") + QLatin1String(kind.suffix);
+    const QString path = shared.filePath(name);
+    const QByteArray old("old content");
+    put(path, old);
+
+    QProcess attacker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_ATTACK_FOLDER"), shared.path());
+    env.insert(QStringLiteral("TST_ATTACK_MODE"), fifo ? QStringLiteral("fifo") : QStringLiteral("link"));
+    env.insert(QStringLiteral("TST_ATTACK_OUTSIDE"), outside);
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    attacker.setProcessEnvironment(env);
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    attacker.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(125);
+    });
+    attacker.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(attacker.waitForStarted(30000), qPrintable(attacker.errorString()));
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("ready\n") && clock.elapsed() < 30000 && attacker.state() == QProcess::Running) {
+        attacker.waitForReadyRead(1000);
+        said += attacker.readAllStandardOutput();
+    }
+    if (!said.contains("ready\n"))
+        QSKIP(qPrintable(QStringLiteral("this program cannot run as nobody: ") +
+                         QString::fromLocal8Bit(attacker.readAllStandardError())));
+
+    const int rc = kind.write(smallDocument(), path);
+    const QString reason = Platform::lastSaveFailure();
+    attacker.write("done\n");
+    attacker.closeWriteChannel();
+    QVERIFY(attacker.waitForFinished(60000));
+    said += attacker.readAllStandardOutput();
+
+    qInfo("%d, %s; the other user: %s", rc, qPrintable(reason), said.simplified().constData());
+    QVERIFY2(said.contains("planted "), "the other user found nothing to swap");
+    QVERIFY2(!said.contains("rescued"), "the save waited on a FIFO the other user planted");
+    QCOMPARE(typeOf(outside), mode_t(S_IFREG));
+    QCOMPARE(bytesOf(outside), untouched);
+    if (rc == 1) {
+        QCOMPARE(reason, QString());
+        QCOMPARE(typeOf(path), mode_t(S_IFREG));
+        QVERIFY(bytesOf(path).startsWith(kind.magic));
+    } else {
+        QVERIFY2(rc == -1 || rc == -2, qPrintable(QString::number(rc)));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(bytesOf(path), old);
+    }
+}
+
+// In a sticky folder everybody may write (like /tmp) a link is followed only when it is the saver's or the
+// folder owner's, as the kernel follows such links; elsewhere every link is followed as before.
+void tst_savetargets::stickyFolderLinks_data() {
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<QString>("linkOwner");
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<int>("code");
+    QTest::newRow("sticky, the saver's own link") << true << "saver"
+                                                  << "saver" << 1;
+    QTest::newRow("sticky, the folder owner's link") << true << "other"
+                                                     << "other" << 1;
+    QTest::newRow("sticky, a third user's link") << true << "other"
+                                                 << "saver" << -1;
+    QTest::newRow("not sticky, another user's link") << false << "other"
+                                                     << "saver" << 1;
+}
+
+void tst_savetargets::stickyFolderLinks() {
+    QFETCH(bool, sticky);
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, folderOwner);
+    QFETCH(int, code);
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const bool other = linkOwner == QLatin1String("other") || folderOwner == QLatin1String("other");
+    if (other && (::geteuid() != 0 || !nobody))
+        QSKIP("only the administrator can give a link or a folder to another user");
+    QTemporaryDir shared, elsewhere;
+    const QByteArray folder = QFile::encodeName(shared.path());
+    QCOMPARE(::chmod(folder.constData(), sticky ? 01777 : 0777), 0);
+    if (folderOwner == QLatin1String("other"))
+        QCOMPARE(::chown(folder.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.cll"));
+    const QByteArray untouched("old content");
+    put(outside, untouched);
+    const QString path = shared.filePath(QStringLiteral("report.cll"));
+    QVERIFY(QFile::link(outside, path));
+    if (linkOwner == QLatin1String("other"))
+        QCOMPARE(::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    QCOMPARE(smallDocument().SheetSaveFile(path), code);
+    QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+    if (code == 1) {
+        QVERIFY(bytesOf(outside).startsWith("{"));
+    } else {
+        QCOMPARE(bytesOf(outside), untouched);
+        const QString message =
+            Platform::saveFailureMessage(QStringLiteral("保存报表文件失败！错误码="), code);
+        QVERIFY2(message.contains(QStringLiteral("符号链接")) && message.contains(path), qPrintable(message));
+    }
+    QCOMPARE(entries(shared.path()), QStringList{QStringLiteral("report.cll")});
+    QCOMPARE(entries(elsewhere.path()), QStringList{QStringLiteral("outside.cll")});
+}
+
 // The windows' second line says why, in words.
 void tst_savetargets::reasonInWords() {
     QTemporaryDir dir;
@@ -610,6 +906,7 @@ void tst_savetargets::workbookRepeatsHeaderRows() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("TST_SAVE_WRITER")) return saveAsChild();
+    if (qEnvironmentVariableIsSet("TST_ATTACK_FOLDER")) return attackerChild();
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_savetargets test;
     QTEST_SET_MAIN_SOURCE_PATH
