@@ -107,18 +107,9 @@ QString valueOf(const QString& sql, const QVariantList& params = {},
 // The salary sheet of March 2004 (period 2004-02-26 to 2004-03-25), shown, with its editor on the first
 // row's salary.
 frmMoneyDetail* openMarch2004Sheet() {
-    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
-    d->setCurrentYear(2004);
-    d->setCurrentMonth(3);
-    d->setStartDate(QStringLiteral("2004-02-26"));
-    d->setEndDate(QStringLiteral("2004-03-25"));
-    d->setYcq(22);
-    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-    d->fnInitForm();
-    d->show();
-    if (!QTest::qWaitForWindowExposed(d)) return nullptr;
+    frmMoneyDetail* d =
+        SalaryFixture::openSalarySheet(2004, 3, QStringLiteral("2004-02-26"), QStringLiteral("2004-03-25"));
+    if (!d) return nullptr;
     auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(0, 7)).center());

@@ -202,30 +202,12 @@ void addValidPerson(int id) {
 }
 
 frmMoneyDetail* openMarch2004Sheet() {
-    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
-    d->setCurrentYear(2004);
-    d->setCurrentMonth(3);
-    d->setStartDate(QStringLiteral("2004-02-26"));
-    d->setEndDate(QStringLiteral("2004-03-25"));
-    d->setYcq(22);
-    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-    d->fnInitForm();
-    d->show();
-    if (!QTest::qWaitForWindowExposed(d)) return nullptr;
-    return d;
+    return SalaryFixture::openSalarySheet(2004, 3, QStringLiteral("2004-02-26"),
+                                          QStringLiteral("2004-03-25"));
 }
 
 void typeSalary(frmMoneyDetail* d, const QString& text) {
-    auto* v = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 7)).center());
-    QLineEdit* box = d->txtValue->txtNumeric();
-    QVERIFY(box->isVisible());
-    box->selectAll();
-    QTest::keyClicks(box, text, {}, 50);
-    QTest::keyClick(box, Qt::Key_Return, {}, 50); // a refused or failed entry is told when it ends
-    QTest::qWait(20);                             // the sheet answers once the typed keys are in
+    SalaryFixture::typeSalary(d, text, 50);
 }
 
 frmPeopleModify* newPersonEditor() {

@@ -34,6 +34,7 @@ using Platform::Connection;
 using Platform::DbError;
 using Platform::MsgBoxRecorder;
 using SalaryFixture::texts;
+using SalaryFixture::typeSalary;
 
 namespace {
 
@@ -128,32 +129,8 @@ void addPeople() {
 
 // The salary sheet of March 2008 as its dialog hands it over.
 frmMoneyDetail* openSheet() {
-    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
-    d->setCurrentYear(2008);
-    d->setCurrentMonth(3);
-    d->setStartDate(QStringLiteral("2008-02-26"));
-    d->setEndDate(QStringLiteral("2008-03-25"));
-    d->setRylx(0);
-    d->setYcq(22);
-    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-    d->fnInitForm();
-    d->show();
-    return d;
-}
-
-// Types `text` into the salary cell of the sheet's first row, over what it holds, and ends the entry with
-// Enter (a refused or failed entry is told when it ends).
-void typeSalary(frmMoneyDetail* d, const QString& text) {
-    auto* v = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 7)).center());
-    QLineEdit* box = d->txtValue->txtNumeric();
-    QVERIFY(box->isVisible());
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-    QTest::qWait(20); // the sheet answers once the typed keys are in
+    return SalaryFixture::openSalarySheet(2008, 3, QStringLiteral("2008-02-26"),
+                                          QStringLiteral("2008-03-25"));
 }
 
 QString storedSalary() {
