@@ -457,9 +457,10 @@ void ConnectionState::commit() {
         wroteNothing = id.isNull();
         if (!wroteNothing) xid = id.toString().toLongLong();
     } catch (const DbError& e) {
-        // Lost before COMMIT: nothing of the transaction is kept. A transaction the server has already
-        // failed answers its COMMIT as it always did.
+        // Lost before COMMIT: nothing of the transaction is kept. Any other failure leaves the transaction
+        // aborted, and its COMMIT would only roll it back: the save fails with the server's reason.
         if (linkLost()) throw lostError(e);
+        throw;
     }
     PGconn* conn = pgConnOf(db());
     const int session = conn ? PQbackendPID(conn) : 0;

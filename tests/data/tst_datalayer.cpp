@@ -185,6 +185,22 @@ private slots:
         QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T WHERE ID = 11")).recordCount(), 1);
         QCOMPARE(held.recordCount(), 3);
 
+        // A statement that failed inside the transaction: on PostgreSQL the transaction is then aborted and
+        // its COMMIT would only roll back, so the commit fails and nothing is kept; SQLite keeps going.
+        {
+            Transaction t(db.info());
+            t.execute(QStringLiteral("INSERT INTO T VALUES (12, 'z', NULL, NULL)"));
+            QVERIFY_THROWS_EXCEPTION(DbError,
+                                     t.execute(QStringLiteral("INSERT INTO T VALUES (12, 'z', NULL, NULL)")));
+            if (kind == DbPostgres)
+                QVERIFY_THROWS_EXCEPTION(DbError, t.commit());
+            else
+                MIRT_NOTHROW(t.commit());
+        }
+        QCOMPARE(shared.query(QStringLiteral("SELECT * FROM T WHERE ID = 12")).recordCount(),
+                 kind == DbPostgres ? 0 : 1);
+        shared.execute(QStringLiteral("DELETE FROM T WHERE ID = 12"));
+
         // A transaction on the shared connection itself.
         shared.beginTransaction();
         shared.execute(QStringLiteral("DELETE FROM T"));
