@@ -365,15 +365,18 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb, bool blnShowFai
     if (!frm) return false;
     const QString name = fnFormName(frm);
     const QList<RightFunction> functions = fnRegisterList(frm, tlb);
-    // Written only where the catalogue differs: leaving a window as it was recorded writes nothing.
-    try {
-        if (isRegistered(name, functions)) return true;
-    } catch (const Platform::DbError& e) {
+    const auto failed = [blnShowFailure](const Platform::DbError& e) {
         if (blnShowFailure)
             Platform::msgBox(
                 Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
                 Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
+    };
+    // Written only where the catalogue differs: leaving a window as it was recorded writes nothing.
+    try {
+        if (isRegistered(name, functions)) return true;
+    } catch (const Platform::DbError& e) {
+        return failed(e);
     }
     // Registering is idempotent. On PostgreSQL two copies registering the same new window at once both
     // find no row; the later insert is refused as a duplicate once the first commits, and the second try
@@ -390,11 +393,7 @@ bool fnRegisterModule(QWidget* frm, Platform::KeyedToolBar* tlb, bool blnShowFai
         } catch (const Platform::DbError& e) {
             if (began) cnnMain.rollback();
             if (e.isDuplicate() && attempt == 1) continue;
-            if (!blnShowFailure) return false;
-            Platform::msgBox(
-                Platform::withReason(QStringLiteral("数据保存失败，请检验数据并重试"), e.description()),
-                Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
-            return false;
+            return failed(e);
         }
     }
 }

@@ -416,27 +416,28 @@ int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) 
         }
     }
     inTransaction = true;
+    const auto rollBack = [this] {
+        inTransaction = false;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+    };
     int affected = 0;
     try {
         affected = writeOnce(sql, params);
     } catch (const DbError& e) {
-        inTransaction = false;
         // No COMMIT was sent: the server keeps nothing of it.
-        if (linkLost()) throw lostError(e);
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("ROLLBACK"));
-        q.finish();
+        if (linkLost()) {
+            inTransaction = false;
+            throw lostError(e);
+        }
+        rollBack();
         throw;
     }
     try {
         commit();
     } catch (const DbError&) {
-        if (inTransaction) {
-            inTransaction = false;
-            QSqlQuery q(db());
-            q.exec(QStringLiteral("ROLLBACK"));
-            q.finish();
-        }
+        if (inTransaction) rollBack();
         throw;
     }
     return affected;
