@@ -1,4 +1,5 @@
 #include "PeopleFixture.h"
+#include "WindowDriving.h"
 #include "salary/frmBxqkDetail.h"
 #include "salary/frmMoneyStructDetail.h"
 #include "salary/frmMoneyStructSort.h"
@@ -34,30 +35,9 @@ using RightsFixture::rows;
 
 namespace {
 
-template <class T> T* shown() {
-    T* w = Platform::form<T>();
-    w->show();
-    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
-}
-
-// The clerk clicks into a box, selects what it holds and types.
-void typeInto(QWidget* box, const QString& text) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(box);
-    QTest::mouseClick(area ? area->viewport() : box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, text);
-}
-
-// The clerk clicks a button, or a toolbar button, of the window by its name.
-void press(QWidget* w, const QString& name) {
-    QWidget* target = w->findChild<QAbstractButton*>(name);
-    if (!target)
-        if (QAction* action = w->findChild<QAction*>(name))
-            for (QToolBar* bar : w->findChildren<QToolBar*>())
-                if ((target = bar->widgetForAction(action))) break;
-    QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(target, Qt::LeftButton);
-}
+using TestSupport::press;
+using TestSupport::shown;
+using TestSupport::typeInto;
 
 // Every write to the table fails as it runs: on PostgreSQL the server ends the writing session (the link is
 // lost in the middle of the save); on SQLite another program holds the file for writing.

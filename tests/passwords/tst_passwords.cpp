@@ -2,6 +2,7 @@
 // changed; boxes with a length limit refuse what would not fit instead of keeping a part of it.
 #include "RightsFixture.h"
 #include "TestSupport.h"
+#include "WindowDriving.h"
 #include "shell/RegistryAccess.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmLogin.h"
@@ -192,14 +193,7 @@ bool logIn(const QString& code, const QString& password) {
 
 } // namespace
 
-namespace {
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
-} // namespace
+using TestSupport::texts;
 
 class tst_passwords : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "PeopleFixture.h"
+#include "WindowDriving.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmRetire.h"
 #include "personnel/frmTurnInfo.h"
@@ -51,30 +52,9 @@ QString deletedText(const QString& record) {
     return record + QStringLiteral("已被其他操作员删除，您所做的更改未保存！");
 }
 
-template <class T> T* shown() {
-    T* w = Platform::form<T>();
-    w->show();
-    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
-}
-
-// The clerk clicks into a box, selects what it holds and types.
-void typeInto(QWidget* box, const QString& text) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(box);
-    QTest::mouseClick(area ? area->viewport() : box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, text);
-}
-
-// The clerk clicks a button, or a toolbar button, of the window by its name.
-void press(QWidget* w, const QString& name) {
-    QWidget* target = w->findChild<QAbstractButton*>(name);
-    if (!target)
-        if (QAction* action = w->findChild<QAction*>(name))
-            for (QToolBar* bar : w->findChildren<QToolBar*>())
-                if ((target = bar->widgetForAction(action))) break;
-    QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(target, Qt::LeftButton);
-}
+using TestSupport::press;
+using TestSupport::shown;
+using TestSupport::typeInto;
 
 QString textOf(QWidget* box) {
     if (auto* edit = qobject_cast<QLineEdit*>(box)) return edit->text();

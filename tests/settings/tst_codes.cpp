@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "settings/frmCodes.h"
 #include "settings/frmCodesDetails.h"
 #include "shell/frmFrame.h"
@@ -96,13 +97,6 @@ QStringList stored(int type) {
         {type});
 }
 
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
-
 void fill(frmCodesDetails* d, const QString& name, const QString& py = {}, const QString& wb = {},
           const QString& other = {}) {
     d->txtCodeName->setText(name);
@@ -115,6 +109,8 @@ QStringList fields(frmCodesDetails* d) {
     return {d->txtCodeName->text(), d->txtPYCode->text(), d->txtWBCode->text(), d->txtOtherCode->text()};
 }
 } // namespace
+
+using TestSupport::texts;
 
 class tst_codes : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "settings/frmCompanyInfo.h"
 #include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
@@ -55,13 +56,6 @@ QStringList companyRow() {
     return rows(QStringLiteral("SELECT * FROM COMPANYINFO"));
 }
 
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
-
 // What each dialog shows, as one text.
 QString shown(QWidget* dlg) {
     if (auto* c = qobject_cast<frmCompanyInfo*>(dlg)) {
@@ -91,6 +85,8 @@ void edit(QWidget* dlg) {
     }
 }
 } // namespace
+
+using TestSupport::texts;
 
 class tst_enterprise : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // Shared by the salary-area tests: the delivered database as the shared connection (RightsFixture) and
 // message texts.
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
 
@@ -16,12 +17,7 @@
 
 namespace SalaryFixture {
 
-inline QStringList texts(const Platform::MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
+using TestSupport::texts;
 
 // The salary sheet of a month (period `start`..`end`, 22 days to attend) as its dialog hands it over, shown.
 inline MirtManage::frmMoneyDetail* openSalarySheet(int year, int month, const QString& start,

@@ -2,6 +2,7 @@
 // input: keys and clicks sent to the real windows, then what the database holds or the dialog handed on.
 #include "PeopleFixture.h"
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "personnel/frmDateTotal.h"
 #include "personnel/frmRetire.h"
 #include "salary/frmMoney.h"
@@ -82,13 +83,6 @@ void tabInto(QWidget* w) {
         before = before->previousInFocusChain();
     before->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(before, Qt::Key_Tab);
-}
-
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
 }
 
 QString refusal(const QString& shown, int low, int high) {
@@ -189,6 +183,8 @@ private:
 };
 
 } // namespace
+
+using TestSupport::texts;
 
 class tst_boxkeys : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // box refuses them, and the guards while their boxes are taken down.
 #include "PeopleFixture.h"
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "personnel/frmPeopleModify.h"
 #include "shell/frmUser.h"
 #include "shell/frmUserDetail.h"
@@ -70,14 +71,9 @@ void dropText(QWidget* box, const QString& text) {
     QCoreApplication::sendEvent(box, &drop);
 }
 
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
-
 } // namespace
+
+using TestSupport::texts;
 
 class tst_boxrefusals : public QObject {
     Q_OBJECT

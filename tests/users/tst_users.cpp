@@ -1,4 +1,5 @@
 #include "RightsFixture.h"
+#include "WindowDriving.h"
 #include "shell/frmUser.h"
 #include "shell/frmUserDetail.h"
 #include "shell/frmUserGroup.h"
@@ -94,13 +95,6 @@ void fillOperator(frmUserDetail* d, const QString& code, const QString& name, co
     type(d->txtPassAgain, again);
 }
 
-QStringList texts(const MsgBoxRecorder& rec) {
-    QStringList out;
-    for (const Platform::MsgRecord& m : rec.messages())
-        out << m.text;
-    return out;
-}
-
 void setField(QWidget* field, const QString& text) {
     if (auto* line = qobject_cast<QLineEdit*>(field))
         line->setText(text);
@@ -113,6 +107,8 @@ QString fieldText(QWidget* field) {
     return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
 }
 } // namespace
+
+using TestSupport::texts;
 
 class tst_users : public QObject {
     Q_OBJECT
