@@ -83,12 +83,16 @@ QString proposedPdf(const QString& pdfFile) {
     return pdfFile.isEmpty() ? QDir(rememberedFolder()).filePath(QStringLiteral("report.pdf")) : pdfFile;
 }
 
+// Without any printer, printing goes to a PDF file: the one proposed.
+void proposePdfWithoutPrinter(QPrinter& printer, const QString& pdfFile) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(proposedPdf(pdfFile));
+}
+
 int printWithDialog(const SheetDocument& doc, QWidget* parent, const QString& pdfFile) {
     QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(proposedPdf(pdfFile));
-    }
+    proposePdfWithoutPrinter(printer, pdfFile);
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     const int count = qMax(1, int(sheetPages(doc).size()));
     QPrintDialog dialog(&printer, dialogParent(parent));
@@ -148,11 +152,7 @@ int SheetPrintRecorder::record(const SheetDocument& doc, SheetPrintRecord::Kind 
 int sheetPreview(const SheetDocument& doc, QWidget* parent, const QString& pdfFile) {
     if (activeRecorder) return activeRecorder->record(doc, SheetPrintRecord::Preview, proposedPdf(pdfFile));
     QPrinter printer(QPrinter::HighResolution);
-    // As the print button: without a printer the preview's print goes to the proposed PDF file.
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(proposedPdf(pdfFile));
-    }
+    proposePdfWithoutPrinter(printer, pdfFile); // as the print button
     printer.setPageLayout(sheetPageLayout(doc.pageSetup()));
     QPrintPreviewDialog dialog(&printer, dialogParent(parent));
     int printed = 1;
