@@ -169,6 +169,10 @@ void setConnectionNote(ConnectionNote note) {
     connectionNote() = std::move(note);
 }
 
+void tellNote(const QString& text) {
+    if (connectionNote()) connectionNote()(text);
+}
+
 QString ConnectionInfo::host() const {
     int colon = server.lastIndexOf(QLatin1Char(':'));
     return colon > 0 ? server.left(colon).trimmed() : server.trimmed();
@@ -453,10 +457,18 @@ void ConnectionState::commit() {
     // a new link asks about when the answer is lost.
     qint64 xid = -1;
     bool wroteNothing = false;
+    QString serverLife;
     try {
-        const QVariant id = ownValue(db(), QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text"));
-        wroteNothing = id.isNull();
-        if (!wroteNothing) xid = id.toString().toLongLong();
+        QSqlQuery q = prepared(db(),
+                               QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, "
+                                              "pg_postmaster_start_time()::text"),
+                               {}, DbPostgres, false);
+        if (q.next()) {
+            wroteNothing = q.value(0).isNull();
+            if (!wroteNothing) xid = q.value(0).toString().toLongLong();
+            serverLife = q.value(1).toString();
+        }
+        q.finish();
     } catch (const DbError& e) {
         // Lost before COMMIT: nothing of the transaction is kept. Any other failure leaves the transaction
         // aborted, and its COMMIT would only roll it back: the save fails with the server's reason.
@@ -480,17 +492,49 @@ void ConnectionState::commit() {
         return;
     }
     if (xid < 0) throw lost;
-    if (!learnCommitted(xid, session, lost)) throw lost;
-    if (connectionNote()) connectionNote()(kRestoredNote);
+    if (!learnCommitted(xid, serverLife, session, lost)) throw lost;
+    tellNote(kRestoredNote);
+}
+
+namespace {
+// The status the server gives the transaction xid, asked only of the server life that handed it out.
+// Empty when that life has ended (a restart since) or the id is too old to tell.
+QString xactStatus(const QSqlDatabase& db, qint64 xid, const QString& serverLife) {
+    QSqlQuery q = prepared(db,
+                           QStringLiteral("SELECT pg_postmaster_start_time()::text, pg_xact_status(?::xid8)"),
+                           {QString::number(xid)}, DbPostgres, false);
+    QString status;
+    if (q.next() && q.value(0).toString() == serverLife) status = q.value(1).toString();
+    q.finish();
+    return status;
+}
+} // namespace
+
+Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
+    if (info.kind != DbPostgres || !unknown.isOutcomeUnknown() || unknown.pendingXid() < 0 ||
+        unknown.serverLife().isEmpty())
+        return Outcome::Unknown;
+    Connection conn;
+    conn.open(info);
+    QString status;
+    try {
+        status = xactStatus(conn.database(), unknown.pendingXid(), unknown.serverLife());
+    } catch (const DbError& e) {
+        throw DbError(e.number(), QStringLiteral("无法查明上次保存的结果\n") + firstLine(e.description()));
+    }
+    if (status == QLatin1String("committed")) return Outcome::Stored;
+    if (status == QLatin1String("aborted")) return Outcome::NotStored;
+    return Outcome::Unknown;
 }
 
 // Asks a new link whether the transaction `xid` of the dropped session committed. Throws
 // DbError::OutcomeUnknown when that cannot be learned.
-bool ConnectionState::learnCommitted(qint64 xid, int session, const DbError& lost) {
+bool ConnectionState::learnCommitted(qint64 xid, const QString& serverLife, int session, const DbError& lost) {
     const QString reason = lost.description().section(QLatin1Char('\n'), 1).trimmed();
     const auto unknown = [&](const QString& why) {
-        return DbError(DbError::OutcomeUnknown,
-                       kOutcomeUnknown + QLatin1Char('\n') + (why.isEmpty() ? reason : why));
+        DbError error(DbError::OutcomeUnknown,
+                      kOutcomeUnknown + QLatin1Char('\n') + (why.isEmpty() ? reason : why));
+        return error.pending(xid, serverLife);
     };
     try {
         reopen();
@@ -503,14 +547,14 @@ bool ConnectionState::learnCommitted(qint64 xid, int session, const DbError& los
     for (;;) {
         QString status;
         try {
-            status = ownValue(db(), QStringLiteral("SELECT pg_xact_status(?::xid8)"), {QString::number(xid)})
-                         .toString();
+            status = xactStatus(db(), xid, serverLife);
         } catch (const DbError& e) {
             throw unknown(firstLine(e.description()));
         }
         if (status == QLatin1String("committed")) return true;
         if (status == QLatin1String("aborted")) return false;
-        // No status: the id is too old for the server to tell.
+        // No status: the server restarted since (the id may now be another transaction's), or the id is
+        // too old for the server to tell.
         if (status != QLatin1String("in progress") || waited.elapsed() > kOutcomeWaitMs) throw unknown({});
         if (!ended && waited.elapsed() >= kEndOldSessionAfterMs) {
             ended = true;

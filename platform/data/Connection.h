@@ -1,4 +1,5 @@
 #pragma once
+#include "DbError.h"
 #include "Recordset.h"
 #include "platform_export.h"
 #include <QSqlDatabase>
@@ -118,13 +119,23 @@ private:
 // a fresh one.
 PLATFORM_EXPORT void closeKeptConnections();
 
-// What a clerk is told when the link dropped while a write or its COMMIT was under way and a new link
-// showed the work was kept: the data layer says it through this hook, which the program's window layer
-// installs, and then answers as the write succeeded. No hook, no note.
+// What a clerk is told by the data layer itself (the link dropped while a COMMIT was under way and a new
+// link showed the work was kept; what became of an earlier save): said through this hook, which the
+// window layer installs and which never shows a box from inside the work. No hook, no note.
 using ConnectionNote = std::function<void(const QString& text)>;
 PLATFORM_EXPORT void setConnectionNote(ConnectionNote note);
+// Hands a note to the installed hook (nothing without one).
+PLATFORM_EXPORT void tellNote(const QString& text);
 PLATFORM_EXPORT extern const QString kRestoredNote;
 // The first line of a DbError::OutcomeUnknown description.
 PLATFORM_EXPORT extern const QString kOutcomeUnknown;
+
+// What became of a save whose outcome was unknown, asked again once the server answers.
+enum class Outcome { Stored, NotStored, Unknown };
+// Asks the server about the transaction an OutcomeUnknown error names. The answer is trusted only from
+// the server life that handed its id out: after a restart the id may belong to another transaction, and
+// the outcome stays Unknown (a window then reads the rows it wrote). Any other error, SQLite, or an error
+// naming no transaction: Unknown. Throws DbError when the server cannot be reached.
+PLATFORM_EXPORT Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown);
 
 } // namespace Platform

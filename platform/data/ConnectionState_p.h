@@ -40,7 +40,7 @@ struct ConnectionState {
 private:
     int writeOnce(const QString& sql, const QVariantList& params);
     int writeAlone(const QString& sql, const QVariantList& params);
-    bool learnCommitted(qint64 xid, int backendPid, const DbError& lost);
+    bool learnCommitted(qint64 xid, const QString& serverLife, int backendPid, const DbError& lost);
     void revive();
     void reopen();
     bool linkDown();

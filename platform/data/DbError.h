@@ -36,7 +36,19 @@ public:
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 
+    // For an OutcomeUnknown error: the transaction's id and the server's life (its start time) it was
+    // handed out in, so that the outcome can be asked again later (Platform::askOutcome). Empty otherwise.
+    qint64 pendingXid() const { return m_xid; }
+    QString serverLife() const { return m_serverLife; }
+    DbError& pending(qint64 xid, const QString& serverLife) {
+        m_xid = xid;
+        m_serverLife = serverLife;
+        return *this;
+    }
+
 private:
+    qint64 m_xid = -1;
+    QString m_serverLife;
     int m_number;
     QString m_description;
     QByteArray m_what;

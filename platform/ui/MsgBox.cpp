@@ -9,23 +9,64 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 
 namespace Platform {
+
+const QString kMsgTitle = QStringLiteral("提示信息");
 
 namespace {
 MsgBoxRecorder* activeRecorder = nullptr;
 
-// The data layer's note that a save whose answer the dropped link took was kept shows as a box.
-[[maybe_unused]] const bool connectionNoteShown = [] {
-    setConnectionNote([](const QString& text) {
-        // A save on a worker thread has no window to tell.
-        if (QCoreApplication::instance() &&
-            QThread::currentThread() == QCoreApplication::instance()->thread())
-            msgBox(text, MsgOkOnly, MsgInformation);
+QStringList waitingNotes;
+int noteHolds = 0;
+bool idleShowPlanned = false;
+
+bool onProgramThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The waiting notes go alone once the event loop is back and no entry holds them.
+void planIdleShow() {
+    if (idleShowPlanned || waitingNotes.isEmpty() || noteHolds > 0) return;
+    idleShowPlanned = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        idleShowPlanned = false;
+        if (noteHolds == 0) showNotes();
     });
+}
+
+// The data layer's note that a save whose answer the dropped link took was kept waits for a box.
+[[maybe_unused]] const bool connectionNoteShown = [] {
+    setConnectionNote([](const QString& text) { addNote(text); });
     return true;
 }();
+
+// A box whose Esc and close button answer nothing.
+class FirmBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool firm = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (firm && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (firm) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 
 int defaultAnswer(int buttons) {
     switch (buttons) {
@@ -69,12 +110,42 @@ int MsgBoxRecorder::take(const MsgRecord& record) {
     return m_answers.isEmpty() ? defaultAnswer(record.buttons) : m_answers.takeFirst();
 }
 
-int msgBox(const QString& text, int buttons, int icon, const QString& title) {
-    if (activeRecorder) return activeRecorder->take({text, buttons, icon, title});
+void addNote(const QString& text) {
+    // A save on a worker thread has no window to tell.
+    if (!onProgramThread() || text.isEmpty()) return;
+    if (!waitingNotes.contains(text)) waitingNotes << text;
+    planIdleShow();
+}
 
-    QMessageBox box(QApplication::activeWindow());
+void showNotes() {
+    if (waitingNotes.isEmpty()) return;
+    const QString text = waitingNotes.join(QLatin1Char('\n'));
+    waitingNotes.clear();
+    msgBox(text, MsgOkOnly, MsgInformation);
+}
+
+NoteHold::NoteHold() {
+    ++noteHolds;
+}
+
+NoteHold::~NoteHold() {
+    if (--noteHolds == 0 && onProgramThread()) planIdleShow();
+}
+
+int showBox(const QString& message, int buttons, int icon, const QString& title, bool keepsInput) {
+    // The notes waiting go first, in the same box.
+    QString text = message;
+    if (!waitingNotes.isEmpty() && onProgramThread()) {
+        text = waitingNotes.join(QLatin1Char('\n')) + QLatin1Char('\n') + message;
+        waitingNotes.clear();
+    }
+    if (activeRecorder) return activeRecorder->take({text, buttons, icon, title, keepsInput});
+
+    FirmBox box(QApplication::activeWindow());
+    box.firm = keepsInput;
+    if (keepsInput) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     box.setText(text);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setWindowTitle(title.isEmpty() ? kMsgTitle : title);
     switch (icon) {
     case MsgCritical:
         box.setIcon(QMessageBox::Critical);
@@ -134,6 +205,14 @@ int msgBox(const QString& text, int buttons, int icon, const QString& title) {
     return buttons == MsgYesNo ? MsgNo : (buttons == MsgOkOnly ? MsgOk : MsgCancel);
 }
 
+int msgBox(const QString& text, int buttons, int icon, const QString& title) {
+    return showBox(text, buttons, icon, title, false);
+}
+
+int msgBoxKeepingInput(const QString& text, int buttons, int icon, const QString& title) {
+    return showBox(text, buttons, icon, title, true);
+}
+
 QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     if (activeRecorder) {
         activeRecorder->m_inputs << MsgRecord{prompt, MsgOkCancel, MsgNoIcon, title};
@@ -141,7 +220,7 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     QInputDialog box(QApplication::activeWindow());
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setWindowTitle(title.isEmpty() ? kMsgTitle : title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
     box.setOkButtonText(QStringLiteral("确定"));

@@ -23,6 +23,30 @@ enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore
 PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int icon = MsgNoIcon,
                            const QString& title = QString());
 
+// The same for a question that guards unsaved input ("数据已修改,是否保存退出?"): Esc and the box's close
+// button do nothing, so only a button the clerk chose answers it.
+PLATFORM_EXPORT int msgBoxKeepingInput(const QString& text, int buttons = MsgYesNo, int icon = MsgQuestion,
+                                       const QString& title = QString());
+
+// The title of every box whose caller names none.
+PLATFORM_EXPORT extern const QString kMsgTitle;
+
+// A note from below the windows (a lost answer found kept, what became of an earlier save) is never shown
+// from inside the work that raised it: it waits and goes as the first line of the next message box, or
+// alone once the program is idle again and no NoteHold is alive. Notes from another thread are dropped.
+PLATFORM_EXPORT void addNote(const QString& text);
+// Shows the waiting notes alone, now (nothing when none wait).
+PLATFORM_EXPORT void showNotes();
+// While alive (a cell entry under way), waiting notes are not shown alone: the entry's own message, or
+// the idle show after the last hold ends, carries them.
+class PLATFORM_EXPORT NoteHold {
+public:
+    NoteHold();
+    ~NoteHold();
+    NoteHold(const NoteHold&) = delete;
+    NoteHold& operator=(const NoteHold&) = delete;
+};
+
 // Asks for one line of text: the prompt above a box holding defaultText, OK and Cancel. Returns the text
 // as typed on OK, an empty text on Cancel.
 PLATFORM_EXPORT QString inputBox(const QString& prompt, const QString& title = QString(),
@@ -39,6 +63,7 @@ struct MsgRecord {
     int buttons;
     int icon;
     QString title;
+    bool keepsInput = false; // asked by msgBoxKeepingInput: Esc does not answer it
 };
 
 // For tests: while alive, message boxes are recorded instead of shown; each one takes the next
@@ -61,7 +86,7 @@ public:
     void clear() { m_messages.clear(); }
 
 private:
-    friend int msgBox(const QString&, int, int, const QString&);
+    friend int showBox(const QString&, int, int, const QString&, bool);
     friend QString inputBox(const QString&, const QString&, const QString&);
     int take(const MsgRecord& record);
     QList<MsgRecord> m_messages;
