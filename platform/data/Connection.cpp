@@ -500,9 +500,9 @@ namespace {
 // The status the server gives the transaction xid, asked only of the server life that handed it out.
 // Empty when that life has ended (a restart since) or the id is too old to tell.
 QString xactStatus(const QSqlDatabase& db, qint64 xid, const QString& serverLife) {
-    QSqlQuery q = prepared(db,
-                           QStringLiteral("SELECT pg_postmaster_start_time()::text, pg_xact_status(?::xid8)"),
-                           {QString::number(xid)}, DbPostgres, false);
+    QSqlQuery q =
+        prepared(db, QStringLiteral("SELECT pg_postmaster_start_time()::text, pg_xact_status(?::xid8)"),
+                 {QString::number(xid)}, DbPostgres, false);
     QString status;
     if (q.next() && q.value(0).toString() == serverLife) status = q.value(1).toString();
     q.finish();
@@ -529,7 +529,8 @@ Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
 
 // Asks a new link whether the transaction `xid` of the dropped session committed. Throws
 // DbError::OutcomeUnknown when that cannot be learned.
-bool ConnectionState::learnCommitted(qint64 xid, const QString& serverLife, int session, const DbError& lost) {
+bool ConnectionState::learnCommitted(qint64 xid, const QString& serverLife, int session,
+                                     const DbError& lost) {
     const QString reason = lost.description().section(QLatin1Char('\n'), 1).trimmed();
     const auto unknown = [&](const QString& why) {
         DbError error(DbError::OutcomeUnknown,

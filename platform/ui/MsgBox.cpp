@@ -3,14 +3,14 @@
 #include "data/Connection.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
 
