@@ -290,10 +290,55 @@ void frmRight::requireGrantsUnchanged() {
         throw Platform::LoadedRow::changedError(m_group.recordName(), {QStringLiteral("权限")});
 }
 
+QStringList frmRight::markedKeys() const {
+    QStringList keys;
+    for (QTreeWidgetItem* item : m_nodes)
+        if (nodePicture(item) == picGranted && nodeKey(item).startsWith(kFunctionPrefix))
+            keys << nodeKey(item);
+    keys.sort();
+    return keys;
+}
+
+bool frmRight::fnSettle() {
+    if (!m_unsettled.pending()) return true;
+    try {
+        // Judged by the grants that save added and took away: another clerk's later change of other
+        // grants does not hide it.
+        m_earlierStored = m_unsettled.settle(strConnection, [this] {
+            const QStringList now = grantsOf(cnnMain, m_writtenGroup);
+            if (m_writtenGrants == m_writtenBase) return now == m_writtenGrants;
+            for (const QString& g : std::as_const(m_writtenGrants))
+                if (!m_writtenBase.contains(g) && !now.contains(g)) return false;
+            for (const QString& g : std::as_const(m_writtenBase))
+                if (!m_writtenGrants.contains(g) && now.contains(g)) return false;
+            return true;
+        }) == Platform::Outcome::Stored;
+    } catch (const Platform::DbError& e) {
+        Platform::msgBox(Platform::withReason(QStringLiteral("保存权限失败，失败原因："), e.description()),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+        return false;
+    }
+    // Stored over the grants still shown: what it wrote is what the group holds of the clerk's own.
+    if (m_earlierStored && m_grantsGroup == m_writtenGroup && m_loadedGrants == m_writtenBase)
+        m_loadedGrants = m_writtenGrants;
+    return true;
+}
+
 bool frmRight::fnSaveRight() {
     if (m_shownGroup < 0) return false;
+    if (!fnSettle()) return false;
     if (!fnCheckOperator()) return false;
+    const QStringList marks = markedKeys();
+    // Pressed again unchanged over the clerk's own stored save: nothing more to store.
+    if (m_earlierStored && m_shownGroup == m_writtenGroup && marks == m_writtenMarks &&
+        m_loadedGrants == m_writtenGrants) {
+        m_earlierStored = false;
+        Toolbar2->setButtonEnabled(QStringLiteral("Save"), false);
+        m_changed = false;
+        return true;
+    }
     bool began = false;
+    QStringList written;
     try {
         cnnMain.beginTransaction();
         began = true;
@@ -309,11 +354,19 @@ bool frmRight::fnSaveRight() {
                                "VALUES(?,1,1,?,?)"),
                 {m_shownGroup, moduleId, funcCode});
         }
-        const QStringList written = grantsOf(cnnMain, m_shownGroup);
+        written = grantsOf(cnnMain, m_shownGroup);
         cnnMain.commit();
         m_loadedGrants = written;
+        m_earlierStored = false;
     } catch (const Platform::DbError& e) {
         if (began) cnnMain.rollback();
+        if (m_unsettled.keep(e)) {
+            m_writtenGroup = m_shownGroup;
+            m_writtenBase = m_loadedGrants;
+            m_writtenGrants = written;
+            m_writtenMarks = marks;
+            m_earlierStored = false;
+        }
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else

@@ -2,6 +2,7 @@
 // The rights editor: operator groups on the left, the catalogue of windows and buttons on the right;
 // the marked buttons are the shown group's grants. Operator 1 only.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QHash>
@@ -68,12 +69,26 @@ private:
     // Inside the save's transaction: throws DbError(Changed) when the shown group is gone or its grants
     // are no longer those shown.
     void requireGrantsUnchanged();
+    // The keys of the marked buttons, sorted.
+    QStringList markedKeys() const;
+    // Settles a save whose outcome was unknown before the next one; false when the server cannot tell yet
+    // (the clerk was told).
+    bool fnSettle();
 
     // The shown group's row and grants as they were read for the marks: a save replaces only these.
     Platform::LoadedRow m_group;
     QString m_shownName; // the group's name as the list shows it
     QStringList m_loadedGrants;
     int m_grantsGroup = -1; // the group they belong to; -1 when they could not be read
+
+    // A save whose outcome was unknown: its group, the grants it replaced and wrote, and the marks it saved.
+    // Settled stored, the grants it wrote are the base of the next save of that group.
+    Platform::UnsettledSave m_unsettled;
+    int m_writtenGroup = -1;
+    QStringList m_writtenBase;
+    QStringList m_writtenGrants;
+    QStringList m_writtenMarks;
+    bool m_earlierStored = false;
 
     QList<QTreeWidgetItem*> m_nodes;
     QHash<QString, QTreeWidgetItem*> m_nodeByKey;

@@ -129,17 +129,20 @@ void frmUser::fnInitForm() {
     GridDetail->ColAlignment(3, 1);
 }
 
-void frmUser::fnFillGroup() {
+bool frmUser::fnFillGroup(const QString& strKeep) {
     try {
         fnFillGroupList(lvwUserGroup, kKeyPrefix);
-        if (lvwUserGroup->topLevelItemCount() > 0) {
-            QTreeWidgetItem* first = lvwUserGroup->topLevelItem(0);
-            lvwUserGroup->setCurrentItem(first);
-            fnFillUser(fnGetGroupId(itemKey(first)));
+        QTreeWidgetItem* item = groupItem(strKeep);
+        if (!item) item = lvwUserGroup->topLevelItem(0);
+        if (item) {
+            lvwUserGroup->setCurrentItem(item);
+            fnFillUser(fnGetGroupId(itemKey(item)));
         }
+        return true;
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
                Platform::MsgExclamation);
+        return false;
     }
 }
 
@@ -164,7 +167,39 @@ void frmUser::fnFillUser(const QString& strGroupKey) {
 
 void frmUser::lvwUserGroup_ItemClick(QTreeWidgetItem* item) {
     if (!item || itemKey(item).isEmpty()) return;
-    fnFillUser(fnGetGroupId(itemKey(item)));
+    const QString key = itemKey(item);
+    QString storedTarget;
+    fnSettle(storedTarget);
+    // A settled delete read the list again: the clicked group, where it is still there.
+    if (!storedTarget.isEmpty() && !groupItem(key)) return;
+    fnFillUser(fnGetGroupId(key));
+}
+
+void frmUser::fnShowStoredUsers() {
+    const QTreeWidgetItem* group = selectedGroup();
+    fnFillUser(group ? fnGetGroupId(itemKey(group)) : QString());
+}
+
+void frmUser::keepUnsettled(const Platform::DbError& e, const QString& target, std::function<bool()> stored) {
+    if (!m_unsettled.keep(e)) return;
+    m_unsettledTarget = target;
+    m_unsettledStored = std::move(stored);
+}
+
+bool frmUser::fnSettle(QString& storedTarget) {
+    storedTarget.clear();
+    if (!m_unsettled.pending()) return true;
+    try {
+        if (m_unsettled.settle(strConnection, m_unsettledStored) == Platform::Outcome::NotStored)
+            return true; // the lists show what is stored
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
+               Platform::MsgExclamation);
+        return false;
+    }
+    storedTarget = m_unsettledTarget;
+    // The lists as stored, the selected group kept where it is still there.
+    return fnFillGroup(itemKey(selectedGroup()));
 }
 
 void frmUser::GridDetail_DblClick(const QString& strKey) {
@@ -212,14 +247,36 @@ void frmUser::fnRefreshUser(const QStringList& vntValues, bool blnNew) {
 // --- commands ---
 
 void frmUser::fnClickToolBar(const QString& strButtonKey) {
+    if (strButtonKey == QStringLiteral("Exit")) {
+        fnRegisterModule(this, Toolbar1);
+        Platform::unloadForm(this);
+        return;
+    }
+    // What the clerk chose, before a settled delete reads the lists again.
+    const QString groupKey = itemKey(selectedGroup());
+    const QString userKey = GridDetail->Key();
+    QString storedTarget;
+    if (!fnSettle(storedTarget)) return;
+    // Pressed again over the clerk's own stored delete: it is done, nothing more to store.
+    if (strButtonKey == QStringLiteral("DelUserGroup") &&
+        storedTarget == QStringLiteral("group:") + fnGetGroupId(groupKey)) {
+        inform(QStringLiteral("用户组删除成功！"), Platform::MsgInformation);
+        return;
+    }
+    if (strButtonKey == QStringLiteral("DelUser") && storedTarget == QStringLiteral("user:") + userKey) {
+        inform(QStringLiteral("删除用户成功！"), Platform::MsgInformation, QStringLiteral("系统提示"));
+        return;
+    }
     QTreeWidgetItem* group = selectedGroup();
     const auto needGroup = [&] {
         if (group) return true;
         inform(QStringLiteral("请先选择用户组!"), Platform::MsgInformation);
         return false;
     };
+    // The members read again: the operator chosen before, or none.
     const auto needUser = [&] {
-        if (!GridDetail->Key().isEmpty()) return true;
+        if (!GridDetail->Key().isEmpty() && (storedTarget.isEmpty() || GridDetail->Key() == userKey))
+            return true;
         inform(QStringLiteral("请先选择用户!"), Platform::MsgInformation);
         return false;
     };
@@ -260,9 +317,6 @@ void frmUser::fnClickToolBar(const QString& strButtonKey) {
     } else if (strButtonKey == QStringLiteral("DelUser")) {
         if (!needUser()) return;
         fnDeleteUser(numberOf(GridDetail->Key()));
-    } else if (strButtonKey == QStringLiteral("Exit")) {
-        fnRegisterModule(this, Toolbar1);
-        Platform::unloadForm(this);
     }
 }
 
@@ -276,7 +330,6 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
     bool deleted = false;
     int members = 0;
     QString reason;
-    bool outcomeUnknown = false;
     try {
         // The group's grants go with it, so a later group given the same number starts without them.
         Platform::Transaction t(strConnection);
@@ -305,6 +358,14 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
             return;
         }
         reason = e.description();
+        keepUnsettled(e, QStringLiteral("group:") + strGroupKey, [id, strGroupText] {
+            return cnnMain
+                       .query(QStringLiteral("SELECT COUNT(*) FROM USERGROUP WHERE GROUP_ID=? AND "
+                                             "TRIM(GROUP_NAME)=?"),
+                              {id, strGroupText.trimmed()})
+                       .value(0)
+                       .toInt() == 0;
+        });
         // An operator another clerk added meanwhile keeps the group (the database refuses the delete).
         if (!e.isBusy() && !e.isDisconnected() && !e.isOutcomeUnknown()) {
             try {
@@ -315,7 +376,6 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
                 members = 0;
             }
         }
-        outcomeUnknown = e.isOutcomeUnknown();
     }
     if (!deleted) {
         // The documented cause only where operators remain; any other failure says its own.
@@ -323,8 +383,6 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
                    ? QStringLiteral("删除用户组失败,失败原因：请先删除此用户组下的操作员！")
                    : Platform::withReason(QStringLiteral("删除用户组失败,失败原因："), reason),
                Platform::MsgExclamation);
-        // Whether it went is not known: the list shows what is stored.
-        if (outcomeUnknown) fnFillGroup();
         return;
     }
     inform(QStringLiteral("用户组删除成功！"), Platform::MsgInformation);
@@ -351,6 +409,15 @@ void frmUser::fnDeleteUser(int intId) {
             QStringLiteral("DELETE FROM USERS WHERE USER_ID=? AND TRIM(USER_CODE)=? AND GROUP_ID=?"),
             {intId, code.trimmed(), numberOf(groupId)}));
     } catch (const Platform::DbError& e) {
+        keepUnsettled(e, QStringLiteral("user:") + QString::number(intId), [intId, code, groupId] {
+            return cnnMain
+                       .query(
+                           QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_ID=? AND TRIM(USER_CODE)=? "
+                                          "AND GROUP_ID=?"),
+                           {intId, code.trimmed(), numberOf(groupId)})
+                       .value(0)
+                       .toInt() == 0;
+        });
         inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()),
                Platform::MsgExclamation);
         if (Platform::LoadedRow::isChanged(e)) fnFillUser(groupId);

@@ -1,7 +1,10 @@
 #pragma once
 // Operator groups on the left, the members of the selected group on the right. Adding and editing go
 // through frmUserGroup and frmUserDetail, which hand their result back through the edit-dialog values.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
+
+#include <functional>
 
 #include <QStringList>
 #include <QWidget>
@@ -41,6 +44,8 @@ public:
     // The key of a group list item ("key_" + GROUP_ID).
     static QString itemKey(const QTreeWidgetItem* item);
     QTreeWidgetItem* groupItem(const QString& strKey) const;
+    // Reads the members of the selected group again, as they are stored.
+    void fnShowStoredUsers();
 
 protected:
     void formLoad() override;
@@ -48,7 +53,9 @@ protected:
 
 private:
     void fnInitForm();
-    void fnFillGroup();
+    // Fills the groups, selecting strKeep where it is there (else the first), and its members. False when
+    // they could not be read (the clerk was told).
+    bool fnFillGroup(const QString& strKeep = QString());
     void fnFillUser(const QString& strGroupKey);
     static QString fnGetGroupId(const QString& strItemKey);
     void fnClickToolBar(const QString& strButtonKey);
@@ -57,6 +64,15 @@ private:
     QTreeWidgetItem* selectedGroup() const;
     void lvwUserGroup_ItemClick(QTreeWidgetItem* item);
     void GridDetail_DblClick(const QString& strKey);
+    // Settles a delete whose outcome was unknown before the window's next command and shows what is
+    // stored; false when the server cannot tell yet (the clerk was told). storedTarget: the delete's
+    // target ("group:<id>" or "user:<id>") when it is stored.
+    bool fnSettle(QString& storedTarget);
+    void keepUnsettled(const Platform::DbError& e, const QString& target, std::function<bool()> stored);
+
+    Platform::UnsettledSave m_unsettled;
+    QString m_unsettledTarget;
+    std::function<bool()> m_unsettledStored; // reads whether the rows hold the delete
 };
 
 } // namespace MirtManage

@@ -23,6 +23,9 @@ namespace MirtManage {
 namespace {
 const QString kAddMode = QStringLiteral("新增用户");
 const QString kEditMode = QStringLiteral("编辑用户");
+// The operator's columns a save writes.
+const QStringList kColumns = {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"),
+                              QStringLiteral("USER_PASS"), QStringLiteral("GROUP_ID")};
 
 } // namespace
 
@@ -88,6 +91,23 @@ bool frmUserDetail::isAdding() const {
     return strEditMode == kAddMode;
 }
 
+int frmUserDetail::savedId() const {
+    if (!isAdding()) return numberOf(strEditId);
+    return m_earlierStored ? m_writtenId : 0;
+}
+
+Platform::LoadedRow frmUserDetail::operatorRow(int id) const {
+    Platform::LoadedRow row(QStringLiteral("USERS"), kColumns, QStringLiteral("USER_ID=?"), {id});
+    row.nameAs(QStringLiteral("用户"), {Label2->text(), Label3->text(), Label4->text(), Label1->text()},
+               QStringLiteral("USER_CODE"));
+    return row;
+}
+
+QStringList frmUserDetail::formValues() const {
+    return {fnTrimBlanks(txtUserCode->text()), fnTrimBlanks(txtUserName->text()), txtUserPass->text(),
+            txtPassAgain->text()};
+}
+
 void frmUserDetail::formLoad() {
     fnInitForm();
 }
@@ -98,6 +118,11 @@ void frmUserDetail::formActivate() {
 
 void frmUserDetail::formUnload() {
     m_active = false;
+    // A save of this dialog may or may not be stored: the list shows what is, not what the dialog said.
+    if (m_sawUnknown) {
+        blnDataChanged = false;
+        if (frmUser* list = Platform::loadedForm<frmUser>()) list->fnShowStoredUsers();
+    }
 }
 
 void frmUserDetail::fieldChanged() {
@@ -127,13 +152,7 @@ void frmUserDetail::fnInitForm() {
                 keyValues << numberOf(strEditKey);
             }
             // By number alone: an operator moved to another group elsewhere is changed, not deleted.
-            m_loaded = Platform::LoadedRow(QStringLiteral("USERS"),
-                                           {QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"),
-                                            QStringLiteral("USER_PASS"), QStringLiteral("GROUP_ID")},
-                                           QStringLiteral("USER_ID=?"), {numberOf(strEditId)});
-            m_loaded.nameAs(QStringLiteral("用户"),
-                            {Label2->text(), Label3->text(), Label4->text(), Label1->text()},
-                            QStringLiteral("USER_CODE"));
+            m_loaded = operatorRow(numberOf(strEditId));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT USER_ID,USER_CODE,USER_NAME FROM USERS WHERE ") + key, keyValues);
@@ -170,7 +189,7 @@ bool frmUserDetail::fnCodeTaken(const QString& strCode) const {
     try {
         return cnnMain
                    .query(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE=? AND USER_ID<>?"),
-                          {strCode, isAdding() ? -1 : numberOf(strEditId)})
+                          {strCode, savedId() > 0 ? savedId() : -1})
                    .value(0)
                    .toInt() > 0;
     } catch (const Platform::DbError&) {
@@ -187,23 +206,33 @@ bool frmUserDetail::fnSaveData() {
     }
     // Stored as the login compares it: trimmed, then hashed. Editing with both boxes left empty keeps
     // the current password.
-    const bool keepPassword = !isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty();
+    // Over the clerk's own stored save, the password it stored stays while the boxes still hold it.
+    const QStringList values = formValues();
+    const bool keepPassword =
+        (!isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty()) ||
+        (m_earlierStored && values.at(2) == m_writtenValues.value(2));
     QString hash;
     if (!keepPassword) hash = Platform::hashPassword(fnTrimBlanks(txtUserPass->text()));
 
+    const int id = savedId();
+    Platform::LoadedRow written;
+    int writtenId = id;
     QString done;
     try {
         if (!keepPassword && hash.isEmpty()) throw Platform::DbError(-1, QString());
-        Platform::Transaction t(strConnection);
-        if (strEditMode == kAddMode) {
-            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("USERS"), QStringLiteral("USER_ID"));
+        if (m_earlierStored && values == m_writtenValues) {
+            // Pressed again unchanged over its own stored save: nothing more to store.
+        } else if (id == 0) {
+            Platform::Transaction t(strConnection);
+            writtenId = fnGetMaxId(t.connection(), QStringLiteral("USERS"), QStringLiteral("USER_ID"));
             t.execute(QStringLiteral("INSERT INTO USERS(USER_ID,GROUP_ID,USER_CODE,USER_NAME,USER_PASS) "
                                      "VALUES (?,?,?,?,?)"),
-                      {id, numberOf(strEditKey), code, name, hash});
+                      {writtenId, numberOf(strEditKey), code, name, hash});
+            written = operatorRow(writtenId);
+            written.load(t.connection());
             t.commit();
-            txtUserID->setText(QString::number(id));
-            done = QStringLiteral("新增用户成功！");
-        } else if (strEditMode == kEditMode) {
+        } else {
+            Platform::Transaction t(strConnection);
             m_loaded.requireUnchanged(t.connection());
             // In another group than the list shows (moved, or the number taken by another group's operator
             // before the dialog opened): never written in this group's name.
@@ -212,17 +241,26 @@ bool frmUserDetail::fnSaveData() {
                 throw m_loaded.changeRefusal({QStringLiteral("GROUP_ID")});
             if (keepPassword)
                 t.execute(QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=? WHERE USER_ID=?"),
-                          {name, code, numberOf(strEditId)});
+                          {name, code, id});
             else
                 t.execute(
                     QStringLiteral("UPDATE USERS SET USER_NAME=?,USER_CODE=?,USER_PASS=? WHERE USER_ID=?"),
-                    {name, code, hash, numberOf(strEditId)});
-            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+                    {name, code, hash, id});
+            written = m_loaded.reloaded(t.connection());
             t.commit();
             m_loaded = written;
-            done = QStringLiteral("编辑用户成功！");
         }
+        if (isAdding()) txtUserID->setText(QString::number(writtenId));
+        done = isAdding() ? QStringLiteral("新增用户成功！") : QStringLiteral("编辑用户成功！");
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) {
+            m_writtenBase = id == 0 ? Platform::LoadedRow() : m_loaded;
+            m_written = written;
+            m_writtenId = writtenId;
+            m_writtenValues = values;
+            m_earlierStored = false;
+            m_sawUnknown = true;
+        }
         // A code another clerk took since the check: the check's own message.
         if (e.isDuplicate() && fnCodeTaken(code))
             inform(QStringLiteral("用户代码已存在，请重新输入！"), Platform::MsgExclamation);
@@ -231,6 +269,7 @@ bool frmUserDetail::fnSaveData() {
         return false;
     }
     if (done.isEmpty()) return false;
+    m_earlierStored = false;
     inform(done, Platform::MsgInformation);
     blnDataChanged = true;
     m_changed = false;
@@ -250,7 +289,23 @@ void frmUserDetail::fnGetValues() {
 }
 
 bool frmUserDetail::fnCheckAndSave() {
-    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
+    // The check of the code already sees the clerk's own earlier save as settled.
+    return fnSettle() && fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
+}
+
+bool frmUserDetail::fnSettle() {
+    if (!m_unsettled.pending()) return true;
+    try {
+        m_earlierStored = m_unsettled.settle(strConnection, [this] {
+            return fnRowHolds(m_written, kColumns, m_writtenBase);
+        }) == Platform::Outcome::Stored;
+    } catch (const Platform::DbError& e) {
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
+        return false;
+    }
+    // Stored, the row holds the clerk's own save: the next one is checked against it.
+    if (m_earlierStored) m_loaded = m_written;
+    return true;
 }
 
 void frmUserDetail::cmdOK_Click() {

@@ -3,6 +3,7 @@
 // saved operator goes back through strEditValues. Adding keeps the dialog open for the next operator
 // of the same group and puts each saved one into the operators window's grid.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -48,6 +49,12 @@ private:
     bool fnCodeTaken(const QString& strCode) const;
     void fnGetValues();
     bool fnCheckAndSave();
+    bool fnSettle();
+    QStringList formValues() const;
+    // The operator the next save writes over: the one edited, or the one this dialog's add stored; 0 for
+    // a new one.
+    int savedId() const;
+    Platform::LoadedRow operatorRow(int id) const;
     void fieldChanged();
     void cmdOK_Click();
     void cmdCancel_Click();
@@ -57,6 +64,16 @@ private:
     bool m_changed = false;
     bool m_filling = false;
     Platform::LoadedRow m_loaded; // the operator as opened for editing
+
+    // A save whose outcome was unknown: the operator as it left the row and the boxes it saved. Settled
+    // stored, the next press writes over it (an add becomes an edit of the operator it added).
+    Platform::UnsettledSave m_unsettled;
+    Platform::LoadedRow m_written;
+    Platform::LoadedRow m_writtenBase; // what it wrote over (not loaded for an add)
+    QStringList m_writtenValues;
+    int m_writtenId = 0;
+    bool m_earlierStored = false;
+    bool m_sawUnknown = false; // the operators window re-reads its list on closing
 };
 
 } // namespace MirtManage
