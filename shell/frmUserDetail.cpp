@@ -205,8 +205,8 @@ bool frmUserDetail::fnSaveData() {
         return false;
     }
     // Stored as the login compares it: trimmed, then hashed. Editing with both boxes left empty keeps
-    // the current password.
-    // Over the clerk's own stored save, the password it stored stays while the boxes still hold it.
+    // the current password, and so does a press again over the clerk's own stored save while the boxes
+    // still hold the password it stored.
     const QStringList values = formValues();
     const bool keepPassword =
         (!isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty()) ||
