@@ -245,7 +245,7 @@ QList<Retry> retries() {
              static_cast<frmPeopleModify*>(w)->txtLXDH->setText(QStringLiteral("13900000001"));
          },
          {QStringLiteral("SELECT COUNT(*), MAX(LXDH) FROM MIRTPEOPLE WHERE XM='王五'")},
-         QStringLiteral("1|"),
+         QStringLiteral("1| "),
          QStringLiteral("1|13900000001"),
          QStringLiteral("新增人员（王五）成功！")},
         {"person edit",

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -324,6 +325,7 @@ private:
             }
             if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
             if (fds[1].revents) (void)!::read(m_wake[0], buffer, sizeof buffer);
+            const size_t polled = m_links.size(); // a link accepted now is heard from next time
             if (fds[0].revents & POLLIN) {
                 Link link;
                 link.client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -337,13 +339,14 @@ private:
                 else
                     m_links.push_back(link);
             }
-            for (size_t i = 0; i < m_links.size(); ++i) {
+            for (size_t i = 0; i < polled; ++i) {
                 Link& link = m_links[i];
                 const pollfd& client = fds[2 + 2 * i];
                 const pollfd& server = fds[3 + 2 * i];
                 if (link.client < 0) continue;
                 if (server.fd >= 0 && server.revents) {
-                    const ssize_t got = ::recv(link.server, buffer, sizeof buffer, 0);
+                    const ssize_t got = ::recv(link.server, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (got < 0 && errno == EAGAIN) continue;
                     if (got <= 0) {
                         // The server ended its side: a held link keeps the client's side until dropped.
                         ::close(link.server);
@@ -357,7 +360,8 @@ private:
                     }
                 }
                 if (client.revents) {
-                    const ssize_t got = ::recv(link.client, buffer, sizeof buffer, 0);
+                    const ssize_t got = ::recv(link.client, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (got < 0 && errno == EAGAIN) continue;
                     if (got <= 0) {
                         link.close();
                         continue;
