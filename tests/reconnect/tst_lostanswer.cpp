@@ -342,6 +342,11 @@ private slots:
         Platform::setFixedNow(QDateTime(QDate(2004, 3, 15), QTime(9, 0)));
     }
     void cleanup() {
+        // A note a failed case left waiting is not carried into the next one's first box.
+        {
+            Platform::MsgBoxRecorder drop;
+            Platform::showNotes();
+        }
         Platform::destroyAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -506,9 +511,13 @@ private slots:
         if (moment == AfterCommit) lines << Platform::kRestoredNote;
         if (!save.success.isEmpty()) lines << save.success;
         const QStringList expected = lines.isEmpty() ? QStringList() : QStringList{lines.join('\n')};
-        QStringList heard = told;
-        heard.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
-        QCOMPARE(heard, expected);
+        const auto heard = [&] {
+            QStringList out = texts(msgs);
+            out.removeIf(
+                [](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
+            return out;
+        };
+        QTRY_COMPARE(heard(), expected);
         // Pressed again where the window is still open: nothing stored twice. The sheet and the rights
         // editor have nothing left to save.
         if (Platform::loadedForms().contains(w) && save.table != QLatin1String("GZKQ") &&
