@@ -92,7 +92,7 @@ void frmExchangeJKCJ::cmdOK_Click() {
     QString reason;
     if (ExchangeKey() == QLatin1String("CJTOJK")) {
         result = fnExchangeCjToJk(PeopleId(), dtExchangeCJtoJk->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                  &reason);
+                                  &reason, &m_own);
     } else if (ExchangeKey() == QLatin1String("JKTOCJ")) {
         if (fnTrimBlanks(txtCJQK->text()).isEmpty())
             return inform(QStringLiteral("残疾情况不能为空"), Platform::MsgExclamation);
@@ -106,8 +106,9 @@ void frmExchangeJKCJ::cmdOK_Click() {
         if (!owner.isEmpty())
             return inform(QStringLiteral("残疾证号已经存在，姓名为（") + owner + QStringLiteral("）"),
                           Platform::MsgExclamation);
-        result = fnExchangeJkToCj(PeopleId(), dtExchangeJKtoCJ->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                  fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()), &reason);
+        result =
+            fnExchangeJkToCj(PeopleId(), dtExchangeJKtoCJ->date().toString(QStringLiteral("yyyy-MM-dd")),
+                             fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()), &reason, &m_own);
     }
     if (result != 0)
         return inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason),

@@ -1,6 +1,7 @@
 #pragma once
 // Conversion between healthy and disabled staff for the person selected in the personnel list; a healthy
 // person becoming disabled needs the disability and its certificate number.
+#include "personnel/mdlPeopleSaveData.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -50,6 +51,8 @@ public:
 
 private:
     void cmdOK_Click();
+
+    OwnChange m_own; // what this window's conversion stored, for a press again
 };
 
 } // namespace MirtManage

@@ -55,7 +55,7 @@ void frmExchangeRylx::fnInitForm() {
 void frmExchangeRylx::cmdOK_Click() {
     QString reason;
     if (fnExchangeRylx(PeopleId(), dtExchangeDate->date().toString(QStringLiteral("yyyy-MM-dd")),
-                       ExchangeKey(), &reason) != 0) {
+                       ExchangeKey(), &reason, &m_own) != 0) {
         inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Conversion between production and non-production staff for the person selected in the personnel list.
+#include "personnel/mdlPeopleSaveData.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -39,6 +40,8 @@ public:
 
 private:
     void cmdOK_Click();
+
+    OwnChange m_own; // what this window's conversion stored, for a press again
 };
 
 } // namespace MirtManage

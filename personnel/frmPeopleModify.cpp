@@ -30,8 +30,6 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace MirtManage {
 
 namespace {
@@ -40,15 +38,6 @@ const QStringList& writtenColumns() {
     static const QStringList columns = strPeopleColumnList.split(QLatin1Char(',')).mid(1, 46);
     return columns;
 }
-
-// The last add whose COMMIT went out and whose outcome could not be learned: the number it took, with the
-// name and identity-card number it wrote. A retry of that add that finds the row stored is that add, kept.
-struct UnsettledAdd {
-    qint32 id = 0;
-    QString name;
-    QVariant card;
-};
-UnsettledAdd unsettledAdd;
 
 // The text of the label that captions a box.
 QString labelOf(const QWidget* box) {
@@ -396,6 +385,7 @@ void frmPeopleModify::fillCode(cmbRelationLink* combo, const QVariant& code, con
 void frmPeopleModify::fnInitForm() {
     setIsNew(true);
     setPeopleId(0);
+    m_addedId = 0;
     setWindowTitle(QStringLiteral("新增人员信息"));
     const QDate today = Platform::today();
 
@@ -453,20 +443,11 @@ void frmPeopleModify::fnInitForm() {
     m_fromBuffer = true;
 }
 
-void frmPeopleModify::fnEditForm() {
-    setWindowTitle(QStringLiteral("编辑人员信息"));
-    setIsNew(false);
-    Platform::Recordset rs;
-    try {
-        rs = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
-    } catch (const Platform::DbError&) {
-        return;
-    }
+Platform::LoadedRow frmPeopleModify::personRow(qint32 id) const {
     // With the deletion mark: a person another clerk deleted since loading is not written into.
-    m_loaded = Platform::LoadedRow(QStringLiteral("MIRTPEOPLE"),
-                                   writtenColumns() + QStringList{QStringLiteral("YXX")},
-                                   QStringLiteral("ID=?"), {PeopleId()});
-    m_loaded.take(rs);
+    Platform::LoadedRow row(QStringLiteral("MIRTPEOPLE"),
+                            writtenColumns() + QStringList{QStringLiteral("YXX")}, QStringLiteral("ID=?"),
+                            {id});
     // A refusal names the person and each changed field by the label of its box.
     const QWidget* const boxes[] = {
         txtZGBM, txtXM,      cmbXB,     txtSFZH,  dtCSRQ,    txtNL,      cmbJG,     cmbMZ,   cmbSF,   txtBYXX,
@@ -477,8 +458,24 @@ void frmPeopleModify::fnEditForm() {
     QStringList captions;
     for (const QWidget* box : boxes)
         captions << labelOf(box);
-    m_loaded.nameAs(QStringLiteral("人员"), captions, QStringLiteral("XM"));
-    m_loaded.markDeletedBy(QStringLiteral("YXX"), 1);
+    row.nameAs(QStringLiteral("人员"), captions, QStringLiteral("XM"));
+    row.markDeletedBy(QStringLiteral("YXX"), 1);
+    return row;
+}
+
+void frmPeopleModify::fnEditForm() {
+    setWindowTitle(QStringLiteral("编辑人员信息"));
+    setIsNew(false);
+    Platform::Recordset rs;
+    try {
+        rs = cnnMain.query(QStringLiteral("SELECT * FROM MIRTPEOPLE WHERE ID=?"), {PeopleId()});
+    } catch (const Platform::DbError&) {
+        return;
+    }
+    m_unsettled.clear();
+    m_addedId = 0;
+    m_loaded = personRow(PeopleId());
+    m_loaded.take(rs);
     if (rs.recordCount() == 0) {
         inform(QStringLiteral("人员信息未找到，可能已被删除！"), Platform::MsgExclamation);
         return;
@@ -563,7 +560,7 @@ QString frmPeopleModify::fnCheckData(bool& blnLookupFailed) {
     // A number held by another person: the owner's name, or false when the lookup failed.
     auto taken = [&](const char* column, const QString& value, const char* what) {
         QString owner;
-        if (!fnFindNumberOwner(QLatin1String(column), value, PeopleId(), txtXM->text(), owner)) {
+        if (!fnFindNumberOwner(QLatin1String(column), value, ownRow(), txtXM->text(), owner)) {
             blnLookupFailed = true;
             return false;
         }
@@ -626,6 +623,31 @@ void frmPeopleModify::focusEmptyDate() {
 }
 
 void frmPeopleModify::fnSaveData() {
+    // An earlier save whose outcome is unknown is settled first: stored, this press saves the form over
+    // what it left (an add becomes an edit of the person it added); not stored, the form is saved as it
+    // would have been.
+    if (m_unsettled.pending()) {
+        try {
+            const Platform::Outcome outcome = m_unsettled.settle(strConnection, [this] {
+                Platform::Transaction reading(strConnection);
+                try {
+                    m_written.requireUnchanged(reading.connection());
+                    return true;
+                } catch (const Platform::DbError& e) {
+                    if (!Platform::LoadedRow::isChanged(e)) throw;
+                    return false;
+                }
+            });
+            if (outcome == Platform::Outcome::Stored) {
+                m_loaded = m_written;
+                if (IsNew()) m_addedId = m_writtenId;
+            }
+        } catch (const Platform::DbError& e) {
+            inform(Platform::withReason(QStringLiteral("保存人员信息失败，失败原因："), e.description()),
+                   Platform::MsgExclamation);
+            return;
+        }
+    }
     bool lookupFailed = false;
     const QString message = fnCheckData(lookupFailed);
     if (lookupFailed) return; // the lookup has said why
@@ -685,57 +707,40 @@ void frmPeopleModify::fnSaveData() {
                                  dateValue(dtBXJCSRQ),
                                  optional(txtDJBH->text())};
     const QStringList& columns = writtenColumns();
-    qint32 newId = 0;
+    qint32 rowId = ownRow();
     Platform::LoadedRow written;
     try {
         Platform::Transaction trans(strConnection);
-        if (IsNew()) {
-            const UnsettledAdd retried = std::exchange(unsettledAdd, {});
-            const bool kept = retried.id > 0 && retried.name == name && retried.card == values.at(3) &&
-                              trans.query(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND "
-                                                         "XM=? AND SFZH=? AND YXX=0"),
-                                          {retried.id, name, retried.card})
-                                      .value(0)
-                                      .toInt() > 0;
-            if (!kept) {
-                newId = fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
-                QVariantList params = {newId};
-                params += values;
-                params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
-                trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
-                                  QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") +
-                                  QStringLiteral(",?").repeated(columns.size() + 3) + QStringLiteral(")"),
-                              params);
-                trans.commit();
-            }
+        if (rowId == 0) {
+            const qint32 newId =
+                fnGetMaxId(trans.connection(), QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
+            QVariantList params = {newId};
+            params += values;
+            params << 0 << QDate(2999, 12, 12) << QStringLiteral(" ");
+            trans.execute(QStringLiteral("INSERT INTO MIRTPEOPLE(ID,") + columns.join(QLatin1Char(',')) +
+                              QStringLiteral(",YXX,LCRQ,LZYY) VALUES(?") +
+                              QStringLiteral(",?").repeated(columns.size() + 3) + QStringLiteral(")"),
+                          params);
+            written = personRow(newId).reloaded(trans.connection());
+            rowId = newId;
         } else {
-            // A person another operator transferred, converted or let go since loading is not written back.
-            const Platform::LoadedRow unsettled = std::exchange(m_unsettled, {});
-            try {
-                m_loaded.requireUnchanged(trans.connection());
-            } catch (const Platform::DbError& e) {
-                if (!Platform::LoadedRow::isChanged(e) || !unsettled.isLoaded()) throw;
-                try {
-                    unsettled.requireUnchanged(trans.connection());
-                } catch (const Platform::DbError&) {
-                    throw e;
-                }
-                m_loaded = unsettled;
-            }
+            // A person another operator changed, transferred, converted or let go since loading (or since
+            // this window's own save) is not written back.
+            m_loaded.requireUnchanged(trans.connection());
             QVariantList params = values;
-            params << PeopleId();
+            params << rowId;
             trans.execute(QStringLiteral("UPDATE MIRTPEOPLE SET ") + columns.join(QStringLiteral("=?,")) +
                               QStringLiteral("=? WHERE ID=?"),
                           params);
             written = m_loaded.reloaded(trans.connection());
-            trans.commit();
-            m_loaded = written;
         }
+        trans.commit();
+        m_loaded = written;
     } catch (const Platform::DbError& e) {
-        if (e.isOutcomeUnknown()) {
-            // Not "failed": the clerk is told it may be stored, and a retry finds it if it is.
-            if (IsNew() && newId > 0) unsettledAdd = {newId, name, values.at(3)};
-            if (!IsNew() && written.isLoaded()) m_unsettled = written;
+        if (m_unsettled.keep(e)) {
+            // Not "failed": the clerk is told it may be stored, and the next press finds out.
+            m_written = written;
+            m_writtenId = rowId;
             inform(e.description(), Platform::MsgExclamation);
         } else if (Platform::LoadedRow::isChanged(e)) {
             fnShowDbFailure(QString(), e);

@@ -1,6 +1,7 @@
 #pragma once
 // The record editor: one person record, new or edited, on three tabs.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -123,14 +124,22 @@ private:
     // Shows the first date fnCheckData found empty, on its tab.
     void focusEmptyDate();
     void fnSaveData();
+    // The person's row as a save writes it, named for a refusal by the labels of the boxes.
+    Platform::LoadedRow personRow(qint32 id) const;
+    // The row this window writes: the edited person, or the one its add stored while the form still shows
+    // them (0: a new person).
+    qint32 ownRow() const { return IsNew() ? m_addedId : PeopleId(); }
 
     bool m_fromBuffer = false;
     Platform::DateField* m_emptyDate = nullptr;
     QList<MirtComboRelation::cmbRelationLink*> m_codes;
-    Platform::LoadedRow m_loaded; // the edited person as loaded, for the columns a save writes
-    // The person as a save whose outcome could not be learned would have left it: found so, it is this
-    // clerk's own change, not another operator's.
-    Platform::LoadedRow m_unsettled;
+    Platform::LoadedRow m_loaded; // the edited person as loaded or last saved, for the columns a save writes
+    // A save whose outcome could not be learned, and the row as it would have left it: found so, the row
+    // holds this clerk's own save, which the next press continues from.
+    Platform::UnsettledSave m_unsettled;
+    Platform::LoadedRow m_written;
+    qint32 m_writtenId = 0;
+    qint32 m_addedId = 0;
 };
 
 } // namespace MirtManage

@@ -78,7 +78,7 @@ void frmTurn::cmdOK_Click() {
     if (!message.isEmpty()) return inform(message, Platform::MsgExclamation);
     QString reason;
     if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz,
-                     SourceBm(), SourceGz(), &reason) != 0)
+                     SourceBm(), SourceGz(), &reason, &m_own) != 0)
         return inform(Platform::withReason(QStringLiteral("人员调动失败！"), reason),
                       Platform::MsgExclamation);
     inform(QStringLiteral("人员调动成功！"));

@@ -1,5 +1,6 @@
 #pragma once
 // Transfer of the person selected in the personnel list to another department and work type.
+#include "personnel/mdlPeopleSaveData.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -46,6 +47,8 @@ public:
 
 private:
     void cmdOK_Click();
+
+    OwnChange m_own; // what this window's transfer stored, for a press again
 };
 
 } // namespace MirtManage

@@ -91,6 +91,33 @@ void frmTurnInfo::cmdDelete_Click() {
     if (!ask(QStringLiteral("确定要删除人员（") + Grid->getCellText(Grid->Row(), 2) +
              QStringLiteral("）的信息吗？")))
         return;
+    const auto failure = [](const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()),
+                                    e.description()));
+    };
+    // An earlier cancel whose outcome is unknown is settled first; the list then shows what is stored.
+    bool settled = false;
+    if (m_unsettled.pending()) {
+        try {
+            const Platform::Outcome outcome = m_unsettled.settle(strConnection, [this] {
+                return cnnMain
+                           .query(
+                               QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN WHERE ID=? AND CANCELFLAG=1"),
+                               {m_unsettledKey})
+                           .value(0)
+                           .toInt() > 0;
+            });
+            settled = true;
+            // That record is cancelled already: the settling line says so, and nothing more is stored.
+            if (outcome == Platform::Outcome::Stored && key.toLongLong() == m_unsettledKey) {
+                fnFillGrid();
+                return;
+            }
+        } catch (const Platform::DbError& e) {
+            failure(e);
+            return;
+        }
+    }
     try {
         // Only a record still shown as valid, of the person shown: one cancelled or removed elsewhere
         // meanwhile, or its number given to another person's record, is no success.
@@ -98,13 +125,16 @@ void frmTurnInfo::cmdDelete_Click() {
             QStringLiteral("UPDATE PEOPLETURN SET CANCELFLAG=1 WHERE ID=? AND CANCELFLAG=0 AND PEOPLE_ID=?"),
             {key.toLongLong(), PeopleId()}));
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("删除记录失败!失败号") + QString::number(e.number()),
-                                    e.description()));
+        if (m_unsettled.keep(e)) m_unsettledKey = key.toLongLong();
+        failure(e);
         // A record cancelled or removed elsewhere: the list shows what is stored, as the reason says.
-        if (Platform::LoadedRow::isChanged(e)) fnFillGrid();
+        if (Platform::LoadedRow::isChanged(e) || settled) fnFillGrid();
         return;
     }
-    Grid->DeleteRow();
+    if (settled)
+        fnFillGrid();
+    else
+        Grid->DeleteRow();
 }
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #pragma once
 // The transfers of one person, with the department and work type left and the date; an entry can be
 // cancelled. The person's current department and work type stay as they are.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -35,6 +36,10 @@ protected:
 private:
     void fnFillGrid();
     void cmdDelete_Click();
+
+    // A cancel whose outcome could not be learned, and the record it cancelled.
+    Platform::UnsettledSave m_unsettled;
+    qint64 m_unsettledKey = 0;
 };
 
 } // namespace MirtManage

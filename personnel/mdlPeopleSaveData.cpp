@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace MirtManage {
 
 using Platform::DbError;
@@ -44,41 +46,79 @@ void expectOne(int affected) {
     fnExpectOne(affected, QStringLiteral("人员不在职或不存在"));
 }
 
-// The last change whose COMMIT went out and whose outcome could not be learned: what names it (person,
-// date, target) and a query that finds it stored. A retry of that change that finds it stored is that
-// change, kept: nothing is written a second time.
-struct Unsettled {
-    QString key;
-    QString stored;
-    QVariantList values;
-};
-Unsettled unsettled;
-
-bool alreadyStored(Platform::Connection& conn, const QString& key) {
-    if (unsettled.key.isEmpty() || unsettled.key != key) return false;
-    const bool stored = conn.query(unsettled.stored, unsettled.values).value(0).toInt() > 0;
-    unsettled = {};
-    return stored;
+// Settles the window's save whose outcome is unknown: stored(pending values) reads whether the rows hold
+// what it wrote. Stored, it is the window's stored save; not stored, the stored save stays what it was.
+// Throws DbError when the server cannot be read (still unsettled).
+void settle(OwnChange& own, const std::function<bool(Platform::Connection&)>& stored) {
+    if (!own.unsettled.pending()) return;
+    const auto byRows = [&] {
+        Platform::Transaction reading(strConnection);
+        return stored(reading.connection());
+    };
+    if (own.unsettled.settle(strConnection, byRows) != Platform::Outcome::Stored) return;
+    own.rowId = own.pendingRowId;
+    own.date = own.pendingDate;
+    own.values = own.pendingValues;
 }
 
-void noteUnsettled(const DbError& e, const QString& key, const QString& stored, const QVariantList& values) {
-    if (e.isOutcomeUnknown()) unsettled = {key, stored, values};
+// Commits the window's save; its rows and values are what the window's next press continues from.
+void commitOwn(Platform::Transaction& trans, OwnChange& own, qint32 rowId, const QVariant& date,
+               const QVariantList& values) {
+    own.pendingRowId = rowId;
+    own.pendingDate = date;
+    own.pendingValues = values;
+    trans.commit();
+    own.rowId = rowId;
+    own.date = date;
+    own.values = values;
 }
 
 // Copies the in-service row P into a new row with the given replacements (column -> select expression,
-// ? for the next bound value) and closes the old row with the reason. 0 committed, 1 rolled back.
+// ? for the next bound value) and closes the old row with the reason. A conversion the window stored
+// already is corrected instead: the closing date, the new row's entry date and its typed values.
+// 0 committed, 1 rolled back.
 int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QString>>& replaced,
-            const QVariantList& replacedValues, const QString& reason, QString* failure) {
-    const QString key = QStringLiteral("convert|%1|%2|%3").arg(id).arg(strDate, reason);
-    // The person's row closed on that date with this conversion's reason is this conversion, kept.
-    const QString closed = QStringLiteral(
-        "SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND YXX=0 AND RYZT=2 AND LCRQ=? AND LZYY=?");
-    QVariant date;
+            const QVariantList& replacedValues, const QString& reason, QString* failure, OwnChange* own) {
+    OwnChange none;
+    OwnChange& mine = own ? *own : none;
+    QStringList typed; // the columns given a typed value, in the order of the values
+    for (const auto& r : replaced)
+        if (r.second == QLatin1String("?")) typed << r.first;
+    // The new row holding the entry date and typed values, beside the old row closed on that date.
+    const auto holds = [&](Platform::Connection& conn, qint32 rowId, const QVariant& date,
+                           const QVariantList& values) {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND JCRQ=?");
+        for (const QString& column : typed)
+            sql += QStringLiteral(" AND ") + column + QStringLiteral("=?");
+        return conn.query(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND YXX=0 AND RYZT=2 "
+                                         "AND LCRQ=? AND LZYY=?"),
+                          {id, date, reason})
+                       .value(0)
+                       .toInt() > 0 &&
+               conn.query(sql, QVariantList{rowId, date} + values).value(0).toInt() > 0;
+    };
     try {
-        date = dateValue(strDate);
+        const QVariant date = dateValue(strDate);
+        settle(mine, [&](Platform::Connection& conn) {
+            return holds(conn, mine.pendingRowId, mine.pendingDate, mine.pendingValues);
+        });
+        if (mine.rowId > 0 && mine.date == date && mine.values == replacedValues) return 0;
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();
-        if (alreadyStored(conn, key)) return 0;
+        if (mine.rowId > 0) {
+            // Rows another operator changed since are not written over.
+            QString set = QStringLiteral("UPDATE MIRTPEOPLE SET JCRQ=?");
+            for (const QString& column : typed)
+                set += QLatin1Char(',') + column + QStringLiteral("=?");
+            fnExpectOne(
+                conn.execute(set + QStringLiteral(" WHERE ID=? AND YXX=0 AND JCRQ=?"),
+                             QVariantList{date} + replacedValues + QVariantList{mine.rowId, mine.date}));
+            fnExpectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=? WHERE ID=? AND YXX=0 AND "
+                                                    "RYZT=2 AND LZYY=? AND LCRQ=?"),
+                                     {date, id, reason, mine.date}));
+            commitOwn(trans, mine, mine.rowId, date, replacedValues);
+            return 0;
+        }
         const qint32 newId = fnGetMaxId(conn, QStringLiteral("MIRTPEOPLE"), QStringLiteral("ID"));
 
         QStringList select;
@@ -111,23 +151,24 @@ int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QStrin
                                params));
         expectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET RYZT=2,LCRQ=?,LZYY=?") + inService,
                                {date, reason, id}));
-        trans.commit();
+        commitOwn(trans, mine, newId, date, replacedValues);
         return 0;
     } catch (const DbError& e) {
-        noteUnsettled(e, key, closed, {id, date, reason});
+        mine.unsettled.keep(e);
         return failed(e, failure);
     }
 }
 } // namespace
 
-int fnExchangeRylx(qint32 lngPeopleId, const QString& strDate, const QString& strKey, QString* strReason) {
+int fnExchangeRylx(qint32 lngPeopleId, const QString& strDate, const QString& strKey, QString* strReason,
+                   OwnChange* own) {
     const bool toFsc = strKey == QLatin1String("SCTOFSC");
-    return convert(lngPeopleId, strDate,
-                   {{QStringLiteral("RYLX"), toFsc ? QStringLiteral("1") : QStringLiteral("0")}}, {},
-                   toFsc ? QStringLiteral("由生产人员转成") : QStringLiteral("由非生产人员转成"), strReason);
+    return convert(
+        lngPeopleId, strDate, {{QStringLiteral("RYLX"), toFsc ? QStringLiteral("1") : QStringLiteral("0")}},
+        {}, toFsc ? QStringLiteral("由生产人员转成") : QStringLiteral("由非生产人员转成"), strReason, own);
 }
 
-int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate, QString* strReason) {
+int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate, QString* strReason, OwnChange* own) {
     return convert(lngPeopleId, strDate,
                    {{QStringLiteral("JKCJ"), QStringLiteral("1")},
                     {QStringLiteral("CJQK"), QStringLiteral("''")},
@@ -136,54 +177,75 @@ int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate, QString* strRea
                     {QStringLiteral("CJZFZJG"), QStringLiteral("0")},
                     {QStringLiteral("CJCD"), QStringLiteral("''")},
                     {QStringLiteral("SGZFZJG"), QStringLiteral("0")}},
-                   {}, QStringLiteral("由残疾转健康人员转成"), strReason);
+                   {}, QStringLiteral("由残疾转健康人员转成"), strReason, own);
 }
 
 int fnExchangeJkToCj(qint32 lngPeopleId, const QString& strDate, const QString& strCjqk,
-                     const QString& strCjzh, QString* strReason) {
+                     const QString& strCjzh, QString* strReason, OwnChange* own) {
     return convert(lngPeopleId, strDate,
                    {{QStringLiteral("JKCJ"), QStringLiteral("0")},
                     {QStringLiteral("CJQK"), QStringLiteral("?")},
                     {QStringLiteral("CJZH"), QStringLiteral("?")}},
                    {fnTrimBlanks(strCjqk), fnTrimBlanks(strCjzh)}, QStringLiteral("由健康转残疾人员转成"),
-                   strReason);
+                   strReason, own);
 }
 
 int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int intNewGz, int intOldBm,
-                 int intOldGz, QString* strReason) {
+                 int intOldGz, QString* strReason, OwnChange* own) {
     // The caller's old codes may be stale: the history records what the row holds when it changes.
     Q_UNUSED(intOldBm);
     Q_UNUSED(intOldGz);
-    const QString key =
-        QStringLiteral("turn|%1|%2|%3|%4").arg(lngPeopleId).arg(strDate).arg(intNewBm).arg(intNewGz);
-    QVariant date;
-    qint32 newId = 0;
+    OwnChange none;
+    OwnChange& mine = own ? *own : none;
+    const QVariantList target = {intNewBm, intNewGz};
     try {
-        date = dateValue(strDate);
+        const QVariant date = dateValue(strDate);
+        // The history row, added in the same transaction as the person's new codes, is the transfer.
+        settle(mine, [&](Platform::Connection& conn) {
+            return conn.query(
+                           QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN T JOIN MIRTPEOPLE P ON "
+                                          "P.ID=T.PEOPLE_ID WHERE T.ID=? AND T.PEOPLE_ID=? AND T.TURN_DATE=? "
+                                          "AND T.CANCELFLAG=0 AND P.BM=? AND P.GZ=?"),
+                           QVariantList{mine.pendingRowId, lngPeopleId, mine.pendingDate} +
+                               mine.pendingValues)
+                       .value(0)
+                       .toInt() > 0;
+        });
+        if (mine.rowId > 0 && mine.date == date && mine.values == target) return 0;
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();
-        if (alreadyStored(conn, key)) return 0;
+        if (mine.rowId > 0) {
+            // The window's own transfer, corrected: from the codes it recorded, never to them.
+            Platform::Recordset from = conn.query(
+                QStringLiteral("SELECT DEPARTMENT_ID,WORK_ID FROM PEOPLETURN WHERE ID=? AND PEOPLE_ID=? AND "
+                               "CANCELFLAG=0"),
+                {mine.rowId, lngPeopleId});
+            fnExpectOne(from.recordCount());
+            if (from.value(0).toInt() == intNewBm && from.value(1).toInt() == intNewGz)
+                throw DbError(-1, QStringLiteral("人员调动前已在该部门和工种"));
+            // Codes another operator changed since are not written over.
+            fnExpectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET BM=?,GZ=?") + inService +
+                                         QStringLiteral(" AND BM=? AND GZ=?"),
+                                     QVariantList{intNewBm, intNewGz, lngPeopleId} + mine.values));
+            conn.execute(QStringLiteral("UPDATE PEOPLETURN SET TURN_DATE=? WHERE ID=?"), {date, mine.rowId});
+            commitOwn(trans, mine, mine.rowId, date, target);
+            return 0;
+        }
         Platform::Recordset old =
             conn.query(QStringLiteral("SELECT BM,GZ FROM MIRTPEOPLE") + inService, {lngPeopleId});
         expectOne(old.recordCount());
         const QVariant oldBm = old.value(0), oldGz = old.value(1);
         expectOne(conn.execute(QStringLiteral("UPDATE MIRTPEOPLE SET BM=?,GZ=?") + inService,
                                {intNewBm, intNewGz, lngPeopleId}));
-        newId = fnGetMaxId(conn, QStringLiteral("PEOPLETURN"), QStringLiteral("ID"));
+        const qint32 newId = fnGetMaxId(conn, QStringLiteral("PEOPLETURN"), QStringLiteral("ID"));
         conn.execute(
             QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
                            "VALUES(?,?,?,?,?,0)"),
             {newId, lngPeopleId, oldBm, oldGz, date});
-        trans.commit();
+        commitOwn(trans, mine, newId, date, target);
         return 0;
     } catch (const DbError& e) {
-        // Its history row, added in the same transaction, is this transfer, kept.
-        noteUnsettled(
-            e, key,
-            QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN T JOIN MIRTPEOPLE P ON P.ID=T.PEOPLE_ID "
-                           "WHERE T.ID=? AND T.PEOPLE_ID=? AND T.TURN_DATE=? AND T.CANCELFLAG=0 AND "
-                           "P.BM=? AND P.GZ=?"),
-            {newId, lngPeopleId, date, intNewBm, intNewGz});
+        mine.unsettled.keep(e);
         return failed(e, strReason);
     }
 }

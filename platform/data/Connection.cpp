@@ -149,6 +149,14 @@ bool plainWrite(const QString& sql) {
     return false;
 }
 
+// What identifies the server's life that hands out transaction ids. Ids are handed out in memory: a
+// recovery (a restart, or the server reinitialising itself after one of its processes crashed, which keeps
+// the postmaster and its start time) may hand an id out again. The start time tells a restart; the shared
+// statistics are discarded by every recovery, which resets their reset time, readable by any role. Its
+// reset by an administrator only makes an outcome unknown.
+const QString kServerLife = QStringLiteral("pg_postmaster_start_time()::text || ' ' || COALESCE((SELECT "
+                                           "stats_reset FROM pg_stat_bgwriter)::text, '')");
+
 // How long a new link waits for the old session's transaction to end before the outcome counts as unknown;
 // after a second, that session (ours, given up) is ended so its COMMIT stands or falls at once.
 constexpr int kOutcomeWaitMs = 10000;
@@ -459,10 +467,9 @@ void ConnectionState::commit() {
     bool wroteNothing = false;
     QString serverLife;
     try {
-        QSqlQuery q = prepared(db(),
-                               QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, "
-                                              "pg_postmaster_start_time()::text"),
-                               {}, DbPostgres, false);
+        QSqlQuery q =
+            prepared(db(), QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, ") + kServerLife,
+                     {}, DbPostgres, false);
         if (q.next()) {
             wroteNothing = q.value(0).isNull();
             if (!wroteNothing) xid = q.value(0).toString().toLongLong();
@@ -500,9 +507,8 @@ namespace {
 // The status the server gives the transaction xid, asked only of the server life that handed it out.
 // Empty when that life has ended (a restart since) or the id is too old to tell.
 QString xactStatus(const QSqlDatabase& db, qint64 xid, const QString& serverLife) {
-    QSqlQuery q =
-        prepared(db, QStringLiteral("SELECT pg_postmaster_start_time()::text, pg_xact_status(?::xid8)"),
-                 {QString::number(xid)}, DbPostgres, false);
+    QSqlQuery q = prepared(db, QStringLiteral("SELECT %1, pg_xact_status(?::xid8)").arg(kServerLife),
+                           {QString::number(xid)}, DbPostgres, false);
     QString status;
     if (q.next() && q.value(0).toString() == serverLife) status = q.value(1).toString();
     q.finish();

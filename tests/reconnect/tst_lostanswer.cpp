@@ -1,9 +1,11 @@
 #include "LostAnswer.h"
 #include "PeopleFixture.h"
 #include "SalaryFixture.h"
+#include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"
 #include "personnel/frmTurn.h"
+#include "personnel/frmTurnInfo.h"
 #include "personnel/mdlPeopleSaveData.h"
 #include "salary/frmBxqkDetail.h"
 #include "salary/frmMoneyDetail.h"
@@ -24,6 +26,7 @@
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
 
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,6 +208,124 @@ QList<Save> saves() {
     };
 }
 
+// A save pressed again after an unknown outcome: what it stores, unchanged and corrected.
+struct Retry {
+    const char* what;
+    std::function<QWidget*()> open;
+    std::function<void(QWidget*)> press;
+    std::function<void(QWidget*)> correct; // nullptr: nothing to correct
+    QStringList stored;                    // queries of what the save stores
+    QString unchanged;                     // what they give once the save is stored as first typed
+    QString corrected;                     // ... and as corrected
+    QString success;                       // the window's success text ("" for none)
+};
+
+frmExchangeJKCJ* disabledConversion() {
+    frmExchangeJKCJ::setPeopleId(10);
+    frmExchangeJKCJ::setPeopleName(QStringLiteral("人员10"));
+    frmExchangeJKCJ::setExchangeKey(QStringLiteral("JKTOCJ"));
+    frmExchangeJKCJ* d = Platform::form<frmExchangeJKCJ>();
+    if (!d) return nullptr;
+    d->fnInitForm();
+    d->txtCJQK->setText(QStringLiteral("肢体"));
+    d->txtCJZH->setText(QStringLiteral("0777"));
+    return d;
+}
+
+QList<Retry> retries() {
+    const auto press = [](const char* button) { return [button](QWidget* w) { pressButton(w, button); }; };
+    const auto dayEarlier = [](QDateEdit* (*of)(QWidget*)) {
+        return [of](QWidget* w) { of(w)->setDate(of(w)->date().addDays(-1)); };
+    };
+    return {
+        {"new person",
+         [] { return static_cast<QWidget*>(newPersonEditor()); },
+         press("Save"),
+         [](QWidget* w) {
+             static_cast<frmPeopleModify*>(w)->txtLXDH->setText(QStringLiteral("13900000001"));
+         },
+         {QStringLiteral("SELECT COUNT(*), MAX(LXDH) FROM MIRTPEOPLE WHERE XM='王五'")},
+         QStringLiteral("1| "),
+         QStringLiteral("1|13900000001"),
+         QStringLiteral("新增人员（王五）成功！")},
+        {"person edit",
+         [] {
+             frmPeopleModify::setPeopleId(10);
+             frmPeopleModify* w = Platform::form<frmPeopleModify>();
+             if (!w) return static_cast<QWidget*>(nullptr);
+             w->fnEditForm();
+             w->txtLXDH->setText(QStringLiteral("新号"));
+             return static_cast<QWidget*>(w);
+         },
+         press("Save"),
+         [](QWidget* w) { static_cast<frmPeopleModify*>(w)->txtLXDH->setText(QStringLiteral("更正号")); },
+         {QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=10")},
+         QStringLiteral("新号"),
+         QStringLiteral("更正号"),
+         QStringLiteral("修改人员（人员10）信息成功！")},
+        {"transfer",
+         [] { return static_cast<QWidget*>(transferDialog()); },
+         press("cmdOK"),
+         dayEarlier([](QWidget* w) { return static_cast<frmTurn*>(w)->dtTurnDate; }),
+         {QStringLiteral("SELECT DEPARTMENT_ID, WORK_ID, TURN_DATE FROM PEOPLETURN WHERE PEOPLE_ID=10 AND "
+                         "CANCELFLAG=0 AND ID<>1"),
+          QStringLiteral(
+              "SELECT CASE WHEN BM<>2 THEN 'moved' ELSE 'not moved' END FROM MIRTPEOPLE WHERE ID=10")},
+         QStringLiteral("2|2|2004-03-15 / moved"),
+         QStringLiteral("2|2|2004-03-14 / moved"),
+         QStringLiteral("人员调动成功！")},
+        {"type conversion",
+         [] {
+             frmExchangeRylx::setPeopleId(10);
+             frmExchangeRylx::setExchangeKey(QStringLiteral("SCTOFSC"));
+             frmExchangeRylx* d = Platform::form<frmExchangeRylx>();
+             if (d) d->fnInitForm();
+             return static_cast<QWidget*>(d);
+         },
+         press("cmdOK"),
+         dayEarlier([](QWidget* w) { return static_cast<frmExchangeRylx*>(w)->dtExchangeDate; }),
+         {QStringLiteral("SELECT RYZT, LCRQ FROM MIRTPEOPLE WHERE ID=10"),
+          QStringLiteral("SELECT RYLX, RYZT, JCRQ FROM MIRTPEOPLE WHERE ZGBM='Z10' AND ID<>10")},
+         QStringLiteral("2|2004-03-15 / 1|1|2004-03-15"),
+         QStringLiteral("2|2004-03-14 / 1|1|2004-03-14"),
+         QStringLiteral("人员转换成功！")},
+        {"health conversion",
+         [] { return static_cast<QWidget*>(disabledConversion()); },
+         press("cmdOK"),
+         [](QWidget* w) {
+             auto* d = static_cast<frmExchangeJKCJ*>(w);
+             d->dtExchangeJKtoCJ->setDate(QDate(2004, 3, 14));
+             d->txtCJZH->setText(QStringLiteral("0778"));
+         },
+         {QStringLiteral("SELECT RYZT, LCRQ FROM MIRTPEOPLE WHERE ID=10"),
+          QStringLiteral("SELECT JKCJ, CJQK, CJZH, JCRQ FROM MIRTPEOPLE WHERE ZGBM='Z10' AND ID<>10")},
+         QStringLiteral("2|2004-03-15 / 0|肢体|0777|2004-03-15"),
+         QStringLiteral("2|2004-03-14 / 0|肢体|0778|2004-03-14"),
+         QStringLiteral("人员转换成功！")},
+        {"transfer-record cancel",
+         [] {
+             frmTurnInfo::setPeopleId(10);
+             auto* w = Platform::form<frmTurnInfo>();
+             if (w) w->Grid->setRow(1);
+             return w && w->Grid->Key().trimmed() == QLatin1String("1") ? static_cast<QWidget*>(w) : nullptr;
+         },
+         press("cmdDelete"),
+         nullptr,
+         {QStringLiteral("SELECT CANCELFLAG FROM PEOPLETURN WHERE ID=1")},
+         QStringLiteral("1"),
+         QString(),
+         QString()},
+    };
+}
+
+// What the queries give: rows joined by ";", queries by " / ".
+QString stateOf(const QStringList& queries) {
+    QStringList parts;
+    for (const QString& q : queries)
+        parts << rows(q).join(QLatin1Char(';'));
+    return parts.join(QStringLiteral(" / "));
+}
+
 QString valueOf(const QString& sql) {
     const Platform::Recordset rs = cnnMain.query(sql);
     return rs.recordCount() == 0 ? QStringLiteral("(none)") : rs.value(0).toString();
@@ -221,6 +342,11 @@ private slots:
         Platform::setFixedNow(QDateTime(QDate(2004, 3, 15), QTime(9, 0)));
     }
     void cleanup() {
+        // A note a failed case left waiting is not carried into the next one's first box.
+        {
+            Platform::MsgBoxRecorder drop;
+            Platform::showNotes();
+        }
         Platform::destroyAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -246,12 +372,14 @@ private slots:
         MIRT_NOTHROW(c.open(db.info()));
         c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER)"));
         c.execute(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
+        // The program's connection is a plain role's: it may end only its own sessions.
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(db.info()));
+        MIRT_NOTHROW(c.open(clerk));
         QStringList notes;
         Platform::setConnectionNote([&](const QString& t) { notes << t; });
-        const auto restoreNote = qScopeGuard([] {
-            Platform::setConnectionNote(
-                [](const QString& t) { Platform::msgBox(t, Platform::MsgOkOnly, Platform::MsgInformation); });
-        });
+        const auto restoreNote =
+            qScopeGuard([] { Platform::setConnectionNote([](const QString& t) { Platform::addNote(t); }); });
 
         Interruption cut(db.info(), Moment(moment), QStringLiteral("T"));
         QVERIFY(cut.start());
@@ -259,7 +387,7 @@ private slots:
         QString description;
         try {
             if (inTransaction) {
-                Platform::Transaction t(db.info());
+                Platform::Transaction t(clerk);
                 t.execute(QStringLiteral("UPDATE T SET N = N + 1 WHERE ID = 1"));
                 t.execute(QStringLiteral("INSERT INTO T VALUES (2, 0)"));
                 t.commit();
@@ -333,6 +461,11 @@ private slots:
         MIRT_NOTHROW(exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800 WHERE PEOPLEID=10")));
         MIRT_NOTHROW(fnOpenCompanyInfo());
         RightsFixture::addGroup3();
+        // The program as a clerk's plain role.
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(s.db.info()));
+        strConnection = clerk;
+        MIRT_NOTHROW(cnnMain.open(clerk));
         Save save = saves().at(window);
         if (save.table == QLatin1String("GRIGHT")) {
             // Granted, and each grant once.
@@ -350,7 +483,7 @@ private slots:
         QVERIFY(w);
         msgs.clear();
         {
-            Interruption cut(strConnection, Moment(moment), save.table);
+            Interruption cut(s.db.info(), Moment(moment), save.table);
             QVERIFY(cut.start());
             save.press(w);
             QVERIFY(cut.finish());
@@ -373,12 +506,18 @@ private slots:
         QCOMPARE(valueOf(save.stored), save.written);
         for (const QString& t : told)
             QVERIFY2(!t.contains(QStringLiteral("失败")), qPrintable(told.join('|')));
-        QStringList expected;
-        if (moment == AfterCommit) expected << Platform::kRestoredNote;
-        if (!save.success.isEmpty()) expected << save.success;
-        QStringList heard = told;
-        heard.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
-        QCOMPARE(heard, expected);
+        // The note that the save was kept goes first in the window's next box, or alone when none follows.
+        QStringList lines;
+        if (moment == AfterCommit) lines << Platform::kRestoredNote;
+        if (!save.success.isEmpty()) lines << save.success;
+        const QStringList expected = lines.isEmpty() ? QStringList() : QStringList{lines.join('\n')};
+        const auto heard = [&] {
+            QStringList out = texts(msgs);
+            out.removeIf(
+                [](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
+            return out;
+        };
+        QTRY_COMPARE(heard(), expected);
         // Pressed again where the window is still open: nothing stored twice. The sheet and the rights
         // editor have nothing left to save.
         if (Platform::loadedForms().contains(w) && save.table != QLatin1String("GZKQ") &&
@@ -388,49 +527,78 @@ private slots:
         }
     }
 
-    // A save whose outcome could not be learned is not called failed; the clerk's retry of an add or a
-    // transfer finds its own stored row and stores nothing a second time.
-    void retryAfterUnknownOutcome_data() {
+    // A save whose COMMIT's answer is lost while the server stops (it holds the save, or never got the
+    // COMMIT), the server started again before the clerk presses again, unchanged or after a correction.
+    // The program runs as a plain role. The press again settles the earlier save in one line and continues
+    // from what is stored: one press's effect, with the correction applied; the clerk's own save is never
+    // another operator's, nor "already existing".
+    void pressAgain_data() {
         QTest::addColumn<int>("window");
-        QTest::newRow("new person") << 0;
-        QTest::newRow("transfer") << 1;
-        QTest::newRow("person edit") << 6;
-        QTest::newRow("conversion") << 7;
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("corrected");
+        const QList<Retry> all = retries();
+        for (int w = 0; w < all.size(); ++w)
+            for (bool stored : {true, false})
+                for (bool corrected : {false, true})
+                    if (!corrected || all[w].correct)
+                        QTest::addRow("%s, %s, %s", all[w].what, stored ? "stored" : "not stored",
+                                      corrected ? "corrected" : "unchanged")
+                            << w << stored << corrected;
     }
-    void retryAfterUnknownOutcome() {
+    void pressAgain() {
         QFETCH(int, window);
+        QFETCH(bool, stored);
+        QFETCH(bool, corrected);
         LOSTANSWER_REQUIRE_SERVER();
         RightsFixture::Session s(Platform::DbPostgres);
         MIRT_NOTHROW(addValidPerson(10));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,"
+                                "CANCELFLAG) VALUES(1,10,3,3,?,0)"),
+                 {QDate(2003, 5, 1)}));
         fnSetCodesMap();
-        const Save save = saves().at(window);
+        // The program as a clerk's plain role, through a relay that can hold its COMMIT.
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(s.db.info()));
+        Relay relay(clerk.port());
+        QVERIFY(relay.port() > 0);
+        clerk.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+        strConnection = clerk;
+        MIRT_NOTHROW(cnnMain.open(clerk));
+        const Retry retry = retries().at(window);
+        const QString before = stateOf(retry.stored);
+
         Platform::MsgBoxRecorder msgs;
-        QWidget* w = save.open();
+        QWidget* w = retry.open();
         QVERIFY(w);
         msgs.clear();
         {
-            Interruption cut(strConnection, OutcomeHidden, save.table);
-            QVERIFY(cut.start());
-            save.press(w);
+            HeldThroughRestart cut(relay, stored ? Relay::TheAnswer : Relay::TheCommit);
+            retry.press(w);
             QVERIFY(cut.finish());
         }
         QVERIFY2(msgs.lastText().startsWith(Platform::kOutcomeUnknown + QLatin1Char('\n')),
-                 qPrintable(msgs.lastText()));
-        for (const QString& t : texts(msgs))
-            QVERIFY2(!t.contains(QStringLiteral("失败")), qPrintable(t));
-        QCOMPARE(valueOf(save.stored), save.written); // kept before the stop
+                 qPrintable(texts(msgs).join('|')));
+        QCOMPARE(stateOf(retry.stored), stored ? retry.unchanged : before);
         QVERIFY(Platform::loadedForms().contains(w));
+
+        if (corrected) retry.correct(w);
         msgs.clear();
-        save.press(w);
-        QCOMPARE(msgs.lastText(), save.success);
-        QCOMPARE(valueOf(save.stored), save.written);
-        if (window == 0) {
-            // The editor is ready for the next person; that one is added.
-            QCOMPARE(static_cast<frmPeopleModify*>(w)->txtXM->text(), QString());
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE XM='王五' AND "
-                                          "SFZH='110105198001011234'")),
-                     1);
-        }
+        retry.press(w);
+        const QString settled = stored ? Platform::kEarlierSaveStored : Platform::kEarlierSaveNotStored;
+        const auto told = [&] {
+            QStringList heard = texts(msgs);
+            heard.removeIf(
+                [](const QString& t) { return t.startsWith(QStringLiteral("确定要")); }); // questions
+            return heard;
+        };
+        // One box: the settling line first, then the window's own message (alone when it has none).
+        QTRY_VERIFY2(!told().isEmpty(), "nothing told");
+        QCOMPARE(told(), QStringList{retry.success.isEmpty() ? settled : settled + '\n' + retry.success});
+        for (const QString& t : texts(msgs))
+            for (const char* wrong : {"其他操作员", "已存在", "已经存在", "失败"})
+                QVERIFY2(!t.contains(QString::fromUtf8(wrong)), qPrintable(t));
+        QCOMPARE(stateOf(retry.stored), corrected ? retry.corrected : retry.unchanged);
     }
 };
 

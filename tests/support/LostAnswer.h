@@ -11,8 +11,17 @@
 #include <QThread>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace LostAnswer {
 
@@ -38,6 +47,23 @@ inline bool serverControl(const QString& action) {
 // The client backends of the database other than the asking one.
 inline const QString kOthers = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND "
                                               "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+
+// The database as the program sees it under a plain role (no superuser, no role attributes): every table
+// and sequence of the schema granted, nothing more. Call once the tables exist.
+inline Platform::ConnectionInfo plainRole(const Platform::ConnectionInfo& info) {
+    Connection admin;
+    admin.open(info);
+    Platform::ConnectionInfo clerk = info;
+    clerk.user = QStringLiteral("mirt_clerk");
+    clerk.password = QStringLiteral("clerk-pw");
+    if (admin.query(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {clerk.user})
+            .value(0)
+            .toInt() == 0)
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(clerk.user, clerk.password));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(clerk.user));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(clerk.user));
+    return clerk;
+}
 
 inline void endEveryLink(const Platform::ConnectionInfo& info) {
     Connection admin;
@@ -157,6 +183,236 @@ inline void addMoments(bool hidden = false) {
     QTest::newRow("ended after the commit, before the answer") << int(AfterCommit);
     if (hidden) QTest::newRow("outcome cannot be learned") << int(OutcomeHidden);
 }
+
+// Forwards bytes between clients and the server (its sockets are closed on exec: a server started meanwhile
+// must not keep a link open that the relay drops). Told to, it holds the first client packet that carries a
+// COMMIT (with all the client sends after it), or forwards it and holds the server's answers, until
+// drop() closes that link on the client's side. A held link's server side may go meanwhile unseen by the
+// client.
+class Relay {
+public:
+    enum Hold { Nothing, TheCommit, TheAnswer };
+
+    explicit Relay(int serverPort) : m_serverPort(serverPort) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_listen, 16) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        if (::pipe2(m_wake, O_CLOEXEC) != 0) return;
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~Relay() {
+        m_stop = true;
+        wake();
+        if (m_thread) m_thread->wait();
+        for (Link& link : m_links)
+            link.close();
+        for (int fd : m_orphans)
+            ::close(fd);
+        ::close(m_listen);
+        if (m_wake[0] >= 0) ::close(m_wake[0]), ::close(m_wake[1]);
+    }
+    int port() const { return m_thread ? m_port : 0; }
+    void hold(Hold what) { m_hold = what; }
+    bool waitHeld(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!m_held && !deadline.hasExpired())
+            QThread::msleep(5);
+        return m_held;
+    }
+    void drop() {
+        m_drop = true;
+        wake();
+        QDeadlineTimer deadline(5000);
+        while (m_drop && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+
+private:
+    struct Link {
+        int client = -1, server = -1;
+        QByteArray fromClient;
+        bool startup = true;     // the untyped packets before the session's first typed one
+        bool held = false;       // what the client sends stays here
+        bool answerHeld = false; // what the server sends is dropped
+        void close() {
+            if (client >= 0) ::close(client);
+            if (server >= 0) ::close(server);
+            client = server = -1;
+        }
+    };
+
+    void wake() {
+        if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
+    }
+
+    static bool sendAll(int fd, const char* data, qsizetype size) {
+        while (size > 0) {
+            const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            data += sent;
+            size -= sent;
+        }
+        return true;
+    }
+
+    static quint32 number(const QByteArray& bytes, int at) {
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
+        return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+    }
+
+    // Sends the client's complete packets on, up to a COMMIT it is told to hold.
+    void forward(Link& link) {
+        for (;;) {
+            if (link.held) return;
+            qsizetype size;
+            if (link.startup) {
+                if (link.fromClient.size() < 8) return;
+                size = number(link.fromClient, 0);
+                const quint32 code = number(link.fromClient, 4);
+                // A request for an encrypted link is answered before the startup packet.
+                if (code != 80877103 && code != 80877104) link.startup = false;
+            } else {
+                if (link.fromClient.size() < 5) return;
+                size = 1 + qsizetype(number(link.fromClient, 1));
+            }
+            if (link.fromClient.size() < size) return;
+            const QByteArray packet = link.fromClient.left(size);
+            const char type = packet.at(0);
+            if (!link.startup && m_hold != Nothing && (type == 'Q' || type == 'P') &&
+                packet.toUpper().contains("COMMIT")) {
+                if (m_hold == TheCommit) {
+                    link.held = true;
+                } else {
+                    link.answerHeld = true;
+                }
+                m_hold = Nothing;
+                m_held = true;
+                if (link.held) return;
+            }
+            if (!sendAll(link.server, packet.constData(), size)) link.server = -1;
+            link.fromClient.remove(0, size);
+        }
+    }
+
+    void run() {
+        char buffer[65536];
+        while (!m_stop) {
+            if (m_drop) {
+                // The client's side goes; the server's stays open, as a network that lost the link
+                // leaves it: the session ends only when the server finds out.
+                for (Link& link : m_links)
+                    if (link.held || link.answerHeld) {
+                        ::close(link.client);
+                        link.client = -1;
+                        if (link.server >= 0) m_orphans.push_back(link.server);
+                        link.server = -1;
+                    }
+                m_drop = false;
+            }
+            std::erase_if(m_links, [](const Link& l) { return l.client < 0; });
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            for (const Link& link : m_links) {
+                fds.push_back({link.client, POLLIN, 0});
+                fds.push_back({link.server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+            if (fds[1].revents) (void)!::read(m_wake[0], buffer, sizeof buffer);
+            const size_t polled = m_links.size(); // a link accepted now is heard from next time
+            if (fds[0].revents & POLLIN) {
+                Link link;
+                link.client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                link.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(quint16(m_serverPort));
+                if (::connect(link.server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                    link.close();
+                else
+                    m_links.push_back(link);
+            }
+            for (size_t i = 0; i < polled; ++i) {
+                Link& link = m_links[i];
+                const pollfd& client = fds[2 + 2 * i];
+                const pollfd& server = fds[3 + 2 * i];
+                if (link.client < 0) continue;
+                if (server.fd >= 0 && server.revents) {
+                    const ssize_t got = ::recv(link.server, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (got < 0 && errno == EAGAIN) continue;
+                    if (got <= 0) {
+                        // The server ended its side: a held link keeps the client's side until dropped.
+                        ::close(link.server);
+                        link.server = -1;
+                        if (!link.held && !link.answerHeld) link.close();
+                        continue;
+                    }
+                    if (!link.answerHeld && !link.held && !sendAll(link.client, buffer, got)) {
+                        link.close();
+                        continue;
+                    }
+                }
+                if (client.revents) {
+                    const ssize_t got = ::recv(link.client, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (got < 0 && errno == EAGAIN) continue;
+                    if (got <= 0) {
+                        link.close();
+                        continue;
+                    }
+                    link.fromClient.append(buffer, got);
+                    if (link.server >= 0) forward(link);
+                }
+            }
+        }
+    }
+
+    int m_serverPort;
+    int m_listen = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1};
+    std::vector<Link> m_links;
+    std::vector<int> m_orphans;
+    std::atomic<Hold> m_hold{Nothing};
+    std::atomic<bool> m_held{false}, m_drop{false}, m_stop{false};
+    std::unique_ptr<QThread> m_thread;
+};
+
+// The relay holds the client's next COMMIT (or its answer), the server stops and starts again meanwhile,
+// and then the held link drops: the client's COMMIT answered by no server life it can ask. On a thread of
+// its own, set up before the press and finished after it.
+class HeldThroughRestart {
+public:
+    HeldThroughRestart(Relay& relay, Relay::Hold what) : m_relay(relay) {
+        relay.hold(what);
+        m_thread.reset(QThread::create([this] {
+            m_ok = m_relay.waitHeld(20000) && serverControl(QStringLiteral("stop")) &&
+                   serverControl(QStringLiteral("start"));
+            m_relay.hold(Relay::Nothing);
+            m_relay.drop();
+        }));
+        m_thread->start();
+    }
+    ~HeldThroughRestart() { finish(); }
+    bool finish() {
+        if (m_thread) {
+            m_thread->wait(QDeadlineTimer(60000));
+            m_thread.reset();
+        }
+        return m_ok;
+    }
+
+private:
+    Relay& m_relay;
+    std::atomic<bool> m_ok{false};
+    std::unique_ptr<QThread> m_thread;
+};
 
 } // namespace LostAnswer
 
