@@ -706,18 +706,18 @@ private slots:
         ModalDriver driver([&](QWidget* dlg) {
             QVERIFY(QTest::qWaitForWindowActive(dlg));
             QLineEdit* line = qobject_cast<frmCodesDetails*>(dlg)->txtCodeName;
-            TestSupport::typeInto(line, QStringLiteral("新代码"));
+            TestSupport::typeInto(line, QStringLiteral("Code 7"));
             TestSupport::escThenCloseThenAnswer(
                 seen, dlg, [line] { return line->text(); }, QMessageBox::No);
             QTest::keyClick(line, Qt::Key_Escape);
         });
         QVERIFY(ModalDriver::click(w, QStringLiteral("NewCode")));
         QCOMPARE(seen.text, QStringLiteral("数据已修改,是否保存退出?"));
-        QVERIFY(!seen.closeButton);
         QVERIFY(seen.stayedOnEsc);
+        QVERIFY(!seen.closeButton);
         QVERIFY(seen.stayedOnClose);
         QVERIFY(seen.windowStayed);
-        QCOMPARE(seen.input, QStringLiteral("新代码"));
+        QCOMPARE(seen.input, QStringLiteral("Code 7"));
         QVERIFY(!Platform::isLoaded<frmCodesDetails>());
         QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), codes);
     }

@@ -315,14 +315,15 @@ OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, cons
         writer, path, home);
 }
 
-// A save where /proc cannot be used: a mount namespace of its own with an empty /proc (exit 125 where none
-// can be made).
-OtherUserSave saveWithoutProc(int writer, const QString& path, const QString& home) {
+// A save where the descriptor paths of /proc cannot be used: a mount namespace of its own with an empty
+// folder over the process's /proc/self/fd (exit 125 where none can be made). The rest of /proc stays, for
+// the loader and the sanitizers.
+OtherUserSave saveWithoutDescriptorPaths(int writer, const QString& path, const QString& home) {
     return saveIn(
         [] {
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::mount("none", "/proc/self/fd", "tmpfs", 0, nullptr) != 0)
                 ::_exit(125);
         },
         writer, path, home);
@@ -1053,7 +1054,7 @@ void tst_savetargets::withoutProcNoNameIsOpened() {
     QTemporaryDir dir, home;
     const QString path = dir.filePath(QStringLiteral("out.") + QLatin1String(writers().at(writer).suffix));
     put(path, "old content");
-    const OtherUserSave save = saveWithoutProc(writer, path, home.path());
+    const OtherUserSave save = saveWithoutDescriptorPaths(writer, path, home.path());
     if (!save.ran && save.failure.startsWith(QLatin1String("exit 125")))
         QSKIP("no mount namespace can be made here");
     QVERIFY2(save.ran, qPrintable(save.failure));

@@ -727,18 +727,18 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(dlg));
             auto* line = dlg->findChild<QLineEdit*>(box);
             QVERIFY(line);
-            TestSupport::typeInto(line, QStringLiteral("键入的内容"));
+            TestSupport::typeInto(line, QStringLiteral("Typed 7"));
             TestSupport::escThenCloseThenAnswer(
                 seen, dlg, [line] { return line->text(); }, QMessageBox::No);
             QTest::keyClick(line, Qt::Key_Escape);
         });
         QVERIFY(ModalDriver::click(w, action));
         QCOMPARE(seen.text, QStringLiteral("数据已修改,是否保存退出?"));
-        QVERIFY(!seen.closeButton);
         QVERIFY(seen.stayedOnEsc);
+        QVERIFY(!seen.closeButton);
         QVERIFY(seen.stayedOnClose);
         QVERIFY(seen.windowStayed);
-        QCOMPARE(seen.input, QStringLiteral("键入的内容"));
+        QCOMPARE(seen.input, QStringLiteral("Typed 7"));
         // 否 still closes without saving.
         QVERIFY(!Platform::isLoaded<frmUserDetail>() && !Platform::isLoaded<frmUserGroup>());
         QCOMPARE(rows(QStringLiteral("SELECT * FROM USERS")), users);
