@@ -302,8 +302,8 @@ void frmPeople::fnLoadColumns() {
     for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++i) {
         const QString field = rs.value(QStringLiteral("FIELDNAME")).toString().trimmed();
         if (!isPeopleColumn(field)) {
-            inform(QStringLiteral("显示人员信息字段错误，错误原因：") + QStringLiteral("无效的字段名 ") +
-                       field,
+            inform(Platform::withReason(QStringLiteral("显示人员信息字段错误，错误原因："),
+                                        QStringLiteral("无效的字段名 ") + field),
                    Platform::MsgExclamation);
             // What was loaded before stays; the rows from here on are not shown.
             m_showFields.resize(i + 1);

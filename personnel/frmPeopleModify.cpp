@@ -543,7 +543,8 @@ void frmPeopleModify::fnEditForm() {
         date(dtBXJCSRQ, "BXJCSRQ");
         txtDJBH->setText(text("DJBBH"));
     } catch (const LoadError& e) {
-        inform(QStringLiteral("初始化人员信息错误，错误原因：") + e.description, Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("初始化人员信息错误，错误原因："), e.description),
+               Platform::MsgExclamation);
         return;
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("初始化人员信息错误，错误原因："), e.description()),

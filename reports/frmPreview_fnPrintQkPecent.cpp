@@ -98,8 +98,14 @@ bool frmPreview::fnPrintQkPecent(const QString& strCqPecent, const QString& strS
         constexpr int kPerSheet = 2 * kPerBlock;
         const qsizetype further = qMax<qsizetype>(0, departments.size() - 2 * kPerSheet);
         const bool hasContinuation = doc.sheetCount() > 1;
-        for (qsizetype copies = 0; hasContinuation && copies * kPerSheet < further; ++copies)
-            if (fnCopySheet(doc, 1, doc.sheetName(1) + QString::number(copies + 2)) < 0) break;
+        for (qsizetype copies = 0; hasContinuation && copies * kPerSheet < further; ++copies) {
+            const QString number = QString::number(copies + 2);
+            const int copy = fnCopySheet(doc, 1, doc.sheetName(1) + number);
+            if (copy < 0) break;
+            // Numbered on paper as on its tab, so that a missing page shows.
+            doc.SheetSelect(copy);
+            doc.SheetSetText(1, 1, doc.SheetGetText(1, 1) + number);
+        }
 
         qsizetype next = 0;
         const int sheets = hasContinuation ? doc.sheetCount() : 1;

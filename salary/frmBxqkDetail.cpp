@@ -172,7 +172,7 @@ bool frmBxqkDetail::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmBxqkDetail::loadFailed(const QString& description) {
-    inform(QStringLiteral("读取保险单信息错误，错误原因：") + description);
+    inform(Platform::withReason(QStringLiteral("读取保险单信息错误，错误原因："), description));
 }
 
 void frmBxqkDetail::fnInitForm() {

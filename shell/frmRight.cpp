@@ -409,8 +409,9 @@ void frmRight::formActivate() {
 
 void frmRight::lvRole_ItemClick(QTreeWidgetItem* item) {
     if (!item) return;
-    if (m_changed && Platform::msgBox(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
-                                      Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
+    if (m_changed &&
+        Platform::msgBoxKeepingInput(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
+                                     Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
         fnSaveRight(); // the marks belong to the group being left
     lvRole->setUpdatesEnabled(false);
     fnFillRightTree();
@@ -450,8 +451,9 @@ bool frmRight::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmRight::formQueryUnload(Platform::UnloadReason) {
-    if (m_changed && Platform::msgBox(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
-                                      Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
+    if (m_changed &&
+        Platform::msgBoxKeepingInput(QStringLiteral("数据已改动是否保存？"), Platform::MsgYesNo,
+                                     Platform::MsgQuestion, QStringLiteral("系统提示")) == Platform::MsgYes)
         fnSaveRight();
     return true; // closing cannot be cancelled
 }

@@ -50,7 +50,8 @@ CodesMap* mapOf(int codeType) {
 }
 
 void fail(const QString& description) {
-    inform(QStringLiteral("设置代码表链表错误，错误原因：") + description, Platform::MsgNoIcon);
+    inform(Platform::withReason(QStringLiteral("设置代码表链表错误，错误原因："), description),
+           Platform::MsgNoIcon);
 }
 } // namespace
 

@@ -13,8 +13,8 @@ bool fnCheckThenSave(const QString& refusal, const std::function<bool()>& save) 
 
 bool fnMayLeave(bool changed, int icon, const std::function<bool()>& save) {
     if (!changed) return true;
-    if (Platform::msgBox(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, icon,
-                         QStringLiteral("提示信息:")) != Platform::MsgYes)
+    if (Platform::msgBoxKeepingInput(QStringLiteral("数据已修改,是否保存退出?"), Platform::MsgYesNo, icon,
+                                     QStringLiteral("提示信息:")) != Platform::MsgYes)
         return true;
     return save();
 }

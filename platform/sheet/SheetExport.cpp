@@ -339,6 +339,7 @@ void writeSheetWorkbook(const SheetDocument& doc, SheetXlsWriter& writer) {
 int sheetExportXls(const SheetDocument& doc, const QString& path) {
     SaveTarget target(path);
     if (target.status() != 1) return -1;
+    if (target.tempPath().isEmpty()) return target.refuseByName();
     bool written = false;
     {
         XlsxFileWriter writer(target.tempPath());

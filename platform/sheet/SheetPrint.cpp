@@ -73,6 +73,7 @@ int printToPdfFile(const SheetDocument& doc, QPrinter& printer, const QString& p
                    const std::function<bool(int)>& wanted) {
     SaveTarget target(path);
     if (target.status() != 1) return -1;
+    if (target.tempPath().isEmpty()) return target.refuseByName();
     printer.setOutputFileName(target.tempPath());
     const int painted = paintSheetPages(doc, &printer, wanted);
     printer.setOutputFileName(path);

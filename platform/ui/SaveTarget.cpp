@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,69 @@ mode_t creationMask() {
 }
 
 const QString swappedText = QStringLiteral("文件在保存时被更换");
+
+bool notNewer(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
+// The names in a folder, "." and ".." left out; empty when it cannot be read.
+QList<QByteArray> namesIn(int folder) {
+    QList<QByteArray> names;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// A private folder of this saver, 0700, named as a save of the target names it (`prefix` then eight hex
+// digits and ".tmp") and not newer than `own`, the folder of the save under way.
+bool looksStale(const QByteArray& name, const QByteArray& prefix, const struct stat& st,
+                const struct stat& own) {
+    if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp")) return false;
+    for (const char c : name.mid(prefix.size(), 8))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == own.st_uid && (st.st_mode & 07777) == 0700 &&
+           notNewer(st.st_mtim, own.st_mtim);
+}
+
+// Removes what saves of this target by this user killed half way left in `folder`: each private folder that
+// looksStale, holds nothing but the temporary file `temp`, and is locked by no save still under way. Never
+// follows a link; anything else stays as it is.
+void removeStaleFolders(int folder, const QByteArray& prefix, const QByteArray& temp, const QByteArray& own,
+                        const struct stat& ownSt) {
+    for (const QByteArray& name : namesIn(folder)) {
+        struct stat st, opened;
+        if (name == own || ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !looksStale(name, prefix, st, ownSt))
+            continue;
+        const int dir = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        // A save under way holds its folder locked (see the constructor).
+        if (::fstat(dir, &opened) != 0 || !sameFile(st, opened) || !looksStale(name, prefix, opened, ownSt) ||
+            ::flock(dir, LOCK_EX | LOCK_NB) != 0) {
+            ::close(dir);
+            continue;
+        }
+        const QList<QByteArray> inside = namesIn(dir);
+        struct stat file;
+        bool onlyTemp = inside.isEmpty();
+        if (inside == QList<QByteArray>{temp})
+            onlyTemp = ::fstatat(dir, temp.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISREG(file.st_mode) && ::unlinkat(dir, temp.constData(), 0) == 0;
+        // Removed by its name only while that name is still the folder looked into.
+        if (onlyTemp && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(st, opened))
+            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        ::close(dir);
+    }
+}
 
 // Copies the finished temporary file `from` (`size` bytes) over the regular file `name` of `folder`, keeping
 // the file, its names, owner, group and mode. Empty when done; otherwise why, with `changed` telling whether
@@ -227,8 +292,12 @@ SaveTarget::SaveTarget(const QString& path) {
             ::close(dir);
             continue;
         }
+        // Held until this save ends, so that another save of the target never takes the folder for debris.
+        ::flock(dir, LOCK_EX | LOCK_NB);
         m_privateFd = dir;
         m_privateName = privateName;
+        removeStaleFolders(m_folderFd, nativeName(QLatin1Char('.') + name + QLatin1Char('.')), m_name,
+                           privateName, st);
         break;
     }
     if (m_privateFd < 0) {
@@ -251,14 +320,14 @@ SaveTarget::SaveTarget(const QString& path) {
     }
     m_fd = fd;
     // A writer that opens the file itself gets it through the private folder's descriptor, so that the
-    // folder's name in the shared folder, whatever is put there, is never followed.
+    // folder's name in the shared folder, whatever is put there, is never followed. Without that path there
+    // is none to give.
     const QString byDescriptor =
         QStringLiteral("/proc/self/fd/%1/").arg(m_privateFd) + QFileInfo(m_target).fileName();
     struct stat mine, named;
-    m_temp = ::fstat(m_fd, &mine) == 0 && ::stat(nativeName(byDescriptor).constData(), &named) == 0 &&
-                     sameFile(mine, named)
-                 ? byDescriptor
-                 : m_keptPath;
+    if (::fstat(m_fd, &mine) == 0 && ::stat(nativeName(byDescriptor).constData(), &named) == 0 &&
+        sameFile(mine, named))
+        m_temp = byDescriptor;
     m_status = 1;
 }
 
@@ -269,6 +338,25 @@ SaveTarget::~SaveTarget() {
     if (m_fd >= 0) ::close(m_fd);
     if (m_privateFd >= 0) ::close(m_privateFd);
     if (m_folderFd >= 0) ::close(m_folderFd);
+}
+
+void SaveTarget::keepAside() {
+    QByteArray kept = m_privateName;
+    kept.replace(kept.size() - 4, 4, ".kept");
+    struct stat mine, named;
+    if (::fstat(m_privateFd, &mine) == 0 &&
+        ::fstatat(m_folderFd, m_privateName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(mine, named) &&
+        ::renameat2(m_folderFd, m_privateName.constData(), m_folderFd, kept.constData(), RENAME_NOREPLACE) ==
+            0) {
+        m_privateName = kept;
+        m_keptPath =
+            QDir(QFileInfo(m_target).absolutePath())
+                .filePath(QFile::decodeName(kept) + QLatin1Char('/') + QFileInfo(m_target).fileName());
+    } else {
+        // Left under its name: no longer 0700, so still never taken for debris.
+        ::fchmod(m_privateFd, 0500);
+    }
 }
 
 void SaveTarget::dropTemp() {
@@ -304,6 +392,11 @@ QFile* SaveTarget::file() {
         }
     }
     return &m_file;
+}
+
+int SaveTarget::refuseByName() {
+    return abandon(QStringLiteral("/proc 不可用，无法经由程序自己的文件夹写入临时文件；经由共享文件夹中的"
+                                  "名称写入可能被他人改向，因此未保存。原文件保持不变。"));
 }
 
 int SaveTarget::abandon(const QString& reason) {
@@ -412,8 +505,10 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
             dropTemp();
             return fail(QStringLiteral("不能写入原文件，原文件保持不变（") + why + QStringLiteral("）"), -2);
         }
-        // The only complete copy of the new content: kept for the operator, with its private folder.
+        // The only complete copy of the new content: kept for the operator, with its private folder, under a
+        // name later saves never take for what a killed save left.
         m_kept = true;
+        keepAside();
         return fail(QStringLiteral("写入原文件失败（") + why +
                         QStringLiteral("），原文件可能已不完整；完整的新文件保留在：") + m_keptPath,
                     -2);

@@ -8,8 +8,10 @@
 // it exists; only a temporary file written, flushed, synced and closed without error takes the target's
 // place. It takes the target's mode, owner and group and replaces it by rename; a target with a second hard
 // link, or one whose owner or group this process may not give a new file, is instead overwritten in place
-// from the finished temporary file, so every name and the owner stay. Every writer of the program (.cll,
-// .xlsx, PDF, print to a file) goes through it.
+// from the finished temporary file, so every name and the owner stay. The folders of earlier saves of the
+// same target that were killed half way (".NAME.xxxxxxxx.tmp", the saver's, 0700, holding at most the
+// temporary file, locked by no save under way) are removed as a save begins; nothing else is. Every writer
+// of the program (.cll, .xlsx, PDF, print to a file) goes through it.
 #include "platform_export.h"
 
 #include <QFile>
@@ -32,8 +34,11 @@ public:
     QString target() const { return m_target; }
     // Where the writer writes, by path (a writer that opens the file itself, without replacing it) or
     // through file(). The path reaches the file through a folder only this process may write, opened when
-    // the save began: nothing another user puts in the target's folder is on it.
+    // the save began (/proc/self/fd): nothing another user puts in the target's folder is on it. Empty where
+    // that path cannot be used: such a writer then returns refuseByName() instead of writing by a name.
     QString tempPath() const { return m_temp; }
+    // Gives up for a writer that opens the file by name where tempPath() has none: -2, the reason in words.
+    int refuseByName();
     // The temporary file opened for writing; null when refused or when it cannot be opened.
     QFile* file();
     // Finishes the temporary file (an open file() is flushed and its error counts), syncs it, asks `whole`
@@ -54,6 +59,7 @@ private:
     int fail(const QString& reason, int code);
     void dropTemp();
     void dropPrivateFolder();
+    void keepAside();
     int reopenTemp() const;
 
     int m_status = -1;

@@ -53,10 +53,12 @@ bool KeyedCombo::eventFilter(QObject* watched, QEvent* event) {
 
 void KeyedCombo::fillFrom(const QString& strSql, int textColumn, int keyColumn, const QString& strInitCode) {
     Platform::Recordset rs;
-    const int error = g_fnGetRecordset(strSql, rs);
+    QString reason;
+    const int error = g_fnGetRecordset(strSql, rs, &reason);
     if (error != 0) {
-        Platform::msgBox(QStringLiteral("填充代码表错误！错误号：") + QString::number(error),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
+        Platform::msgBox(
+            Platform::withReason(QStringLiteral("填充代码表错误！错误号：") + QString::number(error), reason),
+            Platform::MsgOkOnly, Platform::MsgExclamation, kTitle);
         return;
     }
     // Items are added silently; only the selection below raises Change, once per move.

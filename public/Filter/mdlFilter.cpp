@@ -92,13 +92,14 @@ bool g_fnIsFromCODES(const QString& strFieldName) {
     return strFieldName.contains(QLatin1String("CODES"));
 }
 
-int g_fnGetRecordset(const QString& strSql, Platform::Recordset& rsResult) {
+int g_fnGetRecordset(const QString& strSql, Platform::Recordset& rsResult, QString* reason) {
     Platform::Connection* conn = g_filterState().conn;
     try {
         if (!conn) throw Platform::DbError(-1, QStringLiteral("数据库连接未打开"));
         rsResult = conn->query(strSql);
         return 0;
     } catch (const Platform::DbError& e) {
+        if (reason) *reason = e.description();
         return e.number();
     }
 }

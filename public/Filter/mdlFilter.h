@@ -38,8 +38,10 @@ MIRTFILTER_EXPORT QString g_fnGetRealFieldName(const QString& strFieldName);
 MIRTFILTER_EXPORT QString g_fnGetRelaTableValue(const QString& strFieldName, int intElement);
 MIRTFILTER_EXPORT bool g_fnIsRelaTable(const QString& strFieldName);
 MIRTFILTER_EXPORT bool g_fnIsFromCODES(const QString& strFieldName);
-// Runs a statement on the library's connection: 0, or the error number of the failure. Shows nothing.
-MIRTFILTER_EXPORT int g_fnGetRecordset(const QString& strSql, Platform::Recordset& rsResult);
+// Runs a statement on the library's connection: 0, or the error number of the failure, whose description
+// goes to `reason` where given. Shows nothing.
+MIRTFILTER_EXPORT int g_fnGetRecordset(const QString& strSql, Platform::Recordset& rsResult,
+                                       QString* reason = nullptr);
 
 // Operator captions in the order the dialog offers them, and their symbols.
 MIRTFILTER_EXPORT const QStringList& fnOperatorCaptions();

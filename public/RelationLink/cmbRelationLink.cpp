@@ -332,9 +332,10 @@ void cmbRelationLink::fnFillCodeName(const Platform::Connection& objDataConn, co
         fnSetListView();
         m_hasFillData = true;
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(QStringLiteral("fnFillCodeName:SQL=") + sql + QStringLiteral("\n错误原因：") +
-                             e.description(),
-                         Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
+        Platform::msgBox(
+            Platform::withReason(QStringLiteral("fnFillCodeName:SQL=") + sql + QStringLiteral("\n错误原因："),
+                                 e.description()),
+            Platform::MsgOkOnly, Platform::MsgInformation, kTitle);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Platform;
@@ -601,7 +602,13 @@ private slots:
         link.fnFillCodeName(QStringLiteral("NOSUCH"), QStringLiteral("NAME"), QStringLiteral("ID"),
                             QStringLiteral("ID"), QString());
         QCOMPARE(messages.count(), 1);
-        QVERIFY2(messages.lastText().startsWith(QStringLiteral("填充代码表错误！错误号：")),
+        // Its number, and the database's reason on the next line.
+        const QStringList lines = messages.lastText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 2 &&
+                     QRegularExpression(QStringLiteral("\\A填充代码表错误！错误号：-?[0-9]+\\z"))
+                         .match(lines.first())
+                         .hasMatch() &&
+                     lines.last().contains(QStringLiteral("nosuch"), Qt::CaseInsensitive),
                  qPrintable(messages.lastText()));
         QCOMPARE(link.list()->count(), 2);
         QCOMPARE(link.Text(), QStringLiteral("二厂"));

@@ -241,6 +241,29 @@ private slots:
         }
     }
 
+    // The policy dialog that cannot read a person's policy: its text, then the database's reason.
+    void policyLoadFailure() {
+        RightsFixture::Session s(Platform::DbSqlite);
+        MIRT_NOTHROW(addPerson(10, {{QStringLiteral("BM"), 2}}));
+        fnSetCodesMap();
+        frmBxqkDetail::setCurrentYear(2004);
+        auto* w = shown<frmBxqkDetail>();
+        QVERIFY(w);
+        w->cmbDepartment->SelectItem(0);
+        QVERIFY(w->lstPeople->count() > 0);
+        MIRT_NOTHROW(exec(QStringLiteral("ALTER TABLE BXQK RENAME TO BXQK_AWAY")));
+        Platform::MsgBoxRecorder msgs;
+        QListWidgetItem* person = w->lstPeople->item(0);
+        QTest::mouseClick(w->lstPeople->viewport(), Qt::LeftButton, {},
+                          w->lstPeople->visualItemRect(person).center());
+        MIRT_NOTHROW(exec(QStringLiteral("ALTER TABLE BXQK_AWAY RENAME TO BXQK")));
+        QCOMPARE(msgs.count(), 1);
+        const QStringList lines = msgs.lastText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 2 && lines.first() == QStringLiteral("读取保险单信息错误，错误原因：") &&
+                     lines.last().contains(QStringLiteral("BXQK"), Qt::CaseInsensitive),
+                 qPrintable(msgs.lastText()));
+    }
+
     // The operator dialog's OK reads "(&Q)确认": Alt+Q saves as the button does, Alt+O runs nothing.
     void operatorDialogAltQ_data() { TestSupport::addEngineRows(); }
     void operatorDialogAltQ() {

@@ -781,7 +781,8 @@ private slots:
         QCOMPARE(d.ownRowHeights(), form.ownRowHeights());
         QCOMPARE(d.ownColWidths(), form.ownColWidths());
         QVERIFY(d.pageSetup() == form.pageSetup());
-        for (const QPoint& at : {QPoint(1, 1), QPoint(1, 5), QPoint(9, 5), QPoint(1, 26), QPoint(6, 26)}) {
+        QCOMPARE(d.SheetGetText(1, 1), form.SheetGetText(1, 1) + QStringLiteral("2"));
+        for (const QPoint& at : {QPoint(1, 5), QPoint(9, 5), QPoint(1, 26), QPoint(6, 26)}) {
             QCOMPARE(d.SheetGetText(at.x(), at.y()), form.SheetGetText(at.x(), at.y()));
             QCOMPARE(d.cell(at.x(), at.y()).borders, form.cell(at.x(), at.y()).borders);
         }
@@ -809,6 +810,56 @@ private slots:
         const QString text = pages.join(QLatin1Char('\n'));
         for (int code = 1; code <= 89; ++code)
             QVERIFY2(text.contains(QStringLiteral("部%1门").arg(code)), qPrintable(QString::number(code)));
+    }
+
+    // 152 departments: every continuation page says which it is, as its tab does, on the screen, on paper,
+    // in the PDF and in the workbook.
+    void situationContinuationTitles() {
+        Session s(Platform::DbSqlite);
+        installTemplates(s);
+        setDepartments(152);
+        addStaff(2, 0, 1, 152);
+        MsgBoxRecorder rec;
+        frmPreview* w = buildSituation();
+        QVERIFY(w);
+        QCOMPARE(rec.count(), 0);
+        Platform::SheetView* v = w->Cell1;
+        const Platform::SheetDocument& d = v->document();
+        const QString base = QStringLiteral("各部门人员情况（续）");
+        const QStringList titles{base, base + QStringLiteral("2"), base + QStringLiteral("3")};
+        QCOMPARE(d.sheetCount(), 4);
+        QStringList shown;
+        for (int sheet = 1; sheet < d.sheetCount(); ++sheet) {
+            v->SheetSelect(sheet);
+            QCOMPARE(d.SheetGetText(1, 1), d.sheetName(sheet));
+            shown << d.SheetGetText(1, 1);
+        }
+        v->SheetSelect(0);
+        QCOMPARE(shown, titles);
+        QCOMPARE(departmentRow(v, 3, 6, 25), QStringLiteral("部152门|1|1|2"));
+
+        // The printed pages, through the PDF the print to a file writes as well: one title each.
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("situation.pdf"));
+        QCOMPARE(v->SheetExportPdf(pdf), 1);
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() == 4, "pdftotext (poppler-utils) is needed");
+        QStringList printed;
+        for (const QString& page : pages)
+            for (const QString& line : page.split(QLatin1Char('\n')))
+                if (line.trimmed().startsWith(base)) printed << line.trimmed();
+        QCOMPARE(printed, titles);
+
+        // The workbook's sheets hold the same titles.
+        const QString xlsx = out.filePath(QStringLiteral("situation.xlsx"));
+        QCOMPARE(v->SheetExportXls(xlsx), 1);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
+        QVERIFY2(unzip.waitForFinished(60000) && unzip.exitCode() == 0, "unzip is needed");
+        const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+        for (const QString& title : titles)
+            QVERIFY2(strings.contains(QStringLiteral(">") + title + QStringLiteral("<")), qPrintable(title));
     }
 
     // A template without its continuation sheet: the departments that do not fit are named with their people

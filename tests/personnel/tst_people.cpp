@@ -375,7 +375,8 @@ private slots:
         exec("UPDATE MAPFIELD SET FIELDNAME='XM; DELETE FROM MIRTPEOPLE' WHERE INTTYPE=1 AND FIELDNAME='NL'");
         msgs.clear();
         frmPeople* again = Platform::form<frmPeople>();
-        QVERIFY(msgs.lastText().startsWith(QStringLiteral("显示人员信息字段错误，错误原因：")));
+        QCOMPARE(msgs.lastText(),
+                 QStringLiteral("显示人员信息字段错误，错误原因：\n无效的字段名 XM; DELETE FROM MIRTPEOPLE"));
         QCOMPARE(again->cmbSort->count(),
                  sortIndex(again, "NL") < 0 ? again->strShowFields().size() - 1 : -1);
         QCOMPARE(count("SELECT COUNT(*) FROM MIRTPEOPLE"), 101);

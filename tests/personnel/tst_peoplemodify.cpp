@@ -404,9 +404,11 @@ private slots:
         for (qint32 id : {12, 13}) {
             frmPeopleModify::setPeopleId(id);
             w->fnEditForm();
-            QVERIFY2(msgs.lastText().startsWith(QStringLiteral("初始化人员信息错误，错误原因：")),
+            // The text, and the reason on a line of its own.
+            const QStringList lines = msgs.lastText().split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() == 2 && lines.first() == QStringLiteral("初始化人员信息错误，错误原因：") &&
+                         !lines.last().isEmpty(),
                      qPrintable(msgs.lastText()));
-            QVERIFY(msgs.lastText().size() > QStringLiteral("初始化人员信息错误，错误原因：").size());
         }
     }
 

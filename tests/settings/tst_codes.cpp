@@ -1,3 +1,4 @@
+#include "FirmQuestion.h"
 #include "RightsFixture.h"
 #include "WindowDriving.h"
 #include "settings/frmCodes.h"
@@ -690,6 +691,35 @@ private slots:
         ModalDriver none;
         emit w->gridCode->DblClick(w->gridCode->Key());
         QVERIFY(none.shown().isEmpty());
+    }
+
+    // Esc on the question that guards the typed code, and the box's close button, answer nothing: the
+    // dialog and its input stay until the clerk clicks 否.
+    void escTwiceKeepsInput() {
+        Session s(Platform::DbSqlite);
+        addFixtureTypes();
+        frmCodes* w = openWindow();
+        QVERIFY(w);
+        selectType(w, 20);
+        const QStringList codes = rows(QStringLiteral("SELECT * FROM CODES"));
+        TestSupport::FirmQuestion seen;
+        ModalDriver driver([&](QWidget* dlg) {
+            QVERIFY(QTest::qWaitForWindowActive(dlg));
+            QLineEdit* line = qobject_cast<frmCodesDetails*>(dlg)->txtCodeName;
+            TestSupport::typeInto(line, QStringLiteral("Code 7"));
+            TestSupport::escThenCloseThenAnswer(
+                seen, dlg, [line] { return line->text(); }, QMessageBox::No);
+            QTest::keyClick(line, Qt::Key_Escape);
+        });
+        QVERIFY(ModalDriver::click(w, QStringLiteral("NewCode")));
+        QCOMPARE(seen.text, QStringLiteral("数据已修改,是否保存退出?"));
+        QVERIFY(seen.stayedOnEsc);
+        QVERIFY(!seen.closeButton);
+        QVERIFY(seen.stayedOnClose);
+        QVERIFY(seen.windowStayed);
+        QCOMPARE(seen.input, QStringLiteral("Code 7"));
+        QVERIFY(!Platform::isLoaded<frmCodesDetails>());
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM CODES")), codes);
     }
 };
 

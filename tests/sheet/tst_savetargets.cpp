@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -32,9 +33,11 @@
 #include <mutex>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -269,7 +272,8 @@ struct OtherUserSave {
     QStringList created;
 };
 
-OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, const QString& home) {
+OtherUserSave saveIn(const std::function<void()>& setUp, int writer, const QString& path,
+                     const QString& home) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_SAVE_WRITER"), QString::number(writer));
@@ -278,11 +282,7 @@ OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, cons
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     child.setProcessEnvironment(env);
-    child.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
-            ::_exit(125);
-    });
+    child.setChildProcessModifier(setUp);
     child.start(QCoreApplication::applicationFilePath(), {});
     OtherUserSave result;
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
@@ -303,6 +303,39 @@ OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, cons
     lines.removeAll(QString());
     result.created = lines;
     return result;
+}
+
+OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, const QString& home) {
+    return saveIn(
+        [uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                ::setresuid(uid, uid, uid) != 0)
+                ::_exit(125);
+        },
+        writer, path, home);
+}
+
+// A save where the descriptor paths of /proc cannot be used: a mount namespace of its own with an empty
+// folder over the process's /proc/self/fd (exit 125 where none can be made). The rest of /proc stays, for
+// the loader and the sanitizers.
+OtherUserSave saveWithoutDescriptorPaths(int writer, const QString& path, const QString& home) {
+    return saveIn(
+        [] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc/self/fd", "tmpfs", 0, nullptr) != 0)
+                ::_exit(125);
+        },
+        writer, path, home);
+}
+
+// A save killed half way: the report partly written into its temporary file, then SIGKILL.
+int killedSaveChild() {
+    Platform::SaveTarget target(qEnvironmentVariable("TST_KILLED_SAVE"));
+    QFile* file = target.file();
+    if (!file || file->write(QByteArray(256 << 10, 'x')) <= 0 || !file->flush()) return 2;
+    ::raise(SIGKILL);
+    return 3;
 }
 
 // The other side of saveAs.
@@ -419,6 +452,9 @@ private slots:
     void stickyFolderLinks_data();
     void stickyFolderLinks();
     void reasonInWords();
+    void killedSavesLeaveNoFolder();
+    void withoutProcNoNameIsOpened_data();
+    void withoutProcNoNameIsOpened();
     void workbookRepeatsHeaderRows();
 };
 
@@ -903,10 +939,141 @@ void tst_savetargets::workbookRepeatsHeaderRows() {
              workbook.constData());
 }
 
+// Saves killed half way leave their private folders; the next save of the target removes them, and only
+// them: a folder of another name, another owner or mode, a link, one holding more than the temporary file,
+// one newer than the save and the one of a save still under way all stay.
+void tst_savetargets::killedSavesLeaveNoFolder() {
+    QTemporaryDir dir, elsewhere;
+    const QString name = QStringLiteral("report.cll");
+    const QString path = dir.filePath(name);
+    put(path, "old content");
+    for (int kill = 0; kill < 3; ++kill) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TST_KILLED_SAVE"), path);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+    // Each killed save began by removing what the one before it left.
+    QStringList debris = entries(dir.path());
+    debris.removeOne(name);
+    QCOMPARE(debris.size(), 1);
+    for (const QString& folder : debris) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.report\\.cll\\.[0-9a-f]{8}\\.tmp$"))
+                     .match(folder)
+                     .hasMatch(),
+                 qPrintable(folder));
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(dir.filePath(folder)).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 && st.st_uid == ::geteuid());
+        QCOMPARE(QFileInfo(dir.filePath(folder + QLatin1Char('/') + name)).size(), qint64(256 << 10));
+    }
+
+    // What must stay, each with a file of the target's name inside.
+    const auto folder = [&](const QString& folderName, mode_t mode, const QStringList& files) {
+        const QString at = dir.filePath(folderName);
+        QVERIFY(QDir().mkdir(at));
+        for (const QString& file : files)
+            put(at + QLatin1Char('/') + file, "kept");
+        QCOMPARE(::chmod(QFile::encodeName(at).constData(), mode), 0);
+    };
+    folder(QStringLiteral(".report.cll.0000000g.tmp"), 0700, {name});
+    folder(QStringLiteral(".report.cll.00000001.tmp"), 0755, {name});
+    folder(QStringLiteral(".report.cll.00000002.tmp"), 0700, {name, QStringLiteral("other")});
+    folder(QStringLiteral(".other.cll.00000003.tmp"), 0700, {QStringLiteral("other.cll")});
+    folder(QStringLiteral(".report.cll.00000004.tmp"), 0700, {name});
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody)
+        QCOMPARE(
+            ::chown(QFile::encodeName(dir.filePath(QStringLiteral(".report.cll.00000004.tmp"))).constData(),
+                    nobody->pw_uid, nobody->pw_gid),
+            0);
+    else
+        QCOMPARE(
+            ::chmod(QFile::encodeName(dir.filePath(QStringLiteral(".report.cll.00000004.tmp"))).constData(),
+                    0500),
+            0);
+    folder(QStringLiteral(".report.cll.00000005.tmp"), 0700, {name});
+    const struct timespec later[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+    QCOMPARE(
+        ::utimensat(AT_FDCWD,
+                    QFile::encodeName(dir.filePath(QStringLiteral(".report.cll.00000005.tmp"))).constData(),
+                    later, AT_SYMLINK_NOFOLLOW),
+        0);
+    const QString linked = elsewhere.filePath(QStringLiteral("linked"));
+    QVERIFY(QDir().mkdir(linked));
+    put(linked + QLatin1Char('/') + name, "kept");
+    QCOMPARE(::chmod(QFile::encodeName(linked).constData(), 0700), 0);
+    QVERIFY(QFile::link(linked, dir.filePath(QStringLiteral(".report.cll.00000006.tmp"))));
+    QStringList staying = entries(dir.path());
+    for (const QString& killed : debris)
+        staying.removeOne(killed);
+
+    // The next save removes the killed one's folder as it begins; a second save while it is under way
+    // leaves its folder alone, and both complete.
+    {
+        Platform::SaveTarget running(path);
+        QCOMPARE(running.status(), 1);
+        QVERIFY(running.file() && running.file()->write("{}") == 2);
+        const QStringList withRunning = entries(dir.path());
+        QCOMPARE(withRunning.size(), staying.size() + 1);
+        for (const QString& killed : debris)
+            QVERIFY(!withRunning.contains(killed));
+        QCOMPARE(document().SheetSaveFile(path), 1);
+        QCOMPARE(entries(dir.path()), withRunning);
+        QCOMPARE(running.commit(), 1);
+    }
+    QCOMPARE(entries(dir.path()), staying);
+    QCOMPARE(bytesOf(path), QByteArray("{}"));
+    QCOMPARE(entries(linked), QStringList{name});
+    for (const QString& kept : staying)
+        if (kept != name && !kept.endsWith(QLatin1String("6.tmp")))
+            QVERIFY2(
+                entries(dir.filePath(kept))
+                    .contains(kept.startsWith(QLatin1String(".other")) ? QStringLiteral("other.cll") : name),
+                qPrintable(kept));
+}
+
+// Where /proc cannot be used, the writers that open the temporary file by name refuse, saying why, and
+// write nothing; the writers given the open file save as ever.
+void tst_savetargets::withoutProcNoNameIsOpened_data() {
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("byName");
+    for (int w = 0; w < writers().size(); ++w) {
+        const QByteArray name = writers().at(w).name;
+        QTest::newRow(name.constData()) << w << (name == "xlsx" || name == "print to file");
+    }
+}
+
+void tst_savetargets::withoutProcNoNameIsOpened() {
+    QFETCH(int, writer);
+    QFETCH(bool, byName);
+    QTemporaryDir dir, home;
+    const QString path = dir.filePath(QStringLiteral("out.") + QLatin1String(writers().at(writer).suffix));
+    put(path, "old content");
+    const OtherUserSave save = saveWithoutDescriptorPaths(writer, path, home.path());
+    if (!save.ran && save.failure.startsWith(QLatin1String("exit 125")))
+        QSKIP("no mount namespace can be made here");
+    QVERIFY2(save.ran, qPrintable(save.failure));
+    if (byName) {
+        QCOMPARE(save.code, -2);
+        QVERIFY2(save.reason.contains(QStringLiteral("/proc 不可用")), qPrintable(save.reason));
+        QCOMPARE(bytesOf(path), QByteArray("old content"));
+    } else {
+        QCOMPARE(save.code, 1);
+        QVERIFY(bytesOf(path).startsWith(writers().at(writer).magic));
+    }
+    QCOMPARE(entries(dir.path()), QStringList{QFileInfo(path).fileName()});
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("TST_SAVE_WRITER")) return saveAsChild();
     if (qEnvironmentVariableIsSet("TST_ATTACK_FOLDER")) return attackerChild();
+    if (qEnvironmentVariableIsSet("TST_KILLED_SAVE")) return killedSaveChild();
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_savetargets test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -166,7 +166,7 @@ private slots:
             QStringLiteral("INSERT INTO CODES (CODE_TYPE, CODE_ID, CODE_NAME) VALUES (9, 1, NULL)"));
         fnSetCodesMap();
         QCOMPARE(rec.count(), 1);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("设置代码表链表错误，错误原因：")));
+        QCOMPARE(rec.lastText(), QStringLiteral("设置代码表链表错误，错误原因：\n无效使用 Null"));
         QCOMPARE(colBM.size(), 3);
         QVERIFY(colYGFS.isEmpty());
 

@@ -1,3 +1,4 @@
+#include "FirmQuestion.h"
 #include "RightsFixture.h"
 #include "WindowDriving.h"
 #include "shell/frmUser.h"
@@ -701,6 +702,47 @@ private slots:
         Platform::showMdiChild(refused);
         QTRY_VERIFY(!Platform::isLoaded<frmUser>());
         QCOMPARE(rec.lastText(), QStringLiteral("对不起，你没有使用该窗口的权限!"));
+    }
+
+    // Esc on the question that guards the typed input, and the box's close button, answer nothing: the
+    // dialog and its input stay until the clerk clicks 否.
+    void escTwiceKeepsInput_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("operator") << "NewUser"
+                                  << "txtUserName";
+        QTest::addRow("group") << "NewUserGroup"
+                               << "txtGroup";
+    }
+    void escTwiceKeepsInput() {
+        QFETCH(QString, action);
+        QFETCH(QString, box);
+        Session s(Platform::DbSqlite);
+        frmUser* w = openWindow();
+        QVERIFY(w);
+        const QStringList users = rows(QStringLiteral("SELECT * FROM USERS"));
+        const QStringList groups = rows(QStringLiteral("SELECT * FROM USERGROUP"));
+        TestSupport::FirmQuestion seen;
+        ModalDriver driver([&](QWidget* dlg) {
+            QVERIFY(QTest::qWaitForWindowActive(dlg));
+            auto* line = dlg->findChild<QLineEdit*>(box);
+            QVERIFY(line);
+            TestSupport::typeInto(line, QStringLiteral("Typed 7"));
+            TestSupport::escThenCloseThenAnswer(
+                seen, dlg, [line] { return line->text(); }, QMessageBox::No);
+            QTest::keyClick(line, Qt::Key_Escape);
+        });
+        QVERIFY(ModalDriver::click(w, action));
+        QCOMPARE(seen.text, QStringLiteral("数据已修改,是否保存退出?"));
+        QVERIFY(seen.stayedOnEsc);
+        QVERIFY(!seen.closeButton);
+        QVERIFY(seen.stayedOnClose);
+        QVERIFY(seen.windowStayed);
+        QCOMPARE(seen.input, QStringLiteral("Typed 7"));
+        // 否 still closes without saving.
+        QVERIFY(!Platform::isLoaded<frmUserDetail>() && !Platform::isLoaded<frmUserGroup>());
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM USERS")), users);
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM USERGROUP")), groups);
     }
 };
 
