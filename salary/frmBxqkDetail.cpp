@@ -30,9 +30,6 @@
 namespace MirtManage {
 
 namespace {
-// The policy row a save writes back, by its number, with the person and year it belongs to (a number
-// freed by a deletion elsewhere may be given to another person's new policy); a refusal names the policy
-// and its fields as the dialog labels them.
 const QStringList kPolicyColumns{QStringLiteral("RY_ID"),     QStringLiteral("CB_YEAR"),
                                  QStringLiteral("BD_BH"),     QStringLiteral("CB_ZL"),
                                  QStringLiteral("CB_DATE"),   QStringLiteral("CB_JE"),
@@ -41,6 +38,9 @@ const QStringList kPolicyColumns{QStringLiteral("RY_ID"),     QStringLiteral("CB
 const QStringList kPolicyIdentity{QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"),
                                   QStringLiteral("BD_BH")};
 
+// The policy row a save writes back, by its number, with the person and year it belongs to (a number
+// freed by a deletion elsewhere may be given to another person's new policy); a refusal names the policy
+// and its fields as the dialog labels them.
 Platform::LoadedRow policyRow(qint32 id) {
     Platform::LoadedRow row(QStringLiteral("BXQK"), kPolicyColumns, QStringLiteral("ID=?"), {id});
     row.nameAs(QStringLiteral("保单"),

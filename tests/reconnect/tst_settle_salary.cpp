@@ -20,6 +20,7 @@
 #include "DisplayGrid/DisplayGrid.h"
 #include "RelationLink/cmbRelationLink.h"
 #include "data/UnsettledSave.h"
+#include "ui/Clock.h"
 #include "ui/DateField.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
@@ -104,7 +105,7 @@ QWidget* codeCancel() {
     if (!w) return nullptr;
     MirtDisplayGrid::DisplayGrid* g = w->gridCode;
     for (int r = 1; r < g->Rows(); ++r)
-        if (g->getCellText(r, 3) == QLatin1String("乙")) {
+        if (g->getCellText(r, 3) == QStringLiteral("乙")) {
             g->SelectRow(r);
             g->setRow(r);
             return w;
@@ -120,7 +121,7 @@ QWidget* codeAdd() {
     strEditName = QStringLiteral("甲类别");
     auto* d = TestSupport::shown<frmCodesDetails>();
     if (!d) return nullptr;
-    TestSupport::typeInto(d->txtCodeName, QStringLiteral("丙"));
+    d->txtCodeName->setText(QStringLiteral("丙")); // no key events carry these characters
     return d;
 }
 
@@ -164,9 +165,7 @@ QList<Write> writes() {
         {"policy delete", QStringLiteral("BXQK"), policyList, QStringLiteral("strDelete"), nullptr,
          QStringLiteral("SELECT BD_BH FROM BXQK"), QStringLiteral("B-10"), QString(), QString()},
         {"code add", QStringLiteral("CODES"), codeAdd, QStringLiteral("cmdOK"),
-         [](QWidget* w) {
-             TestSupport::typeInto(static_cast<frmCodesDetails*>(w)->txtCodeName, QStringLiteral("丙二"));
-         },
+         [](QWidget* w) { static_cast<frmCodesDetails*>(w)->txtCodeName->setText(QStringLiteral("丙二")); },
          QStringLiteral("SELECT CODE_ID,CODE_NAME,CANCELFLAG FROM CODES WHERE CODE_TYPE=20 AND CODE_ID>2"),
          QStringLiteral("3|丙|0"), QStringLiteral("3|丙二|0"), QString()},
         {"code cancel", QStringLiteral("CODES"), codeCancel, QStringLiteral("DelCode"), nullptr,
