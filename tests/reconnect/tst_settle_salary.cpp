@@ -146,6 +146,9 @@ struct Write {
     QString stored;                        // a query of what the write stores
     QString once, corrected;               // what it gives after the write, and after the corrected one
     QString told;                          // the press again's own text after the settling line ("" none)
+    // Not stored: what undoes the write as if its commit had been lost, the question the press asks
+    // before writing and the text of its success ("" none).
+    QString undo, asked, success;
 };
 
 QList<Write> writes() {
@@ -155,31 +158,47 @@ QList<Write> writes() {
              TestSupport::typeInto(static_cast<frmBxqkDetail*>(w)->txtCbje, QStringLiteral("600"));
          },
          QStringLiteral("SELECT BD_BH,CB_JE FROM BXQK WHERE RY_ID=10"), QStringLiteral("B-99|500"),
-         QStringLiteral("B-99|600"), QStringLiteral("修改保单成功!")},
+         QStringLiteral("B-99|600"), QStringLiteral("修改保单成功!"),
+         QStringLiteral("DELETE FROM BXQK WHERE RY_ID=10"), QString(), QStringLiteral("新增保单成功!")},
         {"policy edit", QStringLiteral("BXQK"), policyEdit, QStringLiteral("cmbSave"),
          [](QWidget* w) {
              TestSupport::typeInto(static_cast<frmBxqkDetail*>(w)->txtBdbh, QStringLiteral("B-12"));
          },
          QStringLiteral("SELECT BD_BH,CB_JE FROM BXQK WHERE RY_ID=11"), QStringLiteral("B-11|700"),
-         QStringLiteral("B-12|700"), QStringLiteral("修改保单成功!")},
+         QStringLiteral("B-12|700"), QStringLiteral("修改保单成功!"),
+         QStringLiteral("UPDATE BXQK SET CB_JE=300 WHERE ID=2"), QString(), QStringLiteral("修改保单成功!")},
         {"policy delete", QStringLiteral("BXQK"), policyList, QStringLiteral("strDelete"), nullptr,
-         QStringLiteral("SELECT BD_BH FROM BXQK"), QStringLiteral("B-10"), QString(), QString()},
+         QStringLiteral("SELECT BD_BH FROM BXQK"), QStringLiteral("B-10"), QString(), QString(),
+         QStringLiteral("INSERT INTO BXQK (ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
+                        "VALUES (2,11,'B-11',1,DATE '2004-03-01',2004,300,1)"),
+         QStringLiteral("确定要删除姓名为(人员11)的保险单吗?"), QString()},
         {"code add", QStringLiteral("CODES"), codeAdd, QStringLiteral("cmdOK"),
          [](QWidget* w) { static_cast<frmCodesDetails*>(w)->txtCodeName->setText(QStringLiteral("丙二")); },
          QStringLiteral("SELECT CODE_ID,CODE_NAME,CANCELFLAG FROM CODES WHERE CODE_TYPE=20 AND CODE_ID>2"),
-         QStringLiteral("3|丙|0"), QStringLiteral("3|丙二|0"), QString()},
+         QStringLiteral("3|丙|0"), QStringLiteral("3|丙二|0"), QString(),
+         QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=20 AND CODE_ID=3"), QString(), QString()},
         {"code cancel", QStringLiteral("CODES"), codeCancel, QStringLiteral("DelCode"), nullptr,
          QStringLiteral("SELECT CODE_NAME,CANCELFLAG FROM CODES WHERE CODE_TYPE=20 AND CODE_ID>0"),
-         QStringLiteral("乙|1\n甲一|0"), QString(), QString()},
+         QStringLiteral("乙|1\n甲一|0"), QString(), QString(),
+         QStringLiteral("UPDATE CODES SET CANCELFLAG=0 WHERE CODE_TYPE=20 AND CODE_ID=2"),
+         QStringLiteral("确定要删除代码（乙）吗?"), QString()},
         {"company information", QStringLiteral("COMPANYINFO"), companyInfo, QStringLiteral("cmdOK"),
          [](QWidget* w) {
              TestSupport::typeInto(static_cast<frmCompanyInfo*>(w)->txtCZ, QStringLiteral("010-9"));
          },
          QStringLiteral("SELECT DH,CZ FROM COMPANYINFO"), QStringLiteral("010-1234|010-5555"),
-         QStringLiteral("010-1234|010-9"), QStringLiteral("保存数据成功！")},
+         QStringLiteral("010-1234|010-9"), QStringLiteral("保存数据成功！"),
+         // The boxes left empty were stored empty, over Null.
+         QStringLiteral(
+             "UPDATE COMPANYINFO SET GSMC=NULL,DZ=NULL,FRDB=NULL,QYXZ=NULL,ZBDW=NULL,DH=NULL,YB=NULL,"
+             "FLZSH=NULL,NSRSBH=NULL,GSDJZH=NULL,SWDJZH=NULL,QYBM=NULL,CQZDMJ=NULL,JZMJ=NULL,"
+             "ZCZJ=NULL,BZ=NULL"),
+         QString(), QStringLiteral("保存数据成功！")},
         {"month copy", QStringLiteral("GZKQ"), monthSheet, QStringLiteral("Copy"), nullptr,
          QStringLiteral("SELECT PEOPLEID,MONEY3 FROM GZKQ WHERE MONEYYEAR=2004"),
-         QStringLiteral("10|800\n11|300\n12|0"), QString(), QStringLiteral("复制上月工资完成!")},
+         QStringLiteral("10|800\n11|300\n12|0"), QString(), QStringLiteral("复制上月工资完成!"),
+         QStringLiteral("UPDATE GZKQ SET MONEY3=NULL"), QStringLiteral("确定要复制上个月的工资到本月吗？"),
+         QStringLiteral("复制上月工资完成!")},
     };
 }
 
@@ -296,6 +315,42 @@ private slots:
         } else if (save.button == QLatin1String("Copy")) {
             QCOMPARE(static_cast<frmMoneyDetail*>(w)->grid_Money->getCellText(1, 8), QStringLiteral("800"));
         }
+    }
+
+    // The earlier save is not stored (undone here, as a commit lost in a crash would leave it): the
+    // clerk is told so in one line, and the press saves as new, once.
+    void notStored_data() {
+        QTest::addColumn<int>("write");
+        const QList<Write> all = writes();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].what) << i;
+    }
+    void notStored() {
+        QFETCH(int, write);
+        LOSTANSWER_REQUIRE_SERVER();
+        RightsFixture::Session s(Platform::DbPostgres);
+        MIRT_NOTHROW(fixture());
+        const Write save = writes().at(write);
+        Platform::MsgBoxRecorder msgs;
+        QWidget* w = save.open();
+        QVERIFY(w);
+        pressLosingTheServer(save, w, msgs);
+        if (QTest::currentTestFailed()) return;
+        MIRT_NOTHROW(exec(save.undo));
+        QVERIFY(stored(save.stored) != save.once);
+
+        QVERIFY(ModalDriver::click(w, save.button));
+        QCoreApplication::processEvents(); // a note told alone
+        QStringList expected{Platform::kEarlierSaveNotStored};
+        if (!save.asked.isEmpty()) expected.last() += QLatin1Char('\n') + save.asked;
+        if (!save.success.isEmpty()) {
+            if (save.asked.isEmpty())
+                expected.last() += QLatin1Char('\n') + save.success;
+            else
+                expected << save.success;
+        }
+        QCOMPARE(texts(msgs), expected);
+        QCOMPARE(stored(save.stored), save.once);
     }
 
     // Another clerk changed the company information after the clerk's stored save: the press again is
