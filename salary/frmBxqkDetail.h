@@ -78,7 +78,7 @@ private:
     // the dialog still shows that policy, the dialog continues from what the save left. False when it
     // cannot be learned now (the clerk was told).
     bool fnSettleSave();
-    qint32 fnCurrentPerson() const;
+    qint32 fnCurrentPerson() const; // the person chosen in the list, 0 for none
     void cmbSave_Click();
     void loadFailed(const QString& description);
     QString fnDuplicateText(const QString& strNumber) const;
