@@ -164,7 +164,8 @@ void frmBxqk::fnClickToolBar(const QString& strKey) {
             inform(QStringLiteral("请先选择保险单!"));
             return;
         }
-        fnDeletePolicy(int(Platform::leadingNumber(key)));
+        // Before the question: a policy the earlier delete removed is not asked about again.
+        if (fnSettleDelete()) fnDeletePolicy(int(Platform::leadingNumber(key)));
     } else if (strKey == QStringLiteral("strSearch")) {
         fnSearch();
     } else if (strKey == QStringLiteral("Exit")) {
@@ -188,12 +189,42 @@ void frmBxqk::fnDeletePolicy(int lngId) {
                               {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH")}),
             QVariantList{lngId} + *shown));
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) {
+            m_deletedId = lngId;
+            m_deletedShown = m_shown.value(lngId);
+        }
         inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
         if (Platform::LoadedRow::isChanged(e)) fnFillGrid(m_strCondition);
         return;
     }
     m_shown.remove(lngId);
     Grid_Bxqk->DeleteRow();
+}
+
+bool frmBxqk::fnSettleDelete() {
+    if (!m_unsettled.pending()) return true;
+    Platform::Outcome outcome;
+    try {
+        // Stored: no policy of that number is left as the list showed it.
+        outcome = m_unsettled.settle(strConnection, [this] {
+            return cnnMain
+                       .query(QStringLiteral("SELECT COUNT(*) FROM BXQK WHERE ID=? AND ") +
+                                  fnSameAsShown(cnnMain.kind(),
+                                                {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"),
+                                                 QStringLiteral("BD_BH")}),
+                              QVariantList{m_deletedId} + m_deletedShown)
+                       .value(0)
+                       .toInt() == 0;
+        });
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
+        return false;
+    }
+    if (outcome == Platform::Outcome::NotStored) return true;
+    // The list shows what is stored; the clerk chooses again from it.
+    fnFillGrid(m_strCondition);
+    Platform::showNotes();
+    return false;
 }
 
 void frmBxqk::fnSearch() {

@@ -29,15 +29,19 @@
 namespace MirtManage {
 
 namespace {
+const QStringList kPolicyColumns{QStringLiteral("RY_ID"),     QStringLiteral("CB_YEAR"),
+                                 QStringLiteral("BD_BH"),     QStringLiteral("CB_ZL"),
+                                 QStringLiteral("CB_DATE"),   QStringLiteral("CB_JE"),
+                                 QStringLiteral("CB_COMPANY")};
+// What tells an added policy from any other under its number: the person, the year and the policy number.
+const QStringList kPolicyIdentity{QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"),
+                                  QStringLiteral("BD_BH")};
+
 // The policy row a save writes back, by its number, with the person and year it belongs to (a number
 // freed by a deletion elsewhere may be given to another person's new policy); a refusal names the policy
 // and its fields as the dialog labels them.
 Platform::LoadedRow policyRow(qint32 id) {
-    Platform::LoadedRow row(QStringLiteral("BXQK"),
-                            {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"), QStringLiteral("BD_BH"),
-                             QStringLiteral("CB_ZL"), QStringLiteral("CB_DATE"), QStringLiteral("CB_JE"),
-                             QStringLiteral("CB_COMPANY")},
-                            QStringLiteral("ID=?"), {id});
+    Platform::LoadedRow row(QStringLiteral("BXQK"), kPolicyColumns, QStringLiteral("ID=?"), {id});
     row.nameAs(QStringLiteral("保单"),
                {QStringLiteral("人员"), QStringLiteral("年度"), QStringLiteral("保单编号"),
                 QStringLiteral("险种名称"), QStringLiteral("参保日期"), QStringLiteral("参保金额"),
@@ -218,6 +222,7 @@ void frmBxqkDetail::fnFillPeople(int intDepartment) {
 }
 
 void frmBxqkDetail::fnLoadPolicy(qint32 lngPeopleId) {
+    ++m_loads;
     try {
         Platform::Recordset rs = cnnMain.query(
             QStringLiteral("SELECT * FROM BXQK WHERE RY_ID=? AND CB_YEAR=?"), {lngPeopleId, CurrentYear()});
@@ -277,7 +282,39 @@ QString frmBxqkDetail::fnCheckData(bool& blnStop) {
     return text;
 }
 
+qint32 frmBxqkDetail::fnCurrentPerson() const {
+    const QListWidgetItem* person = lstPeople->currentItem();
+    return person ? person->data(IdRole).toInt() : 0;
+}
+
+bool frmBxqkDetail::fnSettleSave() {
+    if (!m_unsettled.pending()) return true;
+    Platform::Outcome outcome;
+    try {
+        outcome = m_unsettled.settle(strConnection, [this] {
+            return m_lastSave.added ? fnRowHolds(m_lastSave.written, kPolicyIdentity)
+                                    : fnRowHolds(m_lastSave.written, kPolicyColumns, m_lastSave.before);
+        });
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(
+            QStringLiteral("保存数据失败,失败原因错误号:") + QString::number(e.number()), e.description()));
+        return false;
+    }
+    // Stored, and the boxes still hold that policy (no person loaded since): the press saves over what
+    // the save left, an add becoming an edit of the policy it added.
+    if (outcome == Platform::Outcome::Stored && m_lastSave.loads == m_loads &&
+        (!m_lastSave.added || (IsNew() && fnCurrentPerson() == m_lastSave.person))) {
+        m_loaded = m_lastSave.written;
+        setIsNew(false);
+        setCurrentId(m_lastSave.id);
+        setPreBxdh(m_lastSave.written.value(QStringLiteral("BD_BH")).toString());
+    }
+    return true;
+}
+
 void frmBxqkDetail::cmbSave_Click() {
+    // Before the checks: the number the earlier save stored is this policy's own.
+    if (!fnSettleSave()) return;
     bool stop = false;
     const QString text = fnCheckData(stop);
     if (!text.isEmpty()) {
@@ -294,18 +331,19 @@ void frmBxqkDetail::fnSaveData() {
     const QDate date = dt_cbDate->value();
     const double amount = Platform::leadingNumber(txtCbje->text());
     const int year = CurrentYear();
+    const qint32 peopleId = fnCurrentPerson();
+    qint32 id = 0;
+    Platform::LoadedRow written;
     try {
         if (IsNew()) {
-            QListWidgetItem* person = lstPeople->currentItem();
-            const int peopleId = person ? person->data(IdRole).toInt() : 0;
             // The new number is taken where the policy is inserted.
             Platform::Transaction t(strConnection);
-            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("BXQK"), QStringLiteral("ID"));
+            id = fnGetMaxId(t.connection(), QStringLiteral("BXQK"), QStringLiteral("ID"));
             t.execute(
                 QStringLiteral("INSERT INTO BXQK(ID,RY_ID,BD_BH,CB_ZL,CB_DATE,CB_YEAR,CB_JE,CB_COMPANY) "
                                "VALUES(?,?,?,?,?,?,?,?)"),
                 {id, peopleId, number, kind, date, year, amount, insurer});
-            const Platform::LoadedRow written = policyRow(id).reloaded(t.connection());
+            written = policyRow(id).reloaded(t.connection());
             t.commit();
             m_loaded = written;
             // From now on the dialog holds the new policy: saving again changes it.
@@ -316,11 +354,12 @@ void frmBxqkDetail::fnSaveData() {
             inform(QStringLiteral("新增保单成功!"));
         } else {
             Platform::Transaction t(strConnection);
+            id = CurrentId();
             m_loaded.requireUnchanged(t.connection());
             t.execute(QStringLiteral(
                           "UPDATE BXQK SET  BD_BH=?,CB_ZL =?,CB_DATE =?,CB_JE =?,CB_COMPANY =? WHERE ID=?"),
-                      {number, kind, date, amount, insurer, CurrentId()});
-            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+                      {number, kind, date, amount, insurer, id});
+            written = m_loaded.reloaded(t.connection());
             t.commit();
             m_loaded = written;
             setPreBxdh(number);
@@ -328,6 +367,10 @@ void frmBxqkDetail::fnSaveData() {
             inform(QStringLiteral("修改保单成功!"));
         }
     } catch (const Platform::DbError& e) {
+        // Kept only once its transaction wrote the policy: the outcome of its commit is what is unknown.
+        if (written.isLoaded() && m_unsettled.keep(e))
+            m_lastSave = {IsNew(), id, peopleId, m_loads, IsNew() ? Platform::LoadedRow() : m_loaded,
+                          written};
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else if (e.isDuplicate())

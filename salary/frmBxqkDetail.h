@@ -3,6 +3,7 @@
 // person's policy of the year or prepares a new one, and Save checks and writes it. It stays open for
 // the next person.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -73,12 +74,29 @@ private:
     // could not be checked (its message is shown already).
     QString fnCheckData(bool& blnStop);
     void fnSaveData();
+    // Learns what became of the dialog's last save when its outcome was unknown; where it is stored and
+    // the dialog still shows that policy, the dialog continues from what the save left. False when it
+    // cannot be learned now (the clerk was told).
+    bool fnSettleSave();
+    qint32 fnCurrentPerson() const; // the person chosen in the list, 0 for none
     void cmbSave_Click();
     void loadFailed(const QString& description);
     QString fnDuplicateText(const QString& strNumber) const;
 
     int m_rowAtPress = -1;
     Platform::LoadedRow m_loaded; // the policy as shown, when it is not new
+    int m_loads = 0;              // policies loaded so far: a load since a save leaves that save behind
+
+    // The last save, while its outcome is unknown: the policy it added (or edited), what it replaced and
+    // what it left.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        bool added = false;
+        qint32 id = 0;
+        qint32 person = 0;
+        int loads = 0;
+        Platform::LoadedRow before, written;
+    } m_lastSave;
 };
 
 } // namespace MirtManage

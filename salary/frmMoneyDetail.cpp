@@ -405,7 +405,8 @@ void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
             inform(QStringLiteral("1月份的工资不能复制！"));
             return;
         }
-        if (ask(QStringLiteral("确定要复制上个月的工资到本月吗？"))) fnCopyLastMonth();
+        // Before the question: a copy already stored is not asked for again.
+        if (fnSettleCopy() && ask(QStringLiteral("确定要复制上个月的工资到本月吗？"))) fnCopyLastMonth();
     } else if (strButtonKey == QLatin1String("Total")) {
         Platform::showModal(Platform::form<frmMoneyTotal>());
     } else if (strButtonKey == QLatin1String("Preview") || strButtonKey == QLatin1String("Print") ||
@@ -448,18 +449,21 @@ void frmMoneyDetail::fnCopyLastMonth() {
     // Every valid record of the period, whatever the filters, all or nothing; a salary another clerk
     // changed since this sheet was read is kept.
     int kept = 0;
+    QHash<qint32, QVariant> replaced;
     try {
         Platform::Transaction t(strConnection);
         kept = fnCopyGzkqMonth(
             t.connection(), m_ygzField, previous, m_currentYear,
             QStringLiteral("YXX=0 AND ") +
                 fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)),
-            [this](qint32 person) {
+            [this, &replaced](qint32 person) {
                 const auto known = m_known.constFind(person);
-                return known != m_known.constEnd() ? known->at(2) : m_unlisted.value(person);
+                return replaced[person] =
+                           known != m_known.constEnd() ? known->at(2) : m_unlisted.value(person);
             });
         t.commit();
     } catch (const Platform::DbError& e) {
+        if (m_copyUnsettled.keep(e)) m_copyReplaced = std::move(replaced);
         wait.release();
         inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
                Platform::MsgExclamation);
@@ -471,6 +475,41 @@ void frmMoneyDetail::fnCopyLastMonth() {
                                       "未复制，现在显示的是修改后的值！")
                            .arg(kept));
     fnFillGrid();
+}
+
+bool frmMoneyDetail::fnSettleCopy() {
+    if (!m_copyUnsettled.pending()) return true;
+    const QString previous = fnGzkqField(QStringLiteral("MONEY"), m_currentMonth - 1);
+    Platform::Outcome outcome;
+    try {
+        // Not stored while a cell the copy would have changed still holds the salary it replaced; a cell
+        // another clerk changed since says nothing either way.
+        outcome = m_copyUnsettled.settle(strConnection, [&] {
+            if (previous.isEmpty() || !fnIsGzkqField(m_ygzField)) return false;
+            Platform::Recordset rs =
+                cnnMain.query(QStringLiteral("SELECT PEOPLEID,") + m_ygzField + QStringLiteral(",COALESCE(") +
+                                  previous + QStringLiteral(",0) FROM GZKQ WHERE MONEYYEAR=?"),
+                              {m_currentYear});
+            const auto same = [](const QVariant& a, const QVariant& b) {
+                return a.isNull() || b.isNull() ? a.isNull() && b.isNull() : a.toDouble() == b.toDouble();
+            };
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                const auto was = m_copyReplaced.constFind(rs.value(0).toInt());
+                if (was != m_copyReplaced.constEnd() && same(rs.value(1), *was) && !same(*was, rs.value(2)))
+                    return false;
+            }
+            return true;
+        });
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
+               Platform::MsgExclamation);
+        return false;
+    }
+    m_copyReplaced.clear();
+    if (outcome == Platform::Outcome::NotStored) return true;
+    inform(QStringLiteral("复制上月工资完成!"));
+    fnFillGrid();
+    return false;
 }
 
 } // namespace MirtManage

@@ -2,6 +2,7 @@
 // The salary and attendance sheet of one month: every valid person record of the month's accounting
 // period with its required days, actual days and salary, the last three edited in place and written
 // at once. The month statistics and the salary prints read its members while it is open.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QHash>
@@ -82,6 +83,9 @@ public:
 
     void fnInitForm();
     void fnCopyLastMonth();
+    // Learns what became of the last copy when its outcome was unknown. Stored, the clerk is told so and
+    // the sheet shows what is stored: false, nothing more to copy. Any write of the sheet's goes after it.
+    bool fnSettleCopy();
     void fnClickToolBar(const QString& strButtonKey);
     MirtDisplayGrid::CellEditor* cellEditor() const { return m_editor; }
 
@@ -118,6 +122,10 @@ private:
     // The salaries of the period's records the filters left out, as read with the sheet: what the copy
     // checks them against.
     QHash<qint32, QVariant> m_unlisted;
+    // The last copy while its outcome is unknown: per record of the period, the salary it replaced where
+    // the cell still held it.
+    Platform::UnsettledSave m_copyUnsettled;
+    QHash<qint32, QVariant> m_copyReplaced;
 };
 
 } // namespace MirtManage

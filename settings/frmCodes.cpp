@@ -261,7 +261,8 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
             inform(QStringLiteral("请选择未删除代码!"), Platform::MsgInformation);
         } else if (gridCode->Key().isEmpty()) {
             inform(QStringLiteral("请先选择代码！"), Platform::MsgInformation);
-        } else if (ask(QStringLiteral("确定要删除代码（") + gridCode->getCellText(gridCode->Row(), 3) +
+        } else if (fnSettleCancelFlag() &&
+                   ask(QStringLiteral("确定要删除代码（") + gridCode->getCellText(gridCode->Row(), 3) +
                        QStringLiteral("）吗?"))) {
             fnSetCancelFlag(numberOf(gridCode->Key()), intType, 1);
         }
@@ -270,7 +271,7 @@ void frmCodes::fnClickToolBar(const QString& strButtonKey) {
             inform(QStringLiteral("请选择已删除代码!"), Platform::MsgInformation);
         else if (gridCode->Key().isEmpty())
             inform(QStringLiteral("请先选择代码！"), Platform::MsgInformation);
-        else
+        else if (fnSettleCancelFlag())
             fnSetCancelFlag(numberOf(gridCode->Key()), intType, 0);
     } else if (strButtonKey == QStringLiteral("Filter")) {
         fnFilter(intType);
@@ -287,6 +288,7 @@ void frmCodes::fnSetCancelFlag(int intCode, int intType, int intFlag) {
             {intFlag, intType, intCode, intFlag == 1 ? 0 : 1,
              gridCode->getCellText(gridCode->Row(), 3).trimmed()}));
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) m_lastFlag = {intType, intCode, intFlag};
         inform(Platform::withReason(intFlag == 1 ? QStringLiteral("删除代码失败！")
                                                  : QStringLiteral("恢复代码失败！"),
                                     e.description()),
@@ -295,6 +297,32 @@ void frmCodes::fnSetCancelFlag(int intCode, int intType, int intFlag) {
         return;
     }
     gridCode->DeleteRow();
+}
+
+bool frmCodes::fnSettleCancelFlag() {
+    if (!m_unsettled.pending()) return true;
+    Platform::Outcome outcome;
+    try {
+        outcome = m_unsettled.settle(strConnection, [this] {
+            return cnnMain
+                       .query(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE=? AND CODE_ID=? AND "
+                                             "CANCELFLAG=?"),
+                              {m_lastFlag.type, m_lastFlag.code, m_lastFlag.flag})
+                       .value(0)
+                       .toInt() > 0;
+        });
+    } catch (const Platform::DbError& e) {
+        inform(Platform::withReason(m_lastFlag.flag == 1 ? QStringLiteral("删除代码失败！")
+                                                         : QStringLiteral("恢复代码失败！"),
+                                    e.description()),
+               Platform::MsgExclamation);
+        return false;
+    }
+    if (outcome == Platform::Outcome::NotStored) return true;
+    // The list shows what is stored; the clerk chooses again from it.
+    fnLoadSelected();
+    Platform::showNotes();
+    return false;
 }
 
 void frmCodes::fnFilter(int intType) {

@@ -1,6 +1,7 @@
 #pragma once
 // The code tables: code types on the left, the items of the selected type on the right, in use or
 // cancelled. Items are added and edited through frmCodesDetails; every unload rebuilds the code-name maps.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QStringList>
@@ -57,9 +58,18 @@ private:
     void fnLoadSelected();
     static int fnGetCodeType(const QString& strKey);
     void fnSetCancelFlag(int intCode, int intType, int intFlag);
+    // Learns what became of the last delete or restore when its outcome was unknown; stored, the list
+    // shows what is stored and the press ends there. False when the press goes no further.
+    bool fnSettleCancelFlag();
     void fnClickToolBar(const QString& strButtonKey);
     void fnFilter(int intType);
     void gridCode_DblClick(const QString& strKey);
+
+    // The last delete or restore while its outcome is unknown: the item and the mark it set.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        int type = 0, code = 0, flag = 0;
+    } m_lastFlag;
 };
 
 } // namespace MirtManage

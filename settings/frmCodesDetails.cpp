@@ -26,6 +26,9 @@ const QString kAddMode = QStringLiteral("新增");
 const QString kEditMode = QStringLiteral("编辑");
 constexpr int kNameLimit = 40;
 constexpr int kCodeLimit = 10;
+const QStringList kCodeColumns{QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"),
+                               QStringLiteral("WB_CODE"), QStringLiteral("OTHER_CODE"),
+                               QStringLiteral("CANCELFLAG")};
 
 } // namespace
 
@@ -132,7 +135,18 @@ void frmCodesDetails::nameEntered() {
     txtOtherCode->setFocus();
 }
 
+// With the deletion mark: an item deleted or restored since opening is not written.
+Platform::LoadedRow frmCodesDetails::codeRow(int intType, qint32 lngId) const {
+    Platform::LoadedRow row(QStringLiteral("CODES"), kCodeColumns,
+                            QStringLiteral("CODE_TYPE=? AND CODE_ID=?"), {intType, lngId});
+    row.nameAs(QStringLiteral("代码"), {Label2->text(), Label3->text(), Label4->text(), Label5->text()},
+               QStringLiteral("CODE_NAME"));
+    row.markDeletedBy(QStringLiteral("CANCELFLAG"), 1);
+    return row;
+}
+
 void frmCodesDetails::fnLoadCode() {
+    m_addedId = 0;
     if (strEditMode == kAddMode) {
         setWindowTitle(QStringLiteral("新增代码"));
         txtCodeType->setText(strEditName);
@@ -140,16 +154,7 @@ void frmCodesDetails::fnLoadCode() {
             b->clear();
     } else if (strEditMode == kEditMode) {
         try {
-            // With the deletion mark: an item deleted or restored since opening is not written.
-            m_loaded = Platform::LoadedRow(
-                QStringLiteral("CODES"),
-                {QStringLiteral("CODE_NAME"), QStringLiteral("PY_CODE"), QStringLiteral("WB_CODE"),
-                 QStringLiteral("OTHER_CODE"), QStringLiteral("CANCELFLAG")},
-                QStringLiteral("CODE_TYPE=? AND CODE_ID=?"), {numberOf(strEditKey), numberOf(strEditId)});
-            m_loaded.nameAs(QStringLiteral("代码"),
-                            {Label2->text(), Label3->text(), Label4->text(), Label5->text()},
-                            QStringLiteral("CODE_NAME"));
-            m_loaded.markDeletedBy(QStringLiteral("CANCELFLAG"), 1);
+            m_loaded = codeRow(numberOf(strEditKey), numberOf(strEditId));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral(
@@ -184,15 +189,19 @@ bool frmCodesDetails::fnSaveCode() {
     const QString wb = txtWBCode->text().trimmed();
     const QString other = txtOtherCode->text().trimmed();
     const int type = numberOf(strEditKey);
+    // Before the check: a name the earlier press stored is this item's own.
+    if (!fnSettleSave()) return false;
 
     if (adding) {
-        // The heading row and cancelled items count too. A check that cannot run stops the save.
+        // The heading row and cancelled items count too, but not the item this add stored already. A check
+        // that cannot run stops the save.
         int found = 0;
         try {
             found =
                 cnnMain
-                    .query(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE = ? AND CODE_NAME = ?"),
-                           {type, name})
+                    .query(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE = ? AND CODE_NAME = ? "
+                                          "AND CODE_ID <> ?"),
+                           {type, name, m_addedId > 0 ? m_addedId : -1})
                     .value(0)
                     .toInt();
         } catch (const Platform::DbError& e) {
@@ -213,27 +222,34 @@ bool frmCodesDetails::fnSaveCode() {
         return false;
     }
 
+    Platform::LoadedRow written;
+    qint32 id = adding ? m_addedId : numberOf(strEditId);
     try {
         Platform::Transaction t(strConnection);
-        if (adding) {
-            const qint32 id = fnGetMaxId(t.connection(), QStringLiteral("CODES"), QStringLiteral("CODE_ID"),
-                                         QStringLiteral("CODE_TYPE=?"), {type});
+        if (adding && m_addedId == 0) {
+            id = fnGetMaxId(t.connection(), QStringLiteral("CODES"), QStringLiteral("CODE_ID"),
+                            QStringLiteral("CODE_TYPE=?"), {type});
             t.execute(
                 QStringLiteral("INSERT INTO CODES(CODE_TYPE,CODE_ID,CODE_NAME,PY_CODE,WB_CODE,OTHER_CODE,"
                                "CANCELFLAG) VALUES (?,?,?,?,?,?,0)"),
                 {type, id, name, py, wb, other});
+            written = codeRow(type, id).reloaded(t.connection());
             t.commit();
             txtCodeID->setText(QString::number(id));
         } else {
             m_loaded.requireUnchanged(t.connection());
             t.execute(QStringLiteral("UPDATE CODES SET CODE_NAME=?,PY_CODE=?,WB_CODE=?,OTHER_CODE=? "
                                      "WHERE CODE_TYPE=? AND CODE_ID=?"),
-                      {name, py, wb, other, type, numberOf(strEditId)});
-            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+                      {name, py, wb, other, type, id});
+            written = m_loaded.reloaded(t.connection());
             t.commit();
             m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
+        if (written.isLoaded() && m_unsettled.keep(e)) {
+            m_written = written;
+            m_writtenId = id;
+        }
         fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
                         QStringLiteral("系统提示"));
         return false;
@@ -249,6 +265,33 @@ bool frmCodesDetails::fnSaveCode() {
         fnLoadCode();
         m_isLoad = false;
         txtCodeName->setFocus();
+        // An add tells no success; what its earlier press became is told now.
+        Platform::showNotes();
+    }
+    return true;
+}
+
+bool frmCodesDetails::fnSettleSave() {
+    if (!m_unsettled.pending()) return true;
+    // An add's item is told by its name (unique in its type); an edit by what it changed.
+    const bool added = strEditMode == kAddMode && m_addedId == 0;
+    Platform::Outcome outcome;
+    try {
+        outcome = m_unsettled.settle(strConnection, [&] {
+            return added ? fnRowHolds(m_written, {QStringLiteral("CODE_NAME")})
+                         : fnRowHolds(m_written, kCodeColumns, m_loaded);
+        });
+    } catch (const Platform::DbError& e) {
+        fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
+                        QStringLiteral("系统提示"));
+        return false;
+    }
+    if (outcome == Platform::Outcome::Stored) {
+        m_loaded = m_written;
+        if (added) {
+            m_addedId = m_writtenId;
+            txtCodeID->setText(QString::number(m_addedId));
+        }
     }
     return true;
 }

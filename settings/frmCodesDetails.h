@@ -3,6 +3,7 @@
 // item goes back through strEditValues. Adding stays open for the next item and appends each saved item
 // to frmCodes' grid itself.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -45,7 +46,11 @@ protected:
 
 private:
     void fnLoadCode();
+    Platform::LoadedRow codeRow(int intType, qint32 lngId) const;
     bool fnSaveCode();
+    // Learns what became of the last save when its outcome was unknown; stored, this save goes over what
+    // it left (an add edits the item it added). False when it cannot be learned now (the clerk was told).
+    bool fnSettleSave();
     void fnReturnRow();
     void fieldChanged(QLineEdit* box, int limit);
     void nameEntered();
@@ -53,7 +58,12 @@ private:
 
     bool m_isLoad = false;
     bool blnModified = false;
-    Platform::LoadedRow m_loaded; // the item as opened for editing
+    Platform::LoadedRow m_loaded; // the item as opened for editing, or as this add stored it
+    // The last save while its outcome is unknown: the item as it left it.
+    Platform::UnsettledSave m_unsettled;
+    Platform::LoadedRow m_written;
+    qint32 m_writtenId = 0;
+    qint32 m_addedId = 0; // adding: the item an earlier press stored, which this press edits
 };
 
 } // namespace MirtManage

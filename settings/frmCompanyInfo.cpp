@@ -40,6 +40,13 @@ const Field kFields[] = {
 bool isDate(const char* column) {
     return qstrcmp(column, "ZCRQ") == 0 || qstrcmp(column, "JCNY") == 0;
 }
+
+QStringList columns() {
+    QStringList all;
+    for (const Field& f : kFields)
+        all << QLatin1String(f.column);
+    return all;
+}
 } // namespace
 
 frmCompanyInfo::frmCompanyInfo() {
@@ -115,12 +122,10 @@ void frmCompanyInfo::fnLoadCompanyInfo() {
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() == 0) return;
-        QStringList columns, captions;
-        for (const Field& f : kFields) {
-            columns << QLatin1String(f.column);
+        QStringList captions;
+        for (const Field& f : kFields)
             captions << QString::fromUtf8(f.caption);
-        }
-        m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), columns);
+        m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), columns());
         m_loaded.nameAs(QString(), captions);
         m_loaded.take(rs);
         for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -146,13 +151,22 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
         else
             values << static_cast<QLineEdit*>(m_fields.at(i))->text().trimmed();
     }
+    Platform::LoadedRow written;
     try {
+        // Stored, the earlier save is what this one replaces: the clerk's own values are no change of
+        // another operator's.
+        if (m_unsettled.pending() && m_unsettled.settle(strConnection, [this] {
+                return fnRowHolds(m_written, columns(), m_loaded);
+            }) == Platform::Outcome::Stored)
+            m_loaded = m_written;
         // The table holds the one row: no WHERE. A row missing (or not made) was never loaded: no save.
         Platform::Transaction t(strConnection);
         m_loaded.requireUnchanged(t.connection());
         t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + sets.join(QLatin1Char(',')), values);
+        written = m_loaded.reloaded(t.connection());
         t.commit();
     } catch (const Platform::DbError& e) {
+        if (written.isLoaded() && m_unsettled.keep(e)) m_written = written;
         fnShowDbFailure(QStringLiteral("保存企业信息设置失败!"), e, Platform::MsgInformation,
                         QStringLiteral("错误提示"));
         return;
