@@ -2,6 +2,7 @@
 // The salary and attendance sheet of one month: every valid person record of the month's accounting
 // period with its required days, actual days and salary, the last three edited in place and written
 // at once. The month statistics and the salary prints read its members while it is open.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QHash>
@@ -98,7 +99,9 @@ private:
     void txtValue_KeyDown(int key);
     void txtValue_Change();
     void fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult, const QString& strReason,
-                          const QString& strRefusal);
+                          const QString& strRefusal, double dblCarried);
+    QString fieldOf(int intCol) const;
+    bool fnSettleCell(QString* strReason = nullptr);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -118,6 +121,14 @@ private:
     // The salaries of the period's records the filters left out, as read with the sheet: what the copy
     // checks them against.
     QHash<qint32, QVariant> m_unlisted;
+    // A cell write whose outcome could not be learned: before the cell's next entry, or the sheet's next
+    // write, the stored value is read and shown, and what follows is judged against it.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        qint32 person = 0;
+        int col = 0;
+        double carried = 0; // the value the last write carried
+    } m_unsettledCell;
 };
 
 } // namespace MirtManage
