@@ -274,7 +274,6 @@ bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
 }
 
 void CellEditor::hide() {
-    m_ending = Ending();
     endEntry(); // the cell goes out of sight: its held entry is told now
     finishEntry();
     m_popupPress = nullptr;

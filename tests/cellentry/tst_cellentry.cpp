@@ -111,10 +111,11 @@ struct Grid {
     std::function<CellEditor*(QWidget*)> editor;
     std::function<QString(const QVariant&)> text = [](const QVariant& v) { return v.toString(); };
 
-    QString stored(DisplayGrid* g, int row) const {
+    QString stored(DisplayGrid* g, int row) const { return storedAt(key(g, row)); }
+    QString storedAt(const QString& key) const {
         const Platform::Recordset rs = cnnMain.query(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4=?").arg(column, table, where, keyColumn),
-            {g->getCellText(row, 1).trimmed()});
+            {key});
         return rs.recordCount() == 0 || rs.value(0).isNull() ? QString() : text(rs.value(0));
     }
     QString key(DisplayGrid* g, int row) const { return g->getCellText(row, 1).trimmed(); }
@@ -307,6 +308,7 @@ private slots:
                                  {g.key(dg, 1)});
         }
         const QString kept = refused ? g.otherStored : before;
+        const QString first = g.key(dg, 1); // the window may close
 
         BoxWatch boxes;
         type(g.first, pace);
@@ -327,7 +329,7 @@ private slots:
         QCOMPARE(boxes.seen.first().contains(QStringLiteral("其他操作员")), refused);
         if (other.conn.inTransaction()) other.conn.rollback();
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(g.stored(dg, 1), kept);
+        QCOMPARE(g.storedAt(first), kept);
 
         if (ending == QLatin1String("Ctrl+F4")) {
             QTRY_VERIFY(!window || !window->isVisible());
