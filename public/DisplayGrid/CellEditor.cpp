@@ -157,6 +157,10 @@ void CellEditor::holdUntilSettled(std::function<void()> settle) {
     m_unheard = 0;
     if (!m_holder) m_holder = new Holder(this);
     qApp->installEventFilter(m_holder);
+    // Input already queued behind the refused write was made blind: an ending key or click among it ends
+    // the entry but is not acted on.
+    m_blind = true;
+    QTimer::singleShot(0, this, [this] { m_blind = false; });
     // A choice (a check box, a list) is a whole entry by itself: no keys follow it.
     if (m_editor && !textBoxOf(m_editor) && !m_editor->findChild<QLineEdit*>()) {
         QPointer<CellEditor> self(this);
@@ -182,7 +186,7 @@ void CellEditor::endEntry() {
 // arrow or Tab moves on, a click places the editor on the clicked cell or presses the clicked button.
 void CellEditor::actOnEnding() {
     const Ending ending = std::exchange(m_ending, Ending());
-    if (!ending.target || !ending.target->isVisible() || !ending.target->isEnabled()) return;
+    if (ending.blind || !ending.target || !ending.target->isVisible() || !ending.target->isEnabled()) return;
     m_replaying = true;
     QPointer<CellEditor> self(this);
     if (ending.type == QEvent::KeyPress) {
@@ -267,8 +271,12 @@ bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
     m_swallowRelease = true;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton)
-        m_ending = {static_cast<QWidget*>(watched), QEvent::MouseButtonPress, 0, mouse->modifiers(),
-                    mouse->position()};
+        m_ending = {static_cast<QWidget*>(watched),
+                    QEvent::MouseButtonPress,
+                    0,
+                    mouse->modifiers(),
+                    mouse->position(),
+                    m_blind};
     endEntry();
     return true;
 }
@@ -384,8 +392,8 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             // does what it does (Enter has done its part: the entry is over).
             if (isEndingKey(key)) {
                 if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                    m_ending = {static_cast<QWidget*>(watched), QEvent::KeyPress, key, keyEvent->modifiers(),
-                                QPointF()};
+                    m_ending = {static_cast<QWidget*>(watched), QEvent::KeyPress, key,
+                                keyEvent->modifiers(),          QPointF(),        m_blind};
                 endEntry();
                 return true;
             }

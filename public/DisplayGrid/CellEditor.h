@@ -103,6 +103,7 @@ private:
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         QPointF at;
+        bool blind = false; // queued while the program waited on the database
     };
 
     DisplayGrid* m_grid;
@@ -116,6 +117,7 @@ private:
     Holder* m_holder = nullptr;    // watches the whole program while holding
     bool m_draining = false;       // taking the input that waited, before the message
     bool m_swallowRelease = false; // the press that ended the entry was taken: so is its release
+    bool m_blind = false;          // the input queued during the refused write is still coming
     bool m_replaying = false;      // the ending key or press is being done: the filters let it through
     int m_unheard = 0;
     Ending m_ending;
