@@ -173,6 +173,7 @@ QString frmMoneyDetail::periodCondition() const {
 
 void frmMoneyDetail::fnFillGrid() {
     m_editor->settleNow();
+    fnSettleCell();
     if (!fnIsGzkqField(m_ycqField) || !fnIsGzkqField(m_sjcqField) || !fnIsGzkqField(m_ygzField)) {
         inform(QStringLiteral("工资内容显示错误!"), Platform::MsgExclamation);
         return;
@@ -301,6 +302,9 @@ void frmMoneyDetail::grid_Money_Click() {
 
 void frmMoneyDetail::fnPlaceEditor() {
     if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
+    if (m_unsettled.pending() && m_unsettledCell.col == intEditCol &&
+        m_unsettledCell.person == grid_Money->getCellText(lngEditRow, 1).trimmed().toInt())
+        fnSettleCell(); // the cell shows what is stored before the entry begins
     m_editor->place(lngEditRow, intEditCol);
     m_isChanged = false;
     txtValue->setText(grid_Money->getCellText(lngEditRow, intEditCol));
@@ -335,34 +339,81 @@ void frmMoneyDetail::txtValue_Change() {
     const double value = Platform::roundHalfEven(Platform::leadingNumber(text), 2);
     const auto known = m_known.find(person);
     if (known == m_known.end()) return;
-    const QString field = intEditCol == 6 ? m_ycqField : intEditCol == 7 ? m_sjcqField : m_ygzField;
-    QVariant& stored = (*known)[intEditCol - kFirstEditCol];
     QString reason;
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
     const QString refusal = fnOperatorRefusal(&reason);
     GzkqSave result = GzkqFailed;
-    if (refusal.isEmpty() && reason.isEmpty()) {
-        result = fnSaveGzkq(field, value, stored, m_currentYear, person, &reason);
+    // An earlier write whose outcome is unknown is settled first: this one is judged against what is stored.
+    if (refusal.isEmpty() && reason.isEmpty() && fnSettleCell(&reason)) {
+        QVariant& stored = (*known)[intEditCol - kFirstEditCol];
+        result = fnSaveGzkq(fieldOf(intEditCol), value, stored, m_currentYear, person, &reason, &m_unsettled);
         if (result == GzkqSaved) {
             grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
             return;
         }
+        if (result == GzkqUnknown) m_unsettledCell = {person, intEditCol, value};
     }
     const int row = lngEditRow, col = intEditCol;
-    m_editor->holdUntilSettled([this, row, col, person, result, reason, refusal] {
-        fnShowStoredCell(row, col, person, result, reason, refusal);
+    m_editor->holdUntilSettled([this, row, col, person, result, reason, refusal, value] {
+        fnShowStoredCell(row, col, person, result, reason, refusal, value);
     });
+}
+
+QString frmMoneyDetail::fieldOf(int intCol) const {
+    return intCol == 6 ? m_ycqField : intCol == 7 ? m_sjcqField : m_ygzField;
+}
+
+// Settles the cell write whose outcome was unknown: reads what the cell stores, tells the clerk in one line
+// whether that write was stored, and shows the stored value in the cell (and the editor, where it stands
+// over the cell between entries). False, with the reason, while the database cannot be read.
+bool frmMoneyDetail::fnSettleCell(QString* strReason) {
+    if (!m_unsettled.pending()) return true;
+    const auto cell = m_unsettledCell;
+    QVariant now;
+    bool gone = false;
+    try {
+        const Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT ") + fieldOf(cell.col) +
+                              QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?"),
+                          {cell.person, m_currentYear});
+        gone = rs.recordCount() == 0;
+        if (!gone) now = rs.value(0);
+        m_unsettled.settle(strConnection, [&] {
+            return !now.isNull() && Platform::roundHalfEven(now.toDouble(), 2) == cell.carried;
+        });
+    } catch (const Platform::DbError& e) {
+        if (strReason) *strReason = e.description();
+        return false;
+    }
+    const auto known = m_known.find(cell.person);
+    if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = now;
+    for (int r = 1; r < grid_Money->Rows(); ++r) {
+        if (grid_Money->getCellText(r, 1).trimmed().toInt() != cell.person) continue;
+        grid_Money->SetCellText(r, cell.col, numberCell(now));
+        if (m_editor->isPlaced() && !m_editor->isHolding() && m_editor->row() == r &&
+            m_editor->col() == cell.col) {
+            m_isChanged = false;
+            txtValue->setText(numberCell(now));
+            m_isChanged = true;
+            Platform::selectWholeText(txtValue);
+        }
+    }
+    return true;
 }
 
 // A cell write refused (another clerk's change, the operator no longer valid) or failed, once the clerk's
 // entry has ended: the cell and its editor show what is stored now, and one message names the cell and the
 // whole entry typed, which was not saved.
 void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult,
-                                      const QString& strReason, const QString& strRefusal) {
+                                      const QString& strReason, const QString& strRefusal,
+                                      double dblCarried) {
     if (lngRow >= grid_Money->Rows() || grid_Money->getCellText(lngRow, 1).trimmed().toInt() != lngPeople)
         return; // the sheet was filled again meanwhile: it shows what is stored
     const QString typed = txtValue->txtNumeric()->text().trimmed();
-    const QString now = numberCell(m_known.value(lngPeople).at(intCol - kFirstEditCol));
+    const QString carried = Platform::amountText(dblCarried);
+    // Unknown: the cell shows what the last write carried until it is settled; it is marked unsettled.
+    const QString now =
+        intResult == GzkqUnknown ? carried : numberCell(m_known.value(lngPeople).at(intCol - kFirstEditCol));
     grid_Money->SetCellText(lngRow, intCol, now);
     if (m_editor->isPlaced() && m_editor->row() == lngRow && m_editor->col() == intCol) {
         m_isChanged = false;
@@ -379,7 +430,13 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
     static const char* const captions[] = {"应出勤天数", "实际出勤天数", "月工资(元)"};
     const QString caption = QString::fromUtf8(captions[intCol - kFirstEditCol]);
     QString text;
-    if (intResult == GzkqGone)
+    if (intResult == GzkqUnknown) {
+        text = QStringLiteral("人员（%1）的“%2”：您输入的%3，最后一次保存写的是%4，不知道它是否已经保存！"
+                              "再次编辑此单元格之前，将读取并显示数据库中保存的值。")
+                   .arg(person, caption, typed, carried);
+        const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
+        if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+    } else if (intResult == GzkqGone)
         text =
             QStringLiteral("人员（%1）本年度的工资记录已不存在，可能已被其他操作员删除，您输入的%2未保存！")
                 .arg(person, typed);
@@ -400,6 +457,7 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
 
 void frmMoneyDetail::fnClickToolBar(const QString& strButtonKey) {
     m_editor->settleNow();
+    if (strButtonKey == QLatin1String("Copy")) fnSettleCell(); // the copy judges against what is stored
     if (strButtonKey == QLatin1String("Copy")) {
         if (m_currentMonth == 1) {
             inform(QStringLiteral("1月份的工资不能复制！"));

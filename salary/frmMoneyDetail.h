@@ -102,7 +102,9 @@ private:
     void txtValue_KeyDown(int key);
     void txtValue_Change();
     void fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, int intResult, const QString& strReason,
-                          const QString& strRefusal);
+                          const QString& strRefusal, double dblCarried);
+    QString fieldOf(int intCol) const;
+    bool fnSettleCell(QString* strReason = nullptr);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -126,6 +128,14 @@ private:
     // the cell still held it.
     Platform::UnsettledSave m_copyUnsettled;
     QHash<qint32, QVariant> m_copyReplaced;
+    // A cell write whose outcome could not be learned: before the cell's next entry, or the sheet's next
+    // write, the stored value is read and shown, and what follows is judged against it.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        qint32 person = 0;
+        int col = 0;
+        double carried = 0; // the value the last write carried
+    } m_unsettledCell;
 };
 
 } // namespace MirtManage

@@ -5,6 +5,7 @@
 
 #include "data/DbError.h"
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Clock.h"
 #include "ui/MsgBox.h"
 
@@ -53,7 +54,7 @@ void fnInitGzkq(int intYear) {
 }
 
 GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
-                    qint32 lngPeopleId, QString* strReason) {
+                    qint32 lngPeopleId, QString* strReason, Platform::UnsettledSave* unsettled) {
     if (!fnIsGzkqField(strField)) return GzkqFailed;
     const QString read =
         QStringLiteral("SELECT ") + strField + QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?");
@@ -76,6 +77,8 @@ GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown
         return GzkqChanged;
     } catch (const Platform::DbError& e) {
         if (strReason) *strReason = e.description();
+        // Perhaps written: the server that could tell is out of reach, and so is the row.
+        if (unsettled && unsettled->keep(e)) return GzkqUnknown;
     }
     // Nothing was written; the sheet shows what is stored, where it can still be read (a busy file is
     // still readable).

@@ -8,7 +8,8 @@
 
 namespace Platform {
 class Connection;
-}
+class UnsettledSave;
+} // namespace Platform
 
 namespace MirtManage {
 
@@ -34,14 +35,18 @@ enum GzkqSave {
                  // could be read again
     GzkqChanged, // another clerk changed the value since it was shown; the known value is the stored one
     GzkqGone,    // the row is gone (deleted, or the table initialised elsewhere); the known value is Null
+    GzkqUnknown, // the answer was lost and what became of the write cannot be learned now: kept in
+                 // `unsettled`, the known value as it was
 };
 
 // Writes one month value of one person record and year, only where the stored value is still vntKnown
 // (what the sheet showed; Null equal to Null), so another clerk's value is never overwritten unseen.
 // Shows no message: the sheet words every outcome, naming the cell, once the clerk's typing is done. A
-// failure gives the database's reason in strReason.
+// failure gives the database's reason in strReason. With `unsettled`, a write whose outcome cannot be learned
+// is kept there (GzkqUnknown); without it, it is a failure.
 GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown, int intYear,
-                    qint32 lngPeopleId, QString* strReason = nullptr);
+                    qint32 lngPeopleId, QString* strReason = nullptr,
+                    Platform::UnsettledSave* unsettled = nullptr);
 
 // Copies the previous month's salaries (NULL as 0) into strField for every valid person record of the
 // period (periodCondition, on MIRTPEOPLE), inside the caller's transaction on conn, but only into a cell

@@ -54,6 +54,7 @@ public:
     QWidget* openEditor() const;
     int editedRow() const { return m_row; }
     int editedCol() const { return m_col; }
+    MirtDisplayGrid::CellEditor* widthEditor() const { return m_widthEditor; }
 
 protected:
     void formLoad() override;

@@ -71,6 +71,8 @@ frmMonthDate::frmMonthDate() {
     dtDate = new Platform::DateEdit(this);
     dtDate->setObjectName(QStringLiteral("dtDate"));
     m_editor = new MirtDisplayGrid::CellEditor(gridMonth, dtDate);
+    // The arrows move between the date cells, as in the other grids edited in place.
+    m_editor->setArrowKeysToHost(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame2);
@@ -82,6 +84,7 @@ frmMonthDate::frmMonthDate() {
     connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1_Change(); });
     connect(gridMonth, &MirtDisplayGrid::DisplayGrid::Click, this, [this] { gridMonth_Click(); });
     connect(dtDate, &QDateEdit::dateChanged, this, [this] { dtDate_Change(); });
+    connect(m_editor, &MirtDisplayGrid::CellEditor::arrowKey, this, [this](int key) { dtDate_KeyDown(key); });
 }
 
 void frmMonthDate::formLoad() {
@@ -186,6 +189,23 @@ void frmMonthDate::gridMonth_Click() {
     m_editor->settleNow();
     m_row = gridMonth->Row();
     m_col = gridMonth->col();
+    fnClickMonth();
+}
+
+void frmMonthDate::dtDate_KeyDown(int key) {
+    m_editor->settleNow();
+    m_row = m_editor->row();
+    m_col = m_editor->col();
+    if (key == Qt::Key_Down && m_row < gridMonth->Rows() - 1)
+        ++m_row;
+    else if (key == Qt::Key_Up && m_row > 1)
+        --m_row;
+    else if (key == Qt::Key_Left && m_col > 2)
+        --m_col;
+    else if (key == Qt::Key_Right && m_col < 3)
+        ++m_col;
+    else
+        return;
     fnClickMonth();
 }
 

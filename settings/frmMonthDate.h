@@ -60,6 +60,7 @@ private:
     void UpDown1_Change();
     void gridMonth_Click();
     void dtDate_Change();
+    void dtDate_KeyDown(int key);
     void fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
                           bool blnChanged, const QString& strReason, const QString& strRefusal);
 

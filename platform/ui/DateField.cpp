@@ -83,14 +83,21 @@ void DateEdit::showTyped() {
 
 void DateEdit::cancelTyping() {
     m_typed.clear();
+    m_inText = false;
     setDate(date()); // shows the date again; it has not changed, so nothing is emitted
 }
 
 bool DateEdit::finishTyping() {
     if (!isTyping()) return true;
-    const QString shown = readTyped(m_typed)->shown();
-    const QDate typed = readTyped(m_typed)->date();
+    const bool inText = std::exchange(m_inText, false);
+    const std::optional<TypedDate> read = readTyped(m_typed);
+    const QString shown = read ? read->shown() : m_typed;
+    const QDate typed = read ? read->date() : QDate();
     m_typed.clear();
+    if (inText && shown.isEmpty()) { // everything taken away: the date stays as it was
+        setDate(date());
+        return true;
+    }
     // The lowest date of a box with a text for it stands for "empty": a typed date is above it.
     const bool inRange = typed.isValid() && typed <= maximumDate() &&
                          (typed > minimumDate() || (typed == minimumDate() && specialValueText().isEmpty()));
@@ -115,6 +122,7 @@ void DateEdit::pasteDate() {
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty()) return;
     m_typed.clear();
+    m_inText = false;
     if (!readTyped(text)) {
         // Not a date at all: said so, with no more of the text than a date's length.
         refuse(text.size() > 12 ? text.left(12) + QStringLiteral("…") : text);
@@ -130,7 +138,72 @@ void DateEdit::contextMenuEvent(QContextMenuEvent* event) {
     popupWithOwnPaste(lineEdit()->createStandardContextMenu(), event, this, [this] { pasteDate(); });
 }
 
+void DateEdit::editShownText(int caret) {
+    m_typed = lineEdit()->text();
+    m_inText = true;
+    lineEdit()->deselect();
+    lineEdit()->setCursorPosition(qBound(0, caret, int(m_typed.size())));
+}
+
+// A key while the shown date is edited as text; false for a key that ends the editing.
+bool DateEdit::editInText(QKeyEvent* event) {
+    QLineEdit* box = lineEdit();
+    int caret = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    if (box->hasSelectedText()) {
+        m_typed.remove(caret, box->selectedText().size());
+        box->deselect();
+    }
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        if (caret > 0) m_typed.remove(--caret, 1);
+        break;
+    case Qt::Key_Delete:
+        m_typed.remove(caret, 1);
+        break;
+    case Qt::Key_Left:
+        caret = qMax(0, caret - 1);
+        break;
+    case Qt::Key_Right:
+        caret = qMin(int(m_typed.size()), caret + 1);
+        break;
+    case Qt::Key_Home:
+        caret = 0;
+        break;
+    case Qt::Key_End:
+        caret = int(m_typed.size());
+        break;
+    default:
+        if (!plain || text.size() != 1 || !text.at(0).isPrint()) return false;
+        if (text.at(0).isDigit() || text.at(0) == QLatin1Char('-'))
+            m_typed.insert(caret++, text);
+        else
+            QApplication::beep();
+    }
+    box->setText(m_typed);
+    box->setCursorPosition(caret);
+    return true;
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_inText && !event->matches(QKeySequence::Paste)) {
+        if (event->key() == Qt::Key_Escape) {
+            cancelTyping();
+            event->accept();
+            return;
+        }
+        if (editInText(event)) {
+            event->accept();
+            return;
+        }
+        if (!finishTyping()) {
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         pasteDate();
         event->accept();

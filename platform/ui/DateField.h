@@ -13,10 +13,17 @@ namespace Platform {
 // box keeps its last valid date; no other character is taken. A pasted date (Ctrl+V, Shift+Insert or the
 // context menu) is taken the same way, as if typed whole. Tab leaves the box instead of moving between its
 // parts. Up and Down step the part under the cursor as usual.
+// editShownText() edits the shown date as text instead (a grid cell's double-click): Backspace, Delete,
+// digits and dashes at the caret, Left, Right, Home and End move it; the whole text is judged as a date
+// when the typing ends, as a typed one is.
 class PLATFORM_EXPORT DateEdit : public QDateEdit {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
+
+    void editShownText(int caret);
+    // Ends the typing now: takes the date typed, or refuses it with a message. False when it was refused.
+    bool commitTyping() { return finishTyping(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -26,7 +33,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-    bool isTyping() const { return !m_typed.isEmpty(); }
+    bool isTyping() const { return !m_typed.isEmpty() || m_inText; }
     // Drops what was typed and shows the date again.
     void cancelTyping();
 
@@ -38,7 +45,10 @@ private:
     void pasteDate();
     void refuse(const QString& shown);
 
-    QString m_typed; // the digits and dashes typed since the typing began
+    bool editInText(QKeyEvent* event);
+
+    QString m_typed;       // the digits and dashes typed since the typing began
+    bool m_inText = false; // editShownText: m_typed is the shown text, edited at the caret
 };
 
 // A date box that can also stay empty (a Null date column).

@@ -2,11 +2,13 @@
 #include "DisplayGrid.h"
 
 #include "ui/Behaviours.h"
+#include "ui/DateField.h"
 #include "ui/WholeWidget.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -61,9 +63,19 @@ void CellEditor::place(int row, int col) {
     m_editor->show();
     m_entering = true;
     m_editing = false;
+    finishEntry(); // a cell of its own is a new entry: it holds the notes from its first key
     QTimer::singleShot(0, this, [this] {
         if (m_entering && isPlaced()) selectOnEntry();
     });
+}
+
+void CellEditor::beginEntry() {
+    if (!m_noteHold && isPlaced()) m_noteHold.emplace();
+}
+
+// The entry is over: the notes held back go now, with no key of the entry left to take.
+void CellEditor::finishEntry() {
+    m_noteHold.reset();
 }
 
 void CellEditor::selectOnEntry() {
@@ -80,22 +92,54 @@ QLineEdit* textBoxOf(QObject* part) {
 }
 } // namespace
 
-// Double-click or F2: the caret goes into the text, at the click or at the end, for editing the value.
+// Double-click: the caret goes into the text, at the click (at the end for a click beside the text), for
+// editing the value. A date editor edits its shown date as text, judged whole when the entry ends.
 void CellEditor::editInText(QObject* watched, const QPoint* at) {
     QLineEdit* box = textBoxOf(watched);
     if (!box) return;
     m_entering = false;
     m_editing = true;
+    beginEntry();
+    const int caret =
+        at && qobject_cast<QLineEdit*>(watched) ? box->cursorPositionAt(*at) : int(box->text().size());
+    if (auto* date = qobject_cast<Platform::DateEdit*>(m_editor.data())) {
+        if (!date->hasFocus()) date->setFocus(Qt::MouseFocusReason);
+        date->editShownText(caret);
+        return;
+    }
     if (!box->hasFocus()) box->setFocus(Qt::MouseFocusReason);
     box->deselect();
-    box->setCursorPosition(at && qobject_cast<QLineEdit*>(watched) ? box->cursorPositionAt(*at)
-                                                                   : int(box->text().size()));
+    box->setCursorPosition(caret);
+}
+
+// A date being typed is taken (or refused, with its message) before the editor moves on.
+bool CellEditor::commitTyping() {
+    auto* date = qobject_cast<Platform::DateEdit*>(m_editor.data());
+    return !date || date->commitTyping();
+}
+
+// The clipboard's first line goes in key by key, through the editor's own filter (a number box refuses a
+// letter as it does when typed), so the paste is part of the entry as typed keys are.
+void CellEditor::pasteAsTyped(QWidget* box) {
+    QString text = QGuiApplication::clipboard()->text();
+    text = text.left(text.indexOf(QLatin1Char('\n')) < 0 ? text.size() : text.indexOf(QLatin1Char('\n')));
+    QPointer<QWidget> target(box);
+    for (const QChar ch : text.trimmed()) {
+        if (!target) return;
+        // Printable ASCII keys are numbered by their upper-case character.
+        const int key = ch.unicode() > 0x20 && ch.unicode() < 0x7f ? ch.toUpper().unicode() : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        if (!target) return;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
 }
 
 // Whether Left or Right would take the cursor out of the text: nothing to move over in that direction.
 bool CellEditor::arrowLeavesText(QObject* watched, int key) const {
     if (m_editing) return false; // editing inside the text: the arrows move the caret
-    auto* box = qobject_cast<QLineEdit*>(watched);
+    QLineEdit* box = textBoxOf(watched);
     if (!box) return true;
     if (box->hasSelectedText()) return box->selectedText() == box->text();
     return key == Qt::Key_Left ? box->cursorPosition() == 0 : box->cursorPosition() == box->text().size();
@@ -113,6 +157,10 @@ void CellEditor::holdUntilSettled(std::function<void()> settle) {
     m_unheard = 0;
     if (!m_holder) m_holder = new Holder(this);
     qApp->installEventFilter(m_holder);
+    // Input already queued behind the refused write was made blind: an ending key or click among it ends
+    // the entry but is not acted on.
+    m_blind = true;
+    QTimer::singleShot(0, this, [this] { m_blind = false; });
     // A choice (a check box, a list) is a whole entry by itself: no keys follow it.
     if (m_editor && !textBoxOf(m_editor) && !m_editor->findChild<QLineEdit*>()) {
         QPointer<CellEditor> self(this);
@@ -129,7 +177,37 @@ void CellEditor::endEntry() {
     m_draining = true;
     QCoreApplication::processEvents();
     m_draining = false;
+    QPointer<CellEditor> self(this);
     settleNow();
+    if (self) actOnEnding();
+}
+
+// The key or press that ended the held entry does now, the message answered, what it does in the cell: an
+// arrow or Tab moves on, a click places the editor on the clicked cell or presses the clicked button.
+void CellEditor::actOnEnding() {
+    const Ending ending = std::exchange(m_ending, Ending());
+    if (ending.blind || !ending.target || !ending.target->isVisible() || !ending.target->isEnabled()) return;
+    m_replaying = true;
+    QPointer<CellEditor> self(this);
+    if (ending.type == QEvent::KeyPress) {
+        QKeyEvent press(QEvent::KeyPress, ending.key, ending.modifiers);
+        QCoreApplication::sendEvent(ending.target, &press);
+        if (ending.target) {
+            QKeyEvent release(QEvent::KeyRelease, ending.key, ending.modifiers);
+            QCoreApplication::sendEvent(ending.target, &release);
+        }
+    } else {
+        const QPointF global = ending.target->mapToGlobal(ending.at);
+        QMouseEvent press(QEvent::MouseButtonPress, ending.at, global, Qt::LeftButton, Qt::LeftButton,
+                          ending.modifiers);
+        QCoreApplication::sendEvent(ending.target, &press);
+        if (ending.target) {
+            QMouseEvent release(QEvent::MouseButtonRelease, ending.at, global, Qt::LeftButton, Qt::NoButton,
+                                ending.modifiers);
+            QCoreApplication::sendEvent(ending.target, &release);
+        }
+    }
+    if (self) m_replaying = false;
 }
 
 void CellEditor::settleNow() {
@@ -141,6 +219,7 @@ void CellEditor::settleNow() {
     QPointer<CellEditor> self(this);
     settle();
     if (!self) return;
+    finishEntry();
     m_unheard = 0;
     if (m_holder && !m_swallowRelease) qApp->removeEventFilter(m_holder);
     if (!m_editor) return;
@@ -163,6 +242,14 @@ QString CellEditor::withUnheard(const QString& message) const {
 
 bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The window closing, whichever way (its close box, Ctrl+F4, a button): the held entry is told first.
+    if (type == QEvent::Close && m_settle && m_editor && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isAncestorOf(m_editor)) {
+        m_ending = Ending();
+        endEntry();
+        return false;
+    }
+    if (m_replaying) return false;
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const bool input = press || type == QEvent::MouseButtonRelease || type == QEvent::KeyPress ||
                        type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
@@ -182,18 +269,41 @@ bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
     }
     if (!press || isEditorPart(watched)) return false;
     m_swallowRelease = true;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton)
+        m_ending = {static_cast<QWidget*>(watched),
+                    QEvent::MouseButtonPress,
+                    0,
+                    mouse->modifiers(),
+                    mouse->position(),
+                    m_blind};
     endEntry();
     return true;
 }
 
 void CellEditor::hide() {
     endEntry(); // the cell goes out of sight: its held entry is told now
+    finishEntry();
+    m_popupPress = nullptr;
     if (m_editor) m_editor->hide();
 }
 
 bool CellEditor::isPlaced() const {
     return m_editor && !m_editor->isHidden();
 }
+
+namespace {
+bool isEndingKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+           key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+// Ctrl+V or Shift+Insert into a text box of the cell's own (a date editor takes a paste as a date).
+bool isPasteIntoText(QObject* watched, QKeyEvent* key) {
+    return (key->matches(QKeySequence::Paste) ||
+            (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier)) &&
+           qobject_cast<QLineEdit*>(watched) && !qobject_cast<QAbstractSpinBox*>(watched->parent());
+}
+} // namespace
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     // A part being destroyed is no longer what it was built as: nothing is asked of it, and every other
@@ -212,55 +322,114 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             selectOnEntry();
         break;
     }
-    case QEvent::FocusOut:
-        // The window losing the focus, or the focus taken elsewhere, ends a held entry.
-        if (m_settle && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+        // The focus taken elsewhere ends the entry: coming back is a new one, whose first key replaces.
+        if (!m_settle) {
             QTimer::singleShot(0, this, [this] {
-                if (!isEditorPart(QApplication::focusWidget()) || !QApplication::activeWindow()) endEntry();
+                if (isEditorPart(QApplication::focusWidget())) return;
+                m_editing = false;
+                m_entering = true;
+                finishEntry();
             });
+            break;
+        }
+        // The window losing the focus, or the focus taken elsewhere, ends a held entry.
+        QTimer::singleShot(0, this, [this] {
+            if (!isEditorPart(QApplication::focusWidget()) || !QApplication::activeWindow()) endEntry();
+        });
         break;
+    }
     case QEvent::MouseButtonPress: {
-        // A click on the cell already current selects its whole text, as entering it does: typing replaces.
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !isPlaced() || m_replaying) break;
+        // A press on a date editor's calendar button opens the calendar only once it is not the first press
+        // of a double-click, and only while no key was typed meanwhile.
+        if (auto* date = Platform::wholeAs<QDateTimeEdit>(watched, event);
+            date && date->calendarPopup() && !m_settle) {
+            m_popupPress = date;
+            m_popupAt = mouse->position();
+            QTimer::singleShot(QApplication::doubleClickInterval(), this, [this] {
+                QPointer<QWidget> target = std::exchange(m_popupPress, nullptr);
+                if (!target || !isPlaced()) return;
+                m_replaying = true;
+                const QPointF global = target->mapToGlobal(m_popupAt);
+                QMouseEvent press(QEvent::MouseButtonPress, m_popupAt, global, Qt::LeftButton, Qt::LeftButton,
+                                  {});
+                QCoreApplication::sendEvent(target, &press);
+                if (target) {
+                    QMouseEvent release(QEvent::MouseButtonRelease, m_popupAt, global, Qt::LeftButton,
+                                        Qt::NoButton, {});
+                    QCoreApplication::sendEvent(target, &release);
+                }
+                m_replaying = false;
+            });
+            return true;
+        }
+        // A click on the cell already current selects its whole text, as entering it does: typing replaces.
         QLineEdit* box = Platform::wholeAs<QLineEdit>(watched, event);
-        if (mouse->button() != Qt::LeftButton || m_editing || !box || !isPlaced()) break;
+        if (m_editing || !box) break;
         if (!box->hasFocus()) box->setFocus(Qt::MouseFocusReason);
         selectOnEntry();
         return true;
     }
     case QEvent::MouseButtonDblClick: {
+        // Anywhere in the cell, the date editor's button included: the caret goes into the text.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !Platform::wholeAs<QLineEdit>(watched, event) || !isPlaced())
-            break;
+        if (mouse->button() != Qt::LeftButton || !isPlaced() || !textBoxOf(watched)) break;
+        m_popupPress = nullptr;
         const QPoint at = mouse->position().toPoint();
         editInText(watched, &at);
         return true;
     }
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        m_popupPress = nullptr; // typed into the cell: no calendar opens after it
         if (m_settle) {
-            // Enter, Tab or an arrow ends the held entry; the key itself does nothing else.
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
-                key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
-                key == Qt::Key_Right) {
+            // Enter, Tab or an arrow ends the held entry; once its message is answered, Tab or the arrow
+            // does what it does (Enter has done its part: the entry is over).
+            if (isEndingKey(key)) {
+                if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                    m_ending = {static_cast<QWidget*>(watched), QEvent::KeyPress, key,
+                                keyEvent->modifiers(),          QPointF(),        m_blind};
                 endEntry();
+                return true;
+            }
+            if (isPasteIntoText(watched, keyEvent)) {
+                pasteAsTyped(static_cast<QWidget*>(watched));
                 return true;
             }
             break; // the entry's keys stay in the editor
         }
-        if (key == Qt::Key_F2 && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-            editInText(watched, nullptr);
+        if (!isPlaced()) break;
+        beginEntry();
+        if (m_entering) selectOnEntry();
+        if (isPasteIntoText(watched, keyEvent)) {
+            pasteAsTyped(static_cast<QWidget*>(watched));
             return true;
         }
-        if (m_entering) selectOnEntry();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The entry ends here: the editor (a date being typed) takes the key first, then the cell's
+            // text shows selected, and the next key or a click on the cell starts a new entry.
+            m_editing = false;
+            m_entering = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!isPlaced() || m_settle) return;
+                finishEntry();
+                if (m_entering) selectOnEntry();
+            });
+            break;
+        }
         if (m_arrowsToHost && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-            emit arrowKey(key);
+            if (commitTyping()) emit arrowKey(key);
             return true;
         }
         if (m_arrowsToHost && (key == Qt::Key_Left || key == Qt::Key_Right) &&
             arrowLeavesText(watched, key)) {
             const int row = m_row, col = m_col;
+            if (!commitTyping()) return true;
             emit arrowKey(key);
             // Where the host went nowhere, the key is the editor's.
             return row != m_row || col != m_col || !isPlaced();

@@ -11,9 +11,14 @@
 // is emptied or refilled (ClearContent, FillContent), so it never stands over a cell it does not belong to.
 // Entering a cell selects the editor's whole text, once the host has filled it: on the focus, on the next
 // turn of the event loop, or at the latest on the next key, so that typing replaces the old value. A single
-// click on the editor (the cell already current) selects the whole text as well; a double-click or F2 puts
-// the caret into the text for editing, and the clicks and Left and Right keys that follow then move the
-// caret, until the editor is placed again.
+// click on the editor (the cell already current) selects the whole text as well; a double-click anywhere in
+// the cell puts the caret into the text for editing (a date editor edits its shown date as text, and never
+// opens its calendar for it), and the clicks and Left and Right keys that follow then move the caret. An
+// entry ends with Enter, Tab, an arrow that moves on, a press elsewhere or the editor losing the focus: the
+// text then shows selected again, so the next key or a click on the cell starts a new entry that replaces
+// it. A paste (Ctrl+V, Shift+Insert) goes into the text as typed keys and joins the entry.
+// While an entry is under way the program's waiting notes (a lost answer found kept) stay back: they come
+// with the entry's own message, or alone once the entry has ended, never between its keys.
 // With arrowKeysToHost set, Up and Down pressed in the editor are reported by arrowKey(), and so are Left and
 // Right from the ends of the text (or when the whole text is selected, or the editor has no text); the host
 // decides where to go and places the editor again. Left or Right the host does not take move the cursor.
@@ -21,19 +26,25 @@
 // A host that writes each key as typed and meets a refused or failed write calls holdUntilSettled(): its
 // change handler then writes nothing while isHolding(), and the keys typed on stay in the editor: they
 // belong to the entry that was refused. The entry ends with Enter, Tab, an arrow, a press anywhere outside
-// the editor, the editor losing the focus or being hidden; that key or press is taken by the editor and
-// does nothing else. Then the clicks and keys still waiting (made while the program waited on the database)
-// are taken too, and `settle` runs once: it reads the whole entry from the editor, shows the stored value in
-// the cell and the editor, and gives the message (mentioning unheardInput() when there was any). An editor
-// without a text box (a check box, a list) makes a choice, a whole entry by itself: it settles at once. The
-// editor's whole text is selected after the message, so the next key replaces the stored value and never
-// extends it. A host that moves the editor or acts on the grid while holding calls settleNow() first.
+// the editor, the editor losing the focus or being hidden, or its window closing. The clicks and keys still
+// waiting (made while the program waited on the database) are then taken unheard, and `settle` runs once:
+// it reads the whole entry from the editor, shows the stored value in the cell and the editor, and gives the
+// message (mentioning unheardInput() when there was any). Once the message is answered, the key or press
+// that ended the entry does what it does (an arrow or Tab moves on, a click places the editor on the
+// clicked cell); it never answers the message. An editor without a text box (a check box, a list) makes a
+// choice, a whole entry by itself: it settles at once. A host that moves the editor or acts on the grid
+// while holding calls settleNow() first.
 #include "displaygrid_export.h"
 
+#include "ui/MsgBox.h"
+
+#include <QEvent>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace MirtDisplayGrid {
 
@@ -77,8 +88,23 @@ private:
     bool isEditorPart(const QObject* o) const;
     bool holdingFilter(QObject* watched, QEvent* event);
     void endEntry();
+    void actOnEnding();
+    void beginEntry();
+    void finishEntry();
     void editInText(QObject* watched, const QPoint* at);
+    bool commitTyping();
+    void pasteAsTyped(QWidget* box);
     class Holder;
+
+    // The key or press that ended a held entry, done once the entry's message is answered.
+    struct Ending {
+        QPointer<QWidget> target;
+        QEvent::Type type = QEvent::None; // KeyPress or MouseButtonPress
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QPointF at;
+        bool blind = false; // queued while the program waited on the database
+    };
 
     DisplayGrid* m_grid;
     QPointer<QWidget> m_editor;
@@ -86,12 +112,18 @@ private:
     int m_col = 0;
     bool m_arrowsToHost = false;
     bool m_entering = false; // placed, and its text not selected yet
-    bool m_editing = false;  // double-click or F2: the caret is in the text
+    bool m_editing = false;  // double-click: the caret is in the text
     std::function<void()> m_settle;
     Holder* m_holder = nullptr;    // watches the whole program while holding
     bool m_draining = false;       // taking the input that waited, before the message
     bool m_swallowRelease = false; // the press that ended the entry was taken: so is its release
+    bool m_blind = false;          // the input queued during the refused write is still coming
+    bool m_replaying = false;      // the ending key or press is being done: the filters let it through
     int m_unheard = 0;
+    Ending m_ending;
+    std::optional<Platform::NoteHold> m_noteHold; // an entry under way
+    QPointer<QWidget> m_popupPress;               // a press on a date editor's button, not yet a click
+    QPointF m_popupAt;
 };
 
 } // namespace MirtDisplayGrid

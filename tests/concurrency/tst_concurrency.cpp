@@ -709,8 +709,13 @@ private slots:
                         auto* view = d->grid_Money->findChild<QTableView*>(QStringLiteral("grid"));
                         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                                           view->visualRect(view->model()->index(1, 7)).center());
-                        if (!reconnected)
-                            QCOMPARE(d->cellEditor()->row(), 1); // the ending click is not acted on
+                        if (!reconnected) {
+                            // The ending click acts once the message is answered; the clerk comes back.
+                            QTRY_COMPARE(d->cellEditor()->row(), 2);
+                            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                              view->visualRect(view->model()->index(0, 7)).center());
+                            QTRY_COMPARE(d->cellEditor()->row(), 1);
+                        }
                     }
                     if (reconnected) { // the main connection reopened on its own: the whole entry is written
                         QCOMPARE(stored(), QStringLiteral("1500"));

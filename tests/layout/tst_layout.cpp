@@ -288,9 +288,8 @@ private slots:
     }
 
     // The width cell (a number box) after a click on it while current, a click on another cell, a
-    // double-click or F2, then typed at a person's pace: a click replaces the value, a double-click or F2
-    // edits it. After a refusal (another clerk's width) the entry is told once when it ends and the next key
-    // alone is stored.
+    // double-click, then typed at a person's pace: a click replaces the value, a double-click edits it. After
+    // a refusal (another clerk's width) the entry is told once when it ends and the next key alone is stored.
     void clickThenTypeReplacesOrEdits_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("how");
@@ -303,8 +302,6 @@ private slots:
                                                          << "900";
             QTest::addRow("%s double-click at the end", e) << kind << "double"
                                                            << "1200900";
-            QTest::addRow("%s F2", e) << kind << "f2"
-                                      << "1200900";
             QTest::addRow("%s refused, then one key", e) << kind << "refused"
                                                          << "7";
             QTest::addRow("%s operator gone", e) << kind << "operator"
@@ -359,10 +356,8 @@ private slots:
             box->setCursorPosition(1);
             if (how == QLatin1String("current"))
                 QTest::mouseClick(box, Qt::LeftButton, {}, end);
-            else if (how == QLatin1String("double"))
-                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
             else
-                QTest::keyClick(box, Qt::Key_F2);
+                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
         }
         QTest::qWait(50);
         type(how == QLatin1String("refused") ? QStringLiteral("7") : QStringLiteral("900"));

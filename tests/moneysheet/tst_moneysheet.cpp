@@ -592,8 +592,8 @@ private slots:
         QCOMPARE(rec.lastText(), QStringLiteral("1月份的工资不能复制！"));
     }
 
-    // A click on the current cell, a click on another, a double-click or F2, then typing at a person's pace:
-    // the click selects the whole value, so typing replaces it; the double-click and F2 put the caret into
+    // A click on the current cell, a click on another, a double-click, then typing at a person's pace:
+    // the click selects the whole value, so typing replaces it; the double-click puts the caret into
     // the value, so typing edits it. What is stored is what the cell shows and what was meant.
     void clickThenTypeReplacesOrEdits_data() {
         QTest::addColumn<int>("kind");
@@ -607,8 +607,6 @@ private slots:
                                                          << "1300";
             QTest::addRow("%s double-click at the end", e) << kind << "double"
                                                            << "6001300";
-            QTest::addRow("%s F2", e) << kind << "f2"
-                                      << "6001300";
         }
     }
     void clickThenTypeReplacesOrEdits() {
@@ -635,10 +633,8 @@ private slots:
             const QPoint end(box->width() - 2, box->height() / 2); // past the value's last digit
             if (how == QLatin1String("current"))
                 QTest::mouseClick(box, Qt::LeftButton, {}, end);
-            else if (how == QLatin1String("double"))
-                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
             else
-                QTest::keyClick(box, Qt::Key_F2);
+                QTest::mouseDClick(box, Qt::LeftButton, {}, end);
         }
         QTest::qWait(50);
         QCOMPARE(box->text(), QStringLiteral("600"));
@@ -743,18 +739,26 @@ private slots:
                  qPrintable(boxes.seen.first()));
         if (message.endsWith(QLatin1Char('\n')))
             QVERIFY2(boxes.seen.first().size() > message.size(), "and why");
-        QCOMPARE(d->cellEditor()->row(), 1); // the click that ended the entry went nowhere else
+        QTRY_COMPARE(d->cellEditor()->row(),
+                     byEnter ? 1 : 3); // the click that ended the entry acted after it
         QCOMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|") + shown);
         QCOMPARE(d->grid_Money->getCellText(1, 8), shown);
-        QCOMPARE(box->text(), shown);
-        QCOMPARE(box->selectedText(), shown);
+        if (byEnter) {
+            QCOMPARE(box->text(), shown);
+            QCOMPARE(box->selectedText(), shown);
+        }
+        QTRY_COMPARE(box->selectedText(), box->text());
         if (obstacle == QLatin1String("lost connection")) return;
 
-        // The next key replaces what the cell shows.
+        // The next key replaces what the cell the editor stands on shows.
         if (other.conn.inTransaction()) other.conn.rollback();
+        const int row = byEnter ? 1 : 3;
         type(QStringLiteral("7"), pace);
-        QTRY_COMPARE(stored(QStringLiteral("MONEY3")).first(), QStringLiteral("1|7"));
-        QCOMPARE(d->grid_Money->getCellText(1, 8), QStringLiteral("7"));
+        QTRY_VERIFY(stored(QStringLiteral("MONEY3"))
+                        .contains(d->grid_Money->getCellText(row, 1) + QStringLiteral("|7")));
+        QCOMPARE(d->grid_Money->getCellText(row, 8), QStringLiteral("7"));
+        QCOMPARE(stored(QStringLiteral("MONEY3")).first(),
+                 QStringLiteral("1|") + (byEnter ? QStringLiteral("7") : shown));
         QCOMPARE(boxes.seen.size(), 1);
     }
 

@@ -252,7 +252,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("how");
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
-            for (const char* how : {"current", "another", "double", "f2", "refused", "operator"})
+            for (const char* how : {"current", "another", "double", "refused", "operator"})
                 QTest::addRow("%s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres", how)
                     << kind << QString::fromLatin1(how);
     }
@@ -276,12 +276,9 @@ private slots:
         } else if (how == QLatin1String("current")) {
             box->deselect();
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
-        } else if (how == QLatin1String("double") || how == QLatin1String("f2")) {
+        } else if (how == QLatin1String("double")) {
             // The caret goes into the date for editing: nothing selected, nothing written.
-            if (how == QLatin1String("double"))
-                QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
-            else
-                QTest::keyClick(w->dtDate, Qt::Key_F2);
+            QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
             QTest::qWait(50);
             QVERIFY(!box->hasSelectedText());
             QCOMPARE(box->text(), QStringLiteral("2008-03-01"));

@@ -1,0 +1,573 @@
+// The three grids edited in place (salary sheet, accounting months, column layout) as a clerk types into
+// them: where an entry ends and what the key or click that ended it does, with real message boxes.
+#include "LostAnswer.h"
+#include "SalaryFixture.h"
+#include "salary/frmMoneyDetail.h"
+#include "salary/mdlGzkq.h"
+#include "settings/frmMapFieldSturcture.h"
+#include "settings/frmMonthDate.h"
+#include "shell/mdlCodesMap.h"
+#include "shell/mdlDbProcess.h"
+#include "shell/mdlDefineValue.h"
+
+#include "DisplayGrid/CellEditor.h"
+#include "DisplayGrid/DisplayGrid.h"
+#include "NumberText/NumericText.h"
+#include "data/Connection.h"
+#include "data/UnsettledSave.h"
+#include "ui/Clock.h"
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+
+using namespace MirtManage;
+using namespace RightsFixture;
+using MirtDisplayGrid::CellEditor;
+using MirtDisplayGrid::DisplayGrid;
+
+namespace {
+
+struct FixedToday {
+    FixedToday() { Platform::setFixedNow(QDateTime(QDate(2008, 3, 15), QTime(9, 0))); }
+    ~FixedToday() { Platform::setFixedNow(QDateTime()); }
+};
+
+// Real message boxes: each is read as it opens and answered by OK a moment later, never by a typed key.
+struct BoxWatch {
+    QStringList seen;
+    QList<qint64> at; // ms on `clock` when each opened
+    QElapsedTimer clock;
+    QTimer poll;
+    QPointer<QMessageBox> open;
+    BoxWatch() {
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible() || shown == open) return;
+            open = shown;
+            seen << shown->text();
+            at << clock.elapsed();
+            QTimer::singleShot(150, shown, [shown] { shown->button(QMessageBox::Ok)->click(); });
+        });
+        poll.start(20);
+    }
+};
+
+// Keys as a person types them, to whatever holds the focus (a message box included).
+void type(const QString& keys, int pace) {
+    for (const QChar ch : keys) {
+        QTest::qWait(pace);
+        if (ch == QLatin1Char('\r'))
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        else
+            QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    }
+}
+
+void key(Qt::Key k, int pace, Qt::KeyboardModifiers mods = {}) {
+    QTest::qWait(pace);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), k, mods);
+}
+
+QTableView* viewOf(DisplayGrid* g) {
+    return g->findChild<QTableView*>(QStringLiteral("grid"));
+}
+
+void clickCell(DisplayGrid* g, int r, int c) {
+    QTableView* v = viewOf(g);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                      v->visualRect(v->model()->index(r - 1, c - 1)).center());
+}
+
+QString dateText(const QVariant& v) {
+    return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// One of the three grids, with what it takes to drive and check it. Rows 1 to 3 are the cells used; the
+// key of a row (its person, month or field) is in grid column 1.
+struct Grid {
+    const char* name;
+    int col;
+    QString table, column, keyColumn,
+        where;                    // the edited cell: SELECT column FROM table WHERE where AND key=?
+    QString first, firstShown;    // typed into row 1, and as the message names it
+    QString second, secondStored; // typed next, and as stored
+    QVariant other;               // another clerk's value for row 1
+    QString otherStored;
+    std::function<QWidget*()> open;
+    std::function<DisplayGrid*(QWidget*)> grid;
+    std::function<CellEditor*(QWidget*)> editor;
+    std::function<QString(const QVariant&)> text = [](const QVariant& v) { return v.toString(); };
+
+    QString stored(DisplayGrid* g, int row) const { return storedAt(key(g, row)); }
+    QString storedAt(const QString& key) const {
+        const Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4=?").arg(column, table, where, keyColumn),
+            {key});
+        return rs.recordCount() == 0 || rs.value(0).isNull() ? QString() : text(rs.value(0));
+    }
+    QString key(DisplayGrid* g, int row) const { return g->getCellText(row, 1).trimmed(); }
+};
+
+void addPerson(int id) {
+    exec(QStringLiteral(
+             "INSERT INTO MIRTPEOPLE (ID,XM,XB,JKCJ,BM,JCRQ,LCRQ,YXX,RYZT) VALUES (?,?,1,1,1,?,?,0,1)"),
+         {id, QStringLiteral("人%1").arg(id), QDate(2000, 1, 1), QDate(2999, 12, 12)});
+}
+
+// The data each grid shows: three people with a March 2008 salary, the months of 2008, six layout fields.
+void addData() {
+    exec(QStringLiteral("DELETE FROM CODES WHERE CODE_TYPE=8 AND CODE_ID>0"));
+    exec(
+        QStringLiteral("INSERT INTO CODES (CODE_TYPE,CODE_ID,CODE_NAME,CANCELFLAG) VALUES (8,1,'办公室',0)"));
+    fnSetCodesMap();
+    for (int id : {1, 2, 3})
+        addPerson(id);
+    fnInitGzkq(2008);
+    exec(QStringLiteral("UPDATE GZKQ SET MONEY3=1000,YCQ3=22,SJCQ3=22 WHERE MONEYYEAR=2008"));
+    intStartYear = 2000;
+    fnCreateYearMonths(QStringLiteral("2008"));
+    exec(QStringLiteral("DELETE FROM MAPFIELD WHERE INTTYPE=1"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO MAPFIELD (ID,INTTYPE,FIELDNAME,CHNAME,ISSHOW,ALLIGNMENT,WIDTH,SORTID,TYPECODE) "
+        "VALUES (?,1,?,?,1,1,1000,?,0)");
+    int sort = 0;
+    for (const char* f : {"XM", "XB", "NL", "BM"}) {
+        ++sort;
+        exec(insert, {sort, QString::fromLatin1(f), QStringLiteral("F%1").arg(sort), sort});
+    }
+}
+
+QList<Grid> grids() {
+    Grid salary{"salary sheet",
+                8,
+                QStringLiteral("GZKQ"),
+                QStringLiteral("MONEY3"),
+                QStringLiteral("PEOPLEID"),
+                QStringLiteral("MONEYYEAR=2008"),
+                QStringLiteral("1500"),
+                QStringLiteral("您输入的1500未保存"),
+                QStringLiteral("1600"),
+                QStringLiteral("1600"),
+                2000,
+                QStringLiteral("2000"),
+                [] {
+                    return static_cast<QWidget*>(SalaryFixture::openSalarySheet(
+                        2008, 3, QStringLiteral("2008-02-26"), QStringLiteral("2008-03-25")));
+                },
+                [](QWidget* w) { return static_cast<frmMoneyDetail*>(w)->grid_Money; },
+                [](QWidget* w) { return static_cast<frmMoneyDetail*>(w)->cellEditor(); }};
+    salary.text = [](const QVariant& v) { return QString::number(v.toDouble()); };
+    Grid months{"accounting months",
+                3,
+                QStringLiteral("MONTHDATE"),
+                QStringLiteral("JSRQ"),
+                QStringLiteral("YF"),
+                QStringLiteral("YD=2008"),
+                QStringLiteral("20080125"),
+                QStringLiteral("您设置的2008-01-25未保存"),
+                QStringLiteral("20080225"),
+                QStringLiteral("2008-02-25"),
+                QDate(2008, 1, 20),
+                QStringLiteral("2008-01-20"),
+                [] {
+                    auto* w = Platform::form<frmMonthDate>();
+                    w->show();
+                    return QTest::qWaitForWindowExposed(w) ? static_cast<QWidget*>(w) : nullptr;
+                },
+                [](QWidget* w) { return static_cast<frmMonthDate*>(w)->gridMonth; },
+                [](QWidget* w) { return static_cast<frmMonthDate*>(w)->cellEditor(); }};
+    months.text = dateText;
+    Grid layout{"column layout",
+                5,
+                QStringLiteral("MAPFIELD"),
+                QStringLiteral("WIDTH"),
+                QStringLiteral("ID"),
+                QStringLiteral("INTTYPE=1"),
+                QStringLiteral("1500"),
+                QStringLiteral("您输入的“1500”未保存"),
+                QStringLiteral("1600"),
+                QStringLiteral("1600"),
+                2000,
+                QStringLiteral("2000"),
+                [] {
+                    auto* w = Platform::form<frmMapFieldSturcture>();
+                    w->show();
+                    return QTest::qWaitForWindowExposed(w) ? static_cast<QWidget*>(w) : nullptr;
+                },
+                [](QWidget* w) { return static_cast<frmMapFieldSturcture*>(w)->gridContent; },
+                [](QWidget* w) { return static_cast<frmMapFieldSturcture*>(w)->widthEditor(); }};
+    return {salary, months, layout};
+}
+
+QLineEdit* textOf(CellEditor* e) {
+    if (auto* box = qobject_cast<QLineEdit*>(e->editor())) return box;
+    return e->editor()->findChild<QLineEdit*>();
+}
+
+bool focusIn(CellEditor* e) {
+    for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
+        if (o == e->editor()) return true;
+    return false;
+}
+
+// A shorter wait for a held database: the write gives up after 300 ms.
+void shortBusyWait() {
+    const int wait = strConnection.busyTimeoutMs;
+    strConnection.busyTimeoutMs = 300;
+    cnnMain.close();
+    cnnMain.open(strConnection);
+    strConnection.busyTimeoutMs = wait;
+}
+
+} // namespace
+
+class tst_cellentry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::usePrivateSettings(); }
+    void cleanup() {
+        Platform::destroyAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // An entry into row 1 refused (another clerk's value) or failed (the database held by another
+    // connection), ended by Down, Tab, a click on row 2, Enter or Ctrl+F4, at a quick and a slow pace. One
+    // real message, answered a moment later; then the ending key or click acts: the next value typed lands
+    // where it chose, and the refused cell keeps what is stored.
+    void endingKeyActsAfterTheMessage_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("pace");
+        const QList<Grid> all = grids();
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (int g = 0; g < all.size(); ++g)
+                for (bool refused : {true, false})
+                    for (const char* ending : {"Down", "Tab", "click", "Enter", "Ctrl+F4"})
+                        for (int pace : {40, 150})
+                            QTest::addRow("%s %s %s %s %dms",
+                                          kind == Platform::DbSqlite ? "sqlite" : "postgres", all[g].name,
+                                          refused ? "refused" : "held", ending, pace)
+                                << kind << g << refused << QString::fromLatin1(ending) << pace;
+    }
+    void endingKeyActsAfterTheMessage() {
+        QFETCH(int, kind);
+        QFETCH(int, grid);
+        QFETCH(bool, refused);
+        QFETCH(QString, ending);
+        QFETCH(int, pace);
+        MIRT_REQUIRE_ENGINE(kind)
+        Session s(kind);
+        FixedToday today;
+        addData();
+        shortBusyWait();
+        const Grid g = grids().at(grid);
+        QWidget* w = nullptr;
+        {
+            Platform::MsgBoxRecorder opening;
+            w = g.open();
+        }
+        QVERIFY(w);
+        QPointer<QWidget> window(w);
+        DisplayGrid* dg = g.grid(w);
+        CellEditor* editor = g.editor(w);
+        const QString before = g.stored(dg, 1), untouched = g.stored(dg, 3);
+        clickCell(dg, 1, g.col);
+        QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
+        QCOMPARE(editor->row(), 1);
+
+        OtherClerk other;
+        if (refused) {
+            other.run(QStringLiteral("UPDATE %1 SET %2=? WHERE %3 AND %4=?")
+                          .arg(g.table, g.column, g.where, g.keyColumn),
+                      {g.other, g.key(dg, 1)});
+        } else {
+            other.conn.beginTransaction();
+            if (kind == Platform::DbSqlite)
+                other.run(QStringLiteral("UPDATE %1 SET %2=%2 WHERE %3 AND %4=?")
+                              .arg(g.table, g.column, g.where, g.keyColumn),
+                          {g.key(dg, 3)});
+            else
+                other.conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4=? FOR UPDATE")
+                                     .arg(g.column, g.table, g.where, g.keyColumn),
+                                 {g.key(dg, 1)});
+        }
+        const QString kept = refused ? g.otherStored : before;
+        const QString first = g.key(dg, 1); // the window may close
+
+        BoxWatch boxes;
+        type(g.first, pace);
+        QTest::qWait(pace);
+        QCOMPARE(boxes.seen.size(), 0); // nothing said during the entry
+        if (ending == QLatin1String("Down"))
+            key(Qt::Key_Down, pace);
+        else if (ending == QLatin1String("Tab"))
+            key(Qt::Key_Tab, pace);
+        else if (ending == QLatin1String("click"))
+            clickCell(dg, 2, g.col);
+        else if (ending == QLatin1String("Enter"))
+            key(Qt::Key_Return, pace);
+        else
+            key(Qt::Key_F4, pace, Qt::ControlModifier);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.first().contains(g.firstShown), qPrintable(boxes.seen.first()));
+        QCOMPARE(boxes.seen.first().contains(QStringLiteral("其他操作员")), refused);
+        if (other.conn.inTransaction()) other.conn.rollback();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(g.storedAt(first), kept);
+
+        if (ending == QLatin1String("Ctrl+F4")) {
+            QTRY_VERIFY(!window || !window->isVisible());
+            QTest::qWait(200);
+            QCOMPARE(boxes.seen.size(), 1);
+            return;
+        }
+        // The refused cell shows what is stored.
+        QCOMPARE(dg->getCellText(1, g.col), kept);
+        if (ending == QLatin1String("Tab")) {
+            // Tab took the focus on, out of the cell: what is typed next is not the cell's.
+            QVERIFY(!focusIn(editor));
+            QCOMPARE(boxes.seen.size(), 1);
+            return;
+        }
+        const int next = ending == QLatin1String("Enter") ? 1 : 2;
+        QTRY_COMPARE(editor->row(), next);
+        QTRY_VERIFY(focusIn(editor));
+        type(g.second + QLatin1Char('\r'), pace);
+        QTRY_COMPARE(g.stored(dg, next), g.secondStored);
+        if (next == 2) QCOMPARE(g.stored(dg, 1), kept);
+        QCOMPARE(g.stored(dg, 3), untouched);
+        QTest::qWait(100);
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    // A double-click edit ended by Enter, then typing, straight on or after a click on the cell: the new
+    // entry replaces the value, never extends it.
+    void enterEndsADoubleClickEdit_data() {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<int>("pace");
+        const QList<Grid> all = grids();
+        for (int g = 0; g < all.size(); ++g)
+            for (bool click : {false, true})
+                for (int pace : {40, 150})
+                    QTest::addRow("%s %s %dms", all[g].name, click ? "click on the cell" : "straight on",
+                                  pace)
+                        << g << click << pace;
+    }
+    void enterEndsADoubleClickEdit() {
+        QFETCH(int, grid);
+        QFETCH(bool, click);
+        QFETCH(int, pace);
+        Session s(Platform::DbSqlite);
+        FixedToday today;
+        addData();
+        const Grid g = grids().at(grid);
+        QWidget* w = nullptr;
+        {
+            Platform::MsgBoxRecorder opening;
+            w = g.open();
+        }
+        QVERIFY(w);
+        DisplayGrid* dg = g.grid(w);
+        CellEditor* editor = g.editor(w);
+        clickCell(dg, 1, g.col);
+        QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
+        QLineEdit* box = textOf(editor);
+        QTest::qWait(100);
+        const QString shown = box->text();
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+        QVERIFY2(!box->hasSelectedText(), qPrintable(box->selectedText()));
+        BoxWatch boxes;
+        // Edited at the end: a salary and a width take a digit, a date's last digit becomes a 0.
+        const bool date = grid == 1;
+        if (date) QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+        const QChar digit = date ? QLatin1Char('0') : QLatin1Char('5');
+        type(QString(digit) + QLatin1Char('\r'), pace);
+        const QString edited = date ? shown.left(shown.size() - 1) + digit : shown + digit;
+        QTRY_COMPARE(g.stored(dg, 1),
+                     g.text(date ? QVariant(QDate::fromString(edited, QStringLiteral("yyyy-MM-dd")))
+                                 : QVariant(edited)));
+        QCOMPARE(boxes.seen, QStringList());
+        QTRY_COMPARE(box->selectedText(), box->text());
+        if (click) {
+            QTest::qWait(pace);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        }
+        type(g.second + QLatin1Char('\r'), pace);
+        QTRY_COMPARE(g.stored(dg, 1), g.secondStored);
+        QCOMPARE(dg->getCellText(1, g.col), g.secondStored);
+        QCOMPARE(boxes.seen.size(), 0);
+    }
+
+    // A double-click anywhere in a date cell, its calendar button included, edits the date shown: no calendar
+    // opens, Backspace and digits edit the text, and the whole date is taken when the entry ends. A single
+    // click on the button still opens the calendar.
+    void doubleClickEditsADateCell_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on the text") << "text";
+        QTest::newRow("at the right end") << "button";
+    }
+    void doubleClickEditsADateCell() {
+        QFETCH(QString, where);
+        Session s(Platform::DbSqlite);
+        FixedToday today;
+        addData();
+        frmMonthDate* w = nullptr;
+        {
+            Platform::MsgBoxRecorder opening;
+            w = static_cast<frmMonthDate*>(grids().at(1).open());
+        }
+        QVERIFY(w);
+        clickCell(w->gridMonth, 11, 3);
+        QTRY_VERIFY(w->dtDate->isVisible() && w->dtDate->hasFocus());
+        QTest::qWait(100);
+        QLineEdit* box = w->dtDate->findChild<QLineEdit*>();
+        const QString shown = box->text();
+        QVERIFY(!shown.isEmpty());
+        const QPoint at = where == QLatin1String("text")
+                              ? QPoint(box->width() - 2, box->height() / 2)
+                              : QPoint(w->dtDate->width() - 4, w->dtDate->height() / 2);
+        QTest::mouseDClick(where == QLatin1String("text") ? static_cast<QWidget*>(box) : w->dtDate,
+                           Qt::LeftButton, {}, at);
+        BoxWatch boxes;
+        type(QStringLiteral("\b\b09"), 80);
+        QTest::qWait(QApplication::doubleClickInterval());
+        QVERIFY(!w->dtDate->calendarWidget() || !w->dtDate->calendarWidget()->isVisible());
+        QCOMPARE(box->text(), shown.left(shown.size() - 2) + QStringLiteral("09"));
+        type(QStringLiteral("\r"), 80);
+        const QString meant = shown.left(shown.size() - 2) + QStringLiteral("09");
+        QTRY_COMPARE(
+            rows(QStringLiteral("SELECT JSRQ FROM MONTHDATE WHERE YD=2008 AND YF=11")).value(0).left(10),
+            meant);
+        QCOMPARE(w->gridMonth->getCellText(11, 3), meant);
+        QCOMPARE(boxes.seen.size(), 0);
+
+        // The button clicked once: the calendar the clerk asked for.
+        QTest::mouseClick(w->dtDate, Qt::LeftButton, {},
+                          QPoint(w->dtDate->width() - 4, w->dtDate->height() / 2));
+        QTRY_VERIFY(w->dtDate->calendarWidget() && w->dtDate->calendarWidget()->isVisible());
+    }
+
+    // Ctrl+V and Shift+Insert paste into a cell as typed keys: the paste is the entry (or part of it).
+    void pasteJoinsTheEntry_data() {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("shiftInsert");
+        for (int g : {0, 2})
+            for (bool si : {false, true})
+                QTest::addRow("%s %s", grids().at(g).name, si ? "Shift+Insert" : "Ctrl+V") << g << si;
+    }
+    void pasteJoinsTheEntry() {
+        QFETCH(int, grid);
+        QFETCH(bool, shiftInsert);
+        Session s(Platform::DbSqlite);
+        FixedToday today;
+        addData();
+        const Grid g = grids().at(grid);
+        QWidget* w = g.open();
+        QVERIFY(w);
+        DisplayGrid* dg = g.grid(w);
+        CellEditor* editor = g.editor(w);
+        clickCell(dg, 1, g.col);
+        QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
+        QTest::qWait(100);
+        QGuiApplication::clipboard()->setText(QStringLiteral("16"));
+        if (shiftInsert)
+            key(Qt::Key_Insert, 60, Qt::ShiftModifier);
+        else
+            key(Qt::Key_V, 60, Qt::ControlModifier);
+        type(QStringLiteral("00\r"), 60);
+        QTRY_COMPARE(g.stored(dg, 1), QStringLiteral("1600"));
+        QCOMPARE(dg->getCellText(1, g.col), QStringLiteral("1600"));
+    }
+
+    // On PostgreSQL, the answer to the first key's write lost while the clerk types on. Learned as
+    // committed: every key is written as typed, and the note comes once the entry is over, alone or with
+    // nothing else. The server gone with it: the entry is held and one message names the cell and the
+    // entry; with the server back, the cell shows what is stored and a new entry is stored against it.
+    void lostAnswerNeverCutsAnEntry_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("pace");
+        for (bool hidden : {false, true})
+            for (int pace : {80, 150})
+                QTest::addRow("%s %dms", hidden ? "outcome cannot be learned" : "learned as committed", pace)
+                    << hidden << pace;
+    }
+    void lostAnswerNeverCutsAnEntry() {
+        QFETCH(bool, hidden);
+        QFETCH(int, pace);
+        LOSTANSWER_REQUIRE_SERVER();
+        Session s(Platform::DbPostgres);
+        FixedToday today;
+        addData();
+        const Grid g = grids().at(0);
+        auto* d = static_cast<frmMoneyDetail*>(g.open());
+        QVERIFY(d);
+        DisplayGrid* dg = d->grid_Money;
+        clickCell(dg, 1, 8);
+        QTRY_VERIFY(d->cellEditor()->isPlaced() && focusIn(d->cellEditor()));
+        QTest::qWait(100);
+        BoxWatch boxes;
+        qint64 entryEnded = 0;
+        {
+            LostAnswer::Interruption cut(strConnection,
+                                         hidden ? LostAnswer::OutcomeHidden : LostAnswer::AfterCommit,
+                                         QStringLiteral("GZKQ"));
+            QVERIFY(cut.start());
+            type(QStringLiteral("1500"), pace);
+            QTest::qWait(pace);
+            QCOMPARE(boxes.seen.size(), 0);
+            entryEnded = boxes.clock.elapsed();
+            key(Qt::Key_Return, pace);
+            QTRY_COMPARE(boxes.seen.size(), 1);
+            QVERIFY(cut.finish());
+        }
+        QTest::qWait(300);
+        QCOMPARE(boxes.seen.size(), 1); // at most one box, after the entry
+        QVERIFY(boxes.at.first() >= entryEnded);
+        const QString told = boxes.seen.first();
+        QVERIFY2(!told.contains(QStringLiteral("其他操作员")), qPrintable(told));
+        if (!hidden) {
+            QCOMPARE(told, Platform::kRestoredNote);
+            QCOMPARE(g.stored(dg, 1), QStringLiteral("1500"));
+            QCOMPARE(dg->getCellText(1, 8), QStringLiteral("1500"));
+            return;
+        }
+        QVERIFY2(told.contains(QStringLiteral("人员（人1）的“月工资(元)”：您输入的1500")) &&
+                     told.contains(QStringLiteral("最后一次保存写的是1")) &&
+                     told.contains(QStringLiteral("不知道")),
+                 qPrintable(told));
+        // Back on the cell with the server up: what is stored shows, and the earlier save is settled.
+        clickCell(dg, 2, 8);
+        clickCell(dg, 1, 8);
+        QTRY_COMPARE(dg->getCellText(1, 8), g.stored(dg, 1));
+        QTRY_COMPARE(boxes.seen.size(), 2);
+        QVERIFY2(boxes.seen.last().startsWith(QStringLiteral("已查明")), qPrintable(boxes.seen.last()));
+        QTRY_VERIFY(!QApplication::activeModalWidget() && focusIn(d->cellEditor()));
+        QTest::qWait(100);
+        type(QStringLiteral("1600\r"), pace);
+        QTRY_COMPARE(g.stored(dg, 1), QStringLiteral("1600"));
+        QTest::qWait(200);
+        for (const QString& t : boxes.seen)
+            QVERIFY2(!t.contains(QStringLiteral("其他操作员")), qPrintable(t));
+        QCOMPARE(boxes.seen.size(), 2);
+    }
+};
+
+QTEST_MAIN(tst_cellentry)
+#include "tst_cellentry.moc"
