@@ -302,6 +302,8 @@ void frmMoneyDetail::grid_Money_Click() {
 
 void frmMoneyDetail::fnPlaceEditor() {
     if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
+    // A copy whose outcome is unknown is settled before an entry begins: the cells then show what is stored.
+    if (m_copyUnsettled.pending()) fnSettleCopy();
     if (m_unsettled.pending() && m_unsettledCell.col == intEditCol &&
         m_unsettledCell.person == grid_Money->getCellText(lngEditRow, 1).trimmed().toInt())
         fnSettleCell(); // the cell shows what is stored before the entry begins

@@ -36,7 +36,7 @@ public:
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 
-    // For an OutcomeUnknown error: the transaction's id and the server's life (its start time) it was
+    // For an OutcomeUnknown error: the transaction's id and the server life it was
     // handed out in, so that the outcome can be asked again later (Platform::askOutcome). Empty otherwise.
     qint64 pendingXid() const { return m_xid; }
     QString serverLife() const { return m_serverLife; }

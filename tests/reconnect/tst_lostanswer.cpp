@@ -112,15 +112,8 @@ frmBxqkDetail* policyDialog() {
 }
 
 frmRight* rightsEditor() {
-    frmRight* w = Platform::form<frmRight>();
-    Platform::showMdiChild(w);
-    if (!QTest::qWaitForWindowActive(w)) return nullptr;
-    for (int i = 0; i < w->lvRole->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = w->lvRole->topLevelItem(i);
-        if (frmRight::nodeKey(item) == QStringLiteral("UserGroup_3"))
-            QTest::mouseClick(w->lvRole->viewport(), Qt::LeftButton, {},
-                              w->lvRole->visualItemRect(item).center());
-    }
+    frmRight* w = RightsFixture::rightsEditorOf(3);
+    if (!w) return nullptr;
     QTreeWidgetItem* node =
         w->node(QStringLiteral("Module_%1").arg(RightsFixture::moduleId(QStringLiteral("frmPeople"))));
     if (!node) return nullptr;

@@ -62,19 +62,6 @@ QStringList gridRows(frmUser* w) {
     return out;
 }
 
-frmRight* rightsEditorOfGroup3() {
-    frmRight* w = Platform::form<frmRight>();
-    Platform::showMdiChild(w);
-    if (!QTest::qWaitForWindowActive(w)) return nullptr;
-    for (int i = 0; i < w->lvRole->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = w->lvRole->topLevelItem(i);
-        if (frmRight::nodeKey(item) == QStringLiteral("UserGroup_3"))
-            QTest::mouseClick(w->lvRole->viewport(), Qt::LeftButton, {},
-                              w->lvRole->visualItemRect(item).center());
-    }
-    return w->shownGroup() == 3 ? w : nullptr;
-}
-
 // The clerk marks a window's node with the right button.
 void toggleModule(frmRight* w, int module) {
     QTreeWidgetItem* node = w->node(QStringLiteral("Module_%1").arg(module));
@@ -200,7 +187,7 @@ private slots:
             const int people = moduleId(QStringLiteral("frmPeople"));
             const int users = moduleId(QStringLiteral("frmUser"));
             QVERIFY(people > 0 && users > 0);
-            frmRight* w = rightsEditorOfGroup3();
+            frmRight* w = RightsFixture::rightsEditorOf(3);
             QVERIFY(w);
             toggleModule(w, people);
             msgs.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The delivered database opened as the shared connection, as after operator 1's login.
 #include "TestSupport.h"
+#include "shell/frmRight.h"
 #include "shell/mdlDefineValue.h"
 
 #include "data/DbError.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTreeWidget>
+#include <QtTest>
 #include <memory>
 
 namespace RightsFixture {
@@ -119,5 +122,19 @@ struct OtherClerk {
     void run(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
     Platform::Connection conn;
 };
+
+// The rights editor opened as the dispatcher does, with the group clicked; nullptr when it does not show it.
+inline MirtManage::frmRight* rightsEditorOf(int groupId) {
+    auto* w = Platform::form<MirtManage::frmRight>();
+    Platform::showMdiChild(w);
+    if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    for (int i = 0; i < w->lvRole->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = w->lvRole->topLevelItem(i);
+        if (MirtManage::frmRight::nodeKey(item) == QStringLiteral("UserGroup_%1").arg(groupId))
+            QTest::mouseClick(w->lvRole->viewport(), Qt::LeftButton, {},
+                              w->lvRole->visualItemRect(item).center());
+    }
+    return w->shownGroup() == groupId ? w : nullptr;
+}
 
 } // namespace RightsFixture
