@@ -629,16 +629,7 @@ void frmPeopleModify::fnSaveData() {
     // would have been.
     if (m_unsettled.pending()) {
         try {
-            const Platform::Outcome outcome = m_unsettled.settle(strConnection, [this] {
-                Platform::Transaction reading(strConnection);
-                try {
-                    m_written.requireUnchanged(reading.connection());
-                    return true;
-                } catch (const Platform::DbError& e) {
-                    if (!Platform::LoadedRow::isChanged(e)) throw;
-                    return false;
-                }
-            });
+            const Platform::Outcome outcome = m_unsettled.settle(strConnection);
             if (outcome == Platform::Outcome::Stored) {
                 m_loaded = m_written;
                 if (IsNew()) m_addedId = m_writtenId;

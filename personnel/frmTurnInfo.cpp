@@ -99,14 +99,7 @@ void frmTurnInfo::cmdDelete_Click() {
     bool settled = false;
     if (m_unsettled.pending()) {
         try {
-            const Platform::Outcome outcome = m_unsettled.settle(strConnection, [this] {
-                return cnnMain
-                           .query(
-                               QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN WHERE ID=? AND CANCELFLAG=1"),
-                               {m_unsettledKey})
-                           .value(0)
-                           .toInt() > 0;
-            });
+            const Platform::Outcome outcome = m_unsettled.settle(strConnection);
             settled = true;
             // That record is cancelled already: the settling line says so, and nothing more is stored.
             if (outcome == Platform::Outcome::Stored && key.toLongLong() == m_unsettledKey) {

@@ -46,16 +46,11 @@ void expectOne(int affected) {
     fnExpectOne(affected, QStringLiteral("人员不在职或不存在"));
 }
 
-// Settles the window's save whose outcome is unknown: stored(pending values) reads whether the rows hold
-// what it wrote. Stored, it is the window's stored save; not stored, the stored save stays what it was.
-// Throws DbError when the server cannot be read (still unsettled).
-void settle(OwnChange& own, const std::function<bool(Platform::Connection&)>& stored) {
+// Settles the window's save whose outcome is unknown. Stored, it is the window's stored save; not stored,
+// the stored save stays what it was. Throws DbError while it cannot be learned (still unsettled).
+void settle(OwnChange& own) {
     if (!own.unsettled.pending()) return;
-    const auto byRows = [&] {
-        Platform::Transaction reading(strConnection);
-        return stored(reading.connection());
-    };
-    if (own.unsettled.settle(strConnection, byRows) != Platform::Outcome::Stored) return;
+    if (own.unsettled.settle(strConnection) != Platform::Outcome::Stored) return;
     own.rowId = own.pendingRowId;
     own.date = own.pendingDate;
     own.values = own.pendingValues;
@@ -81,27 +76,9 @@ int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QStrin
             const QVariantList& replacedValues, const QString& reason, QString* failure, OwnChange* own) {
     OwnChange none;
     OwnChange& mine = own ? *own : none;
-    QStringList typed; // the columns given a typed value, in the order of the values
-    for (const auto& r : replaced)
-        if (r.second == QLatin1String("?")) typed << r.first;
-    // The new row holding the entry date and typed values, beside the old row closed on that date.
-    const auto holds = [&](Platform::Connection& conn, qint32 rowId, const QVariant& date,
-                           const QVariantList& values) {
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND JCRQ=?");
-        for (const QString& column : typed)
-            sql += QStringLiteral(" AND ") + column + QStringLiteral("=?");
-        return conn.query(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ID=? AND YXX=0 AND RYZT=2 "
-                                         "AND LCRQ=? AND LZYY=?"),
-                          {id, date, reason})
-                       .value(0)
-                       .toInt() > 0 &&
-               conn.query(sql, QVariantList{rowId, date} + values).value(0).toInt() > 0;
-    };
     try {
         const QVariant date = dateValue(strDate);
-        settle(mine, [&](Platform::Connection& conn) {
-            return holds(conn, mine.pendingRowId, mine.pendingDate, mine.pendingValues);
-        });
+        settle(mine);
         if (mine.rowId > 0 && mine.date == date && mine.values == replacedValues) return 0;
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();
@@ -201,16 +178,7 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
     try {
         const QVariant date = dateValue(strDate);
         // The history row, added in the same transaction as the person's new codes, is the transfer.
-        settle(mine, [&](Platform::Connection& conn) {
-            return conn.query(
-                           QStringLiteral("SELECT COUNT(*) FROM PEOPLETURN T JOIN MIRTPEOPLE P ON "
-                                          "P.ID=T.PEOPLE_ID WHERE T.ID=? AND T.PEOPLE_ID=? AND T.TURN_DATE=? "
-                                          "AND T.CANCELFLAG=0 AND P.BM=? AND P.GZ=?"),
-                           QVariantList{mine.pendingRowId, lngPeopleId, mine.pendingDate} +
-                               mine.pendingValues)
-                       .value(0)
-                       .toInt() > 0;
-        });
+        settle(mine);
         if (mine.rowId > 0 && mine.date == date && mine.values == target) return 0;
         Platform::Transaction trans(strConnection);
         Platform::Connection& conn = trans.connection();

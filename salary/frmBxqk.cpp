@@ -206,16 +206,7 @@ bool frmBxqk::fnSettleDelete() {
     Platform::Outcome outcome;
     try {
         // Stored: no policy of that number is left as the list showed it.
-        outcome = m_unsettled.settle(strConnection, [this] {
-            return cnnMain
-                       .query(QStringLiteral("SELECT COUNT(*) FROM BXQK WHERE ID=? AND ") +
-                                  fnSameAsShown(cnnMain.kind(),
-                                                {QStringLiteral("RY_ID"), QStringLiteral("CB_YEAR"),
-                                                 QStringLiteral("BD_BH")}),
-                              QVariantList{m_deletedId} + m_deletedShown)
-                       .value(0)
-                       .toInt() == 0;
-        });
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
         return false;

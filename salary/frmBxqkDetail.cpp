@@ -291,10 +291,7 @@ bool frmBxqkDetail::fnSettleSave() {
     if (!m_unsettled.pending()) return true;
     Platform::Outcome outcome;
     try {
-        outcome = m_unsettled.settle(strConnection, [this] {
-            return m_lastSave.added ? fnRowHolds(m_lastSave.written, kPolicyIdentity)
-                                    : fnRowHolds(m_lastSave.written, kPolicyColumns, m_lastSave.before);
-        });
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(
             QStringLiteral("保存数据失败,失败原因错误号:") + QString::number(e.number()), e.description()));

@@ -380,9 +380,7 @@ bool frmMoneyDetail::fnSettleCell(QString* strReason) {
                           {cell.person, m_currentYear});
         gone = rs.recordCount() == 0;
         if (!gone) now = rs.value(0);
-        m_unsettled.settle(strConnection, [&] {
-            return !now.isNull() && Platform::roundHalfEven(now.toDouble(), 2) == cell.carried;
-        });
+        m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         if (strReason) *strReason = e.description();
         return false;
@@ -544,22 +542,7 @@ bool frmMoneyDetail::fnSettleCopy() {
     try {
         // Not stored while a cell the copy would have changed still holds the salary it replaced; a cell
         // another clerk changed since says nothing either way.
-        outcome = m_copyUnsettled.settle(strConnection, [&] {
-            if (previous.isEmpty() || !fnIsGzkqField(m_ygzField)) return false;
-            Platform::Recordset rs =
-                cnnMain.query(QStringLiteral("SELECT PEOPLEID,") + m_ygzField + QStringLiteral(",COALESCE(") +
-                                  previous + QStringLiteral(",0) FROM GZKQ WHERE MONEYYEAR=?"),
-                              {m_currentYear});
-            const auto same = [](const QVariant& a, const QVariant& b) {
-                return a.isNull() || b.isNull() ? a.isNull() && b.isNull() : a.toDouble() == b.toDouble();
-            };
-            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                const auto was = m_copyReplaced.constFind(rs.value(0).toInt());
-                if (was != m_copyReplaced.constEnd() && same(rs.value(1), *was) && !same(*was, rs.value(2)))
-                    return false;
-            }
-            return true;
-        });
+        outcome = m_copyUnsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
                Platform::MsgExclamation);

@@ -303,14 +303,7 @@ bool frmCodes::fnSettleCancelFlag() {
     if (!m_unsettled.pending()) return true;
     Platform::Outcome outcome;
     try {
-        outcome = m_unsettled.settle(strConnection, [this] {
-            return cnnMain
-                       .query(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODE_TYPE=? AND CODE_ID=? AND "
-                                             "CANCELFLAG=?"),
-                              {m_lastFlag.type, m_lastFlag.code, m_lastFlag.flag})
-                       .value(0)
-                       .toInt() > 0;
-        });
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(m_lastFlag.flag == 1 ? QStringLiteral("删除代码失败！")
                                                          : QStringLiteral("恢复代码失败！"),

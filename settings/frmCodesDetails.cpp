@@ -277,10 +277,7 @@ bool frmCodesDetails::fnSettleSave() {
     const bool added = strEditMode == kAddMode && m_addedId == 0;
     Platform::Outcome outcome;
     try {
-        outcome = m_unsettled.settle(strConnection, [&] {
-            return added ? fnRowHolds(m_written, {QStringLiteral("CODE_NAME")})
-                         : fnRowHolds(m_written, kCodeColumns, m_loaded);
-        });
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
                         QStringLiteral("系统提示"));

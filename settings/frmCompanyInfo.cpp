@@ -155,9 +155,7 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
     try {
         // Stored, the earlier save is what this one replaces: the clerk's own values are no change of
         // another operator's.
-        if (m_unsettled.pending() && m_unsettled.settle(strConnection, [this] {
-                return fnRowHolds(m_written, columns(), m_loaded);
-            }) == Platform::Outcome::Stored)
+        if (m_unsettled.pending() && m_unsettled.settle(strConnection) == Platform::Outcome::Stored)
             m_loaded = m_written;
         // The table holds the one row: no WHERE. A row missing (or not made) was never loaded: no save.
         Platform::Transaction t(strConnection);

@@ -304,15 +304,7 @@ bool frmRight::fnSettle() {
     try {
         // Judged by the grants that save added and took away: another clerk's later change of other
         // grants does not hide it.
-        m_earlierStored = m_unsettled.settle(strConnection, [this] {
-            const QStringList now = grantsOf(cnnMain, m_writtenGroup);
-            if (m_writtenGrants == m_writtenBase) return now == m_writtenGrants;
-            for (const QString& g : std::as_const(m_writtenGrants))
-                if (!m_writtenBase.contains(g) && !now.contains(g)) return false;
-            for (const QString& g : std::as_const(m_writtenBase))
-                if (!m_writtenGrants.contains(g) && now.contains(g)) return false;
-            return true;
-        }) == Platform::Outcome::Stored;
+        m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
     } catch (const Platform::DbError& e) {
         Platform::msgBox(Platform::withReason(QStringLiteral("保存权限失败，失败原因："), e.description()),
                          Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));

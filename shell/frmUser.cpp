@@ -180,17 +180,15 @@ void frmUser::fnShowStoredUsers() {
     fnFillUser(group ? fnGetGroupId(itemKey(group)) : QString());
 }
 
-void frmUser::keepUnsettled(const Platform::DbError& e, const QString& target, std::function<bool()> stored) {
-    if (!m_unsettled.keep(e)) return;
-    m_unsettledTarget = target;
-    m_unsettledStored = std::move(stored);
+void frmUser::keepUnsettled(const Platform::DbError& e, const QString& target) {
+    if (m_unsettled.keep(e)) m_unsettledTarget = target;
 }
 
 bool frmUser::fnSettle(QString& storedTarget) {
     storedTarget.clear();
     if (!m_unsettled.pending()) return true;
     try {
-        if (m_unsettled.settle(strConnection, m_unsettledStored) == Platform::Outcome::NotStored)
+        if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored)
             return true; // the lists show what is stored
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
@@ -358,14 +356,7 @@ void frmUser::fnDeleteGroup(const QString& strGroupKey, const QString& strGroupT
             return;
         }
         reason = e.description();
-        keepUnsettled(e, QStringLiteral("group:") + strGroupKey, [id, strGroupText] {
-            return cnnMain
-                       .query(QStringLiteral("SELECT COUNT(*) FROM USERGROUP WHERE GROUP_ID=? AND "
-                                             "TRIM(GROUP_NAME)=?"),
-                              {id, strGroupText.trimmed()})
-                       .value(0)
-                       .toInt() == 0;
-        });
+        keepUnsettled(e, QStringLiteral("group:") + strGroupKey);
         // An operator another clerk added meanwhile keeps the group (the database refuses the delete).
         if (!e.isBusy() && !e.isDisconnected() && !e.isOutcomeUnknown()) {
             try {
@@ -409,15 +400,7 @@ void frmUser::fnDeleteUser(int intId) {
             QStringLiteral("DELETE FROM USERS WHERE USER_ID=? AND TRIM(USER_CODE)=? AND GROUP_ID=?"),
             {intId, code.trimmed(), numberOf(groupId)}));
     } catch (const Platform::DbError& e) {
-        keepUnsettled(e, QStringLiteral("user:") + QString::number(intId), [intId, code, groupId] {
-            return cnnMain
-                       .query(
-                           QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_ID=? AND TRIM(USER_CODE)=? "
-                                          "AND GROUP_ID=?"),
-                           {intId, code.trimmed(), numberOf(groupId)})
-                       .value(0)
-                       .toInt() == 0;
-        });
+        keepUnsettled(e, QStringLiteral("user:") + QString::number(intId));
         inform(Platform::withReason(QStringLiteral("删除用户失败！"), e.description()),
                Platform::MsgExclamation);
         if (Platform::LoadedRow::isChanged(e)) fnFillUser(groupId);

@@ -68,11 +68,10 @@ private:
     // stored; false when the server cannot tell yet (the clerk was told). storedTarget: the delete's
     // target ("group:<id>" or "user:<id>") when it is stored.
     bool fnSettle(QString& storedTarget);
-    void keepUnsettled(const Platform::DbError& e, const QString& target, std::function<bool()> stored);
+    void keepUnsettled(const Platform::DbError& e, const QString& target);
 
     Platform::UnsettledSave m_unsettled;
     QString m_unsettledTarget;
-    std::function<bool()> m_unsettledStored; // reads whether the rows hold the delete
 };
 
 } // namespace MirtManage

@@ -296,9 +296,7 @@ bool frmUserDetail::fnCheckAndSave() {
 bool frmUserDetail::fnSettle() {
     if (!m_unsettled.pending()) return true;
     try {
-        m_earlierStored = m_unsettled.settle(strConnection, [this] {
-            return fnRowHolds(m_written, kColumns, m_writtenBase);
-        }) == Platform::Outcome::Stored;
+        m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
     } catch (const Platform::DbError& e) {
         fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;

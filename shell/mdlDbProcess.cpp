@@ -131,24 +131,6 @@ void fnExpectOne(int intAffected, const QString& strReason) {
         throw DbError(Platform::LoadedRow::Changed, strReason.isEmpty() ? kListRowChanged : strReason);
 }
 
-bool fnRowHolds(const Platform::LoadedRow& objWritten, const QStringList& strColumns,
-                const Platform::LoadedRow& objLoaded) {
-    const auto same = [](const QVariant& a, const QVariant& b) {
-        return a.isNull() || b.isNull() ? a.isNull() && b.isNull() : a == b;
-    };
-    QStringList changed;
-    for (const QString& column : strColumns)
-        if (!objLoaded.isLoaded() || !same(objLoaded.value(column), objWritten.value(column)))
-            changed << column;
-    // A save that changed no value: the row as that save left it.
-    if (changed.isEmpty()) changed = strColumns;
-    const Platform::LoadedRow now = objWritten.reloaded(cnnMain);
-    if (!now.isLoaded()) return false;
-    for (const QString& column : std::as_const(changed))
-        if (!same(now.value(column), objWritten.value(column))) return false;
-    return true;
-}
-
 QString fnSameAsShown(int intKind, const QStringList& strColumns) {
     QStringList conditions;
     for (const QString& column : strColumns)

@@ -41,13 +41,6 @@ extern const QString kListRowChanged;
 // exactly one row: a write that matched none is a failure, never a success.
 void fnExpectOne(int intAffected, const QString& strReason = QString());
 
-// Whether the row holds what a save left of it (objWritten, read on the save's connection before its
-// commit), judged on cnnMain by the columns of strColumns the save changed from objLoaded (all of them when
-// objLoaded is not loaded, as for an add): another clerk's later change to another column does not hide it.
-// Throws Platform::DbError.
-bool fnRowHolds(const Platform::LoadedRow& objWritten, const QStringList& strColumns,
-                const Platform::LoadedRow& objLoaded = Platform::LoadedRow());
-
 // "Each of strColumns holds the value bound to its ?" (Null equal to Null), joined by AND, on the engine
 // of intKind: added to a write that finds its row by a number, with the values the clerk saw of that row.
 // Numbers are handed out as the largest plus one, so a row deleted elsewhere may give its number to a new

@@ -3,6 +3,7 @@
 #include "DeliveredRows.h"
 #include "Encode/MirtEncode.h"
 
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
 #include "data/Values.h"
@@ -96,6 +97,7 @@ QHash<QChar, CharCodes> characterCodes() {
 void build(Platform::Connection& c) {
     for (const QString& st : schemaStatements())
         c.execute(st);
+    Platform::createSaveMarks(c);
 
     // The character codes first: the delivered names' input codes are read from them by the program's own
     // encoder, so the two can never differ.

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -149,18 +150,25 @@ bool plainWrite(const QString& sql) {
     return false;
 }
 
-// What identifies the server's life that hands out transaction ids. Ids are handed out in memory: a
-// recovery (a restart, or the server reinitialising itself after one of its processes crashed, which keeps
-// the postmaster and its start time) may hand an id out again. The start time tells a restart; the shared
-// statistics are discarded by every recovery, which resets their reset time, readable by any role. Its
-// reset by an administrator only makes an outcome unknown.
-const QString kServerLife = QStringLiteral("pg_postmaster_start_time()::text || ' ' || COALESCE((SELECT "
-                                           "stats_reset FROM pg_stat_bgwriter)::text, '')");
+// The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
+// learned that save could no longer be stored (so the old transaction can never store it later).
+const QString kSaveMarkTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
+    "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
 
-// How long a new link waits for the old session's transaction to end before the outcome counts as unknown;
-// after a second, that session (ours, given up) is ended so its COMMIT stands or falls at once.
-constexpr int kOutcomeWaitMs = 10000;
-constexpr int kEndOldSessionAfterMs = 1000;
+QString newMarkToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// The failure a libpq result (or the link, when there is none) reports, as the driver would give it.
+QSqlError pgFailure(PGconn* conn, const PGresult* result) {
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : (conn ? PQerrorMessage(conn) : ""));
+    return QSqlError(QString(), text, QSqlError::TransactionError, QString::fromLatin1(code ? code : ""));
+}
 
 // Held in a function so that a hook installed while the libraries load is not reset after.
 ConnectionNote& connectionNote() {
@@ -305,6 +313,7 @@ void ConnectionState::connect() {
             // the statement limit lies far above any report's run.
             run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, info.busyTimeoutMs)), {});
             run(QStringLiteral("SET statement_timeout = %1").arg(kStatementLimitMs), {});
+            prepareSession();
         }
     } catch (...) {
         db = QSqlDatabase(); // no handle may outlive the removal of the connection
@@ -461,122 +470,158 @@ void ConnectionState::commit() {
         inTransaction = false;
         return;
     }
-    // The transaction's id (none when it wrote nothing) and its session, taken before COMMIT is sent: what
-    // a new link asks about when the answer is lost.
-    qint64 xid = -1;
-    bool wroteNothing = false;
-    QString serverLife;
-    try {
-        QSqlQuery q =
-            prepared(db(), QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, ") + kServerLife,
-                     {}, DbPostgres, false);
-        if (q.next()) {
-            wroteNothing = q.value(0).isNull();
-            if (!wroteNothing) xid = q.value(0).toString().toLongLong();
-            serverLife = q.value(1).toString();
-        }
-        q.finish();
-    } catch (const DbError& e) {
-        // Lost before COMMIT: nothing of the transaction is kept. Any other failure leaves the transaction
-        // aborted, and its COMMIT would only roll it back: the save fails with the server's reason.
-        if (linkLost()) throw lostError(e);
-        throw;
+    // The mark goes in the COMMIT's own message: it costs no round trip, and it is stored if and only if
+    // the transaction is.
+    SaveMark mark;
+    QString text = QStringLiteral("COMMIT");
+    if (marksSaves) {
+        mark = {newMarkToken(), sessionPid, sessionStart};
+        text = QStringLiteral("INSERT INTO SAVEMARK (MARK) VALUES ('%1');COMMIT").arg(mark.token);
     }
+    StatementObserver::heard(QStringLiteral("COMMIT"));
     PGconn* conn = pgConnOf(db());
-    const int session = conn ? PQbackendPID(conn) : 0;
-    DbError lost(DbError::Disconnected, QString());
-    try {
-        writeOnce(QStringLiteral("COMMIT"), {});
+    PGresult* result = conn ? PQexec(conn, text.toUtf8().constData()) : nullptr;
+    const bool done = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QSqlError failure = done ? QSqlError() : pgFailure(conn, result);
+    PQclear(result);
+    if (done) {
         inTransaction = false;
         return;
-    } catch (const DbError& e) {
-        if (!linkLost()) throw;
-        inTransaction = false;
-        lost = lostError(e);
     }
-    if (wroteNothing) {
-        // Kept or not, nothing changed: the next statement opens the link again.
-        return;
-    }
-    if (xid < 0) throw lost;
-    if (!learnCommitted(xid, serverLife, session, lost)) throw lost;
+    // A failure on a live link leaves the transaction to be rolled back by its owner.
+    const DbError error = DbError::fromSql(failure);
+    if (!linkLost()) throw error;
+    inTransaction = false;
+    const DbError lost = lostError(error);
+    if (!learnCommitted(mark, lost)) throw lost;
     tellNote(kRestoredNote);
 }
 
 namespace {
-// The status the server gives the transaction xid, asked only of the server life that handed it out.
-// Empty when that life has ended (a restart since) or the id is too old to tell.
-QString xactStatus(const QSqlDatabase& db, qint64 xid, const QString& serverLife) {
-    QSqlQuery q = prepared(db, QStringLiteral("SELECT %1, pg_xact_status(?::xid8)").arg(kServerLife),
-                           {QString::number(xid)}, DbPostgres, false);
-    QString status;
-    if (q.next() && q.value(0).toString() == serverLife) status = q.value(1).toString();
+// Seconds, as a text of the server's numeric: the same under every TimeZone setting.
+const QString kSessionStart = QStringLiteral("extract(epoch FROM backend_start)::text");
+
+void rollBackOwn(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK"));
     q.finish();
-    return status;
 }
+
+// What became of the save that left `mark`, asked on the live link db. The old session is ended first
+// while it is still there (a plain role may end its own sessions). Then the mark is placed as "not stored"
+// in a way that waits for a transaction still holding the save's own mark: placed, the save can never be
+// stored (its transaction would meet this row); not placed, the row found says which. Unknown when the
+// session lives on holding its mark past the lock wait. Throws DbError on any other failure.
+Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
+    if (mark.isEmpty()) return Outcome::Unknown;
+    ownValue(db,
+             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = ? AND ") +
+                 kSessionStart + QStringLiteral(" = ?"),
+             {mark.sessionPid, mark.sessionStart});
+    ownValue(db, QStringLiteral("BEGIN"));
+    try {
+        // Answers even where COMMIT waits on a standby that is absent.
+        ownValue(db, QStringLiteral("SET LOCAL synchronous_commit TO local"));
+        const bool placed = ownValue(db,
+                                     QStringLiteral("INSERT INTO SAVEMARK (MARK, STORED) VALUES (?, 0) "
+                                                    "ON CONFLICT (MARK) DO NOTHING RETURNING STORED"),
+                                     {mark.token})
+                                .isValid();
+        const bool stored =
+            !placed &&
+            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token}).toInt() ==
+                1;
+        ownValue(db, QStringLiteral("COMMIT"));
+        return stored ? Outcome::Stored : Outcome::NotStored;
+    } catch (const DbError& e) {
+        rollBackOwn(db);
+        if (e.isBusy()) return Outcome::Unknown;
+        throw;
+    }
+}
+
+const QString kOldSessionLives = QStringLiteral("保存所用的数据库会话仍未结束");
 } // namespace
 
 Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
-    if (info.kind != DbPostgres || !unknown.isOutcomeUnknown() || unknown.pendingXid() < 0 ||
-        unknown.serverLife().isEmpty())
+    if (info.kind != DbPostgres || !unknown.isOutcomeUnknown() || unknown.saveMark().isEmpty())
         return Outcome::Unknown;
     Connection conn;
     conn.open(info);
-    QString status;
     try {
-        status = xactStatus(conn.database(), unknown.pendingXid(), unknown.serverLife());
+        return markOutcome(conn.database(), unknown.saveMark());
     } catch (const DbError& e) {
         throw DbError(e.number(), QStringLiteral("无法查明上次保存的结果\n") + firstLine(e.description()));
     }
-    if (status == QLatin1String("committed")) return Outcome::Stored;
-    if (status == QLatin1String("aborted")) return Outcome::NotStored;
-    return Outcome::Unknown;
 }
 
-// Asks a new link whether the transaction `xid` of the dropped session committed. Throws
-// DbError::OutcomeUnknown when that cannot be learned.
-bool ConnectionState::learnCommitted(qint64 xid, const QString& serverLife, int session,
-                                     const DbError& lost) {
+void createSaveMarks(Connection& conn) {
+    conn.execute(kSaveMarkTable);
+}
+
+// Reads this link's session and whether its saves can be marked; a database made before the mark table
+// gets it here where the role may create it. Old marks go at the program's first connection.
+void ConnectionState::prepareSession() {
+    const auto read = [this] {
+        QSqlQuery q = prepared(db(),
+                               QStringLiteral("SELECT pg_backend_pid(), (SELECT ") + kSessionStart +
+                                   QStringLiteral(" FROM pg_stat_activity WHERE pid = pg_backend_pid()), "
+                                                  "to_regclass('savemark') IS NOT NULL, COALESCE("
+                                                  "has_table_privilege(to_regclass('savemark'), 'INSERT'), "
+                                                  "false)"),
+                               {}, DbPostgres, false);
+        bool exists = false;
+        if (q.next()) {
+            sessionPid = q.value(0).toInt();
+            sessionStart = q.value(1).toString();
+            exists = q.value(2).toBool();
+            marksSaves = q.value(3).toBool() && !sessionStart.isEmpty();
+        }
+        q.finish();
+        return exists;
+    };
+    if (!read()) {
+        try {
+            ownValue(db(), kSaveMarkTable);
+        } catch (const DbError&) {
+            // No right to create it: saves go unmarked, and a lost answer stays unknown.
+        }
+        read();
+    }
+    static QAtomicInt oldMarksRemoved;
+    if (marksSaves && oldMarksRemoved.testAndSetRelaxed(0, 1)) {
+        try {
+            ownValue(db(), QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1")
+                               .arg(kSaveMarkKeptDays));
+        } catch (const DbError&) {
+            // Left for the next program's start.
+        }
+    }
+}
+
+// Learns on a new link whether the dropped session's transaction stored its mark. Throws
+// DbError::OutcomeUnknown when that cannot be learned yet.
+bool ConnectionState::learnCommitted(const SaveMark& mark, const DbError& lost) {
     const QString reason = lost.description().section(QLatin1Char('\n'), 1).trimmed();
     const auto unknown = [&](const QString& why) {
         DbError error(DbError::OutcomeUnknown,
                       kOutcomeUnknown + QLatin1Char('\n') + (why.isEmpty() ? reason : why));
-        return error.pending(xid, serverLife);
+        return error.pending(mark);
     };
+    if (mark.isEmpty()) throw unknown({});
     try {
         reopen();
     } catch (const DbError& e) {
         throw unknown(e.description().section(QLatin1Char('\n'), 1).trimmed());
     }
-    QElapsedTimer waited;
-    waited.start();
-    bool ended = false;
-    for (;;) {
-        QString status;
-        try {
-            status = xactStatus(db(), xid, serverLife);
-        } catch (const DbError& e) {
-            throw unknown(firstLine(e.description()));
-        }
-        if (status == QLatin1String("committed")) return true;
-        if (status == QLatin1String("aborted")) return false;
-        // No status: the server restarted since (the id may now be another transaction's), or the id is
-        // too old for the server to tell.
-        if (status != QLatin1String("in progress") || waited.elapsed() > kOutcomeWaitMs) throw unknown({});
-        if (!ended && waited.elapsed() >= kEndOldSessionAfterMs) {
-            ended = true;
-            try {
-                // Only while that session still holds this transaction: its process number may be reused.
-                ownValue(db(),
-                         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                        "WHERE pid = ? AND backend_xid::text = ?"),
-                         {session, QString::number(xid & 0xffffffffLL)});
-            } catch (const DbError&) {
-                // Not allowed to end it: wait for the server to end it.
-            }
-        }
-        QThread::msleep(50);
+    Outcome outcome;
+    try {
+        outcome = markOutcome(db(), mark);
+    } catch (const DbError& e) {
+        throw unknown(firstLine(e.description()));
     }
+    if (outcome == Outcome::Unknown) throw unknown(kOldSessionLives);
+    return outcome == Outcome::Stored;
 }
 
 Connection::Connection() : d(std::make_shared<ConnectionState>()) {}

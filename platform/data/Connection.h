@@ -132,10 +132,16 @@ PLATFORM_EXPORT extern const QString kOutcomeUnknown;
 
 // What became of a save whose outcome was unknown, asked again once the server answers.
 enum class Outcome { Stored, NotStored, Unknown };
-// Asks the server about the transaction an OutcomeUnknown error names. The answer is trusted only from
-// the server life that handed its id out: after a restart the id may belong to another transaction, and
-// the outcome stays Unknown (a window then reads the rows it wrote). Any other error, SQLite, or an error
-// naming no transaction: Unknown. Throws DbError when the server cannot be reached.
+// Learns the outcome of the save an OutcomeUnknown error names from its own mark: the old session is ended
+// first when it is still there, and the mark is then read in a way that waits for any transaction still
+// holding it. Unknown while that session cannot be ended (or for SQLite, or an error naming no mark).
+// Throws DbError when the server cannot be reached.
 PLATFORM_EXPORT Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown);
+
+// The table of save marks, made by the database builder and, on PostgreSQL, by the first connection that
+// finds it missing and may create it. Throws DbError.
+PLATFORM_EXPORT void createSaveMarks(Connection& conn);
+// Marks older than this are removed when a program first connects.
+constexpr int kSaveMarkKeptDays = 31;
 
 } // namespace Platform

@@ -17,6 +17,11 @@ struct ConnectionState {
     // SQLite keeps dates as text; the declared column kind tells which columns are dates, and which
     // numeric columns the driver would otherwise report as text (DOUBLE PRECISION, BIGINT, DECIMAL).
     QHash<QString, QHash<QString, QMetaType::Type>> sqliteColumnTypes;
+    // PostgreSQL: this link's session, and whether its saves can store their mark (the SAVEMARK table is
+    // there and may be written).
+    int sessionPid = 0;
+    QString sessionStart;
+    bool marksSaves = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
     const QHash<QString, QMetaType::Type>& columnTypesOf(const QString& table);
@@ -32,15 +37,17 @@ struct ConnectionState {
     int write(const QString& sql, const QVariantList& params);
     // One try, as it stands.
     Recordset run(const QString& sql, const QVariantList& params);
-    // COMMIT of the open transaction. On PostgreSQL a COMMIT whose answer the dropped link took is found
-    // out on a new link: committed returns, aborted throws the link's failure, and a status that cannot be
-    // learned throws DbError::OutcomeUnknown.
+    // COMMIT of the open transaction. On PostgreSQL the transaction stores its save mark in the same
+    // message as its COMMIT; a COMMIT whose answer the dropped link took is found out on a new link from
+    // that mark, once the old session can no longer commit: stored returns, not stored throws the link's
+    // failure, and an outcome that cannot be learned yet throws DbError::OutcomeUnknown.
     void commit();
 
 private:
     int writeOnce(const QString& sql, const QVariantList& params);
     int writeAlone(const QString& sql, const QVariantList& params);
-    bool learnCommitted(qint64 xid, const QString& serverLife, int backendPid, const DbError& lost);
+    void prepareSession();
+    bool learnCommitted(const SaveMark& mark, const DbError& lost);
     void revive();
     void reopen();
     bool linkDown();

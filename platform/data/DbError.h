@@ -6,6 +6,16 @@
 
 namespace Platform {
 
+// What a PostgreSQL save leaves to learn its outcome by: the token its transaction stored in SAVEMARK just
+// before COMMIT, and the session that sent it (its process number and start time; a number alone may be
+// handed to a later session).
+struct SaveMark {
+    QString token;
+    int sessionPid = 0;
+    QString sessionStart; // seconds since the epoch, as the server gives them: no time zone in it
+    bool isEmpty() const { return token.isEmpty(); }
+};
+
 // The one error type of the platform calls: a number (0 never) and a description
 // that callers put behind their own "失败原因：" texts.
 class PLATFORM_EXPORT DbError : public std::exception {
@@ -24,6 +34,9 @@ public:
     // The link dropped after a COMMIT was sent and whether the server kept the work could not be learned
     // on a new link. Its description says so (never "failed"), with the reason on the next line.
     static constexpr int OutcomeUnknown = 3152;
+    // An earlier save of unknown outcome still cannot be settled (its session lives on, or the server
+    // cannot be asked): nothing of this press was written.
+    static constexpr int OutcomeNotYetKnown = 3153;
 
     DbError(int number, QString description);
     static DbError fromSql(const QSqlError& error);
@@ -36,19 +49,16 @@ public:
     QString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 
-    // For an OutcomeUnknown error: the transaction's id and the server life it was
-    // handed out in, so that the outcome can be asked again later (Platform::askOutcome). Empty otherwise.
-    qint64 pendingXid() const { return m_xid; }
-    QString serverLife() const { return m_serverLife; }
-    DbError& pending(qint64 xid, const QString& serverLife) {
-        m_xid = xid;
-        m_serverLife = serverLife;
+    // For an OutcomeUnknown error: the save's own mark and the session that sent its COMMIT, so that the
+    // outcome can be asked again later (Platform::askOutcome). Empty otherwise.
+    const SaveMark& saveMark() const { return m_mark; }
+    DbError& pending(const SaveMark& mark) {
+        m_mark = mark;
         return *this;
     }
 
 private:
-    qint64 m_xid = -1;
-    QString m_serverLife;
+    SaveMark m_mark;
     int m_number;
     QString m_description;
     QByteArray m_what;

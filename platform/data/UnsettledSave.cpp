@@ -4,6 +4,8 @@ namespace Platform {
 
 const QString kEarlierSaveStored = QStringLiteral("已查明：上次结果不明的保存已经完成。");
 const QString kEarlierSaveNotStored = QStringLiteral("已查明：上次结果不明的保存没有完成。");
+const QString kEarlierSaveNotYetKnown =
+    QStringLiteral("上次结果不明的保存暂时还无法查明是否已经完成，这次没有保存任何内容，请稍后再试。");
 
 bool UnsettledSave::keep(const DbError& error) {
     if (!error.isOutcomeUnknown()) return false;
@@ -12,10 +14,21 @@ bool UnsettledSave::keep(const DbError& error) {
     return true;
 }
 
-Outcome UnsettledSave::settle(const ConnectionInfo& info, const std::function<bool()>& storedByRows) {
+Outcome UnsettledSave::settle(const ConnectionInfo& info) {
     if (!m_pending) return Outcome::NotStored;
-    Outcome outcome = askOutcome(info, m_error);
-    if (outcome == Outcome::Unknown) outcome = storedByRows() ? Outcome::Stored : Outcome::NotStored;
+    QString reason;
+    Outcome outcome = Outcome::Unknown;
+    try {
+        outcome = askOutcome(info, m_error);
+    } catch (const DbError& e) {
+        reason = e.description().section(QLatin1Char('\n'), 1).trimmed();
+    }
+    if (outcome == Outcome::Unknown) {
+        if (reason.isEmpty())
+            reason = m_error.saveMark().isEmpty() ? QStringLiteral("这次保存没有留下可查的保存标记")
+                                                  : QStringLiteral("保存所用的数据库会话仍未结束");
+        throw DbError(DbError::OutcomeNotYetKnown, kEarlierSaveNotYetKnown + QLatin1Char('\n') + reason);
+    }
     m_pending = false;
     tellNote(outcome == Outcome::Stored ? kEarlierSaveStored : kEarlierSaveNotStored);
     return outcome;

@@ -4,12 +4,14 @@
 #include "platform_export.h"
 
 #include <QString>
-#include <functional>
 
 namespace Platform {
 
 // A window's save whose outcome could not be learned (DbError::OutcomeUnknown), kept until the window's
-// next write settles it: the window then continues from what is stored, never from a guess.
+// next write settles it from the save's own mark. The window keeps what that save wrote (the row as it
+// left it, the key an add used) and, once told, continues from it: stored, that is what it last saw (an add
+// becomes an edit of its own row, an edit's next press is judged against the row as the save left it); not
+// stored, what it saw before.
 class PLATFORM_EXPORT UnsettledSave {
 public:
     // Keeps the error when it is an unknown outcome (and returns true); any other error leaves it as it was.
@@ -17,12 +19,12 @@ public:
     bool pending() const { return m_pending; }
     void clear() { m_pending = false; }
 
-    // Learns what became of the kept save: the server's own answer where it can give one (the same server
-    // life), else storedByRows() — the window reads the rows its save wrote and says whether they hold it.
-    // Tells the clerk which it was in one line, through the connection note (it goes first in the window's
-    // next message). Settled, the save is no longer pending. Throws DbError when the server cannot be read:
-    // it stays pending.
-    Outcome settle(const ConnectionInfo& info, const std::function<bool()>& storedByRows);
+    // Learns what became of the kept save (NotStored when none is pending). Settled, the save is no longer
+    // pending and one line through the connection note says which it was (it goes first in the window's
+    // next message). While it cannot be learned yet (the old session lives on, the server cannot be asked)
+    // it stays pending and this throws DbError::OutcomeNotYetKnown, whose text tells the clerk to press
+    // again later: the window writes nothing meanwhile.
+    Outcome settle(const ConnectionInfo& info);
 
 private:
     bool m_pending = false;
@@ -32,5 +34,7 @@ private:
 // The one line that settles an earlier save.
 PLATFORM_EXPORT extern const QString kEarlierSaveStored;
 PLATFORM_EXPORT extern const QString kEarlierSaveNotStored;
+// The first line of DbError::OutcomeNotYetKnown.
+PLATFORM_EXPORT extern const QString kEarlierSaveNotYetKnown;
 
 } // namespace Platform

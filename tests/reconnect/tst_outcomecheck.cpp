@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
-#include "data/UnsettledSave.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -65,7 +64,7 @@ private slots:
     // The clerk's transaction inserts one row; the relay holds its COMMIT or the answer, the server meets
     // its fate, other clerks commit until the id is handed out again, and the relay drops the link. The
     // data layer says "stored" (no error, the restored note) only when the row is stored, and otherwise
-    // "not stored" where the server can tell, "unknown" where it cannot; asked again later, the same.
+    // "not stored".
     void heldCommit_data() {
         QTest::addColumn<int>("held");
         QTest::addColumn<int>("fate");
@@ -200,29 +199,12 @@ private slots:
         }
         QVERIFY(!stored);
         QCOMPARE(notes, QStringList());
-        if (fate == GoesOn) {
-            // The clerk's own session, still open on the server, was ended at once (a plain role may end
-            // its own sessions): the server then tells "not stored" within the wait.
-            QVERIFY2(error.isDisconnected(), qPrintable(error.description()));
-            return;
-        }
-        // The id went to another clerk's committed transaction: asked of it alone, the server says
-        // "committed".
-        QVERIFY2(othersXids.contains(heldXid), qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
-        QVERIFY2(error.isOutcomeUnknown(), qPrintable(error.description()));
-        QCOMPARE(error.pendingXid(), heldXid);
-        Platform::Outcome outcome = Platform::Outcome::Stored;
-        MIRT_NOTHROW(outcome = Platform::askOutcome(clerk, error));
-        QCOMPARE(outcome, Platform::Outcome::Unknown);
-        // The window's reading of its rows settles it.
-        Platform::UnsettledSave save;
-        QVERIFY(save.keep(error));
-        MIRT_NOTHROW(outcome = save.settle(clerk, [&] {
-            return check.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt() == 1;
-        }));
-        QCOMPARE(outcome, Platform::Outcome::NotStored);
-        QCOMPARE(notes, QStringList{Platform::kEarlierSaveNotStored});
-        QVERIFY(!save.pending());
+        // The id went to another clerk's committed transaction: it says nothing of the clerk's save, whose
+        // own mark is absent once its session is gone (ended at once by the plain role itself, or by the
+        // restart): "not stored", known at once.
+        if (fate != GoesOn)
+            QVERIFY2(othersXids.contains(heldXid), qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
+        QVERIFY2(error.isDisconnected(), qPrintable(error.description()));
     }
 };
 
