@@ -105,8 +105,8 @@ void frmReportUpload::fnOpen() {
         const int rc = t.SheetOpenFile(templ);
         if (rc != 1) {
             m_file.refuse(Cell1, file, text, rc,
-                          QStringLiteral("报表文件中没有内容：") + file + QLatin1Char('\n') +
-                              Platform::SheetDocument::openFailure(templ, rc));
+                          Platform::SheetDocument::openFailure(templ, rc) +
+                              QStringLiteral("；报表文件中也没有内容：") + file);
             return;
         }
         Cell1->document() = t;

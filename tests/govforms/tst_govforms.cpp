@@ -814,6 +814,18 @@ private slots:
             QCOMPARE(f->Cell1->SheetGetText(name.x(), name.y()), kCompany);
         });
         QCOMPARE(rec.count(), 0);
+
+        // Without the template the empty form is said so, and never saved.
+        const QString templ = strAppPath + QStringLiteral("/relationreport/qyjbqk_sw.cll");
+        QVERIFY(QFile::remove(templ));
+        QCOMPARE(SheetDocument().SheetSaveFile(file), 1);
+        const QByteArray empty = fileBytes(file);
+        runForm(1, [&](frmReportUpload* f) { emit f->Toolbar1->buttonClicked(QStringLiteral("Save")); });
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.messages().at(0).text, QStringLiteral("打开报表失败！错误码=-1\n文件不存在：") + templ +
+                                                QStringLiteral("；报表文件中也没有内容：") + file);
+        QVERIFY(rec.messages().at(1).text.startsWith(QStringLiteral("保存报表失败！错误码=-1\n")));
+        QCOMPARE(fileBytes(file), empty);
     }
 
     // ---- viewer ----
