@@ -59,7 +59,7 @@ frmFieldRelation::frmFieldRelation() {
     Cell1->setObjectName(QStringLiteral("Cell1"));
     // The preview's print to PDF proposes the open report's name, as every report window does.
     Cell1->setPdfFileProposal([this] {
-        return fnProposedFile(m_fileName.isEmpty() ? QString() : cmbRelationReport->TEXT()) +
+        return fnProposedFile(m_file.file().isEmpty() ? QString() : cmbRelationReport->TEXT()) +
                QStringLiteral(".pdf");
     });
 
@@ -149,31 +149,25 @@ void frmFieldRelation::cmbRelationReport_Change() {
     if (id == 0) return;
     QString stored = fnGetReportPath(id);
     if (stored.isEmpty()) {
-        m_fileName.clear();
+        m_file.forget();
         inform(QStringLiteral("报表（") + cmbRelationReport->TEXT() + QStringLiteral("）文件未设置"));
         return;
     }
-    // Only templates inside the home's relationreport/ are opened, so "Save" never writes elsewhere.
+    // Only templates inside the home's relationreport/ are opened, so "Save" never writes elsewhere. A
+    // template that fails to open leaves the sheet empty, and "Save" then refuses to write it over the file.
     stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString folder = QDir::cleanPath(strAppPath + QStringLiteral("/relationreport"));
     const QString file = QDir::cleanPath(strAppPath + QLatin1Char('/') + stored);
-    int rc;
-    if (QDir::isAbsolutePath(stored) || !file.startsWith(folder + QLatin1Char('/'))) {
-        Cell1->clear();
-        rc = -1;
-    } else {
-        m_fileName = file;
-        rc = Cell1->SheetOpenFile(m_fileName);
-    }
-    if (rc != 1) {
-        // The sheet is empty now: "Save" must not write it over the template that failed to open.
-        m_fileName.clear();
-        inform(QStringLiteral("打开报表文件失败：失败号：") + QString::number(rc), Platform::MsgExclamation);
-    }
+    const QString text = QStringLiteral("打开报表文件失败：失败号：");
+    if (QDir::isAbsolutePath(stored) || !file.startsWith(folder + QLatin1Char('/')))
+        m_file.refuse(Cell1, stored, text, -1,
+                      QStringLiteral("报表模板不在程序的报表模板文件夹中：") + stored);
+    else
+        m_file.open(Cell1, file, text);
 }
 
 void frmFieldRelation::Cell1_CellClick(int col, int row) {
-    if (m_fileName.isEmpty()) return;
+    if (m_file.file().isEmpty()) return;
     m_currentCol = col;
     m_currentRow = row;
     const QString key = Cell1->SheetGetCellKey(col, row);
@@ -190,7 +184,7 @@ void frmFieldRelation::Cell1_CellClick(int col, int row) {
 }
 
 void frmFieldRelation::lstFieldMap_Click() {
-    if (m_fileName.isEmpty()) return;
+    if (m_file.file().isEmpty()) return;
     const int index = lstFieldMap->currentRow();
     if (index < 0 || index >= lstFiledName->count()) return;
     const int c = m_currentCol, r = m_currentRow;
@@ -202,7 +196,7 @@ void frmFieldRelation::lstFieldMap_Click() {
 }
 
 void frmFieldRelation::Cell1_KeyDown(int& KeyCode, int& /*Shift*/) {
-    if (m_fileName.isEmpty() || (KeyCode != 8 && KeyCode != 46)) return;
+    if (m_file.file().isEmpty() || (KeyCode != 8 && KeyCode != 46)) return;
     const int c = m_currentCol, r = m_currentRow;
     if (!isLinkText(Cell1->SheetGetText(c, r))) return;
     Cell1->SheetSetCellKey(c, r, QString());
@@ -215,8 +209,8 @@ void frmFieldRelation::fnClickToolBar(const QString& strKey) {
     if (strKey == QLatin1String("PreView")) {
         fnPrintResult(Cell1->SheetPreview(true));
     } else if (strKey == QLatin1String("Save")) {
-        const int rc = m_fileName.isEmpty() ? -1 : Cell1->SheetSaveFile(m_fileName);
-        if (fnFileWritten(rc, QStringLiteral("保存报表失败！错误号:")))
+        const QString text = QStringLiteral("保存报表失败！错误号:");
+        if (m_file.mayWrite(text) && fnFileWritten(Cell1->SheetSaveFile(m_file.file()), text))
             inform(QStringLiteral("保存报表成功！"));
     } else if (strKey == QLatin1String("Exit")) {
         Platform::unloadForm(this);

@@ -2,6 +2,7 @@
 // The template relation designer: opens a government-form template, links its cells to the fields that
 // forms are filled from, removes links, previews and saves the template in place. It checks no rights
 // and is not catalogued.
+#include "mdlReportFile.h"
 #include "ui/Forms.h"
 
 #include <QString>
@@ -30,8 +31,7 @@ public:
     bool IsLoad() const { return m_isLoad; }
     void setIsLoad(bool v) { m_isLoad = v; }
     // The full path of the open template; "" while none is open.
-    QString FileName() const { return m_fileName; }
-    void setFileName(const QString& v) { m_fileName = v; }
+    QString FileName() const { return m_file.file(); }
     // The cell last clicked.
     int CurrentRow() const { return m_currentRow; }
     void setCurrentRow(int v) { m_currentRow = v; }
@@ -63,7 +63,7 @@ private:
     void lstFieldMap_Click();
 
     bool m_isLoad = false;
-    QString m_fileName;
+    ReportFile m_file; // the template open
     int m_currentRow = 0;
     int m_currentCol = 0;
 };

@@ -88,10 +88,13 @@ int frmPreview::fnGetAlign(int intAlign) {
 }
 
 bool frmPreview::fnOpenTemplate(const QString& name) {
-    const int rc = Cell1->SheetOpenFile(strAppPath + QStringLiteral("/report/") + name);
+    const QString file = strAppPath + QStringLiteral("/report/") + name;
+    const int rc = Cell1->SheetOpenFile(file);
     if (rc == 1) return true;
     // A failed open has left the sheet empty: nothing stale can be shown or printed.
-    inform(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") + QString::number(rc),
+    inform(Platform::withReason(QStringLiteral("打开报表模板") + name + QStringLiteral("失败！错误码=") +
+                                    QString::number(rc),
+                                Platform::SheetDocument::openFailure(file, rc)),
            Platform::MsgExclamation);
     return false;
 }

@@ -14,12 +14,25 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 #include <utility>
 
 namespace MirtManage {
 
 namespace {
+// No cell on any sheet: what a save of a form that failed to open left.
+bool holdsNothing(const Platform::SheetDocument& d) {
+    Platform::SheetDocument each(d);
+    for (int i = 0; i < d.sheetCount(); ++i) {
+        each.SheetSelect(i);
+        bool any = false;
+        each.forEachCell([&](int, int, const Platform::SheetCell&) { any = true; });
+        if (any) return false;
+    }
+    return true;
+}
+
 QString cellText(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -55,15 +68,53 @@ bool frmReportUpload::formCheck() {
 }
 
 void frmReportUpload::fnOpen() {
+    const QString text = QStringLiteral("打开报表失败！错误码=");
     const QString file = path() + FileName();
-    // QFile::copy never overwrites; a failing copy shows itself in the open below.
-    if (!QFile::exists(file))
-        QFile::copy(strAppPath + QStringLiteral("/relationreport/") + TemplateFileName(), file);
-    const int rc = Cell1->SheetOpenFile(file);
-    if (rc >= 0)
-        fnFillCompanyInfo();
-    else
-        inform(QStringLiteral("打开报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString templ = strAppPath + QStringLiteral("/relationreport/") + TemplateFileName();
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) {
+        // Made from the template only once the template opens: a missing or damaged template leaves no
+        // empty or damaged form behind.
+        Platform::SheetDocument t;
+        const int rc = t.SheetOpenFile(templ);
+        if (rc != 1) {
+            m_file.refuse(Cell1, file, text, rc, Platform::SheetDocument::openFailure(templ, rc));
+            return;
+        }
+        QString why;
+        if (!QFileInfo(folder).isDir())
+            why = QStringLiteral("文件夹不存在，也无法建立：") + folder;
+        else if (!QFileInfo(folder).isWritable())
+            why = QStringLiteral("文件夹不允许写入：") + folder;
+        QFile copy(templ);
+        // QFile::copy never overwrites a form another clerk made meanwhile.
+        if (why.isEmpty() && !copy.copy(file))
+            why = QStringLiteral("无法建立报表文件：") + file + QStringLiteral("（") + copy.errorString() +
+                  QStringLiteral("）");
+        if (!why.isEmpty()) {
+            m_file.refuse(Cell1, file, text, -1, why);
+            return;
+        }
+    }
+    if (m_file.open(Cell1, file, text) != 1) return;
+    if (holdsNothing(Cell1->document())) {
+        // An empty form (an earlier save of a form that had failed to open) holds nothing to lose: said, and
+        // the template shown in its place, to replace it at the next save.
+        Platform::SheetDocument t;
+        const int rc = t.SheetOpenFile(templ);
+        if (rc != 1) {
+            m_file.refuse(Cell1, file, text, rc,
+                          Platform::SheetDocument::openFailure(templ, rc) +
+                              QStringLiteral("；报表文件中也没有内容：") + file);
+            return;
+        }
+        Cell1->document() = t;
+        inform(QStringLiteral("报表文件中没有内容：") + file +
+                   QStringLiteral("\n已按报表模板重新打开，保存后替换该文件。"),
+               Platform::MsgExclamation);
+    }
+    fnFillCompanyInfo();
 }
 
 void frmReportUpload::fnFillCompanyInfo() {
@@ -100,6 +151,7 @@ bool frmReportUpload::fnFindRelationCell(const QString& strKey) {
 }
 
 void frmReportUpload::fnSaveAs() {
+    if (!m_file.mayWrite(QStringLiteral("保存报表失败！错误码="))) return;
     const QString file = fnAskSaveFile(this, path() + fnFileTitle(CurrentModule()),
                                        QStringLiteral("报表文件(*.CLL) (*.cll)"), QStringLiteral("cll"));
     if (file.isEmpty()) return;
@@ -107,6 +159,7 @@ void frmReportUpload::fnSaveAs() {
 }
 
 void frmReportUpload::fnSave() {
+    if (!m_file.mayWrite(QStringLiteral("保存报表失败！错误码="))) return;
     // The sheet library writes a temporary file and replaces the old one only when all was written.
     if (fnFileWritten(Cell1->SheetSaveFile(path() + FileName()), QStringLiteral("保存报表失败！错误码=")))
         inform(QStringLiteral("保存报表成功！"));

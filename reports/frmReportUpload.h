@@ -2,6 +2,7 @@
 // The government form window: one form of one year (or month) kept in its own file below reportupload/,
 // created from its template, filled with the company row at every opening, typed into and saved.
 // The selection dialog sets the properties, calls fnOpen, then shows the window modally.
+#include "mdlReportFile.h"
 #include "ui/Forms.h"
 
 #include <QString>
@@ -47,7 +48,9 @@ public:
     Platform::KeyedToolBar* Toolbar1;
     Platform::SheetView* Cell1;
 
-    // Copies the template when the form's file is missing, opens the file and fills the company cells.
+    // Copies the template when the form's file is missing, opens the file and fills the company cells. A
+    // template or form that cannot be opened, or a form that cannot be made, is said, and the empty sheet is
+    // then never saved or exported; an empty form is said and shows the template in its place.
     void fnOpen();
 
 protected:
@@ -60,6 +63,8 @@ private:
     void fnSaveAs();
     void fnSave();
     void fnClickToolBar(const QString& strKey);
+
+    ReportFile m_file; // the form's file, while it is open
 };
 
 } // namespace MirtManage

@@ -41,7 +41,7 @@ frmReportView::frmReportView() {
     rs_Cell->setObjectName(QStringLiteral("rs_Cell"));
     // Printed to PDF beside the report file the save dialog starts at, under its name.
     rs_Cell->setPdfFileProposal([this] {
-        const QFileInfo file(m_fileName);
+        const QFileInfo file(m_file.file());
         return file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".pdf");
     });
     rs_Cell->hide(); // shown with the first file
@@ -82,35 +82,30 @@ void frmReportView::formActivate() {
 void frmReportView::fnSetFileButtons() {
     for (const char* key : kFileButtons) {
         const QString k = QString::fromLatin1(key);
-        Toolbar1->setButtonEnabled(k, !m_fileName.isEmpty() && m_granted.contains(k));
+        Toolbar1->setButtonEnabled(k, !m_file.file().isEmpty() && m_granted.contains(k));
     }
 }
 
 void frmReportView::fnOpenReport() {
     const QString file = Platform::getOpenFileName(this, QString(), QString(), kCllFilter);
     if (file.isEmpty()) return;
-    // Read aside first: a file that cannot be opened leaves the one shown, its name and the buttons.
-    Platform::SheetDocument doc;
-    const int rc = doc.SheetOpenFile(file);
-    if (rc < 1) {
-        inform(QStringLiteral("打开报表失败！错误码=") + QString::number(rc), Platform::MsgExclamation);
-        return;
-    }
-    rs_Cell->document() = doc;
+    // A file that cannot be opened leaves the one shown, its name and the buttons.
+    if (m_file.open(rs_Cell, file, QStringLiteral("打开报表失败！错误码="), true) != 1) return;
     rs_Cell->show();
-    m_fileName = file;
     fnSetFileButtons();
 }
 
 void frmReportView::fnSaveReport() {
-    const QString file = fnAskSaveFile(this, m_fileName, kCllFilter, QStringLiteral("cll"));
+    if (!m_file.mayWrite(QStringLiteral("保存报表文件失败！错误码="))) return;
+    const QString file = fnAskSaveFile(this, m_file.file(), kCllFilter, QStringLiteral("cll"));
     if (file.isEmpty()) return;
     fnFileWritten(rs_Cell->SheetSaveFile(file), QStringLiteral("保存报表文件失败！错误码="));
 }
 
 void frmReportView::fnExportExcel() {
+    if (!m_file.mayWrite(QStringLiteral("导出EXCEL文件失败！错误码="))) return;
     // Proposed under the report's own name, beside it.
-    const QFileInfo shown(m_fileName);
+    const QFileInfo shown(m_file.file());
     const QString file =
         fnAskSaveFile(this, shown.absolutePath() + QLatin1Char('/') + shown.completeBaseName(),
                       QStringLiteral("EXCEL格式文件(*.xlsx) (*.xlsx)"), QStringLiteral("xlsx"));

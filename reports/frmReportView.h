@@ -1,6 +1,7 @@
 #pragma once
 // The report viewer: opens any report file, shows it, saves it under another name, exports it to Excel,
 // previews and prints it.
+#include "mdlReportFile.h"
 #include "ui/Forms.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
     Platform::SheetView* rs_Cell;
 
     // The last file opened ("" before any).
-    QString FileName() const { return m_fileName; }
+    QString FileName() const { return m_file.file(); }
 
 protected:
     void formLoad() override;
@@ -41,7 +42,7 @@ private:
     void fnExportExcel();
     void fnClickToolBar(const QString& strKey);
 
-    QString m_fileName;
+    ReportFile m_file;     // the file shown
     QStringList m_granted; // the file buttons the group holds, from the last rights check
 };
 

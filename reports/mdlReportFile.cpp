@@ -32,6 +32,45 @@ QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& f
     return Platform::getSaveFileName(parent, QString(), proposed, filter, suffix);
 }
 
+int ReportFile::open(Platform::SheetView* sheet, const QString& file, const QString& text, bool keepShown) {
+    Platform::SheetDocument doc;
+    const int rc = doc.SheetOpenFile(file);
+    if (rc == 1) {
+        sheet->document() = doc;
+        m_file = file;
+        m_failed.clear();
+        return rc;
+    }
+    if (!keepShown) {
+        sheet->clear();
+        m_file.clear();
+        m_failed = file;
+    }
+    inform(Platform::withReason(text + QString::number(rc), Platform::SheetDocument::openFailure(file, rc)),
+           Platform::MsgExclamation);
+    return rc;
+}
+
+void ReportFile::refuse(Platform::SheetView* sheet, const QString& file, const QString& text, int code,
+                        const QString& reason) {
+    sheet->clear();
+    m_file.clear();
+    m_failed = file;
+    inform(Platform::withReason(text + QString::number(code), reason), Platform::MsgExclamation);
+}
+
+bool ReportFile::mayWrite(const QString& text) const {
+    if (!m_file.isEmpty()) return true;
+    // Its own reason, never the last save's: nothing was tried.
+    inform(Platform::withReason(text + QStringLiteral("-1"),
+                                m_failed.isEmpty()
+                                    ? QStringLiteral("没有打开的报表，没有可保存的内容。")
+                                    : QStringLiteral("报表没有打开，空白的表不能保存，原文件保持不变：") +
+                                          m_failed),
+           Platform::MsgExclamation);
+    return false;
+}
+
 bool fnFileWritten(int rc, const QString& text) {
     if (rc >= 1) return true;
     inform(Platform::saveFailureMessage(text, rc), Platform::MsgExclamation);

@@ -18,6 +18,36 @@ Platform::SheetView* fnAddReportSheet(QWidget* window, QWidget* coolBar);
 // missing (any letter case, before the dialog asks about overwriting), or "" when the operator cancelled.
 QString fnAskSaveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& suffix);
 
+// The file a window's sheet shows, opened whole. Every window that opens a sheet file and saves it back (the
+// government form, the template designer, the report viewer) opens through one and asks it before each save
+// and export: a sheet whose file failed to open is empty, and written over that file, or exported, it would
+// lose what the file held.
+class ReportFile {
+public:
+    // Reads `file` aside. Opened: it replaces what `sheet` shows and is the file saved to; 1. Otherwise the
+    // failure is said, `text` (its "错误码=" included) with the code and the reason on a second line; with
+    // `keepShown` the sheet and its file stay as they were, else the sheet is emptied and nothing is saved
+    // until a file opens. The code.
+    int open(Platform::SheetView* sheet, const QString& file, const QString& text, bool keepShown = false);
+    // A failure found before `file` could be read (a template outside its folder, a form that cannot be
+    // made): said as above with `reason`, the sheet emptied.
+    void refuse(Platform::SheetView* sheet, const QString& file, const QString& text, int code,
+                const QString& reason);
+    // No file any more; the sheet stays as it is, but is not saved.
+    void forget() {
+        m_file.clear();
+        m_failed.clear();
+    }
+    // The file the sheet shows; "" when none is open.
+    const QString& file() const { return m_file; }
+    // Before a save or export: true when a file is open; otherwise says `text` with -1 and why, and false.
+    bool mayWrite(const QString& text) const;
+
+private:
+    QString m_file;
+    QString m_failed; // the file that failed to open, while none is open
+};
+
 // A failed save or export (`rc` below 1) shows `text` (its "错误码=" included) with the code and the reason
 // on a second line; false then.
 bool fnFileWritten(int rc, const QString& text);

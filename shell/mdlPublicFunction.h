@@ -39,8 +39,8 @@ int fnZeroToOne(int value);
 // The text itself unless empty; for an empty text " " on the SQLite database (intDbType 0), else "".
 QString fnBlankIfEmpty(const QString& text);
 
-// The title of the system's messages and questions.
-inline const QString kMsgTitle = QStringLiteral("提示信息");
+// The title of the system's messages and questions: the platform's one constant.
+using Platform::kMsgTitle;
 
 // A message with an OK button, titled "提示信息" unless another title is given.
 void inform(const QString& text, int icon = Platform::MsgInformation, const QString& title = kMsgTitle);

@@ -110,6 +110,10 @@ public:
     // Save: 1; -1 cannot create; -2 writing failed (the old file is kept).
     int SheetOpenFile(const QString& path);
     int SheetSaveFile(const QString& path) const;
+    // Why an open of `path` failed with `code`, in the clerk's words and naming the file: what the windows
+    // put on the second line of their failure message. Worked out from the code and the file itself, so it
+    // never carries an earlier failure's reason.
+    static QString openFailure(const QString& path, int code);
 
     // Sheets.
     int sheetCount() const;

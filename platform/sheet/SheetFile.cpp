@@ -248,6 +248,29 @@ int SheetDocument::SheetOpenFile(const QString& path) {
     return Ok;
 }
 
+QString SheetDocument::openFailure(const QString& path, int code) {
+    switch (code) {
+    case NotFound:
+        return QStringLiteral("文件不存在：") + path;
+    case NotSheet:
+        return QStringLiteral("不是报表文件（文件已损坏或格式不对）：") + path;
+    case OverLimits:
+        return QStringLiteral("报表文件超出本程序的限制（过大或由较新的版本保存）：") + path;
+    default:
+        break;
+    }
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return QStringLiteral("这是文件夹，不是报表文件：") + path;
+        if (!S_ISREG(st.st_mode)) return QStringLiteral("不是普通文件，不能读取：") + path;
+        if (::access(name.constData(), R_OK) != 0) return QStringLiteral("没有读取文件的权限：") + path;
+    }
+#endif
+    return QStringLiteral("无法读取文件：") + path;
+}
+
 int SheetDocument::SheetSaveFile(const QString& path) const {
     SaveTarget target(path);
     if (target.status() != 1) return -1;

@@ -143,6 +143,7 @@ int showBox(const QString& message, int buttons, int icon, const QString& title,
 
     FirmBox box(QApplication::activeWindow());
     box.firm = keepsInput;
+    // Only a wish: a window manager may draw a close button all the same, and that button does nothing.
     if (keepsInput) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? kMsgTitle : title);

@@ -24,11 +24,12 @@ PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int ico
                            const QString& title = QString());
 
 // The same for a question that guards unsaved input ("数据已修改,是否保存退出?"): Esc and the box's close
-// button do nothing, so only a button the clerk chose answers it.
+// button do nothing, so only a button the clerk chose answers it. The box asks for no close button; a
+// window manager that draws one anyway shows a button that does nothing.
 PLATFORM_EXPORT int msgBoxKeepingInput(const QString& text, int buttons = MsgYesNo, int icon = MsgQuestion,
                                        const QString& title = QString());
 
-// The title of every box whose caller names none.
+// "提示信息": the title of every box whose caller names none, and the one constant of that title.
 PLATFORM_EXPORT extern const QString kMsgTitle;
 
 // A note from below the windows (a lost answer found kept, what became of an earlier save) is never shown

@@ -12,6 +12,7 @@
 #include <linux/falloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -111,34 +112,72 @@ bool looksStale(const QByteArray& name, const QByteArray& prefix, const struct s
            notNewer(st.st_mtim, own.st_mtim);
 }
 
+// Whether nobody but this saver (and the administrator) can put, rename or remove a folder of the saver's
+// in `folder`: a folder of the saver's that only its owner may write, or a sticky one of the saver's or the
+// administrator's. An access list, or anything unknown, counts as others being able to.
+bool onlyTheSaverRenames(int folder) {
+    struct stat st;
+    if (::fstat(folder, &st) != 0) return false;
+    const uid_t self = ::geteuid();
+    errno = 0;
+    if (::fgetxattr(folder, "system.posix_acl_access", nullptr, 0) >= 0 ||
+        (errno != ENODATA && errno != ENOTSUP))
+        return false;
+    if (st.st_uid == self && !(st.st_mode & (S_IWGRP | S_IWOTH))) return true;
+    return (st.st_mode & S_ISVTX) && (st.st_uid == self || st.st_uid == 0);
+}
+
+// A name in `folder` nobody has yet, never of the debris pattern: `stem` then eight hex digits and `suffix`.
+QByteArray freshName(const QByteArray& stem, const char* suffix) {
+    return stem + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') +
+           suffix;
+}
+
 // Removes what saves of this target by this user killed half way left in `folder`: each private folder that
-// looksStale, holds nothing but the temporary file `temp`, and is locked by no save still under way. Never
-// follows a link; anything else stays as it is.
+// looksStale, holds nothing but the temporary file `temp`, and is locked by no save under way (a save locks
+// its folder before giving it the pattern's name). Only where no other user could have put or renamed a
+// folder there; and only the folder checked: it is locked, moved to a fresh name of its own, checked to be
+// the one locked, and removed under that name. Anything else, or in doubt, stays as it is.
 void removeStaleFolders(int folder, const QByteArray& prefix, const QByteArray& temp, const QByteArray& own,
                         const struct stat& ownSt) {
+    if (!onlyTheSaverRenames(folder)) return;
     for (const QByteArray& name : namesIn(folder)) {
-        struct stat st, opened;
+        struct stat st, locked, moved;
         if (name == own || ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !looksStale(name, prefix, st, ownSt))
             continue;
         const int dir = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (dir < 0) continue;
-        // A save under way holds its folder locked (see the constructor).
-        if (::fstat(dir, &opened) != 0 || !sameFile(st, opened) || !looksStale(name, prefix, opened, ownSt) ||
+        if (::fstat(dir, &locked) != 0 || !looksStale(name, prefix, locked, ownSt) ||
             ::flock(dir, LOCK_EX | LOCK_NB) != 0) {
             ::close(dir);
             continue;
         }
-        const QList<QByteArray> inside = namesIn(dir);
-        struct stat file;
-        bool onlyTemp = inside.isEmpty();
-        if (inside == QList<QByteArray>{temp})
-            onlyTemp = ::fstatat(dir, temp.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISREG(file.st_mode) && ::unlinkat(dir, temp.constData(), 0) == 0;
-        // Removed by its name only while that name is still the folder looked into.
-        if (onlyTemp && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(st, opened))
-            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        QByteArray aside;
+        for (int attempt = 0; attempt < 10 && aside.isEmpty(); ++attempt) {
+            const QByteArray candidate = freshName(prefix, ".del");
+            if (::renameat2(folder, name.constData(), folder, candidate.constData(), RENAME_NOREPLACE) == 0)
+                aside = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (aside.isEmpty()) {
+            ::close(dir);
+            continue;
+        }
+        // What was moved is what was locked and checked, or it goes back untouched.
+        bool removed = false;
+        if (::fstatat(folder, aside.constData(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(moved, locked)) {
+            const QList<QByteArray> inside = namesIn(dir);
+            struct stat file;
+            bool onlyTemp = inside.isEmpty();
+            if (inside == QList<QByteArray>{temp})
+                onlyTemp = ::fstatat(dir, temp.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(file.st_mode) && ::unlinkat(dir, temp.constData(), 0) == 0;
+            removed = onlyTemp && ::unlinkat(folder, aside.constData(), AT_REMOVEDIR) == 0;
+        }
+        if (!removed) ::renameat2(folder, aside.constData(), folder, name.constData(), RENAME_NOREPLACE);
         ::close(dir);
     }
 }
@@ -273,12 +312,12 @@ SaveTarget::SaveTarget(const QString& path) {
     const QString name = QFileInfo(m_target).fileName().left(40);
     const uid_t self = ::geteuid();
     int error = 0;
+    const QByteArray stem = nativeName(QLatin1Char('.') + name + QLatin1Char('.'));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray privateName =
-            nativeName(QStringLiteral(".%1.%2.tmp")
-                           .arg(name)
-                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (::mkdirat(m_folderFd, privateName.constData(), 0700) != 0) {
+        // Made under a name outside the debris pattern and locked before it takes that name, so that another
+        // save of the target never sees it unlocked, however long this one pauses in between.
+        const QByteArray making = freshName(stem, ".new");
+        if (::mkdirat(m_folderFd, making.constData(), 0700) != 0) {
             if (errno == EEXIST) continue;
             error = errno;
             break;
@@ -286,18 +325,37 @@ SaveTarget::SaveTarget(const QString& path) {
         // Opened without following a link and checked to be the folder just made: another user may have
         // renamed it away and put something else under its name meanwhile.
         const int dir =
-            ::openat(m_folderFd, privateName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::openat(m_folderFd, making.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (dir < 0) continue;
-        if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self || ::fchmod(dir, 0700) != 0) {
+        if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self || ::fchmod(dir, 0700) != 0 ||
+            ::flock(dir, LOCK_EX | LOCK_NB) != 0) {
             ::close(dir);
             continue;
         }
-        // Held until this save ends, so that another save of the target never takes the folder for debris.
-        ::flock(dir, LOCK_EX | LOCK_NB);
+        QByteArray privateName;
+        for (int tries = 0; tries < 10 && privateName.isEmpty(); ++tries) {
+            const QByteArray named = freshName(stem, ".tmp");
+            if (::renameat2(m_folderFd, making.constData(), m_folderFd, named.constData(),
+                            RENAME_NOREPLACE) == 0)
+                privateName = named;
+            else if (errno != EEXIST)
+                break;
+        }
+        struct stat named;
+        if (privateName.isEmpty() ||
+            ::fstatat(m_folderFd, privateName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(named, st)) {
+            // Not renamed: removed while its making name still is this folder, else left (never debris).
+            if (privateName.isEmpty() &&
+                ::fstatat(m_folderFd, making.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameFile(named, st))
+                ::unlinkat(m_folderFd, making.constData(), AT_REMOVEDIR);
+            ::close(dir);
+            continue;
+        }
         m_privateFd = dir;
         m_privateName = privateName;
-        removeStaleFolders(m_folderFd, nativeName(QLatin1Char('.') + name + QLatin1Char('.')), m_name,
-                           privateName, st);
+        removeStaleFolders(m_folderFd, stem, m_name, privateName, st);
         break;
     }
     if (m_privateFd < 0) {

@@ -10,8 +10,11 @@
 // link, or one whose owner or group this process may not give a new file, is instead overwritten in place
 // from the finished temporary file, so every name and the owner stay. The folders of earlier saves of the
 // same target that were killed half way (".NAME.xxxxxxxx.tmp", the saver's, 0700, holding at most the
-// temporary file, locked by no save under way) are removed as a save begins; nothing else is. Every writer
-// of the program (.cll, .xlsx, PDF, print to a file) goes through it.
+// temporary file, locked by no save under way) are removed as a save begins, and only where no other user
+// could have put or renamed a folder there (the target's folder is the saver's and writable by it alone, or
+// sticky and the saver's or the administrator's); a save's own folder is locked before it takes that name,
+// and a kept copy (".kept") is never removed. Nothing else is, and nothing in doubt. Every writer of the
+// program (.cll, .xlsx, PDF, print to a file) goes through it.
 #include "platform_export.h"
 
 #include <QFile>

@@ -15,18 +15,23 @@
 #include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/SaveTarget.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace MirtManage;
 using namespace RightsFixture;
@@ -116,6 +121,30 @@ void writeFixtureTemplate(const QString& path) {
     link(4, 4, QStringLiteral("COMPANYINFO.YB"), QStringLiteral("邮编"));
     link(3, 4, QStringLiteral("COMPANYINFO.FSCRYBL"), QStringLiteral("非生产人员比例"));
     QCOMPARE(d.SheetSaveFile(path), 1);
+}
+
+// The bytes of a regular file, read without waiting on anything else.
+QByteArray rawBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A folder nobody may write, the administrator included: read-only by its mode, or as the administrator a
+// read-only bind mount over it in a mount namespace of this process's own.
+bool readOnlyFolder(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    if (::geteuid() != 0) return ::chmod(f.constData(), 0555) == 0;
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, f.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void releaseFolder(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    if (::geteuid() != 0)
+        ::chmod(f.constData(), 0755);
+    else
+        ::umount2(f.constData(), MNT_DETACH);
 }
 
 bool isLinked(const SheetDocument& d, int c, int r, const QString& key, const QString& caption) {
@@ -271,7 +300,8 @@ private slots:
         MsgBoxRecorder rec;
         runForm(5, [&](frmReportUpload* f) { QCOMPARE(f->Cell1->SheetGetText(0, 0), QString()); });
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(), QStringLiteral("打开报表失败！错误码=-1"));
+        QCOMPARE(rec.lastText(), QStringLiteral("打开报表失败！错误码=-1\n文件不存在：") + strAppPath +
+                                     QStringLiteral("/relationreport/jmssyqk_mz.cll"));
         QCOMPARE(rec.messages().last().title, QStringLiteral("提示信息"));
         QVERIFY(!QFile::exists(s.home.file(QStringLiteral("reportupload/jmssyqk_mz/2005.cll"))));
     }
@@ -599,12 +629,25 @@ private slots:
         if (!message.isEmpty()) QVERIFY2(rec.lastText().startsWith(message), qPrintable(rec.lastText()));
         QCOMPARE(!w->FileName().isEmpty(), opened);
         if (opened) QVERIFY(w->FileName().startsWith(s.home.file(QStringLiteral("relationreport/"))));
+        // A failure to open says why on its second line.
+        if (!message.isEmpty() && !opened && QTest::currentDataTag() != QByteArray("empty"))
+            QVERIFY2(rec.lastText().count(QLatin1Char('\n')) == 1 &&
+                         !rec.lastText().endsWith(QLatin1Char('\n')),
+                     qPrintable(rec.lastText()));
         if (!opened) {
-            // Nothing open: clicks do nothing and "Save" fails without writing.
+            // Nothing open: clicks do nothing and "Save" fails without writing, giving its own reason, never
+            // an earlier save's.
             emit w->Cell1->CellClick(2, 4);
             QCOMPARE(w->CurrentCol(), 0);
+            Platform::noteSaveFailure(QStringLiteral("文件夹不存在：/earlier"));
+            rec.clear();
             emit w->Toolbar1->buttonClicked(QStringLiteral("Save"));
-            QVERIFY(rec.lastText().startsWith(QStringLiteral("保存报表失败！错误号:")));
+            QCOMPARE(rec.count(), 1);
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("\\A保存报表失败！错误号:-1\n(没有打开的报表|报表没有打开)[^\n]*\\z"))
+                         .match(rec.lastText())
+                         .hasMatch(),
+                     qPrintable(rec.lastText()));
         }
         QCOMPARE(fileBytes(outside), before);
         QCOMPARE(fileBytes(delivered), template_);
@@ -639,6 +682,150 @@ private slots:
                 QCOMPARE(f->Cell1->SheetGetText(cell.x(), cell.y()), QStringLiteral("25"));
             },
             [](frmReportUpdateSelect* d) { d->cmbYear->setCurrentIndex(1); }); // 2004: from the new template
+    }
+
+    // ---- a form that failed to open ----
+
+    void formThatFailedToOpenIsNeverWritten_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            QTest::addRow("%s damaged form", kind == Platform::DbSqlite ? "sqlite" : "postgres")
+                << kind << "damaged form" << -3;
+        for (const char* fault : {"missing template", "damaged template", "unreadable form",
+                                  "no right to read", "folder not writable"})
+            QTest::addRow("sqlite %s", fault)
+                << int(Platform::DbSqlite) << QString::fromLatin1(fault)
+                << (QByteArray(fault).startsWith("damaged") ? -3
+                    : QByteArray(fault) == "missing template" || QByteArray(fault) == "folder not writable"
+                        ? -1
+                        : -2);
+    }
+    // A form, or its template, that fails to open is said with its reason when the window opens; 保存 and
+    // 导出 then refuse, each in one box with its own reason, and the form's file stays as it was (a missing
+    // template makes no year file).
+    void formThatFailedToOpenIsNeverWritten() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        if (fault == QLatin1String("no right to read") && ::geteuid() == 0)
+            QSKIP("the administrator reads any file");
+        Session s(kind);
+        prepare(s);
+        const QString folder = s.home.file(QStringLiteral("reportupload/qyjbqk_sw"));
+        const QString file = folder + QStringLiteral("/2005.cll");
+        const QString templ = strAppPath + QStringLiteral("/relationreport/qyjbqk_sw.cll");
+        const QString copy = s.home.file(QStringLiteral("exported.cll"));
+        MsgBoxRecorder rec;
+        QString reason;
+        if (fault == QLatin1String("damaged form") || fault == QLatin1String("no right to read")) {
+            // The clerk's figure saved, then the file damaged (or made unreadable) outside the program.
+            runForm(1, [&](frmReportUpload* f) {
+                const QPoint cell = besideLabel(f->Cell1->document(), QStringLiteral("职工总数(人)"));
+                f->Cell1->SheetSetText(cell.x(), cell.y(), QStringLiteral("1247"));
+                emit f->Toolbar1->buttonClicked(QStringLiteral("Save"));
+            });
+            QCOMPARE(rec.lastText(), QStringLiteral("保存报表成功！"));
+            QVERIFY(fileBytes(file).contains("1247"));
+            if (fault == QLatin1String("damaged form")) {
+                const QByteArray whole = fileBytes(file);
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(whole.left(whole.size() / 2));
+                reason = QStringLiteral("不是报表文件（文件已损坏或格式不对）：") + file;
+            } else {
+                QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+                reason = QStringLiteral("没有读取文件的权限：") + file;
+            }
+        } else if (fault == QLatin1String("missing template")) {
+            QVERIFY(QFile::remove(templ));
+            reason = QStringLiteral("文件不存在：") + templ;
+        } else if (fault == QLatin1String("damaged template")) {
+            QFile f(templ);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"sheets\": [");
+            reason = QStringLiteral("不是报表文件（文件已损坏或格式不对）：") + templ;
+        } else if (fault == QLatin1String("unreadable form")) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            reason = QStringLiteral("不是普通文件，不能读取：") + file;
+        } else if (fault == QLatin1String("folder not writable")) {
+            QVERIFY(QDir().mkpath(folder));
+            if (!readOnlyFolder(folder)) QSKIP("no read-only folder can be made here");
+            reason = QStringLiteral("文件夹不允许写入：") + folder;
+        }
+        struct stat before {};
+        const bool existed = ::lstat(QFile::encodeName(file).constData(), &before) == 0;
+        const QByteArray bytes = existed && S_ISREG(before.st_mode) ? rawBytes(file) : QByteArray();
+        Platform::noteSaveFailure(QStringLiteral("文件夹不存在：/earlier"));
+        rec.clear();
+        Platform::FileDialogScript dialogs;
+        dialogs.answer(copy);
+        runForm(1, [&](frmReportUpload* f) {
+            QCOMPARE(rec.count(), 1);
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Save"));
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Export"));
+        });
+        if (fault == QLatin1String("folder not writable")) releaseFolder(folder);
+        QCOMPARE(rec.count(), 3);
+        QCOMPARE(rec.messages().at(0).text, QStringLiteral("打开报表失败！错误码=%1\n").arg(code) + reason);
+        for (int i : {1, 2})
+            QCOMPARE(
+                rec.messages().at(i).text,
+                QStringLiteral("保存报表失败！错误码=-1\n报表没有打开，空白的表不能保存，原文件保持不变：") +
+                    file);
+        for (const Platform::MsgRecord& m : rec.messages())
+            QCOMPARE(m.icon, int(Platform::MsgExclamation));
+        QVERIFY(dialogs.requests().isEmpty());
+        QVERIFY(!QFile::exists(copy));
+        struct stat after {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &after) == 0, existed);
+        if (existed) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mode, before.st_mode);
+            if (S_ISREG(after.st_mode)) QCOMPARE(rawBytes(file), bytes);
+        }
+    }
+
+    void emptyFormIsToldAndShowsTheTemplate_data() { TestSupport::addEngineRows(); }
+    // A year's form that holds nothing (left by a save of a form that had failed to open) is said when the
+    // form opens and shows the template, filled, in its place; a save then replaces it.
+    void emptyFormIsToldAndShowsTheTemplate() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        prepare(s);
+        const QString file = s.home.file(QStringLiteral("reportupload/qyjbqk_sw/2005.cll"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QCOMPARE(SheetDocument().SheetSaveFile(file), 1);
+        MsgBoxRecorder rec;
+        runForm(1, [&](frmReportUpload* f) {
+            QCOMPARE(rec.count(), 1);
+            QCOMPARE(rec.lastText(), QStringLiteral("报表文件中没有内容：") + file +
+                                         QStringLiteral("\n已按报表模板重新打开，保存后替换该文件。"));
+            const QPoint name = keyCell(f->Cell1->document(), QStringLiteral("COMPANYINFO.GSMC"));
+            QCOMPARE(f->Cell1->SheetGetText(name.x(), name.y()), kCompany);
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        });
+        QCOMPARE(rec.lastText(), QStringLiteral("保存报表成功！"));
+        rec.clear();
+        runForm(1, [&](frmReportUpload* f) {
+            const QPoint name = keyCell(f->Cell1->document(), QStringLiteral("COMPANYINFO.GSMC"));
+            QCOMPARE(f->Cell1->SheetGetText(name.x(), name.y()), kCompany);
+        });
+        QCOMPARE(rec.count(), 0);
+
+        // Without the template the empty form is said so, and never saved.
+        const QString templ = strAppPath + QStringLiteral("/relationreport/qyjbqk_sw.cll");
+        QVERIFY(QFile::remove(templ));
+        QCOMPARE(SheetDocument().SheetSaveFile(file), 1);
+        const QByteArray empty = fileBytes(file);
+        runForm(1, [&](frmReportUpload* f) { emit f->Toolbar1->buttonClicked(QStringLiteral("Save")); });
+        QCOMPARE(rec.count(), 2);
+        QCOMPARE(rec.messages().at(0).text, QStringLiteral("打开报表失败！错误码=-1\n文件不存在：") + templ +
+                                                QStringLiteral("；报表文件中也没有内容：") + file);
+        QVERIFY(rec.messages().at(1).text.startsWith(QStringLiteral("保存报表失败！错误码=-1\n")));
+        QCOMPARE(fileBytes(file), empty);
     }
 
     // ---- viewer ----
@@ -705,7 +892,8 @@ private slots:
         QVERIFY(!shown.isEmpty());
         emit w->Toolbar1->buttonClicked(QStringLiteral("open"));
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(), QStringLiteral("打开报表失败！错误码=-3"));
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("打开报表失败！错误码=-3\n不是报表文件（文件已损坏或格式不对）：") + broken);
         QCOMPARE(w->FileName(), a);
         QCOMPARE(w->rs_Cell->SheetGetText(1, 1).toUtf8(), shown);
         QVERIFY(w->Toolbar1->isButtonEnabled(QStringLiteral("save")));

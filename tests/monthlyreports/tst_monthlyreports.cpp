@@ -515,7 +515,8 @@ private slots:
         MsgBoxRecorder rec;
         frmPreview* w = Platform::form<frmPreview>();
         QVERIFY(!w->fnPrintRsReport());
-        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板rs_month_new.cll失败！错误码=-1"));
+        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板rs_month_new.cll失败！错误码=-1\n文件不存在：") +
+                                     strAppPath + QStringLiteral("/report/rs_month_new.cll"));
 
         installTemplates(s);
         frmPreview::setStartDate(QString());
@@ -901,7 +902,8 @@ private slots:
         Session s(Platform::DbSqlite);
         MsgBoxRecorder rec;
         QVERIFY(!buildSituation());
-        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板qk_month.cll失败！错误码=-1"));
+        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板qk_month.cll失败！错误码=-1\n文件不存在：") +
+                                     strAppPath + QStringLiteral("/report/qk_month.cll"));
     }
 
     // The rate at opening, the month change, OK's hand-over and Cancel.

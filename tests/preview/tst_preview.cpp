@@ -8,6 +8,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/SaveTarget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,13 +209,18 @@ private slots:
     void badTemplate_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("code");
-        QTest::newRow("missing") << QByteArray() << -1;
-        QTest::newRow("broken") << QByteArray("{\"format\":\"other\"}") << -3;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << -1 << "文件不存在：";
+        QTest::newRow("broken") << QByteArray("{\"format\":\"other\"}") << -3
+                                << "不是报表文件（文件已损坏或格式不对）：";
+        QTest::newRow("a folder") << QByteArray("/") << -2 << "这是文件夹，不是报表文件：";
     }
-    // A template that cannot be opened: the message, an empty sheet (never the last report), false.
+    // A template that cannot be opened: the message with the reason naming the template on its second line
+    // (never an earlier failure's), an empty sheet (never the last report), false.
     void badTemplate() {
         QFETCH(QByteArray, content);
         QFETCH(int, code);
+        QFETCH(QString, reason);
         Session s(Platform::DbSqlite);
         installTemplates(s);
         PeopleGrid g;
@@ -223,15 +229,19 @@ private slots:
 
         const QString path = s.home.file(QStringLiteral("report/print.cll"));
         QVERIFY(QFile::remove(path));
-        if (!content.isEmpty()) {
+        if (content == "/") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (!content.isEmpty()) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
+        Platform::noteSaveFailure(QStringLiteral("an earlier failure"));
         MsgBoxRecorder rec;
         QVERIFY(!w->fnPrintPeopleInfo(g.grid, g.widths));
         QCOMPARE(rec.count(), 1);
-        QCOMPARE(rec.lastText(), QStringLiteral("打开报表模板print.cll失败！错误码=%1").arg(code));
+        QCOMPARE(rec.lastText(),
+                 QStringLiteral("打开报表模板print.cll失败！错误码=%1\n").arg(code) + reason + path);
         QCOMPARE(rec.messages().at(0).icon, int(Platform::MsgExclamation));
         QCOMPARE(rec.messages().at(0).title, kTitle);
         const Platform::SheetDocument& d = w->Cell1->document();

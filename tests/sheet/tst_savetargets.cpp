@@ -41,6 +41,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -367,17 +368,18 @@ const SheetDocument& smallDocument() {
     return doc;
 }
 
-// Another user who may write the target's folder too (see main): every name that comes to be there is
-// renamed away at once and replaced by a link to a file outside the folder, or by a FIFO. Each FIFO still
-// unopened by a reader after 20 s is opened by the attacker itself, so that a writer waiting on it is
-// released and the test fails instead of hanging. Says "ready", then "planted NAME" for each name and
-// "rescued" when it had to release one; ends when told "done" (or after two minutes).
+// Another user who may write the target's folder too (see main): every hidden name that comes to be there,
+// made or renamed to (a save's private folder takes its name by a rename), is renamed away at once and
+// replaced by a link to a file outside the folder, or by a FIFO. Each FIFO still unopened by a reader after
+// 20 s is opened by the attacker itself, so that a writer waiting on it is released and the test fails
+// instead of hanging. Says "ready", then "planted NAME" for each name and "rescued" when it had to release
+// one; ends when told "done" (or after two minutes).
 int attackerChild() {
     const QByteArray folder = QFile::encodeName(qEnvironmentVariable("TST_ATTACK_FOLDER"));
     const bool fifo = qEnvironmentVariable("TST_ATTACK_MODE") == QLatin1String("fifo");
     const QByteArray outside = QFile::encodeName(qEnvironmentVariable("TST_ATTACK_OUTSIDE"));
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.constData(), IN_CREATE) < 0) return 2;
+    if (watch < 0 || ::inotify_add_watch(watch, folder.constData(), IN_CREATE | IN_MOVED_TO) < 0) return 2;
     std::printf("ready\n");
     std::fflush(stdout);
     std::set<std::string> planted;
@@ -395,7 +397,7 @@ int attackerChild() {
                 const auto* event = reinterpret_cast<const struct inotify_event*>(at);
                 at += sizeof(struct inotify_event) + event->len;
                 const std::string name = event->len ? event->name : "";
-                if (name.empty() || planted.count(name) ||
+                if (name.empty() || name[0] != '.' || planted.count(name) ||
                     name.size() > 7 && name.compare(name.size() - 7, 7, ".stolen") == 0)
                     continue;
                 const std::string path = folder.toStdString() + '/' + name;
@@ -453,6 +455,9 @@ private slots:
     void stickyFolderLinks();
     void reasonInWords();
     void killedSavesLeaveNoFolder();
+    void othersRenamedFoldersStay_data();
+    void othersRenamedFoldersStay();
+    void exchangedNamesNeverLoseAFolder();
     void withoutProcNoNameIsOpened_data();
     void withoutProcNoNameIsOpened();
     void workbookRepeatsHeaderRows();
@@ -1035,6 +1040,130 @@ void tst_savetargets::killedSavesLeaveNoFolder() {
                 entries(dir.filePath(kept))
                     .contains(kept.startsWith(QLatin1String(".other")) ? QStringLiteral("other.cll") : name),
                 qPrintable(kept));
+}
+
+void tst_savetargets::othersRenamedFoldersStay_data() {
+    QTest::addColumn<int>("writer");
+    for (int w = 0; w < writers().size(); ++w)
+        QTest::addRow("%s", writers().at(w).name) << w;
+}
+
+// In a folder others may write, without the sticky bit, another user may rename the saver's folders (no
+// right on the folders themselves is needed): the saver's kept copy and another 0700 folder of its own
+// holding a file of the target's name, renamed to look like what a killed save leaves, survive the saver's
+// next save with their files.
+void tst_savetargets::othersRenamedFoldersStay() {
+    QFETCH(int, writer);
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("the other user is nobody: only the administrator can act as one");
+    const WriterKind& kind = writers().at(writer);
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("out.") + QLatin1String(kind.suffix);
+    const QString path = dir.filePath(name);
+    put(path, "old content");
+    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
+    const QStringList own{prefix + QStringLiteral("0000000a.kept"), QStringLiteral("mine")};
+    const QStringList disguised{prefix + QStringLiteral("0000000b.tmp"),
+                                prefix + QStringLiteral("0000000c.tmp")};
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const QString& folder : own) {
+        QVERIFY(QDir().mkdir(dir.filePath(folder)));
+        put(dir.filePath(folder + QLatin1Char('/') + name), "kept");
+        const QByteArray at = QFile::encodeName(dir.filePath(folder));
+        QCOMPARE(::chmod(at.constData(), 0700), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, at.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray from0 = QFile::encodeName(dir.filePath(own[0])),
+                     to0 = QFile::encodeName(dir.filePath(disguised[0]));
+    const QByteArray from1 = QFile::encodeName(dir.filePath(own[1])),
+                     to1 = QFile::encodeName(dir.filePath(disguised[1]));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool renamed = ::setgroups(0, nullptr) == 0 &&
+                             ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
+                             ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) == 0 &&
+                             ::rename(from0.constData(), to0.constData()) == 0 &&
+                             ::rename(from1.constData(), to1.constData()) == 0;
+        ::_exit(renamed ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QCOMPARE(kind.write(document(), path), 1);
+    QVERIFY(bytesOf(path).startsWith(kind.magic));
+    QStringList expected = disguised;
+    expected << name;
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
+    for (const QString& folder : disguised)
+        QCOMPARE(bytesOf(dir.filePath(folder + QLatin1Char('/') + name)), QByteArray("kept"));
+}
+
+// Names exchanged in a loop while saving: a save removes only the folder it checked, so a folder that is not
+// debris (0755 here) is never removed, whichever of the two names it has when the save looks. Once nobody
+// exchanges, the debris goes and the other folder stays.
+void tst_savetargets::exchangedNamesNeverLoseAFolder() {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("report.cll");
+    const QString path = dir.filePath(name);
+    put(path, "old content");
+    const QByteArray debris = QFile::encodeName(dir.filePath(QStringLiteral(".report.cll.0000000d.tmp")));
+    const QByteArray other = QFile::encodeName(dir.filePath(QStringLiteral("other")));
+    const auto present = [](const QByteArray& at) {
+        struct stat st;
+        return ::lstat(at.constData(), &st) == 0;
+    };
+    // Made whole under another name first: the exchange must never meet it half made.
+    const QByteArray making = QFile::encodeName(dir.filePath(QStringLiteral("making")));
+    const auto makeDebris = [&] {
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::mkdir(making.constData(), 0700), 0);
+        QCOMPARE(::chmod(making.constData(), 0700), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, making.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+        QCOMPARE(::rename(making.constData(), debris.constData()), 0);
+    };
+    makeDebris();
+    QCOMPARE(::mkdir(other.constData(), 0755), 0);
+    QCOMPARE(::chmod(other.constData(), 0755), 0);
+    const int held = ::open(other.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> exchanges{0};
+    std::thread swapper([&] {
+        while (!stop)
+            if (::renameat2(AT_FDCWD, debris.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE) == 0)
+                ++exchanges;
+    });
+    SheetDocument small;
+    small.SheetSetText(1, 1, QStringLiteral("x"));
+    int removed = 0;
+    for (int save = 0; save < 80; ++save) {
+        QCOMPARE(small.SheetSaveFile(path), 1);
+        struct stat st;
+        QCOMPARE(::fstat(held, &st), 0);
+        QVERIFY2(st.st_nlink >= 2, qPrintable(QStringLiteral("removed at save %1").arg(save)));
+        // The debris taken: made again while the exchange cannot run (it needs both names).
+        if (!present(debris)) {
+            ++removed;
+            makeDebris();
+        }
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY(exchanges > 0);
+    struct stat mine, atOther;
+    QCOMPARE(::fstat(held, &mine), 0);
+    if (::lstat(other.constData(), &atOther) != 0 || atOther.st_ino != mine.st_ino)
+        QCOMPARE(::renameat2(AT_FDCWD, debris.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE), 0);
+    QCOMPARE(small.SheetSaveFile(path), 1);
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("other"), name}));
+    QCOMPARE(::lstat(other.constData(), &atOther), 0);
+    QCOMPARE(atOther.st_ino, mine.st_ino);
+    QCOMPARE(atOther.st_mode & 07777, mode_t(0755));
+    ::close(held);
+    qInfo("%d of 80 saves took the debris while names were exchanged", removed);
 }
 
 // Where /proc cannot be used, the writers that open the temporary file by name refuse, saying why, and
