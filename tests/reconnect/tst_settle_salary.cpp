@@ -142,7 +142,7 @@ QWidget* companyInfo() {
 // Two salary items of the site's own, for the item windows only (the sheet's columns follow them).
 void addItems() {
     exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
-                        "VALUES (20,'津贴',1000,3,1,'2','1'),(21,'奖金',1000,4,1,'2','1')"));
+                        "VALUES (20,'津贴',10,3,1,'2','1'),(21,'奖金',10,4,1,'2','1')"));
 }
 
 QWidget* itemDialog(bool adding, const QString& name) {
@@ -265,7 +265,7 @@ QList<Write> writes() {
          QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金"), QString(),
          QString(),
          QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
-                        "VALUES (20,'津贴',1000,3,1,'2','1')"),
+                        "VALUES (20,'津贴',10,3,1,'2','1')"),
          QStringLiteral("确定要删除工资项（津贴）吗？"), QString()},
         {"salary item order", QStringLiteral("GZ_STRUCT"), itemOrder, QStringLiteral("cmdOK"), nullptr,
          QStringLiteral("SELECT ID,SORT_ID FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("20|4\n21|3"),
