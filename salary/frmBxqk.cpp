@@ -205,10 +205,9 @@ bool frmBxqk::fnSettleDelete() {
     if (!m_unsettled.pending()) return true;
     Platform::Outcome outcome;
     try {
-        // Stored: no policy of that number is left as the list showed it.
         outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
+        inform(fnFailureText(QStringLiteral("删除保单失败!"), e));
         return false;
     }
     if (outcome == Platform::Outcome::NotStored) return true;

@@ -100,6 +100,17 @@ void frmMoneyStruct::fnClickToolBar(const QString& strKey) {
         inform(QStringLiteral("请先选择工资项目！"));
         return false;
     };
+    if (strKey != QStringLiteral("Exit")) {
+        const QString key = gridContent->Key();
+        QString storedId;
+        if (!fnSettleDelete(storedId)) return;
+        // Pressed again over the clerk's own stored delete: it is done (and no longer there to edit).
+        if (!storedId.isEmpty() && storedId == key &&
+            (strKey == QStringLiteral("Deleted") || strKey == QStringLiteral("Edit"))) {
+            Platform::showNotes();
+            return;
+        }
+    }
     if (strKey == QStringLiteral("New")) {
         frmMoneyStructDetail::setIsNew(true);
         frmMoneyStructDetail::setStructId(0);
@@ -145,6 +156,7 @@ void frmMoneyStruct::fnDeleteStruct() {
                                            "AND COALESCE(IS_CHANGE,'')<>'1'"),
                             {id, name.trimmed()}));
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) m_deletedId = id;
         if (Platform::LoadedRow::isChanged(e)) {
             inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
                    Platform::MsgExclamation);
@@ -157,6 +169,20 @@ void frmMoneyStruct::fnDeleteStruct() {
         return;
     }
     gridContent->DeleteRow();
+}
+
+bool frmMoneyStruct::fnSettleDelete(QString& storedId) {
+    storedId.clear();
+    if (!m_unsettled.pending()) return true;
+    try {
+        if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored) return true;
+    } catch (const Platform::DbError& e) {
+        inform(fnFailureText(QStringLiteral("删除记录失败！"), e), Platform::MsgExclamation);
+        return false;
+    }
+    storedId = QString::number(m_deletedId);
+    fnFillContent();
+    return true;
 }
 
 bool frmMoneyStruct::fnCanChange(int intId, const QString& strName, bool& blnReported) {

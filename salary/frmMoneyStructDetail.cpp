@@ -78,10 +78,7 @@ void frmMoneyStructDetail::fnInitFrom() {
         txtName->clear();
         UpDown1->setValue(3);
     } else {
-        m_loaded = Platform::LoadedRow(QStringLiteral("GZ_STRUCT"),
-                                       {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")},
-                                       QStringLiteral("ID=?"), {StructId()});
-        m_loaded.nameAs(QStringLiteral("工资项"), {Label2->text(), Label1->text()}, QStringLiteral("S_NAME"));
+        m_loaded = structRow(StructId());
         try {
             m_loaded.load(cnnMain);
         } catch (const Platform::DbError&) {
@@ -107,6 +104,19 @@ void frmMoneyStructDetail::txtName_Change() {
     txtName->setText(cut);
 }
 
+Platform::LoadedRow frmMoneyStructDetail::structRow(int id) const {
+    Platform::LoadedRow row(QStringLiteral("GZ_STRUCT"), {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")},
+                            QStringLiteral("ID=?"), {id});
+    row.nameAs(QStringLiteral("工资项"), {Label2->text(), Label1->text()}, QStringLiteral("S_NAME"));
+    return row;
+}
+
+void frmMoneyStructDetail::formUnload() {
+    // A save of this dialog may or may not be stored: the list shows what is.
+    if (m_sawUnknown)
+        if (frmMoneyStruct* list = Platform::loadedForm<frmMoneyStruct>()) list->fnShowStored();
+}
+
 void frmMoneyStructDetail::fnSaveStruct() {
     const QString typed = txtName->text();
     const QString name = typed.trimmed();
@@ -115,36 +125,63 @@ void frmMoneyStructDetail::fnSaveStruct() {
         return;
     }
     const int width = txtWidth->text().toInt();
+    const QStringList values{name, QString::number(width)};
     QString sql;
+    Platform::LoadedRow written;
+    int id = 0;
     try {
-        if (IsNew()) {
+        // Before the count: an item the earlier press stored is this one's own.
+        if (m_unsettled.pending()) {
+            m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
+            // Stored, the row holds the clerk's own save: the next one is checked against it.
+            if (m_earlierStored) m_loaded = m_written;
+        }
+        id = IsNew() ? (m_earlierStored ? m_writtenId : 0) : StructId();
+        if (m_earlierStored && values == m_writtenValues) {
+            // Pressed again unchanged over its own stored save: nothing more to store.
+        } else if (id == 0) {
             if (fnGetGzStructCount() >= kMaxItems) {
                 inform(QStringLiteral("工资结构表记录不能超出30项！"), Platform::MsgExclamation);
                 return;
             }
             // The new number is taken where it is inserted, so two copies cannot both take it.
             Platform::Transaction t(strConnection);
-            const int id = fnGetMaxId(t.connection(), QStringLiteral("GZ_STRUCT"), QStringLiteral("ID"));
+            id = fnGetMaxId(t.connection(), QStringLiteral("GZ_STRUCT"), QStringLiteral("ID"));
             sql = QStringLiteral("INSERT INTO GZ_STRUCT(ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
                                  "VALUES (?,?,?,?,1,'2','1')");
             t.execute(sql, {id, name, width, id});
+            written = structRow(id).reloaded(t.connection());
             t.commit();
-            setStructId(id);
         } else {
             Platform::Transaction t(strConnection);
             m_loaded.requireUnchanged(t.connection());
             sql = QStringLiteral("UPDATE GZ_STRUCT SET S_NAME=?,COL_WIDTH=? WHERE ID=?");
-            t.execute(sql, {name, width, StructId()});
+            t.execute(sql, {name, width, id});
+            written = m_loaded.reloaded(t.connection());
             t.commit();
+            m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
+        if (written.isLoaded() && m_unsettled.keep(e)) {
+            m_written = written;
+            m_writtenId = id;
+            m_writtenValues = values;
+            m_earlierStored = false;
+            m_sawUnknown = true;
+        }
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
+        else if (e.number() == Platform::DbError::OutcomeNotYetKnown)
+            inform(e.description(), Platform::MsgExclamation);
         else
             inform(Platform::withReason(QStringLiteral("保存数据失败！"), e.description(), sql),
                    Platform::MsgExclamation);
         return;
     }
+    m_earlierStored = false;
+    if (IsNew()) setStructId(id);
+    // What the settling found is told now, before the dialog closes.
+    Platform::showNotes();
 
     // The list shows the name as typed, cell by cell, so a comma in it stays in its column.
     if (frmMoneyStruct* list = Platform::loadedForm<frmMoneyStruct>()) {

@@ -2,6 +2,7 @@
 // Adds a salary item or changes the name and width of one. The list sets the properties and calls
 // fnInitFrom before showing it; a save writes the row into the list's grid and closes the dialog.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -46,11 +47,24 @@ public:
 
     void fnInitFrom();
 
+protected:
+    void formUnload() override;
+
 private:
     void txtName_Change();
     void fnSaveStruct();
+    Platform::LoadedRow structRow(int id) const;
 
     Platform::LoadedRow m_loaded; // the item as it stood when the dialog opened
+
+    // A save whose outcome was unknown: the item as it left the row and the name and width it saved.
+    // Settled stored, the next press writes over it (an add becomes an edit of the item it added).
+    Platform::UnsettledSave m_unsettled;
+    Platform::LoadedRow m_written;
+    QStringList m_writtenValues;
+    int m_writtenId = 0;
+    bool m_earlierStored = false;
+    bool m_sawUnknown = false; // the list reads its items again on closing
 };
 
 } // namespace MirtManage

@@ -153,7 +153,15 @@ void frmMoneyStructSort::fnUpdateSortId(Platform::Transaction& t, int intId, int
 
 void frmMoneyStructSort::cmdOK_Click() {
     // All numbers or none: a half-written order would print the items mixed.
+    QMap<int, Listed> written = m_loaded;
+    for (int i = 0; i < list_struct->count(); ++i) {
+        const auto it = written.find(list_struct->item(i)->data(IdRole).toInt());
+        if (it != written.end()) it->sort = QString::number(i + 3);
+    }
     try {
+        // Stored, the earlier save's order is what this one is checked against.
+        if (m_unsettled.pending() && m_unsettled.settle(strConnection) == Platform::Outcome::Stored)
+            m_loaded = m_written;
         Platform::Transaction t(strConnection);
         // Another clerk's order, or an item added or removed since the list was read, is never renumbered
         // unseen (locked on the server, so that it cannot change between this check and the writes).
@@ -162,6 +170,7 @@ void frmMoneyStructSort::cmdOK_Click() {
             fnUpdateSortId(t, list_struct->item(i)->data(IdRole).toInt(), i + 3);
         t.commit();
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) m_written = written;
         fnShowDbFailure(QStringLiteral("设置失败，失败原因："), e, Platform::MsgExclamation,
                         QStringLiteral("提示信息"));
         if (Platform::LoadedRow::isChanged(e)) {

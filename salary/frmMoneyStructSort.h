@@ -4,6 +4,7 @@
 #include "ui/Forms.h"
 
 #include "data/DbError.h"
+#include "data/UnsettledSave.h"
 
 #include <QDialog>
 #include <QMap>
@@ -59,6 +60,9 @@ private:
     // Each listed item's number, order number and name when the list was read: the save checks it is
     // unchanged (a number freed by a deletion may have gone to a new item).
     QMap<int, Listed> m_loaded;
+    // A save whose outcome was unknown, and the order it wrote: stored, that is the order last seen.
+    Platform::UnsettledSave m_unsettled;
+    QMap<int, Listed> m_written;
 };
 
 } // namespace MirtManage

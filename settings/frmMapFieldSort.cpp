@@ -122,7 +122,15 @@ void frmMapFieldSort::cmdOk_Click() {
 
 int frmMapFieldSort::fnSaveSort() {
     if (list_struct->count() == 0) return 0;
+    // The order this save writes, as fnOrderOf reads it.
+    QStringList written;
+    for (int i = 0; i < list_struct->count(); ++i)
+        written << list_struct->item(i)->data(Qt::UserRole).toString() + QLatin1Char(':') + QString::number(i + 1);
+    std::sort(written.begin(), written.end());
     try {
+        // Stored, the earlier save's order is what this one is checked against.
+        if (m_unsettled.pending() && m_unsettled.settle(strConnection) == Platform::Outcome::Stored)
+            m_loaded = m_written;
         Platform::Transaction trans(strConnection);
         if (!m_isLoaded) throw Platform::DbError(-1, QStringLiteral("打开时未能读取字段的顺序"));
         // Every field of the set, locked, so that no field is shown or hidden meanwhile: another clerk's
@@ -154,12 +162,14 @@ int frmMapFieldSort::fnSaveSort() {
                           {i + 1, list_struct->item(i)->data(Qt::UserRole)});
         trans.commit();
     } catch (const Platform::DbError& e) { // the transaction rolled back as it went out of scope
+        if (m_unsettled.keep(e)) m_written = written;
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            inform(Platform::withReason(QStringLiteral("保存设置失败，失败原因："), e.description()));
+            inform(fnFailureText(QStringLiteral("保存设置失败，失败原因："), e));
         return e.number();
     }
+    m_loaded = written;
     Platform::form<frmMapFieldSturcture>()->setIsSort(true);
     return 0;
 }

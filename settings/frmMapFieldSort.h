@@ -2,6 +2,7 @@
 // Puts the shown fields of the layout window's chosen field set into a new order; OK renumbers them
 // 1, 2, 3 ... in list order, all or nothing, and only while the set's order is still the one loaded.
 #include "data/Recordset.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -48,6 +49,9 @@ private:
     QList<Field> m_fields;
     int m_set = 0;        // the field set, as the layout window chose it at opening
     QStringList m_loaded; // the order the list was loaded from; empty when the load failed
+    // A save whose outcome was unknown, and the order it wrote: stored, that is the order last seen.
+    Platform::UnsettledSave m_unsettled;
+    QStringList m_written;
     bool m_isLoaded = false;
     int m_index = 0; // the first entry counts as selected before any click
     bool m_filling = false;

@@ -74,12 +74,12 @@ QList<int> frmRetireAge::typedAges() const {
 
 void frmRetireAge::fnLoadRetireAge() {
     QVariant ages[4];
-    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
-    m_loaded.nameAs(QString(), kCaptions);
+    m_row.loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
+    m_row.loaded.nameAs(QString(), kCaptions);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {
-            m_loaded.take(rs);
+            m_row.loaded.take(rs);
             for (int i = 0; i < 4; ++i)
                 ages[i] = rs.value(kColumns.at(i));
         }
@@ -90,13 +90,13 @@ void frmRetireAge::fnLoadRetireAge() {
     fnShowStepped(txt_woman_age, up_woman_age, ages[1], kNullAge);
     fnShowStepped(txt_cjr_man_age, up_cjr_man_age, ages[2], kNullAge);
     fnShowStepped(txt_cjr_woman_age, up_cjr_woman_age, ages[3], kNullAge);
-    m_shown = typedAges();
+    m_row.shown = typedAges();
 }
 
 void frmRetireAge::fnSaveRetireAge() {
     try {
         // Only the ages the clerk changed; one row, no WHERE.
-        fnSaveSteppedChanges(m_loaded, kColumns, m_shown, typedAges());
+        fnSaveSteppedChanges(m_row, kColumns, typedAges());
     } catch (const Platform::DbError& e) {
         fnShowDbFailure(QStringLiteral("保存退休年龄设置失败!"), e, Platform::MsgInformation,
                         QStringLiteral("错误提示"));

@@ -1,6 +1,6 @@
 #pragma once
 // The enterprise's four retirement ages, saved to COMPANYINFO.
-#include "data/LoadedRow.h"
+#include "settings/mdlCompanyInfo.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -34,8 +34,7 @@ private:
     QList<int> typedAges() const;
     void cmdCancel_Click();
 
-    Platform::LoadedRow m_loaded; // the four ages as stored when the dialog opened
-    QList<int> m_shown;           // and as the boxes showed them
+    SteppedRow m_row; // the values as stored when the dialog opened, and as the boxes showed them
 };
 
 } // namespace MirtManage

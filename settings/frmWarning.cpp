@@ -60,12 +60,12 @@ const QStringList kCaptions = {QStringLiteral("非生产人员占总职工比例
 
 void frmWarning::fnLoadWarning() {
     QVariant fsc, cj;
-    m_loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
-    m_loaded.nameAs(QString(), kCaptions);
+    m_row.loaded = Platform::LoadedRow(QStringLiteral("COMPANYINFO"), kColumns);
+    m_row.loaded.nameAs(QString(), kCaptions);
     try {
         const Platform::Recordset rs = fnOpenCompanyInfo();
         if (rs.recordCount() > 0) {
-            m_loaded.take(rs);
+            m_row.loaded.take(rs);
             fsc = rs.value(QStringLiteral("FSCRYBL"));
             cj = rs.value(QStringLiteral("CJRYBL"));
         }
@@ -74,14 +74,13 @@ void frmWarning::fnLoadWarning() {
     }
     fnShowStepped(txt_fsc, up_fsc, fsc, 0);
     fnShowStepped(txt_cj, Up_cj, cj, 0);
-    m_shown = {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)};
+    m_row.shown = {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)};
 }
 
 void frmWarning::fnSaveWarning() {
     QVariantList stored;
     try {
-        stored = fnSaveSteppedChanges(m_loaded, kColumns, m_shown,
-                                      {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)});
+        stored = fnSaveSteppedChanges(m_row, kColumns, {fnSteppedValue(txt_fsc), fnSteppedValue(txt_cj)});
     } catch (const Platform::DbError& e) {
         fnShowDbFailure(QStringLiteral("保存警戒线设置失败!"), e, Platform::MsgInformation,
                         QStringLiteral("错误提示"));

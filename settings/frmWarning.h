@@ -1,7 +1,7 @@
 #pragma once
 // The warning line: the non-production ceiling and the disabled share, saved to COMPANYINFO and put in
 // force at once (intFscRybl, intCjRybl).
-#include "data/LoadedRow.h"
+#include "settings/mdlCompanyInfo.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -34,8 +34,7 @@ private:
     void fnSaveWarning();
     void cmdCancel_Click();
 
-    Platform::LoadedRow m_loaded; // the two values as stored when the dialog opened
-    QList<int> m_shown;           // and as the boxes showed them
+    SteppedRow m_row; // the values as stored when the dialog opened, and as the boxes showed them
 };
 
 } // namespace MirtManage

@@ -55,30 +55,45 @@ int fnSteppedValue(const QLineEdit* box) {
     return int(qBound(double(INT_MIN), number, double(INT_MAX)));
 }
 
-QVariantList fnSaveSteppedChanges(const Platform::LoadedRow& loaded, const QStringList& columns,
-                                  const QList<int>& shown, const QList<int>& typed) {
+QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, const QList<int>& typed) {
+    if (row.unsettled.pending() && row.unsettled.settle(strConnection) == Platform::Outcome::Stored) {
+        row.loaded = row.written;
+        row.shown = row.typed;
+    }
     QStringList changed;
     QVariantList values;
     for (qsizetype i = 0; i < columns.size(); ++i)
-        if (typed.value(i) != shown.value(i)) {
+        if (typed.value(i) != row.shown.value(i)) {
             changed << columns.at(i);
             values << typed.value(i);
         }
-    Platform::Transaction t(strConnection);
-    if (!changed.isEmpty()) {
-        loaded.only(changed).requireUnchanged(t.connection());
-        t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + changed.join(QStringLiteral("=?,")) +
-                      QStringLiteral("=?"),
-                  values);
-    }
-    // One row; a row missing is no success, even with nothing to write.
-    const Platform::Recordset rs = t.query(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                                           QStringLiteral(" FROM COMPANYINFO"));
-    if (rs.recordCount() != 1) throw Platform::DbError(-1, QStringLiteral("单位信息记录不存在"));
+    Platform::LoadedRow written;
     QVariantList stored;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        stored << rs.value(i);
-    t.commit();
+    try {
+        Platform::Transaction t(strConnection);
+        if (!changed.isEmpty()) {
+            row.loaded.only(changed).requireUnchanged(t.connection());
+            t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + changed.join(QStringLiteral("=?,")) +
+                          QStringLiteral("=?"),
+                      values);
+        }
+        // One row; a row missing is no success, even with nothing to write.
+        const Platform::Recordset rs = t.query(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                               QStringLiteral(" FROM COMPANYINFO"));
+        if (rs.recordCount() != 1) throw Platform::DbError(-1, QStringLiteral("单位信息记录不存在"));
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            stored << rs.value(i);
+        if (row.loaded.isLoaded()) written = row.loaded.reloaded(t.connection());
+        t.commit();
+    } catch (const Platform::DbError& e) {
+        if (written.isLoaded() && row.unsettled.keep(e)) {
+            row.written = written;
+            row.typed = typed;
+        }
+        throw;
+    }
+    row.loaded = written;
+    row.shown = typed;
     return stored;
 }
 

@@ -2,6 +2,7 @@
 // The one COMPANYINFO row that the company, warning-line and retirement-age dialogs edit, and the numeric
 // boxes of the latter two: a number box beside a stepper.
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "data/Recordset.h"
 
 #include <QVariant>
@@ -31,11 +32,23 @@ void fnShowStepped(QLineEdit* box, QSpinBox* up, const QVariant& value, int null
 // The box's leading number as a whole number (0 when it has none): what a save writes.
 int fnSteppedValue(const QLineEdit* box);
 
+// What a stepped dialog last saw of COMPANYINFO (loaded) and of its boxes (shown), and a save of unknown
+// outcome kept until the dialog's next save settles it: stored, the row as that save left it and the values
+// it wrote are what the dialog last saw; not stored, what it saw before.
+struct SteppedRow {
+    Platform::LoadedRow loaded;
+    QList<int> shown;
+    Platform::UnsettledSave unsettled;
+    Platform::LoadedRow written;
+    QList<int> typed;
+};
+
 // Writes to COMPANYINFO the stepped values the clerk changed (typed differs from shown, column by column),
-// each only over the value `loaded` holds for it; a value left as shown is not written back, so another
-// clerk's change to it stays. Gives the values stored afterwards. Throws Platform::DbError (number
-// LoadedRow::Changed when a changed column was changed elsewhere since loading); nothing is written then.
-QVariantList fnSaveSteppedChanges(const Platform::LoadedRow& loaded, const QStringList& columns,
-                                  const QList<int>& shown, const QList<int>& typed);
+// each only over the value row.loaded holds for it; a value left as shown is not written back, so another
+// clerk's change to it stays. An earlier save of unknown outcome is settled first. Gives the values stored
+// afterwards. Throws Platform::DbError (number LoadedRow::Changed when a changed column was changed
+// elsewhere since loading; DbError::OutcomeNotYetKnown while the earlier save cannot be settled); nothing
+// is written then.
+QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, const QList<int>& typed);
 
 } // namespace MirtManage

@@ -1,4 +1,5 @@
 #include "frmChangePassword.h"
+#include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlPublicFunction.h"
 #include "mdlRule.h"
@@ -114,12 +115,25 @@ bool frmChangePassword::fnSavePassword(const QString& strStoredPass, QString* re
         t.commit();
         return true;
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) {
+            m_writtenHash = hash;
+            m_replacedHash = strStoredPass;
+        }
         *reason = e.description();
         return false;
     }
 }
 
 void frmChangePassword::cmdOk_Click() {
+    bool earlierStored = false;
+    if (m_unsettled.pending()) {
+        try {
+            earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
+        } catch (const Platform::DbError& e) {
+            inform(fnFailureText(QStringLiteral("修改密码失败！"), e));
+            return;
+        }
+    }
     QString stored;
     try {
         Platform::Recordset rs =
@@ -132,13 +146,17 @@ void frmChangePassword::cmdOk_Click() {
         inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
         return;
     }
-    const QString message = fnCheckData(stored);
+    // The row still holds the clerk's own stored change: the old password typed is the one it replaced.
+    const bool own = earlierStored && stored == m_writtenHash;
+    const QString message = fnCheckData(own ? m_replacedHash : stored);
     if (!message.isEmpty()) {
         inform(message);
         return;
     }
     QString reason;
-    if (!fnSavePassword(stored, &reason)) {
+    if (own && Platform::verifyPassword(fnTrimBlanks(txtNewPassword->text()), m_writtenHash)) {
+        // Pressed again unchanged over its own stored change: nothing more to store.
+    } else if (!fnSavePassword(stored, &reason)) {
         inform(Platform::withReason(QStringLiteral("修改密码失败！"), reason));
         return;
     }

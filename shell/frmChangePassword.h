@@ -1,5 +1,6 @@
 #pragma once
 // The logged-in operator changes their own password.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -35,6 +36,12 @@ private:
     void cmdCancel_Click();
     QString fnCheckData(const QString& strStoredPass);
     bool fnSavePassword(const QString& strStoredPass, QString* reason);
+
+    // A change whose outcome was unknown: the hash it wrote and the one it replaced. Settled stored, the
+    // old password typed is checked against the one it replaced, and the same new password again is done.
+    Platform::UnsettledSave m_unsettled;
+    QString m_writtenHash;
+    QString m_replacedHash;
 };
 
 } // namespace MirtManage

@@ -302,12 +302,10 @@ QStringList frmRight::markedKeys() const {
 bool frmRight::fnSettle() {
     if (!m_unsettled.pending()) return true;
     try {
-        // Judged by the grants that save added and took away: another clerk's later change of other
-        // grants does not hide it.
         m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(Platform::withReason(QStringLiteral("保存权限失败，失败原因："), e.description()),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
+        Platform::msgBox(fnFailureText(QStringLiteral("保存权限失败，失败原因："), e), Platform::MsgOkOnly,
+                         Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
     // Stored over the grants still shown: what it wrote is what the group holds of the clerk's own.

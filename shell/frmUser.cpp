@@ -180,6 +180,10 @@ void frmUser::fnShowStoredUsers() {
     fnFillUser(group ? fnGetGroupId(itemKey(group)) : QString());
 }
 
+void frmUser::fnShowStoredGroups() {
+    fnFillGroup(itemKey(selectedGroup()));
+}
+
 void frmUser::keepUnsettled(const Platform::DbError& e, const QString& target) {
     if (m_unsettled.keep(e)) m_unsettledTarget = target;
 }
@@ -191,8 +195,7 @@ bool frmUser::fnSettle(QString& storedTarget) {
         if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored)
             return true; // the lists show what is stored
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
-               Platform::MsgExclamation);
+        inform(fnFailureText(QStringLiteral("显示操作员组错误！"), e), Platform::MsgExclamation);
         return false;
     }
     storedTarget = m_unsettledTarget;

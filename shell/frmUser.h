@@ -46,6 +46,8 @@ public:
     QTreeWidgetItem* groupItem(const QString& strKey) const;
     // Reads the members of the selected group again, as they are stored.
     void fnShowStoredUsers();
+    // Reads the groups again, as they are stored, the selected one kept where it is still there.
+    void fnShowStoredGroups();
 
 protected:
     void formLoad() override;

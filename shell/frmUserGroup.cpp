@@ -1,4 +1,5 @@
 #include "frmUserGroup.h"
+#include "frmUser.h"
 #include "mdlDbProcess.h"
 #include "mdlDefineValue.h"
 #include "mdlEntryDialog.h"
@@ -77,6 +78,23 @@ void frmUserGroup::formActivate() {
 
 void frmUserGroup::formUnload() {
     m_active = false;
+    // A save of this dialog may or may not be stored: the list shows what is, not what the dialog said.
+    if (m_sawUnknown) {
+        blnDataChanged = false;
+        if (frmUser* list = Platform::loadedForm<frmUser>()) list->fnShowStoredGroups();
+    }
+}
+
+qint32 frmUserGroup::savedId() const {
+    if (strEditMode == kEditMode) return numberOf(strEditKey);
+    return m_earlierStored ? m_writtenId : 0;
+}
+
+Platform::LoadedRow frmUserGroup::groupRow(qint32 id) const {
+    Platform::LoadedRow row(QStringLiteral("USERGROUP"), {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
+                            QStringLiteral("GROUP_ID=?"), {id});
+    row.nameAs(QStringLiteral("用户组"), {Label1->text(), Label2->text()}, QStringLiteral("GROUP_NAME"));
+    return row;
 }
 
 void frmUserGroup::fieldChanged() {
@@ -103,11 +121,7 @@ void frmUserGroup::fnInitForm() {
     } else if (strEditMode == kEditMode) {
         setWindowTitle(kEditMode);
         try {
-            m_loaded = Platform::LoadedRow(QStringLiteral("USERGROUP"),
-                                           {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
-                                           QStringLiteral("GROUP_ID=?"), {numberOf(strEditKey)});
-            m_loaded.nameAs(QStringLiteral("用户组"), {Label1->text(), Label2->text()},
-                            QStringLiteral("GROUP_NAME"));
+            m_loaded = groupRow(numberOf(strEditKey));
             m_loaded.load(cnnMain);
             Platform::Recordset rs = cnnMain.query(
                 QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID=?"),
@@ -140,33 +154,52 @@ bool frmUserGroup::fnSaveData() {
         inform(QStringLiteral("组名不能为空！"));
         return false;
     }
+    if (strEditMode != kAddMode && strEditMode != kEditMode) return false;
+    const QStringList values{name, describe};
+    const qint32 id = savedId();
+    qint32 writtenId = id;
+    Platform::LoadedRow written;
     QString done;
     try {
-        Platform::Transaction t(strConnection);
-        if (strEditMode == kAddMode) {
-            const qint32 id =
-                fnGetMaxId(t.connection(), QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
+        if (m_earlierStored && values == m_writtenValues) {
+            // Pressed again unchanged over its own stored save: nothing more to store.
+        } else if (id == 0) {
+            Platform::Transaction t(strConnection);
+            writtenId = fnGetMaxId(t.connection(), QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
             // Grants left behind under this number by an earlier group must not pass to the new one.
-            t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {id});
+            t.execute(QStringLiteral("DELETE FROM GRIGHT WHERE GROUP_ID=?"), {writtenId});
             t.execute(QStringLiteral("INSERT INTO USERGROUP(GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (?,?,?)"),
-                      {id, name, describe});
+                      {writtenId, name, describe});
+            written = groupRow(writtenId);
+            written.load(t.connection());
             t.commit();
-            strEditKey = QString::number(id);
-            done = QStringLiteral("新增组成功！");
-        } else if (strEditMode == kEditMode) {
+        } else {
+            Platform::Transaction t(strConnection);
             m_loaded.requireUnchanged(t.connection());
             t.execute(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS=?,GROUP_NAME=? WHERE GROUP_ID=?"),
-                      {describe, name, numberOf(strEditKey)});
-            const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+                      {describe, name, id});
+            written = m_loaded.reloaded(t.connection());
             t.commit();
             m_loaded = written;
-            done = QStringLiteral("编辑组成功！");
         }
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) {
+            m_written = written;
+            m_writtenId = writtenId;
+            m_writtenValues = values;
+            m_earlierStored = false;
+            m_sawUnknown = true;
+        }
         fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
-    if (done.isEmpty()) return false;
+    if (strEditMode == kAddMode) {
+        strEditKey = QString::number(writtenId);
+        done = QStringLiteral("新增组成功！");
+    } else {
+        done = QStringLiteral("编辑组成功！");
+    }
+    m_earlierStored = false;
     inform(done);
     blnDataChanged = true;
     m_changed = false;
@@ -175,7 +208,20 @@ bool frmUserGroup::fnSaveData() {
 }
 
 bool frmUserGroup::fnCheckAndSave() {
-    return fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
+    return fnSettle() && fnCheckThenSave(fnCheckData(), [this] { return fnSaveData(); });
+}
+
+bool frmUserGroup::fnSettle() {
+    if (!m_unsettled.pending()) return true;
+    try {
+        m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
+    } catch (const Platform::DbError& e) {
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
+        return false;
+    }
+    // Stored, the row holds the clerk's own save: the next one is checked against it.
+    if (m_earlierStored) m_loaded = m_written;
+    return true;
 }
 
 void frmUserGroup::cmdOK_Click() {

@@ -2,6 +2,7 @@
 // Adds or edits one operator group. Mode and key come from the edit-dialog hand-over values; a saved
 // group goes back through them (strEditKey, strEditName, blnDataChanged).
 #include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -40,6 +41,11 @@ private:
     QString fnCheckData();
     bool fnSaveData();
     bool fnCheckAndSave();
+    bool fnSettle();
+    // The group the next save writes over: the one edited, or the one this dialog's add stored; 0 for a
+    // new one.
+    qint32 savedId() const;
+    Platform::LoadedRow groupRow(qint32 id) const;
     void fieldChanged();
     void cmdOK_Click();
     void cmdCancel_Click();
@@ -48,6 +54,15 @@ private:
     bool m_changed = false;
     bool m_filling = false;
     Platform::LoadedRow m_loaded; // the group as opened for editing
+
+    // A save whose outcome was unknown: the group as it left the row and the boxes it saved. Settled
+    // stored, the next press writes over it (an add becomes an edit of the group it added).
+    Platform::UnsettledSave m_unsettled;
+    Platform::LoadedRow m_written;
+    QStringList m_writtenValues;
+    qint32 m_writtenId = 0;
+    bool m_earlierStored = false;
+    bool m_sawUnknown = false; // the operators window reads its groups again on closing
 };
 
 } // namespace MirtManage

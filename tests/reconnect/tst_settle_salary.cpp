@@ -9,10 +9,14 @@
 #include "salary/frmBxqk.h"
 #include "salary/frmBxqkDetail.h"
 #include "salary/frmMoneyDetail.h"
+#include "salary/frmMoneyStruct.h"
+#include "salary/frmMoneyStructDetail.h"
+#include "salary/frmMoneyStructSort.h"
 #include "salary/mdlGzkq.h"
 #include "settings/frmCodes.h"
 #include "settings/frmCodesDetails.h"
 #include "settings/frmCompanyInfo.h"
+#include "settings/frmWarning.h"
 #include "settings/mdlCompanyInfo.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
@@ -27,6 +31,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -41,6 +46,9 @@ using RightsFixture::rows;
 using TestSupport::texts;
 
 namespace {
+
+// The test server as its owner sees it: what holds answers and stops the server.
+Platform::ConnectionInfo g_admin;
 
 // --- the windows, opened with the clerk's input ---
 
@@ -131,6 +139,53 @@ QWidget* companyInfo() {
     return d;
 }
 
+// Two salary items of the site's own, for the item windows only (the sheet's columns follow them).
+void addItems() {
+    exec(QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
+                        "VALUES (20,'津贴',10,3,1,'2','1'),(21,'奖金',10,4,1,'2','1')"));
+}
+
+QWidget* itemDialog(bool adding, const QString& name) {
+    addItems();
+    frmMoneyStructDetail::setIsNew(adding);
+    frmMoneyStructDetail::setStructId(adding ? 0 : 20);
+    auto* d = TestSupport::shown<frmMoneyStructDetail>();
+    if (!d) return nullptr;
+    d->fnInitFrom();
+    d->txtName->setText(name);
+    return d;
+}
+
+QWidget* itemList() {
+    addItems();
+    auto* w = Platform::form<frmMoneyStruct>();
+    Platform::showMdiChild(w);
+    if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    MirtDisplayGrid::DisplayGrid* g = w->gridContent;
+    for (int r = 1; r < g->Rows(); ++r)
+        if (g->getCellText(r, 1) == QLatin1String("20")) {
+            g->SelectRow(r);
+            return w;
+        }
+    return nullptr;
+}
+
+// 津贴 moved below 奖金.
+QWidget* itemOrder() {
+    addItems();
+    auto* d = TestSupport::shown<frmMoneyStructSort>();
+    if (!d || d->list_struct->count() != 2) return nullptr;
+    d->list_struct->setCurrentRow(0);
+    d->bt_down->click();
+    return d;
+}
+
+QWidget* warningLine() {
+    auto* d = TestSupport::shown<frmWarning>();
+    if (d) TestSupport::typeInto(d->txt_fsc, QStringLiteral("30"));
+    return d;
+}
+
 QWidget* monthSheet() {
     return SalaryFixture::openSalarySheet(2004, 3, QStringLiteral("2004-02-26"),
                                           QStringLiteral("2004-03-25"));
@@ -194,6 +249,33 @@ QList<Write> writes() {
              "FLZSH=NULL,NSRSBH=NULL,GSDJZH=NULL,SWDJZH=NULL,QYBM=NULL,CQZDMJ=NULL,JZMJ=NULL,"
              "ZCZJ=NULL,BZ=NULL"),
          QString(), QStringLiteral("保存数据成功！")},
+        {"salary item add", QStringLiteral("GZ_STRUCT"), [] { return itemDialog(true, QStringLiteral("奖金二")); },
+         QStringLiteral("cmdOK"),
+         [](QWidget* w) { static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("奖金三")); },
+         QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金\n奖金二\n津贴"),
+         QStringLiteral("奖金\n奖金三\n津贴"), QString(), QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=22"),
+         QString(), QString()},
+        {"salary item edit", QStringLiteral("GZ_STRUCT"), [] { return itemDialog(false, QStringLiteral("津贴甲")); },
+         QStringLiteral("cmdOK"),
+         [](QWidget* w) { static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("津贴乙")); },
+         QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金\n津贴甲"),
+         QStringLiteral("奖金\n津贴乙"), QString(),
+         QStringLiteral("UPDATE GZ_STRUCT SET S_NAME='津贴' WHERE ID=20"), QString(), QString()},
+        {"salary item delete", QStringLiteral("GZ_STRUCT"), itemList, QStringLiteral("Deleted"), nullptr,
+         QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金"), QString(),
+         QString(),
+         QStringLiteral("INSERT INTO GZ_STRUCT (ID,S_NAME,COL_WIDTH,SORT_ID,ADD_SUB,IS_CHANGE,STATE) "
+                        "VALUES (20,'津贴',10,3,1,'2','1')"),
+         QStringLiteral("确定要删除工资项（津贴）吗？"), QString()},
+        {"salary item order", QStringLiteral("GZ_STRUCT"), itemOrder, QStringLiteral("cmdOK"), nullptr,
+         QStringLiteral("SELECT ID,SORT_ID FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("20|4\n21|3"),
+         QString(), QString(), QStringLiteral("UPDATE GZ_STRUCT SET SORT_ID=ID-17 WHERE ID>=20"), QString(),
+         QString()},
+        {"warning line", QStringLiteral("COMPANYINFO"), warningLine, QStringLiteral("cmdOK"),
+         [](QWidget* w) { TestSupport::typeInto(static_cast<frmWarning*>(w)->txt_cj, QStringLiteral("5")); },
+         QStringLiteral("SELECT FSCRYBL,CJRYBL FROM COMPANYINFO"), QStringLiteral("30|2"),
+         QStringLiteral("30|5"), QStringLiteral("保存数据成功！"),
+         QStringLiteral("UPDATE COMPANYINFO SET FSCRYBL=10"), QString(), QStringLiteral("保存数据成功！")},
         {"month copy", QStringLiteral("GZKQ"), monthSheet, QStringLiteral("Copy"), nullptr,
          QStringLiteral("SELECT PEOPLEID,MONEY3 FROM GZKQ WHERE MONEYYEAR=2004"),
          QStringLiteral("10|800\n11|300\n12|0"), QString(), QStringLiteral("复制上月工资完成!"),
@@ -221,7 +303,16 @@ void fixture() {
     exec(QStringLiteral("UPDATE GZKQ SET MONEY2=800 WHERE PEOPLEID=10"));
     exec(QStringLiteral("UPDATE GZKQ SET MONEY2=300 WHERE PEOPLEID=11"));
     fnOpenCompanyInfo();
-    exec(QStringLiteral("UPDATE COMPANYINFO SET CZ='010-5555'"));
+    exec(QStringLiteral("UPDATE COMPANYINFO SET CZ='010-5555',FSCRYBL=10,CJRYBL=2"));
+}
+
+// From here on the program works as a clerk's plain role, as on a site.
+void asPlainRole(const RightsFixture::Session& s) {
+    g_admin = s.db.info();
+    Platform::ConnectionInfo clerk;
+    MIRT_NOTHROW(clerk = plainRole(s.db.info()));
+    strConnection = clerk;
+    MIRT_NOTHROW(cnnMain.open(clerk));
 }
 
 // The clerk's press whose answer is lost with the server, started again after it: the clerk was told the
@@ -229,7 +320,7 @@ void fixture() {
 void pressLosingTheServer(const Write& write, QWidget* w, Platform::MsgBoxRecorder& msgs) {
     msgs.clear();
     {
-        Interruption cut(strConnection, OutcomeHidden, write.table);
+        Interruption cut(g_admin, OutcomeHidden, write.table);
         QVERIFY(cut.start());
         QVERIFY(ModalDriver::click(w, write.button));
         QVERIFY(cut.finish());
@@ -276,6 +367,7 @@ private slots:
         LOSTANSWER_REQUIRE_SERVER();
         RightsFixture::Session s(Platform::DbPostgres);
         MIRT_NOTHROW(fixture());
+        asPlainRole(s);
         const Write save = writes().at(write);
         Platform::MsgBoxRecorder msgs;
         QWidget* w = save.open();
@@ -330,13 +422,16 @@ private slots:
         LOSTANSWER_REQUIRE_SERVER();
         RightsFixture::Session s(Platform::DbPostgres);
         MIRT_NOTHROW(fixture());
+        asPlainRole(s);
         const Write save = writes().at(write);
         Platform::MsgBoxRecorder msgs;
         QWidget* w = save.open();
         QVERIFY(w);
         pressLosingTheServer(save, w, msgs);
         if (QTest::currentTestFailed()) return;
+        // The rows and the save's mark as a commit that never happened leaves them.
         MIRT_NOTHROW(exec(save.undo));
+        MIRT_NOTHROW(exec(QStringLiteral("DELETE FROM SAVEMARK")));
         QVERIFY(stored(save.stored) != save.once);
 
         QVERIFY(ModalDriver::click(w, save.button));
@@ -353,12 +448,25 @@ private slots:
         QCOMPARE(stored(save.stored), save.once);
     }
 
-    // Another clerk changed the company information after the clerk's stored save: the press again is
-    // still refused, naming that field, and stores nothing of it.
+    // Another clerk changed the company information after the clerk's stored save (another field, or the
+    // one the clerk corrects): the press again is refused naming that field only, and stores nothing of it.
+    void otherClerkMeanwhile_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("another field") << QStringLiteral("CZ") << QStringLiteral("传真")
+                                       << QStringLiteral("010-1234|010-7777");
+        QTest::newRow("the same field") << QStringLiteral("DH") << QStringLiteral("联系电话")
+                                        << QStringLiteral("010-7777|010-5555");
+    }
     void otherClerkMeanwhile() {
+        QFETCH(QString, column);
+        QFETCH(QString, caption);
+        QFETCH(QString, after);
         LOSTANSWER_REQUIRE_SERVER();
         RightsFixture::Session s(Platform::DbPostgres);
         MIRT_NOTHROW(fixture());
+        asPlainRole(s);
         const Write save = writes().at(5);
         Platform::MsgBoxRecorder msgs;
         QWidget* w = save.open();
@@ -367,14 +475,15 @@ private slots:
         if (QTest::currentTestFailed()) return;
         {
             RightsFixture::OtherClerk other;
-            other.conn.execute(QStringLiteral("UPDATE COMPANYINFO SET CZ='010-7777'"));
+            other.conn.execute(QStringLiteral("UPDATE COMPANYINFO SET %1='010-7777'").arg(column));
         }
         TestSupport::typeInto(static_cast<frmCompanyInfo*>(w)->txtDH, QStringLiteral("010-4321"));
         QVERIFY(ModalDriver::click(w, save.button));
         QCOMPARE(texts(msgs), QStringList{Platform::kEarlierSaveStored + QLatin1Char('\n') +
-                                          QStringLiteral("此记录的“传真”在打开之后已被其他操作员修改，"
-                                                         "您所做的更改未保存，请关闭窗口后重新打开！")});
-        QCOMPARE(stored(save.stored), QStringLiteral("010-1234|010-7777"));
+                                          QStringLiteral("此记录的“%1”在打开之后已被其他操作员修改，"
+                                                         "您所做的更改未保存，请关闭窗口后重新打开！")
+                                              .arg(caption)});
+        QCOMPARE(stored(save.stored), after);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "shell/frmRight.h"
 #include "shell/frmUser.h"
 #include "shell/frmUserDetail.h"
+#include "shell/frmUserGroup.h"
 
 #include "DisplayGrid/DisplayGrid.h"
 #include "data/UnsettledSave.h"
@@ -11,6 +12,7 @@
 #include "ui/MsgBox.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -23,9 +25,12 @@ using TestSupport::texts;
 
 namespace {
 
+// The test server as its owner sees it: what holds answers and stops the server.
+Platform::ConnectionInfo g_admin;
+
 // The press with its COMMIT's answer held and the server stopped; the server is started again after it.
 void pressLost(const std::function<void()>& press) {
-    Interruption cut(strConnection, OutcomeHidden, QStringLiteral("USERS"));
+    Interruption cut(g_admin, OutcomeHidden, QStringLiteral("USERS"));
     QVERIFY(cut.start());
     press();
     QVERIFY(cut.finish());
@@ -76,6 +81,45 @@ void typeText(QLineEdit* box, const QString& text) {
     box->insert(text);
 }
 
+// From here on the program works as a clerk's plain role, as on a site.
+void asPlainRole(const Session& s) {
+    g_admin = s.db.info();
+    Platform::ConnectionInfo clerk;
+    MIRT_NOTHROW(clerk = plainRole(s.db.info()));
+    strConnection = clerk;
+    MIRT_NOTHROW(cnnMain.open(clerk));
+}
+
+// The group list's names, sorted.
+QStringList groupNames(frmUser* w) {
+    QStringList out;
+    for (int i = 0; i < w->lvwUserGroup->topLevelItemCount(); ++i)
+        out << w->lvwUserGroup->topLevelItem(i)->text(0);
+    out.sort();
+    return out;
+}
+
+// The group dialog opened from the operators window (add, or rename of group 3) with the name typed and
+// OK pressed with its answer lost; then `again` runs in the dialog. Gives what the lost press was told.
+QStringList groupPressLost(frmUser* w, bool adding, Platform::MsgBoxRecorder& msgs,
+                           const std::function<void(frmUserGroup*)>& again) {
+    QStringList firstTold;
+    if (!adding) clickGroup(w, 3);
+    ModalDriver dialog([&](QWidget* dlg) {
+        auto* d = qobject_cast<frmUserGroup*>(dlg);
+        QVERIFY(d);
+        typeText(d->txtGroup, QStringLiteral("质检组"));
+        msgs.clear();
+        pressLost([&] { QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK"))); });
+        firstTold = texts(msgs);
+        QVERIFY(Platform::isLoaded<frmUserGroup>());
+        msgs.clear();
+        again(d);
+    });
+    ModalDriver::click(w, adding ? QStringLiteral("NewUserGroup") : QStringLiteral("EditUserGroup"));
+    return firstTold;
+}
+
 // What a stored save of the clerk's own is told when pressed again.
 QString settledThen(const QString& text) {
     return Platform::kEarlierSaveStored + QLatin1Char('\n') + text;
@@ -99,7 +143,7 @@ private slots:
     void pressedAgain_data() {
         QTest::addColumn<QString>("write");
         QTest::addColumn<bool>("corrected");
-        for (const char* write : {"operator edit", "operator add", "rights save"}) {
+        for (const char* write : {"operator edit", "operator add", "rights save", "group add", "group rename"}) {
             QTest::addRow("%s, unchanged", write) << QString::fromLatin1(write) << false;
             QTest::addRow("%s, corrected", write) << QString::fromLatin1(write) << true;
         }
@@ -114,13 +158,37 @@ private slots:
         addGroup3();
         exec(QStringLiteral("INSERT INTO USERGROUP (GROUP_ID,GROUP_NAME,GROUP_DECS) VALUES (4,'空组','')"));
         const int operatorsBefore = count(QStringLiteral("SELECT COUNT(*) FROM USERS"));
+        asPlainRole(s);
         Platform::MsgBoxRecorder msgs;
         QStringList firstTold; // what the lost press was told
         QString againTold;     // what the press again was told, last
         QStringList stored;    // what the rows hold afterwards
         QStringList expected;
 
-        if (write.startsWith(QLatin1String("operator")) || write == QLatin1String("group delete")) {
+        if (write == QLatin1String("group add") || write == QLatin1String("group rename")) {
+            const bool adding = write == QLatin1String("group add");
+            const QString name = corrected ? QStringLiteral("质检二组") : QStringLiteral("质检组");
+            frmUser* w = operatorsWindow();
+            QVERIFY(w);
+            firstTold = groupPressLost(w, adding, msgs, [&](frmUserGroup* d) {
+                if (corrected) typeText(d->txtGroup, name);
+                QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
+                againTold = msgs.lastText();
+            });
+            QVERIFY(!Platform::isLoaded<frmUserGroup>());
+            QCOMPARE(againTold, settledThen(adding ? QStringLiteral("新增组成功！") : QStringLiteral("编辑组成功！")));
+            // One group of that name, the added one by the number its add took.
+            stored = rows(QStringLiteral("SELECT GROUP_ID,GROUP_NAME FROM USERGROUP WHERE GROUP_ID>=3"));
+            expected = adding ? QStringList{QStringLiteral("3|录入组"), QStringLiteral("4|空组"),
+                                            QStringLiteral("5|") + name}
+                              : QStringList{QStringLiteral("3|") + name, QStringLiteral("4|空组")};
+            expected.sort();
+            // The list shows what is stored, each group once.
+            const QStringList names = groupNames(w);
+            QCOMPARE(names.count(name), 1);
+            if (corrected) QVERIFY(!names.contains(QStringLiteral("质检组")));
+            if (!adding) QVERIFY(!names.contains(QStringLiteral("录入组")));
+        } else if (write.startsWith(QLatin1String("operator")) || write == QLatin1String("group delete")) {
             frmUser* w = operatorsWindow();
             QVERIFY(w);
             clickGroup(w, write == QLatin1String("group delete") ? 4 : 3);
@@ -214,12 +282,95 @@ private slots:
                      qPrintable(t));
     }
 
+    // The group dialog's add and rename, their answer lost with the server, pressed again: stored and
+    // another clerk changed the description meanwhile (the corrected name is refused naming that alone);
+    // not stored (undone here with the save's mark, as a commit lost in a crash leaves it: the press saves
+    // once); the server still down at the first press again (nothing written, one message), then back.
+    void groupPressedAgain_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("meanwhile");
+        for (bool adding : {true, false}) {
+            const char* what = adding ? "add" : "rename";
+            QTest::addRow("%s stored, other clerk's description", what) << adding << QStringLiteral("other");
+            QTest::addRow("%s not stored", what) << adding << QStringLiteral("lost");
+            QTest::addRow("%s, server still down", what) << adding << QStringLiteral("down");
+        }
+    }
+    void groupPressedAgain() {
+        QFETCH(bool, adding);
+        QFETCH(QString, meanwhile);
+        LOSTANSWER_REQUIRE_SERVER();
+        Session s(Platform::DbPostgres);
+        addGroup3();
+        asPlainRole(s);
+        Platform::MsgBoxRecorder msgs;
+        frmUser* w = operatorsWindow();
+        QVERIFY(w);
+        const QString id = adding ? QStringLiteral("4") : QStringLiteral("3");
+        QStringList told, downTold;
+        const QStringList firstTold = groupPressLost(w, adding, msgs, [&](frmUserGroup* d) {
+            if (meanwhile == QLatin1String("other")) {
+                OtherClerk().run(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS='另一组' WHERE GROUP_ID=") + id);
+                typeText(d->txtGroup, QStringLiteral("质检二组"));
+            } else if (meanwhile == QLatin1String("lost")) {
+                // The rows and the mark as a commit that never happened leaves them.
+                exec(adding ? QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=4")
+                            : QStringLiteral("UPDATE USERGROUP SET GROUP_NAME='录入组' WHERE GROUP_ID=3"));
+                exec(QStringLiteral("DELETE FROM SAVEMARK"));
+            } else {
+                QVERIFY(serverControl(QStringLiteral("stop")));
+                QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
+                downTold = texts(msgs);
+                QVERIFY(Platform::isLoaded<frmUserGroup>());
+                QVERIFY(serverControl(QStringLiteral("start")));
+                msgs.clear();
+            }
+            QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
+            told = texts(msgs);
+            if (Platform::isLoaded<frmUserGroup>()) {
+                msgs.answer(Platform::MsgNo); // not saved on the way out
+                ModalDriver::click(d, QStringLiteral("cmdCancel"));
+            }
+        });
+        QVERIFY2(firstTold.size() == 1 && firstTold.first().startsWith(Platform::kOutcomeUnknown),
+                 qPrintable(firstTold.join('|')));
+        const QString done = adding ? QStringLiteral("新增组成功！") : QStringLiteral("编辑组成功！");
+        const QString stored =
+            rows(QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID>=3")).join('\n');
+        if (meanwhile == QLatin1String("other")) {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().startsWith(Platform::kEarlierSaveStored + QLatin1Char('\n')) &&
+                         told.first().contains(QStringLiteral("“组描述”")) &&
+                         !told.first().contains(QStringLiteral("用户组名")),
+                     qPrintable(told.first()));
+            QCOMPARE(stored, adding ? QStringLiteral("3|录入组|\n4|质检组|另一组")
+                                    : QStringLiteral("3|质检组|另一组"));
+        } else if (meanwhile == QLatin1String("lost")) {
+            QCOMPARE(told, QStringList{Platform::kEarlierSaveNotStored + QLatin1Char('\n') + done});
+            QCOMPARE(stored, adding ? QStringLiteral("3|录入组|\n4|质检组|") : QStringLiteral("3|质检组|"));
+        } else {
+            // Nothing could be learned, nothing written, and said once; then settled as stored.
+            QCOMPARE(downTold.size(), 1);
+            QVERIFY2(downTold.first().startsWith(Platform::kEarlierSaveNotYetKnown + QLatin1Char('\n')),
+                     qPrintable(downTold.first()));
+            QCOMPARE(told, QStringList{settledThen(done)});
+            QCOMPARE(stored, adding ? QStringLiteral("3|录入组|\n4|质检组|") : QStringLiteral("3|质检组|"));
+        }
+        for (const QString& t : firstTold + told + downTold)
+            QVERIFY2(!t.contains(QStringLiteral("已存在")) && !t.contains(QStringLiteral("失败")) &&
+                         (meanwhile == QLatin1String("other") || !t.contains(QStringLiteral("其他操作员"))),
+                     qPrintable(t));
+        // The list shows what is stored.
+        QCOMPARE(groupNames(w).count(QStringLiteral("质检组")), 1);
+    }
+
     // Another clerk changed the operator while the outcome was unknown: the clerk's stored save is told as
     // stored, and the correction is refused naming what the other clerk changed.
     void otherClerksChangeStillRefused() {
         LOSTANSWER_REQUIRE_SERVER();
         Session s(Platform::DbPostgres);
         addGroup3();
+        asPlainRole(s);
         Platform::MsgBoxRecorder msgs;
         frmUser* w = operatorsWindow();
         QVERIFY(w);
