@@ -207,7 +207,7 @@ bool frmBxqk::fnSettleDelete() {
     try {
         outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
-        inform(fnFailureText(QStringLiteral("删除保单失败!"), e));
+        inform(Platform::withReason(QStringLiteral("删除保单失败!"), e.description()));
         return false;
     }
     if (outcome == Platform::Outcome::NotStored) return true;

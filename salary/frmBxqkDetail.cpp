@@ -293,7 +293,8 @@ bool frmBxqkDetail::fnSettleSave() {
     try {
         outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
-        inform(fnFailureText(QStringLiteral("保存数据失败,失败原因错误号:") + QString::number(e.number()), e));
+        inform(Platform::withReason(
+            QStringLiteral("保存数据失败,失败原因错误号:") + QString::number(e.number()), e.description()));
         return false;
     }
     // Stored, and the boxes still hold that policy (no person loaded since): the press saves over what

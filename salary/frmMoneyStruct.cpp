@@ -177,7 +177,8 @@ bool frmMoneyStruct::fnSettleDelete(QString& storedId) {
     try {
         if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored) return true;
     } catch (const Platform::DbError& e) {
-        inform(fnFailureText(QStringLiteral("删除记录失败！"), e), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
     storedId = QString::number(m_deletedId);

@@ -305,9 +305,9 @@ bool frmCodes::fnSettleCancelFlag() {
     try {
         outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
-        inform(fnFailureText(m_lastFlag.flag == 1 ? QStringLiteral("删除代码失败！")
-                                                  : QStringLiteral("恢复代码失败！"),
-                             e),
+        inform(Platform::withReason(m_lastFlag.flag == 1 ? QStringLiteral("删除代码失败！")
+                                                         : QStringLiteral("恢复代码失败！"),
+                                    e.description()),
                Platform::MsgExclamation);
         return false;
     }

@@ -125,7 +125,8 @@ int frmMapFieldSort::fnSaveSort() {
     // The order this save writes, as fnOrderOf reads it.
     QStringList written;
     for (int i = 0; i < list_struct->count(); ++i)
-        written << list_struct->item(i)->data(Qt::UserRole).toString() + QLatin1Char(':') + QString::number(i + 1);
+        written << list_struct->item(i)->data(Qt::UserRole).toString() + QLatin1Char(':') +
+                       QString::number(i + 1);
     std::sort(written.begin(), written.end());
     try {
         // Stored, the earlier save's order is what this one is checked against.
@@ -166,7 +167,7 @@ int frmMapFieldSort::fnSaveSort() {
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else
-            inform(fnFailureText(QStringLiteral("保存设置失败，失败原因："), e));
+            inform(Platform::withReason(QStringLiteral("保存设置失败，失败原因："), e.description()));
         return e.number();
     }
     m_loaded = written;

@@ -130,7 +130,7 @@ void frmChangePassword::cmdOk_Click() {
         try {
             earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
         } catch (const Platform::DbError& e) {
-            inform(fnFailureText(QStringLiteral("修改密码失败！"), e));
+            inform(Platform::withReason(QStringLiteral("修改密码失败！"), e.description()));
             return;
         }
     }

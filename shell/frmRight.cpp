@@ -304,8 +304,8 @@ bool frmRight::fnSettle() {
     try {
         m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
     } catch (const Platform::DbError& e) {
-        Platform::msgBox(fnFailureText(QStringLiteral("保存权限失败，失败原因："), e), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("系统提示"));
+        Platform::msgBox(Platform::withReason(QStringLiteral("保存权限失败，失败原因："), e.description()),
+                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("系统提示"));
         return false;
     }
     // Stored over the grants still shown: what it wrote is what the group holds of the clerk's own.

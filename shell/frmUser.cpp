@@ -195,7 +195,8 @@ bool frmUser::fnSettle(QString& storedTarget) {
         if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored)
             return true; // the lists show what is stored
     } catch (const Platform::DbError& e) {
-        inform(fnFailureText(QStringLiteral("显示操作员组错误！"), e), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
+               Platform::MsgExclamation);
         return false;
     }
     storedTarget = m_unsettledTarget;

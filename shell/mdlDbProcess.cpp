@@ -138,17 +138,13 @@ QString fnSameAsShown(int intKind, const QStringList& strColumns) {
     return conditions.join(QStringLiteral(" AND "));
 }
 
-QString fnFailureText(const QString& strText, const DbError& objError) {
-    if (objError.number() == DbError::OutcomeNotYetKnown) return objError.description();
-    return Platform::withReason(strText, objError.description());
-}
-
 void fnShowDbFailure(const QString& strText, const DbError& objError, int intIcon, const QString& strTitle) {
     if (Platform::LoadedRow::isChanged(objError))
         Platform::msgBox(objError.description(), Platform::MsgOkOnly, Platform::MsgExclamation,
                          QStringLiteral("提示信息"));
     else
-        Platform::msgBox(fnFailureText(strText, objError), Platform::MsgOkOnly, intIcon, strTitle);
+        Platform::msgBox(Platform::withReason(strText, objError.description()), Platform::MsgOkOnly, intIcon,
+                         strTitle);
 }
 
 bool fnIsValueExist(const QString& strField, const QVariant& vntValue, const QString& strTable,

@@ -27,12 +27,8 @@ int fnExecuteSql(const QString& strSql);
 qint32 fnGetMaxId(Platform::Connection& objConn, const QString& strTable, const QString& strField,
                   const QString& strCondition = QString(), const QVariantList& vntValues = {});
 
-// The message of a failed write: strText with the database's reason on a second line; a press that wrote
-// nothing because an earlier save's outcome cannot be learned yet says so in its own words alone.
-QString fnFailureText(const QString& strText, const Platform::DbError& objError);
-
-// Shows a failed write: fnFailureText, or, when the record was changed by another operator since it was
-// loaded, that message alone (titled "提示信息").
+// Shows a failed write: the text with its reason (Platform::withReason), or, when the record was changed by
+// another operator since it was loaded, that message alone (titled "提示信息").
 void fnShowDbFailure(const QString& strText, const Platform::DbError& objError,
                      int intIcon = Platform::MsgExclamation,
                      const QString& strTitle = QStringLiteral("提示信息"));

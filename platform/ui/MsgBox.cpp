@@ -1,6 +1,7 @@
 #include "MsgBox.h"
 #include "Forms.h"
 #include "data/Connection.h"
+#include "data/UnsettledSave.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -231,8 +232,9 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
 
 QString withReason(const QString& text, const QString& reason) {
     const QString why = reason.trimmed();
-    // A save whose outcome could not be learned has not failed: its own text says what is known.
-    if (why.startsWith(kOutcomeUnknown)) return why;
+    // A save whose outcome could not be learned has not failed, nor has a press that waits for one: their
+    // own texts say what is known.
+    if (why.startsWith(kOutcomeUnknown) || why.startsWith(kEarlierSaveNotYetKnown)) return why;
     return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
