@@ -110,7 +110,9 @@ public:
         m_line = line();
         if (m_say) m_say(m_line);
     }
-    void rested() { m_liveAt = now() + kKeyQuietMs; }
+    // Typing that names nothing new (a press named as its override, a composition under way): the box
+    // waits on.
+    void keepWaiting() { m_liveAt = now() + kKeyQuietMs; }
 
     QString m_line;
 
@@ -197,7 +199,7 @@ protected:
         if (type == QEvent::InputMethod) {
             const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
             if (text.isEmpty())
-                g->rested();
+                g->keepWaiting();
             else
                 g->heldBack(text, Qt::Key_unknown, Qt::NoModifier);
             return true;
@@ -212,7 +214,7 @@ protected:
             return true;
         }
         if (m_override == seen)
-            g->rested();
+            g->keepWaiting();
         else
             g->heldBack(key->text(), key->key(), key->modifiers());
         m_override = {};
