@@ -1,5 +1,6 @@
 #include "MsgBox.h"
 #include "Forms.h"
+#include "KeyQuiet.h"
 #include "data/Connection.h"
 #include "data/UnsettledSave.h"
 
@@ -224,6 +225,10 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? kMsgTitle : title);
     box.setLabelText(prompt);
+    // Keys already on their way when it comes up do not type into it or answer it (KeyQuiet.h); a message
+    // box is guarded so by itself.
+    guardKeys(&box,
+              [&box, prompt](const QString& line) { box.setLabelText(prompt + QLatin1Char('\n') + line); });
     box.setTextValue(defaultText);
     box.setOkButtonText(QStringLiteral("确定"));
     box.setCancelButtonText(QStringLiteral("取消"));

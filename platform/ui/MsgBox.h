@@ -19,7 +19,9 @@ enum MsgButtons {
 enum MsgIcon { MsgNoIcon = 0, MsgCritical = 16, MsgQuestion = 32, MsgExclamation = 48, MsgInformation = 64 };
 enum MsgAnswer { MsgOk = 1, MsgCancel = 2, MsgAbort = 3, MsgRetry = 4, MsgIgnore = 5, MsgYes = 6, MsgNo = 7 };
 
-// Shows a message box and returns the answer. Text, buttons, icon and title are as given.
+// Shows a message box and returns the answer. Text, buttons, icon and title are as given. A box that comes
+// up while the clerk types takes keys only once the keyboard has rested, and names those it did not take
+// (KeyQuiet.h); input boxes alike.
 PLATFORM_EXPORT int msgBox(const QString& text, int buttons = MsgOkOnly, int icon = MsgNoIcon,
                            const QString& title = QString());
 

@@ -1,6 +1,8 @@
 #pragma once
 // A real question that guards typed input, driven as a clerk does: Esc on it, then its close button, and
 // only then an answer with the mouse.
+#include "ui/KeyQuiet.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,13 +23,14 @@ struct FirmQuestion {
     QString input;             // what `input` read then
 };
 
-// Runs `drive` once the next real message box is up, inside its own event loop.
+// Runs `drive` once the next real message box is up and takes keys (one that came up while keys were
+// being typed waits for the keyboard to rest), inside its own event loop.
 inline void onNextBox(std::function<void(QMessageBox*)> drive) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, drive] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+        if (!box || !box->isVisible() || !Platform::takesKeys(box)) return;
         timer->stop();
         timer->deleteLater();
         drive(box);

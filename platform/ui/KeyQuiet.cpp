@@ -1,0 +1,263 @@
+#include "KeyQuiet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace Platform {
+
+const int kKeyQuietMs = 500;
+
+namespace {
+
+qint64 now() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
+
+// When the clerk last pressed a key; long ago at first.
+qint64 lastKeyAt = -3600 * 1000;
+
+// A name for a key that types nothing, as the clerk knows it from the keyboard.
+QString keyName(int key, Qt::KeyboardModifiers mods) {
+    mods &= ~Qt::KeypadModifier;
+    QString name;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        name = QStringLiteral("回车");
+        break;
+    case Qt::Key_Space:
+        name = QStringLiteral("空格");
+        break;
+    case Qt::Key_Backspace:
+        name = QStringLiteral("退格");
+        break;
+    case Qt::Key_Up:
+        name = QStringLiteral("↑");
+        break;
+    case Qt::Key_Down:
+        name = QStringLiteral("↓");
+        break;
+    case Qt::Key_Left:
+        name = QStringLiteral("←");
+        break;
+    case Qt::Key_Right:
+        name = QStringLiteral("→");
+        break;
+    case Qt::Key_Backtab:
+        return QStringLiteral("Shift+Tab");
+    default:
+        return QKeySequence(QKeyCombination(mods, Qt::Key(key))).toString(QKeySequence::PortableText);
+    }
+    // Ctrl+↓ and the like: the modifiers as a key sequence writes them.
+    if (mods == Qt::NoModifier) return name;
+    return QKeySequence(QKeyCombination(mods, Qt::Key_A)).toString(QKeySequence::PortableText).chopped(1) +
+           name;
+}
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock ||
+           key == Qt::Key_ScrollLock || key == Qt::Key_Super_L || key == Qt::Key_Super_R ||
+           key == Qt::Key_unknown || key == 0;
+}
+
+class Guard : public QObject {
+public:
+    Guard(QWidget* box, std::function<void(const QString&)> say)
+        : QObject(box), m_box(box), m_say(std::move(say)) {
+        all().append(this);
+    }
+    ~Guard() override { all().removeAll(this); }
+
+    static QList<Guard*>& all() {
+        static QList<Guard*> guards;
+        return guards;
+    }
+    static Guard* of(const QWidget* box) {
+        for (Guard* g : all())
+            if (g->m_box == box) return g;
+        return nullptr;
+    }
+
+    // The box shows: typed into a moment ago, it waits for the keyboard to rest with it up.
+    void shown() {
+        const qint64 t = now();
+        m_liveAt = t - lastKeyAt < kKeyQuietMs ? t + kKeyQuietMs : t;
+    }
+    bool live() const { return now() >= m_liveAt; }
+
+    // A key the box did not take: the keyboard must rest again, and the box names it.
+    void heldBack(const QString& text, int key, Qt::KeyboardModifiers mods) {
+        m_liveAt = now() + kKeyQuietMs;
+        if (isModifierKey(key) && text.isEmpty()) return;
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space &&
+                           !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed && m_inText) {
+            m_keys.last() += text;
+        } else {
+            m_keys << (typed ? text : keyName(key, mods));
+        }
+        m_inText = typed;
+        m_count += typed ? int(text.size()) : 1;
+        m_line = line();
+        if (m_say) m_say(m_line);
+    }
+    // Typing that names nothing new (a press named as its override, a composition under way): the box
+    // waits on.
+    void keepWaiting() { m_liveAt = now() + kKeyQuietMs; }
+
+    QString m_line;
+
+private:
+    QString line() const {
+        QString keys = m_keys.join(QLatin1Char(' '));
+        if (keys.size() > 60) keys = keys.left(60) + QStringLiteral("…");
+        return QStringLiteral("本提示出现时的%1次按键未执行：%2\n请看清提示后再按键，需要的内容请重新输入！")
+            .arg(m_count)
+            .arg(keys);
+    }
+
+    QPointer<QWidget> m_box;
+    std::function<void(const QString&)> m_say;
+    qint64 m_liveAt = 0;
+    QStringList m_keys;
+    bool m_inText = false;
+    int m_count = 0;
+};
+
+// A message box names the keys under its own text, after what it already says below it.
+Guard* guardMessageBox(QMessageBox* box) {
+    const QString before = box->informativeText();
+    QPointer<QMessageBox> target(box);
+    return new Guard(box, [target, before](const QString& line) {
+        if (target) target->setInformativeText(before.isEmpty() ? line : before + QLatin1Char('\n') + line);
+    });
+}
+
+// The guarded box a key sent to `w` is meant for: its own window's, or the box that blocks that window.
+Guard* guardFor(QWidget* w) {
+    QWidget* top = w->window();
+    if (Guard* g = Guard::of(top)) return g;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == top || top->windowType() == Qt::Popup) return nullptr;
+    for (QWidget* p = top; p; p = p->parentWidget())
+        if (p == modal) return nullptr; // the box's own window
+    return Guard::of(modal);
+}
+
+// The one watch over the keyboard: when the clerk last typed, and the keys each box holds back.
+class KeyWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            if (!watched->isWidgetType()) return false;
+            auto* w = static_cast<QWidget*>(watched);
+            if (!w->isWindow()) return false;
+            Guard* g = Guard::of(w);
+            if (!g)
+                if (auto* box = qobject_cast<QMessageBox*>(w)) g = guardMessageBox(box);
+            if (g) {
+                g->shown();
+                // While a box is up this watch sees its keys before any other filter does.
+                qApp->installEventFilter(this);
+            }
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+            type != QEvent::InputMethod)
+            return false;
+        // The press reaches the window before its widget: the widget's turn decides.
+        const bool typing = type == QEvent::InputMethod
+                                ? !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()
+                                : type != QEvent::KeyRelease && event->spontaneous();
+        if (typing || type == QEvent::ShortcutOverride) lastKeyAt = now();
+        if (!watched->isWidgetType()) return false;
+        Guard* g = guardFor(static_cast<QWidget*>(watched));
+        if (!g) {
+            m_override = {};
+            return false;
+        }
+        // Rested before this key: the box takes it.
+        if (g->live()) {
+            m_override = {};
+            return false;
+        }
+        event->accept();
+        if (type == QEvent::KeyRelease) return true;
+        if (type == QEvent::InputMethod) {
+            const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+            if (text.isEmpty())
+                g->keepWaiting();
+            else
+                g->heldBack(text, Qt::Key_unknown, Qt::NoModifier);
+            return true;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Pending seen{watched, key->key(), key->modifiers()};
+        if (type == QEvent::ShortcutOverride) {
+            // Each press is first offered as an override; a window blocked by the box never gets the
+            // press itself, so it is counted here and not again when it comes.
+            m_override = seen;
+            g->heldBack(key->text(), key->key(), key->modifiers());
+            return true;
+        }
+        if (m_override == seen)
+            g->keepWaiting();
+        else
+            g->heldBack(key->text(), key->key(), key->modifiers());
+        m_override = {};
+        return true;
+    }
+
+private:
+    struct Pending {
+        const QObject* receiver = nullptr;
+        int key = 0;
+        Qt::KeyboardModifiers mods;
+        bool operator==(const Pending& o) const {
+            return receiver == o.receiver && key == o.key && mods == o.mods;
+        }
+    };
+    Pending m_override;
+};
+
+void installKeyWatch() {
+    static QPointer<KeyWatch> installed;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    installed = new KeyWatch(qApp);
+    qApp->installEventFilter(installed);
+}
+
+} // namespace
+
+// The watch must see the first keys the clerk types, so it starts with the application.
+Q_COREAPP_STARTUP_FUNCTION(installKeyWatch)
+
+void guardKeys(QWidget* box, std::function<void(const QString&)> say) {
+    installKeyWatch();
+    if (box && !Guard::of(box)) new Guard(box, std::move(say));
+}
+
+bool takesKeys(const QWidget* box) {
+    const Guard* g = Guard::of(box);
+    return !g || g->live();
+}
+
+QString keysNotTaken(const QWidget* box) {
+    const Guard* g = Guard::of(box);
+    return g ? g->m_line : QString();
+}
+
+} // namespace Platform

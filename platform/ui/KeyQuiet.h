@@ -1,0 +1,31 @@
+#pragma once
+// A box that comes up while the clerk is typing is not answered by the keys already on their way: it takes
+// no key until the keyboard has rested a moment with the box up. The keys it did not take are named in the
+// box itself ("本提示出现时的…次按键未执行…"), never passed on to the window behind: a key replayed after a
+// refusal could write a value where the clerk did not mean it. A box that comes up with the keyboard at
+// rest takes keys at once; the mouse is never held back (a click on a button is aimed).
+//
+// Every QMessageBox of the program (the program's own and those inside Qt's dialogs) is guarded; other
+// boxes ask for it with guardKeys().
+#include "platform_export.h"
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace Platform {
+
+// How long the keyboard rests before a box that came up during typing takes a key, in ms.
+PLATFORM_EXPORT extern const int kKeyQuietMs;
+
+// Guards `box`, a dialog that is not a QMessageBox, from the time it shows. `say` gets the line naming the
+// keys not taken each time it grows.
+PLATFORM_EXPORT void guardKeys(QWidget* box, std::function<void(const QString&)> say);
+
+// Whether a key typed now reaches `box` (true for a box that is not guarded or not shown).
+PLATFORM_EXPORT bool takesKeys(const QWidget* box);
+
+// The line `box` shows about the keys it did not take; empty when it took every key.
+PLATFORM_EXPORT QString keysNotTaken(const QWidget* box);
+
+} // namespace Platform
