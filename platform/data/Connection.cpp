@@ -153,9 +153,9 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-const QString kSaveMarkTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
-    "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
+const QString kSaveMarkTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
+                   "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
 
 QString newMarkToken() {
     quint32 words[4];
@@ -499,7 +499,8 @@ void ConnectionState::commit() {
 
 namespace {
 // Microseconds since the epoch, as a whole number's text: the same under every TimeZone and number setting.
-const QString kSessionStart = QStringLiteral("round(extract(epoch FROM backend_start) * 1000000)::bigint::text");
+const QString kSessionStart =
+    QStringLiteral("round(extract(epoch FROM backend_start) * 1000000)::bigint::text");
 
 void rollBackOwn(const QSqlDatabase& db) {
     QSqlQuery q(db);
@@ -532,8 +533,8 @@ Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
                                 .isValid();
         const bool stored =
             !placed &&
-            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token}).toInt() ==
-                1;
+            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token})
+                    .toInt() == 1;
         ownValue(db, QStringLiteral("COMMIT"));
         return stored ? Outcome::Stored : Outcome::NotStored;
     } catch (const DbError& e) {
@@ -569,9 +570,10 @@ void ConnectionState::prepareSession() {
     // A row locked by another client fails within the wait SQLite allows, not after it is released; the
     // statement limit lies far above any report's run.
     const QString settings =
-        QStringLiteral("set_config('standard_conforming_strings', 'on', false), "
-                       "set_config('client_min_messages', 'warning', false), "
-                       "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false), ")
+        QStringLiteral(
+            "set_config('standard_conforming_strings', 'on', false), "
+            "set_config('client_min_messages', 'warning', false), "
+            "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false), ")
             .arg(qMax(1, info.busyTimeoutMs))
             .arg(kStatementLimitMs);
     const QString marks = QStringLiteral(
@@ -579,8 +581,8 @@ void ConnectionState::prepareSession() {
         "'INSERT') AND has_table_privilege(to_regclass('savemark'), 'SELECT'), false)");
     const auto select = [&](const QString& head, const QString& start) {
         QSqlQuery q = prepared(db(),
-                               QStringLiteral("SELECT ") + head + QStringLiteral("pg_backend_pid(), ") + start +
-                                   QStringLiteral(", ") + marks,
+                               QStringLiteral("SELECT ") + head + QStringLiteral("pg_backend_pid(), ") +
+                                   start + QStringLiteral(", ") + marks,
                                {}, DbPostgres, false);
         const int at = head.isEmpty() ? 0 : 4;
         bool exists = false;
@@ -625,8 +627,9 @@ void ConnectionState::prepareSession() {
     }
     if (first) {
         try {
-            ownValue(db(), QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1")
-                               .arg(kSaveMarkKeptDays));
+            ownValue(
+                db(),
+                QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1").arg(kSaveMarkKeptDays));
         } catch (const DbError&) {
             // Left for the next program's start.
         }

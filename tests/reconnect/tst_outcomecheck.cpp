@@ -60,7 +60,6 @@ bool serverAnswers(const Platform::ConnectionInfo& info, int ms) {
     return false;
 }
 
-
 // Where the clerk's COMMIT is when its link goes.
 enum Held {
     InRelay,   // caught by the partition: it reaches the server late or never
@@ -210,11 +209,12 @@ private slots:
                                    QStringLiteral("AND wait_event = 'SyncRep'"))
                                .value(0)
                                .toInt() == 0)
-                        if (deadline.hasExpired()) throw DbError(-1, QStringLiteral("the COMMIT did not wait"));
+                        if (deadline.hasExpired())
+                            throw DbError(-1, QStringLiteral("the COMMIT did not wait"));
                 }
-                const Platform::Recordset xid = c.query(QStringLiteral("SELECT backend_xid::text ") +
-                                                        clerkSessions +
-                                                        QStringLiteral("AND backend_xid IS NOT NULL"));
+                const Platform::Recordset xid =
+                    c.query(QStringLiteral("SELECT backend_xid::text ") + clerkSessions +
+                            QStringLiteral("AND backend_xid IS NOT NULL"));
                 if (xid.recordCount() > 0) heldXid = xid.value(0).toLongLong();
                 if (meanwhile != NoRefusal) relay.refuse(true);
                 if (held == AtStandby) relay.cut();
@@ -247,8 +247,8 @@ private slots:
             QVERIFY(relay.deliver());
             QTRY_COMPARE_WITH_TIMEOUT(rowsOf(admin), 1, 10000);
         } else if (meanwhile == TimeZoneChanged) {
-            MIRT_NOTHROW(c.execute(QStringLiteral("ALTER ROLE %1 SET TimeZone = 'Pacific/Kiritimati'")
-                                       .arg(clerk.user)));
+            MIRT_NOTHROW(c.execute(
+                QStringLiteral("ALTER ROLE %1 SET TimeZone = 'Pacific/Kiritimati'").arg(clerk.user)));
         } else if (meanwhile == BackendKilled) {
             const QVariant own = c.query(QStringLiteral("SELECT pg_backend_pid()")).value(0);
             QVERIFY(signalServerProcess(own, SIGKILL));
@@ -288,7 +288,8 @@ private slots:
         QDeadlineTimer deadline(60000);
         do {
             settled = window.settle();
-        } while (settled == QLatin1String("not yet") && !deadline.hasExpired() && (QThread::msleep(200), true));
+        } while (settled == QLatin1String("not yet") && !deadline.hasExpired() &&
+                 (QThread::msleep(200), true));
         QCOMPARE(settled, QStringLiteral("settled"));
         if (meanwhile != NoRefusal) {
             QCOMPARE(notes.contains(Platform::kEarlierSaveStored), stored);
@@ -354,13 +355,14 @@ private slots:
         Connection again;
         MIRT_NOTHROW(again.open(admin));
         QCOMPARE(again.query(present).value(0).toBool(), true);
-        MIRT_NOTHROW(again.execute(
-            QStringLiteral("GRANT SELECT, INSERT, DELETE ON SAVEMARK TO %1").arg(clerk.user)));
+        MIRT_NOTHROW(
+            again.execute(QStringLiteral("GRANT SELECT, INSERT, DELETE ON SAVEMARK TO %1").arg(clerk.user)));
         Platform::closeKeptConnections();
         Window marked{clerk, {}, false};
         QCOMPARE(marked.write(), QStringLiteral("saved"));
-        QCOMPARE(again.query(QStringLiteral("SELECT COUNT(*) FROM SAVEMARK WHERE STORED = 1")).value(0).toInt(),
-                 1);
+        QCOMPARE(
+            again.query(QStringLiteral("SELECT COUNT(*) FROM SAVEMARK WHERE STORED = 1")).value(0).toInt(),
+            1);
     }
 
     // Marks older than the kept days go at the program's first connection to the database, newer ones stay.
@@ -378,12 +380,14 @@ private slots:
             raw.setPassword(info.password);
             QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
             QSqlQuery q(raw);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
-                                          "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)")));
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
+                                      "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)")));
             const int kept = Platform::kSaveMarkKeptDays;
             for (int age : {kept + 30, kept + 1, kept, 0})
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO SAVEMARK (MARK, MADE) VALUES ('m%1', CURRENT_DATE - %1)")
-                                   .arg(age)));
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO SAVEMARK (MARK, MADE) VALUES ('m%1', CURRENT_DATE - %1)")
+                        .arg(age)));
             q.finish();
             raw.close();
         }
@@ -399,12 +403,13 @@ private slots:
         };
         QStringList left;
         MIRT_NOTHROW(left = marks());
-        QCOMPARE(left, (QStringList{QStringLiteral("m%1").arg(Platform::kSaveMarkKeptDays), QStringLiteral("m0")}));
+        QCOMPARE(left,
+                 (QStringList{QStringLiteral("m%1").arg(Platform::kSaveMarkKeptDays), QStringLiteral("m0")}));
         // Only the first connection removes: a mark that ages meanwhile waits for the next program.
         {
             Connection c;
-            MIRT_NOTHROW(c.open(info);
-                         c.execute(QStringLiteral("UPDATE SAVEMARK SET MADE = CURRENT_DATE - 400 WHERE MARK = 'm0'")));
+            MIRT_NOTHROW(c.open(info); c.execute(
+                QStringLiteral("UPDATE SAVEMARK SET MADE = CURRENT_DATE - 400 WHERE MARK = 'm0'")));
         }
         MIRT_NOTHROW(left = marks());
         QVERIFY2(left.contains(QStringLiteral("m0")), qPrintable(left.join(QLatin1Char(' '))));
@@ -552,7 +557,8 @@ private slots:
         // own mark is absent once its session is gone (ended at once by the plain role itself, or by the
         // restart): "not stored", known at once.
         if (fate != GoesOn)
-            QVERIFY2(othersXids.contains(heldXid), qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
+            QVERIFY2(othersXids.contains(heldXid),
+                     qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
         QVERIFY2(error.isDisconnected(), qPrintable(error.description()));
     }
 };

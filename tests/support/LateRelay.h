@@ -32,7 +32,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(m_listen, 16) != 0 ||
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_listen, 16) != 0 ||
             ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
             return;
         m_port = ntohs(address.sin_port);
@@ -169,8 +170,9 @@ private:
                     if (link.caught && link.client >= 0) cutClient(link);
                 m_command = None;
             } else if (m_command == Deliver) {
-                m_delivered = m_caught.server >= 0 && !m_caught.fromClient.isEmpty() &&
-                              sendAll(m_caught.server, m_caught.fromClient.constData(), m_caught.fromClient.size());
+                m_delivered =
+                    m_caught.server >= 0 && !m_caught.fromClient.isEmpty() &&
+                    sendAll(m_caught.server, m_caught.fromClient.constData(), m_caught.fromClient.size());
                 m_caught.fromClient.clear();
                 m_command = None;
             }
@@ -244,6 +246,7 @@ private:
     Link m_caught; // the cut link's server side and what its client sent that was held
     std::atomic<Catch> m_catch{Nothing};
     std::atomic<Command> m_command{None};
-    std::atomic<bool> m_caughtSeen{false}, m_refusing{false}, m_refuseAfter{false}, m_stop{false}, m_delivered{false};
+    std::atomic<bool> m_caughtSeen{false}, m_refusing{false}, m_refuseAfter{false}, m_stop{false},
+        m_delivered{false};
     std::unique_ptr<QThread> m_thread;
 };
