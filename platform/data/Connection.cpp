@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
@@ -152,9 +153,9 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-const QString kSaveMarkTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
-    "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
+const QString kSaveMarkTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
+                   "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
 
 QString newMarkToken() {
     quint32 words[4];
@@ -307,12 +308,6 @@ void ConnectionState::connect() {
             run(QStringLiteral("PRAGMA foreign_keys=ON"), {});
             run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}); // an unreadable file fails here
         } else {
-            run(QStringLiteral("SET standard_conforming_strings = on"), {});
-            run(QStringLiteral("SET client_min_messages = warning"), {});
-            // A row locked by another client fails within the wait SQLite allows, not after it is released;
-            // the statement limit lies far above any report's run.
-            run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, info.busyTimeoutMs)), {});
-            run(QStringLiteral("SET statement_timeout = %1").arg(kStatementLimitMs), {});
             prepareSession();
         }
     } catch (...) {
@@ -387,6 +382,7 @@ void ConnectionState::revive() {
 Recordset ConnectionState::read(const QString& sql, const QVariantList& params) {
     if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
     revive();
+    if (inTransaction && !onlyReads(sql)) wrote = true;
     try {
         return run(sql, params);
     } catch (const DbError& e) {
@@ -413,6 +409,7 @@ int ConnectionState::writeOnce(const QString& sql, const QVariantList& params) {
 int ConnectionState::write(const QString& sql, const QVariantList& params) {
     if (!open) throw DbError(-1, QStringLiteral("数据库连接未打开"));
     revive();
+    if (inTransaction) wrote = true;
     if (info.kind == DbPostgres && !inTransaction && plainWrite(sql)) return writeAlone(sql, params);
     try {
         return writeOnce(sql, params);
@@ -437,6 +434,7 @@ int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) 
         }
     }
     inTransaction = true;
+    wrote = true;
     const auto rollBack = [this] {
         inTransaction = false;
         QSqlQuery q(db());
@@ -474,7 +472,7 @@ void ConnectionState::commit() {
     // the transaction is.
     SaveMark mark;
     QString text = QStringLiteral("COMMIT");
-    if (marksSaves) {
+    if (marksSaves && wrote) {
         mark = {newMarkToken(), sessionPid, sessionStart};
         text = QStringLiteral("INSERT INTO SAVEMARK (MARK) VALUES ('%1');COMMIT").arg(mark.token);
     }
@@ -492,14 +490,17 @@ void ConnectionState::commit() {
     const DbError error = DbError::fromSql(failure);
     if (!linkLost()) throw error;
     inTransaction = false;
+    // Kept or not, a transaction that wrote nothing changed nothing: the next statement opens the link again.
+    if (!wrote) return;
     const DbError lost = lostError(error);
     if (!learnCommitted(mark, lost)) throw lost;
     tellNote(kRestoredNote);
 }
 
 namespace {
-// Seconds, as a text of the server's numeric: the same under every TimeZone setting.
-const QString kSessionStart = QStringLiteral("extract(epoch FROM backend_start)::text");
+// Microseconds since the epoch, as a whole number's text: the same under every TimeZone and number setting.
+const QString kSessionStart =
+    QStringLiteral("round(extract(epoch FROM backend_start) * 1000000)::bigint::text");
 
 void rollBackOwn(const QSqlDatabase& db) {
     QSqlQuery q(db);
@@ -514,10 +515,13 @@ void rollBackOwn(const QSqlDatabase& db) {
 // session lives on holding its mark past the lock wait. Throws DbError on any other failure.
 Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
     if (mark.isEmpty()) return Outcome::Unknown;
-    ownValue(db,
-             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = ? AND ") +
-                 kSessionStart + QStringLiteral(" = ?"),
-             {mark.sessionPid, mark.sessionStart});
+    // Without its start the session cannot be told from a later one given the same number: it is left to
+    // end on its own.
+    if (!mark.sessionStart.isEmpty())
+        ownValue(db,
+                 QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_get_activity(?) WHERE ") +
+                     kSessionStart + QStringLiteral(" = ?"),
+                 {mark.sessionPid, mark.sessionStart});
     ownValue(db, QStringLiteral("BEGIN"));
     try {
         // Answers even where COMMIT waits on a standby that is absent.
@@ -529,8 +533,8 @@ Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
                                 .isValid();
         const bool stored =
             !placed &&
-            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token}).toInt() ==
-                1;
+            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token})
+                    .toInt() == 1;
         ownValue(db, QStringLiteral("COMMIT"));
         return stored ? Outcome::Stored : Outcome::NotStored;
     } catch (const DbError& e) {
@@ -547,8 +551,8 @@ Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
     if (info.kind != DbPostgres || !unknown.isOutcomeUnknown() || unknown.saveMark().isEmpty())
         return Outcome::Unknown;
     Connection conn;
-    conn.open(info);
     try {
+        conn.open(info);
         return markOutcome(conn.database(), unknown.saveMark());
     } catch (const DbError& e) {
         throw DbError(e.number(), QStringLiteral("无法查明上次保存的结果\n") + firstLine(e.description()));
@@ -559,40 +563,73 @@ void createSaveMarks(Connection& conn) {
     conn.execute(kSaveMarkTable);
 }
 
-// Reads this link's session and whether its saves can be marked; a database made before the mark table
-// gets it here where the role may create it. Old marks go at the program's first connection.
+// Sets this link up and reads its session and whether its saves can be marked, in one round trip; a
+// database made before the mark table gets it here where the role may create it. Old marks go at the
+// program's first connection.
 void ConnectionState::prepareSession() {
-    const auto read = [this] {
+    // A row locked by another client fails within the wait SQLite allows, not after it is released; the
+    // statement limit lies far above any report's run.
+    const QString settings =
+        QStringLiteral(
+            "set_config('standard_conforming_strings', 'on', false), "
+            "set_config('client_min_messages', 'warning', false), "
+            "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false), ")
+            .arg(qMax(1, info.busyTimeoutMs))
+            .arg(kStatementLimitMs);
+    const QString marks = QStringLiteral(
+        "to_regclass('savemark') IS NOT NULL, COALESCE(has_table_privilege(to_regclass('savemark'), "
+        "'INSERT') AND has_table_privilege(to_regclass('savemark'), 'SELECT'), false)");
+    const auto select = [&](const QString& head, const QString& start) {
         QSqlQuery q = prepared(db(),
-                               QStringLiteral("SELECT pg_backend_pid(), (SELECT ") + kSessionStart +
-                                   QStringLiteral(" FROM pg_stat_activity WHERE pid = pg_backend_pid()), "
-                                                  "to_regclass('savemark') IS NOT NULL, COALESCE("
-                                                  "has_table_privilege(to_regclass('savemark'), 'INSERT'), "
-                                                  "false)"),
+                               QStringLiteral("SELECT ") + head + QStringLiteral("pg_backend_pid(), ") +
+                                   start + QStringLiteral(", ") + marks,
                                {}, DbPostgres, false);
+        const int at = head.isEmpty() ? 0 : 4;
         bool exists = false;
         if (q.next()) {
-            sessionPid = q.value(0).toInt();
-            sessionStart = q.value(1).toString();
-            exists = q.value(2).toBool();
-            marksSaves = q.value(3).toBool() && !sessionStart.isEmpty();
+            sessionPid = q.value(at).toInt();
+            sessionStart = q.value(at + 1).toString();
+            exists = q.value(at + 2).toBool();
+            marksSaves = q.value(at + 3).toBool();
         }
         q.finish();
         return exists;
     };
-    if (!read()) {
+    const auto read = [&](bool withSettings) {
+        try {
+            return select(withSettings ? settings : QString(),
+                          QStringLiteral("(SELECT ") + kSessionStart +
+                              QStringLiteral(" FROM pg_stat_get_activity(pg_backend_pid()))"));
+        } catch (const DbError&) {
+            // Where the session's own activity may not be read, its start stays unknown: the saves are
+            // still marked, only an old session that lives on cannot be ended.
+            if (withSettings) ownValue(db(), QStringLiteral("SELECT ") + settings.chopped(2));
+            return select(QString(), QStringLiteral("NULL"));
+        }
+    };
+    if (!read(true)) {
         try {
             ownValue(db(), kSaveMarkTable);
+            read(false);
         } catch (const DbError&) {
             // No right to create it: saves go unmarked, and a lost answer stays unknown.
         }
-        read();
     }
-    static QAtomicInt oldMarksRemoved;
-    if (marksSaves && oldMarksRemoved.testAndSetRelaxed(0, 1)) {
+    // Once per database a program connects to.
+    static QMutex removedLock;
+    static QSet<QString> removedIn;
+    bool first = false;
+    if (marksSaves) {
+        const QMutexLocker locker(&removedLock);
+        const QString where = info.server + QLatin1Char('/') + info.database;
+        first = !removedIn.contains(where);
+        removedIn.insert(where);
+    }
+    if (first) {
         try {
-            ownValue(db(), QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1")
-                               .arg(kSaveMarkKeptDays));
+            ownValue(
+                db(),
+                QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1").arg(kSaveMarkKeptDays));
         } catch (const DbError&) {
             // Left for the next program's start.
         }
@@ -689,6 +726,7 @@ void Connection::beginTransaction() {
     // IMMEDIATE takes the write lock up front, so a writer never fails half way on a lock upgrade.
     execute(d->info.kind == DbSqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     d->inTransaction = true;
+    d->wrote = false;
 }
 
 void Connection::commit() {

@@ -141,7 +141,7 @@ PLATFORM_EXPORT Outcome askOutcome(const ConnectionInfo& info, const DbError& un
 // The table of save marks, made by the database builder and, on PostgreSQL, by the first connection that
 // finds it missing and may create it. Throws DbError.
 PLATFORM_EXPORT void createSaveMarks(Connection& conn);
-// Marks older than this are removed when a program first connects.
+// Marks older than this are removed when a program first connects to the database.
 constexpr int kSaveMarkKeptDays = 31;
 
 } // namespace Platform

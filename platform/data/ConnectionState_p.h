@@ -22,6 +22,8 @@ struct ConnectionState {
     int sessionPid = 0;
     QString sessionStart;
     bool marksSaves = false;
+    // Whether the open transaction sent anything but reads: one that wrote nothing needs no mark.
+    bool wrote = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
     const QHash<QString, QMetaType::Type>& columnTypesOf(const QString& table);

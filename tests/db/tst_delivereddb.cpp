@@ -108,8 +108,10 @@ QStringList presentTables(Connection& c) {
     QStringList names;
     Recordset rs = c.query(QStringLiteral("SELECT table_name FROM information_schema.tables "
                                           "WHERE table_schema = current_schema()"));
+    // The save marks' table is made by the program's own first connection to any database it may create in.
     for (int i = 0; i < rs.recordCount(); ++i)
-        names << rs.valueAt(i, 0).toString().toUpper();
+        if (rs.valueAt(i, 0).toString().toUpper() != QLatin1String("SAVEMARK"))
+            names << rs.valueAt(i, 0).toString().toUpper();
     return names;
 }
 } // namespace
@@ -126,6 +128,11 @@ private slots:
         MIRT_NOTHROW(c.open(db.info()));
         for (const QString& t : kTables)
             MIRT_NOTHROW(c.query(QStringLiteral("SELECT * FROM %1").arg(t)));
+        // The save marks: the builder makes the table on both engines.
+        Recordset marks;
+        MIRT_NOTHROW(marks = c.query(QStringLiteral("SELECT MARK, STORED, MADE FROM SAVEMARK")));
+        // On PostgreSQL the build's own transaction left its mark; SQLite loses no answer and marks nothing.
+        QCOMPARE(marks.recordCount(), kind == DbPostgres ? 1 : 0);
         // Nothing but the delivered rows: the working tables start empty.
         for (const char* t : {"MIRTPEOPLE", "PEOPLETURN", "GZKQ", "BXQK", "SYSPARAM"})
             QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0);

@@ -2,13 +2,18 @@
 // a small relay between it and the server holds the COMMIT (or its answer) while the server goes on, stops
 // at once and starts again, or reinitialises itself after one of its processes crashed, and other clerks
 // commit meanwhile so that the transaction's id is handed out again.
+#include "LateRelay.h"
 #include "LostAnswer.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/UnsettledSave.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -55,12 +60,361 @@ bool serverAnswers(const Platform::ConnectionInfo& info, int ms) {
     return false;
 }
 
+// Where the clerk's COMMIT is when its link goes.
+enum Held {
+    InRelay,   // caught by the partition: it reaches the server late or never
+    AtStandby, // at the server, committed there and waiting for a synchronous standby that never comes
+};
+
+// What happens while the clerk's links are refused, before the press again.
+enum Meanwhile {
+    NoRefusal,        // links are never refused: the outcome is asked at once
+    Refused,          // refused for a while, then taken again
+    LateDelivery,     // refused; the held COMMIT reaches the server; then links are taken again
+    DeliveredAfter,   // refused; links are taken again and the press again comes first; the COMMIT after
+    TimeZoneChanged,  // refused; the clerk's role gets another TimeZone (as a plain role may set for itself)
+    BackendKilled,    // refused; one server process crashes and the server recovers
+    ImmediateRestart, // refused; the server stops at once, starts, and others commit until the id comes again
+};
+
+// A window's add as the windows do it: the save's unknown outcome is kept; the next press settles it
+// first (writing nothing while it cannot be learned), and a stored add is continued as an edit of its row.
+struct Window {
+    Platform::ConnectionInfo info;
+    Platform::UnsettledSave unsettled;
+    bool added = false;
+
+    // "settled", "not yet" or the failure.
+    QString settle() {
+        try {
+            if (unsettled.pending() && unsettled.settle(info) == Platform::Outcome::Stored) added = true;
+            return QStringLiteral("settled");
+        } catch (const DbError& e) {
+            return e.number() == DbError::OutcomeNotYetKnown ? QStringLiteral("not yet") : e.description();
+        }
+    }
+    // "saved", "unknown" or the failure.
+    QString write() {
+        try {
+            Platform::Transaction t(info);
+            if (added)
+                t.execute(QStringLiteral("UPDATE T SET V = ? WHERE ID = 1"), {7});
+            else
+                t.execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, ?)"), {7});
+            t.commit();
+            added = true;
+            return QStringLiteral("saved");
+        } catch (const DbError& e) {
+            return unsettled.keep(e) ? QStringLiteral("unknown") : e.description();
+        }
+    }
+};
+
+int rowsOf(const Platform::ConnectionInfo& admin) {
+    Connection c;
+    c.open(admin);
+    return c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
+}
+
+QVariant postmasterPid(Connection& c) {
+    QFile pidFile(c.query(QStringLiteral("SHOW data_directory")).value(0).toString() +
+                  QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(pidFile.readLine()).trimmed();
+}
 } // namespace
 
 class tst_outcomecheck : public QObject {
     Q_OBJECT
 
 private slots:
+    // The clerk adds a row, its COMMIT's link goes, and the clerk presses again unchanged until the press
+    // is saved: exactly one row in every case; "not stored" is never said of a save that is or later
+    // becomes stored; while links are refused the press again writes nothing and says the outcome cannot
+    // be learned yet.
+    void pressedAgain_data() {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("late commit, links refused, then taken") << int(InRelay) << int(Refused) << false;
+        QTest::newRow("late commit delivered while links are refused")
+            << int(InRelay) << int(LateDelivery) << true;
+        QTest::newRow("late commit delivered after the press again")
+            << int(InRelay) << int(DeliveredAfter) << false;
+        QTest::newRow("late commit, time zone changed") << int(InRelay) << int(TimeZoneChanged) << false;
+        QTest::newRow("late commit, backend killed") << int(InRelay) << int(BackendKilled) << false;
+        QTest::newRow("late commit, immediate restart") << int(InRelay) << int(ImmediateRestart) << false;
+        QTest::newRow("standby wait, link drops") << int(AtStandby) << int(NoRefusal) << true;
+        QTest::newRow("standby wait, links refused") << int(AtStandby) << int(Refused) << true;
+        QTest::newRow("standby wait, time zone changed") << int(AtStandby) << int(TimeZoneChanged) << true;
+        QTest::newRow("standby wait, backend killed") << int(AtStandby) << int(BackendKilled) << true;
+        QTest::newRow("standby wait, immediate restart") << int(AtStandby) << int(ImmediateRestart) << true;
+    }
+    void pressedAgain() {
+        QFETCH(int, held);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, stored);
+        LOSTANSWER_REQUIRE_SERVER();
+        TestSupport::ScratchDb db(Platform::DbPostgres);
+        const Platform::ConnectionInfo admin = db.info();
+        Connection a;
+        MIRT_NOTHROW(a.open(admin));
+        MIRT_NOTHROW(a.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, V INTEGER)")));
+        MIRT_NOTHROW(a.execute(QStringLiteral("CREATE TABLE OTHERS (ID INTEGER PRIMARY KEY)")));
+        MIRT_NOTHROW(walWriterDelay(a, meanwhile == ImmediateRestart));
+        a.close();
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(admin));
+        const auto putBack = qScopeGuard([&] {
+            try {
+                Connection c;
+                c.open(admin);
+                holdAnswers(c, false);
+                walWriterDelay(c, false);
+                c.execute(QStringLiteral("ALTER ROLE %1 RESET TimeZone").arg(clerk.user));
+            } catch (const DbError&) {
+                // the throwaway server goes with the run
+            }
+        });
+        LateRelay relay(admin.port());
+        QVERIFY(relay.port() > 0);
+        clerk.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+        // A session that cannot be ended is waited for this long before the outcome counts as unknown.
+        clerk.busyTimeoutMs = 3000;
+        QStringList notes;
+        Platform::setConnectionNote([&](const QString& t) { notes << t; });
+        const auto noNote = qScopeGuard([] { Platform::setConnectionNote({}); });
+        Window window{clerk, {}, false};
+
+        if (held == AtStandby) {
+            Connection c;
+            MIRT_NOTHROW(c.open(admin); holdAnswers(c, true));
+            relay.arm(LateRelay::MarkCommit);
+        } else {
+            relay.arm(LateRelay::HoldCommit, meanwhile != NoRefusal);
+        }
+        // The partition, on a thread of its own: the clerk's COMMIT blocks this one.
+        QString trouble;
+        qint64 heldXid = -1;
+        std::unique_ptr<QThread> partition(QThread::create([&] {
+            try {
+                if (!relay.waitCaught(20000)) throw DbError(-1, QStringLiteral("no COMMIT went by"));
+                Connection c;
+                c.open(admin);
+                const QString clerkSessions =
+                    QStringLiteral("FROM pg_stat_activity WHERE usename = '%1' ").arg(clerk.user);
+                if (held == AtStandby) {
+                    QDeadlineTimer deadline(20000);
+                    while (c.query(QStringLiteral("SELECT COUNT(*) ") + clerkSessions +
+                                   QStringLiteral("AND wait_event = 'SyncRep'"))
+                               .value(0)
+                               .toInt() == 0)
+                        if (deadline.hasExpired())
+                            throw DbError(-1, QStringLiteral("the COMMIT did not wait"));
+                }
+                const Platform::Recordset xid =
+                    c.query(QStringLiteral("SELECT backend_xid::text ") + clerkSessions +
+                            QStringLiteral("AND backend_xid IS NOT NULL"));
+                if (xid.recordCount() > 0) heldXid = xid.value(0).toLongLong();
+                if (meanwhile != NoRefusal) relay.refuse(true);
+                if (held == AtStandby) relay.cut();
+            } catch (const DbError& e) {
+                trouble = e.description();
+                relay.cut();
+            }
+        }));
+        partition->start();
+        const QString first = window.write();
+        QVERIFY(partition->wait(QDeadlineTimer(60000)));
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+
+        if (meanwhile == NoRefusal) {
+            // Asked at once: the old session is ended, and its mark answers.
+            QCOMPARE(first, stored ? QStringLiteral("saved") : QStringLiteral("unknown"));
+            QCOMPARE(notes, QStringList{Platform::kRestoredNote});
+        } else {
+            QCOMPARE(first, QStringLiteral("unknown"));
+            // Pressed again while links are refused: nothing is written, and the clerk is told to try later.
+            QCOMPARE(window.settle(), QStringLiteral("not yet"));
+            QVERIFY(window.unsettled.pending());
+        }
+
+        // What happens meanwhile.
+        Connection c;
+        // Its own commits must not wait for the standby that never comes.
+        MIRT_NOTHROW(c.open(admin); c.execute(QStringLiteral("SET synchronous_commit TO local")));
+        if (meanwhile == LateDelivery) {
+            QVERIFY(relay.deliver());
+            QTRY_COMPARE_WITH_TIMEOUT(rowsOf(admin), 1, 10000);
+        } else if (meanwhile == TimeZoneChanged) {
+            MIRT_NOTHROW(c.execute(
+                QStringLiteral("ALTER ROLE %1 SET TimeZone = 'Pacific/Kiritimati'").arg(clerk.user)));
+        } else if (meanwhile == BackendKilled) {
+            const QVariant own = c.query(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+            QVERIFY(signalServerProcess(own, SIGKILL));
+            c.close();
+            QThread::msleep(500);
+            QVERIFY(serverAnswers(admin, 30000));
+        } else if (meanwhile == ImmediateRestart) {
+            // The setting goes with the restart; the restart ends the waiting session.
+            MIRT_NOTHROW(c.execute(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names")));
+            const QVariant postmaster = postmasterPid(c);
+            c.close();
+            QVERIFY(signalServerProcess(postmaster, SIGQUIT));
+            QDeadlineTimer gone(20000);
+            while (signalServerProcess(postmaster, 0) && !gone.hasExpired())
+                QThread::msleep(50);
+            QVERIFY(serverControl(QStringLiteral("start")));
+            QVERIFY(serverAnswers(admin, 30000));
+            if (heldXid > 0 && held == InRelay) {
+                Connection other;
+                MIRT_NOTHROW(other.open(admin));
+                qint64 last = -1;
+                for (int i = 0; i < 50 && last < heldXid; ++i) {
+                    MIRT_NOTHROW(other.beginTransaction();
+                                 other.execute(QStringLiteral("INSERT INTO OTHERS VALUES (?)"), {i});
+                                 last = other.query(QStringLiteral("SELECT pg_current_xact_id()::text"))
+                                            .value(0)
+                                            .toLongLong();
+                                 other.commit());
+                }
+                QVERIFY2(last >= heldXid, "the held transaction's id was not handed out again");
+            }
+        }
+        relay.refuse(false);
+
+        // Pressed again unchanged until it is saved; a recovering server may still refuse for a while.
+        QString settled;
+        QDeadlineTimer deadline(60000);
+        do {
+            settled = window.settle();
+        } while (settled == QLatin1String("not yet") && !deadline.hasExpired() &&
+                 (QThread::msleep(200), true));
+        QCOMPARE(settled, QStringLiteral("settled"));
+        if (meanwhile != NoRefusal) {
+            QCOMPARE(notes.contains(Platform::kEarlierSaveStored), stored);
+            QCOMPARE(notes.contains(Platform::kEarlierSaveNotStored), !stored);
+        }
+        if (held == AtStandby) {
+            Connection h;
+            MIRT_NOTHROW(h.open(admin); holdAnswers(h, false));
+        }
+        QCOMPARE(window.write(), QStringLiteral("saved"));
+        if (meanwhile == DeliveredAfter) {
+            // The session the COMMIT was meant for was ended by the settling: it reaches nobody.
+            relay.deliver();
+            QThread::msleep(500);
+        }
+        Platform::closeKeptConnections();
+        QCOMPARE(rowsOf(admin), 1);
+        QVERIFY(!notes.contains(Platform::kEarlierSaveNotStored) || !stored);
+    }
+
+    // A database made before the mark table: a plain role, which may not create it, saves unmarked, and a
+    // lost answer then stays unknown ("cannot be learned yet", nothing written); the first connection of a
+    // role that may create it makes it, and once granted the clerk's saves are marked.
+    void databaseWithoutMarks() {
+        LOSTANSWER_REQUIRE_SERVER();
+        TestSupport::ScratchDb db(Platform::DbPostgres);
+        const Platform::ConnectionInfo admin = db.info();
+        const QString present = QStringLiteral("SELECT to_regclass('savemark') IS NOT NULL");
+        {
+            Connection a;
+            MIRT_NOTHROW(a.open(admin));
+            MIRT_NOTHROW(a.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, V INTEGER)")));
+            MIRT_NOTHROW(a.execute(QStringLiteral("DROP TABLE SAVEMARK")));
+        }
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(admin));
+        LateRelay relay(admin.port());
+        QVERIFY(relay.port() > 0);
+        clerk.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+
+        Window saved{clerk, {}, false};
+        QCOMPARE(saved.write(), QStringLiteral("saved"));
+        QCOMPARE(saved.write(), QStringLiteral("saved"));
+        Platform::closeKeptConnections();
+        Connection a;
+        MIRT_NOTHROW(a.open(admin));
+        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 1);
+        MIRT_NOTHROW(a.execute(QStringLiteral("DELETE FROM T")));
+        // The administrator's connection above made it again: it goes again, for the clerk.
+        MIRT_NOTHROW(a.execute(QStringLiteral("DROP TABLE SAVEMARK")));
+
+        Window lost{clerk, {}, false};
+        relay.arm(LateRelay::HoldCommit);
+        QCOMPARE(lost.write(), QStringLiteral("unknown"));
+        for (int press = 0; press < 2; ++press)
+            QCOMPARE(lost.settle(), QStringLiteral("not yet"));
+        QVERIFY(lost.unsettled.pending());
+        QCOMPARE(a.query(present).value(0).toBool(), false);
+        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 0);
+
+        // The first connection that may create it.
+        a.close();
+        Connection again;
+        MIRT_NOTHROW(again.open(admin));
+        QCOMPARE(again.query(present).value(0).toBool(), true);
+        MIRT_NOTHROW(
+            again.execute(QStringLiteral("GRANT SELECT, INSERT, DELETE ON SAVEMARK TO %1").arg(clerk.user)));
+        Platform::closeKeptConnections();
+        Window marked{clerk, {}, false};
+        QCOMPARE(marked.write(), QStringLiteral("saved"));
+        QCOMPARE(
+            again.query(QStringLiteral("SELECT COUNT(*) FROM SAVEMARK WHERE STORED = 1")).value(0).toInt(),
+            1);
+    }
+
+    // Marks older than the kept days go at the program's first connection to the database, newer ones stay.
+    void oldMarksGo() {
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres);
+        TestSupport::ScratchDb db(Platform::DbPostgres);
+        const Platform::ConnectionInfo info = db.info();
+        {
+            // Qt SQL alone: no connection of the program has met this database yet.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("raw"));
+            raw.setHostName(info.host());
+            raw.setPort(info.port());
+            raw.setDatabaseName(info.database);
+            raw.setUserName(info.user);
+            raw.setPassword(info.password);
+            QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
+            QSqlQuery q(raw);
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
+                                      "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)")));
+            const int kept = Platform::kSaveMarkKeptDays;
+            for (int age : {kept + 30, kept + 1, kept, 0})
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO SAVEMARK (MARK, MADE) VALUES ('m%1', CURRENT_DATE - %1)")
+                        .arg(age)));
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        const auto marks = [&] {
+            Connection c;
+            c.open(info);
+            const Platform::Recordset rs = c.query(QStringLiteral("SELECT MARK FROM SAVEMARK ORDER BY MADE"));
+            QStringList names;
+            for (int i = 0; i < rs.recordCount(); ++i)
+                names << rs.valueAt(i, 0).toString();
+            return names;
+        };
+        QStringList left;
+        MIRT_NOTHROW(left = marks());
+        QCOMPARE(left,
+                 (QStringList{QStringLiteral("m%1").arg(Platform::kSaveMarkKeptDays), QStringLiteral("m0")}));
+        // Only the first connection removes: a mark that ages meanwhile waits for the next program.
+        {
+            Connection c;
+            MIRT_NOTHROW(c.open(info); c.execute(
+                QStringLiteral("UPDATE SAVEMARK SET MADE = CURRENT_DATE - 400 WHERE MARK = 'm0'")));
+        }
+        MIRT_NOTHROW(left = marks());
+        QVERIFY2(left.contains(QStringLiteral("m0")), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
     // The clerk's transaction inserts one row; the relay holds its COMMIT or the answer, the server meets
     // its fate, other clerks commit until the id is handed out again, and the relay drops the link. The
     // data layer says "stored" (no error, the restored note) only when the row is stored, and otherwise
@@ -203,7 +557,8 @@ private slots:
         // own mark is absent once its session is gone (ended at once by the plain role itself, or by the
         // restart): "not stored", known at once.
         if (fate != GoesOn)
-            QVERIFY2(othersXids.contains(heldXid), qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
+            QVERIFY2(othersXids.contains(heldXid),
+                     qPrintable(QStringLiteral("%1 not handed on").arg(heldXid)));
         QVERIFY2(error.isDisconnected(), qPrintable(error.description()));
     }
 };
