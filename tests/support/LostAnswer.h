@@ -1,6 +1,6 @@
 #pragma once
 // The server's side of a lost answer, for tests of what a window does when the link of its write drops
-// (PostgreSQL with MIRT_TEST_PG_CTL, as tools/with-postgres.sh gives).
+// (PostgreSQL with MIRT_TEST_PG_CTL: the test program's own server, see mirt_add_test's OWN_SERVER).
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -65,12 +65,15 @@ inline Platform::ConnectionInfo plainRole(const Platform::ConnectionInfo& info) 
     return clerk;
 }
 
+// How long the server's side may take to get ready or to see the clerk's write arrive, on a busy machine.
+inline constexpr int kServerWaitMs = 60000;
+
 inline void endEveryLink(const Platform::ConnectionInfo& info) {
     Connection admin;
     admin.open(info);
-    QTRY_COMPARE((admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + kOthers),
-                  admin.query(QStringLiteral("SELECT COUNT(*) ") + kOthers).value(0).toInt()),
-                 0);
+    QTRY_COMPARE_WITH_TIMEOUT((admin.query(QStringLiteral("SELECT pg_terminate_backend(pid) ") + kOthers),
+                               admin.query(QStringLiteral("SELECT COUNT(*) ") + kOthers).value(0).toInt()),
+                              0, kServerWaitMs);
 }
 
 inline void holdAnswers(Connection& admin, bool hold) {
@@ -96,13 +99,14 @@ public:
         }
         m_thread.reset(QThread::create([this] { run(); }));
         m_thread->start();
-        return m_ready.tryAcquire(1, 20000) && m_armed;
+        return m_ready.tryAcquire(1, kServerWaitMs) && m_armed;
     }
     // Whether a waiting session was ended.
     bool finish() {
         m_pressDone = true;
         if (m_thread) {
-            m_thread->wait(QDeadlineTimer(30000));
+            // Every step of the thread is bounded (a stop included): it is never left running.
+            m_thread->wait();
             m_thread.reset();
         }
         if (m_moment == OutcomeHidden && !m_restarted) m_restarted = serverControl(QStringLiteral("start"));
@@ -133,7 +137,7 @@ private:
             const QString waiting = m_moment == WhileItWaits
                                         ? QStringLiteral("SELECT pid %1 AND wait_event_type = 'Lock'")
                                         : QStringLiteral("SELECT pid %1 AND wait_event = 'SyncRep'");
-            QDeadlineTimer deadline(20000);
+            QDeadlineTimer deadline(kServerWaitMs);
             while (!m_pressDone && !deadline.hasExpired()) {
                 const Platform::Recordset rs = admin.query(waiting.arg(kOthers));
                 if (rs.recordCount() > 0) {
@@ -230,7 +234,7 @@ public:
     void drop() {
         m_drop = true;
         wake();
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(kServerWaitMs);
         while (m_drop && !deadline.hasExpired())
             QThread::msleep(5);
     }
@@ -392,7 +396,7 @@ public:
     HeldThroughRestart(Relay& relay, Relay::Hold what) : m_relay(relay) {
         relay.hold(what);
         m_thread.reset(QThread::create([this] {
-            m_ok = m_relay.waitHeld(20000) && serverControl(QStringLiteral("stop")) &&
+            m_ok = m_relay.waitHeld(kServerWaitMs) && serverControl(QStringLiteral("stop")) &&
                    serverControl(QStringLiteral("start"));
             m_relay.hold(Relay::Nothing);
             m_relay.drop();
@@ -402,7 +406,8 @@ public:
     ~HeldThroughRestart() { finish(); }
     bool finish() {
         if (m_thread) {
-            m_thread->wait(QDeadlineTimer(60000));
+            // Every step of the thread is bounded (the server's stop and start too): never left running.
+            m_thread->wait();
             m_thread.reset();
         }
         return m_ok;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "data/DbError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,7 +62,7 @@ bool postgresAvailable() {
     return !env("MIRT_TEST_PG_HOST").isEmpty() && !env("MIRT_TEST_PG_PORT").isEmpty();
 }
 
-ScratchDb::ScratchDb(int kind) {
+ScratchDb::ScratchDb(int kind, const QString& pgTemplate) {
     if (kind == Platform::DbSqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_info.kind = Platform::DbSqlite;
@@ -74,7 +75,8 @@ ScratchDb::ScratchDb(int kind) {
     Platform::Connection admin;
     admin.open(pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres")
                                                             : env("MIRT_TEST_PG_ADMINDB")));
-    admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
+    admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
+                      .arg(m_pgName, pgTemplate.isEmpty() ? QStringLiteral("template0") : pgTemplate));
     m_info = pgInfo(m_pgName);
 }
 
@@ -92,27 +94,80 @@ ScratchDb::~ScratchDb() {
     }
 }
 
-DeliveredDb::DeliveredDb(int kind) : m_db(kind) {
-    if (kind == Platform::DbSqlite) {
-        QString src = deliveredDir() + QStringLiteral("/mdb/mirtmanage.db");
-        QFile::remove(m_db.info().filePath);
-        if (!QFile::copy(src, m_db.info().filePath))
-            throw Platform::DbError(-1,
-                                    QStringLiteral("cannot copy the delivered database from %1").arg(src));
-        QFile::setPermissions(m_db.info().filePath, QFile::ReadOwner | QFile::WriteOwner);
-        return;
+namespace {
+// `mirtdb init` into a database of its own, at most once per server and program: each PostgreSQL DeliveredDb
+// is a copy of it (the same schema and rows, at a fraction of the cost). No one connects to it, so it can
+// always be copied; it is dropped as the application object goes, while the database layer still works.
+class DeliveredTemplate {
+public:
+    QString name() {
+        const QString server = env("MIRT_TEST_PG_HOST") + QLatin1Char(':') + env("MIRT_TEST_PG_PORT");
+        if (m_name.isEmpty() || m_server != server) build(server);
+        return m_name;
     }
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("PGPASSWORD"), m_db.info().password);
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(MIRT_BIN_DIR "/mirtdb"),
-            {QStringLiteral("init"), QStringLiteral("--host"), m_db.info().host(), QStringLiteral("--port"),
-             QString::number(m_db.info().port()), QStringLiteral("--db"), m_db.info().database,
-             QStringLiteral("--user"), m_db.info().user});
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw Platform::DbError(
-            -1, QStringLiteral("mirtdb init failed: %1").arg(QString::fromUtf8(p.readAllStandardError())));
+
+private:
+    static void drop(const QString& name) {
+        try {
+            Platform::Connection admin;
+            admin.open(adminInfo());
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        } catch (const Platform::DbError&) {
+            // it dies with the throwaway server
+        }
+    }
+    static Platform::ConnectionInfo adminInfo() {
+        return pgInfo(env("MIRT_TEST_PG_ADMINDB").isEmpty() ? QStringLiteral("postgres")
+                                                            : env("MIRT_TEST_PG_ADMINDB"));
+    }
+    void build(const QString& server) {
+        m_name.clear();
+        const QString name =
+            QStringLiteral("mirt_delivered_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+        Platform::Connection admin;
+        admin.open(adminInfo());
+        admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+        const Platform::ConnectionInfo info = pgInfo(name);
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PGPASSWORD"), info.password);
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(MIRT_BIN_DIR "/mirtdb"),
+                {QStringLiteral("init"), QStringLiteral("--host"), info.host(), QStringLiteral("--port"),
+                 QString::number(info.port()), QStringLiteral("--db"), name, QStringLiteral("--user"),
+                 info.user});
+        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            drop(name);
+            throw Platform::DbError(-1, QStringLiteral("mirtdb init failed: %1")
+                                            .arg(QString::fromUtf8(p.readAllStandardError())));
+        }
+        // Not even autovacuum connects: a copy is refused while anyone is connected to its source.
+        admin.execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(name));
+        m_name = name;
+        m_server = server;
+        static QStringList built;
+        if (built.isEmpty()) qAddPostRoutine([] {
+            for (const QString& n : std::as_const(built))
+                drop(n);
+        });
+        built << name;
+    }
+
+    QString m_name, m_server;
+};
+} // namespace
+
+DeliveredDb::DeliveredDb(int kind)
+    : m_db(kind, kind == Platform::DbSqlite ? QString() : [] {
+          static DeliveredTemplate delivered;
+          return delivered.name();
+      }()) {
+    if (kind != Platform::DbSqlite) return;
+    QString src = deliveredDir() + QStringLiteral("/mdb/mirtmanage.db");
+    QFile::remove(m_db.info().filePath);
+    if (!QFile::copy(src, m_db.info().filePath))
+        throw Platform::DbError(-1, QStringLiteral("cannot copy the delivered database from %1").arg(src));
+    QFile::setPermissions(m_db.info().filePath, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void addEngineRows() {

@@ -34,10 +34,11 @@ void usePrivateSettings();
 // Whether the throwaway PostgreSQL server of `make test` is reachable (MIRT_TEST_PG_* set).
 bool postgresAvailable();
 
-// A fresh, empty database on one engine, dropped again at the end of the scope.
+// A fresh, empty database on one engine, dropped again at the end of the scope. On PostgreSQL it may start as
+// a copy of the database named by pgTemplate.
 class ScratchDb {
 public:
-    explicit ScratchDb(int kind);
+    explicit ScratchDb(int kind, const QString& pgTemplate = QString());
     ~ScratchDb();
     const Platform::ConnectionInfo& info() const { return m_info; }
     int kind() const { return m_info.kind; }
@@ -49,7 +50,7 @@ private:
 };
 
 // A scratch database holding the delivered schema and rows on one engine: the SQLite kind is a copy of
-// the delivered file, the PostgreSQL kind is built by `mirtdb init`.
+// the delivered file, the PostgreSQL kind a copy of one built by `mirtdb init` (once per program and server).
 class DeliveredDb {
 public:
     explicit DeliveredDb(int kind);
