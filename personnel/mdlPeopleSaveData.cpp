@@ -76,6 +76,9 @@ int convert(qint32 id, const QString& strDate, const QList<QPair<QString, QStrin
             const QVariantList& replacedValues, const QString& reason, QString* failure, OwnChange* own) {
     OwnChange none;
     OwnChange& mine = own ? *own : none;
+    QStringList typed; // the columns given a typed value, in the order of the values
+    for (const auto& r : replaced)
+        if (r.second == QLatin1String("?")) typed << r.first;
     try {
         const QVariant date = dateValue(strDate);
         settle(mine);
