@@ -40,6 +40,12 @@ CellEditor::CellEditor(DisplayGrid* grid, QWidget* editor) : QObject(editor), m_
     watch(editor);
     connect(grid, &DisplayGrid::Scroll, this, &CellEditor::hide);
     connect(grid, &DisplayGrid::Cleared, this, &CellEditor::hide);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_tabbing && now && !isEditorPart(now)) {
+            m_tabbing = false;
+            m_sentTo = now;
+        }
+    });
 }
 
 void CellEditor::watch(QWidget* w) {
@@ -66,6 +72,7 @@ void CellEditor::place(int row, int col) {
     m_entering = true;
     m_editing = false;
     m_sentTo = nullptr;
+    m_tabbing = false;
     // A cell of its own is a new entry, from the moment the editor stands on it: a note its settle (or
     // anything else) gave waits for the entry's end, so no box comes up under the keys typed meanwhile.
     finishEntry();
@@ -240,12 +247,12 @@ void CellEditor::actOnEnding() {
         // Tab or Shift+Tab took the focus out of the cell: the message's window going may activate this
         // window again a moment later, and that must not give the cell the focus back (the next keys
         // would overwrite the value just shown).
-        QWidget* now = QApplication::focusWidget();
-        if (self && now && !isEditorPart(now)) {
-            m_sentTo = now;
-            QTimer::singleShot(QApplication::doubleClickInterval() * 2, this, [self, now] {
-                if (self && self->m_sentTo == now) self->m_sentTo = nullptr;
-            });
+        if (self && (ending.key == Qt::Key_Tab || ending.key == Qt::Key_Backtab)) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && !isEditorPart(now))
+                m_sentTo = now;
+            else
+                m_tabbing = true; // the focus moves on a moment later
         }
     } else {
         const QPointF global = ending.target->mapToGlobal(ending.at);
@@ -369,15 +376,15 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         // Coming back from a message or a menu is not entering the cell: what was typed stays as it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (m_sentTo) {
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::OtherFocusReason) {
-                QPointer<QWidget> to = m_sentTo;
-                QTimer::singleShot(0, this, [to] {
-                    if (to && to->isVisible() && to->isEnabled()) to->setFocus(Qt::OtherFocusReason);
-                });
-                break;
-            }
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
             m_sentTo = nullptr; // the clerk came back to the cell
+            m_tabbing = false;
+        } else if (m_sentTo) {
+            QPointer<QWidget> to = m_sentTo;
+            QTimer::singleShot(0, this, [to] {
+                if (to && to->isVisible() && to->isEnabled()) to->setFocus(Qt::OtherFocusReason);
+            });
+            break;
         }
         if (isPlaced() && !m_editing && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason)

@@ -136,6 +136,7 @@ private:
     // Where the key that ended a held entry sent the focus: a window activation that comes back late
     // (the message's window gone) does not return it to the cell.
     QPointer<QWidget> m_sentTo;
+    bool m_tabbing = false; // that key was acted on, and the focus has not left the cell yet
     QPointer<QWidget> m_popupPress;               // a press on a date editor's button, not yet a click
     QPointF m_popupAt;
 };
