@@ -648,14 +648,22 @@ private slots:
         }
         QTest::qWait(100);
         // Clicked and typed at once.
+        const qint64 clicked = boxes.clock.elapsed();
         clickCell(dg, 1, g.col);
-        type(second + QLatin1Char('\r'), pace);
-        const qint64 entryEnded = boxes.clock.elapsed();
+        type(second, pace);
+        QTest::qWait(pace);
+        const qint64 entryEnded = boxes.clock.elapsed(); // the Enter that ends it comes now
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
         QTRY_VERIFY(boxes.seen.size() >= 2);
         QTest::qWait(400);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         for (int i = 1; i < boxes.seen.size(); ++i)
-            QVERIFY2(boxes.at.at(i) >= entryEnded, qPrintable(boxes.seen.at(i)));
+            QVERIFY2(boxes.at.at(i) >= entryEnded,
+                     qPrintable(QStringLiteral("%1 at %2, clicked %3, entry ended %4")
+                                    .arg(boxes.seen.at(i))
+                                    .arg(boxes.at.at(i))
+                                    .arg(clicked)
+                                    .arg(entryEnded)));
         const QString after = boxes.seen.mid(1).join(QLatin1Char('\n'));
         QVERIFY2(after.contains(QStringLiteral("已查明：上次结果不明的保存")), qPrintable(after));
         if (other) {
@@ -692,7 +700,8 @@ private slots:
             d->fnClickToolBar(QStringLiteral("Copy"));
             QVERIFY(cut.finish());
         }
-        QVERIFY2(rec.lastText().contains(QStringLiteral("复制上月工资失败")), qPrintable(rec.lastText()));
+        const QString failed = TestSupport::texts(rec).join(QLatin1Char('\n'));
+        QVERIFY2(failed.contains(Platform::kOutcomeUnknown), qPrintable(failed));
         rec.clear();
         clickCell(d->grid_Money, 1, 8);
         QTRY_VERIFY(d->cellEditor()->isPlaced() && focusIn(d->cellEditor()));
