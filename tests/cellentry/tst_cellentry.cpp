@@ -582,23 +582,27 @@ private slots:
     // while its COMMIT's answer was held) is held and named: the cell, the entry, the value the write
     // carried. With the server back, the clerk clicks the cell and types at once: the cell is settled
     // quietly when the editor is placed, what is typed is stored and shown, and no box comes before the
-    // entry ends (the settling line comes after it). Another clerk's value stored meanwhile is refused,
+    // entry ends (the settling line comes after it); typed straight on in the cell, the first key is
+    // the entry's, never taken by the settle. Another clerk's value stored meanwhile is refused,
     // naming it, never overwritten.
     void unknownOutcomeSettledBeforeTheEntry_data() {
         QTest::addColumn<int>("grid");
         QTest::addColumn<int>("pace");
         QTest::addColumn<bool>("other");
+        QTest::addColumn<bool>("click");
         const QList<Grid> all = grids();
         for (int g = 0; g < all.size(); ++g) {
             for (int pace : {40, 80, 150})
-                QTest::addRow("%s %dms", all[g].name, pace) << g << pace << false;
-            QTest::addRow("%s another clerk meanwhile", all[g].name) << g << 80 << true;
+                QTest::addRow("%s %dms", all[g].name, pace) << g << pace << false << true;
+            QTest::addRow("%s typed straight on", all[g].name) << g << 80 << false << false;
+            QTest::addRow("%s another clerk meanwhile", all[g].name) << g << 80 << true << true;
         }
     }
     void unknownOutcomeSettledBeforeTheEntry() {
         QFETCH(int, grid);
         QFETCH(int, pace);
         QFETCH(bool, other);
+        QFETCH(bool, click);
         LOSTANSWER_REQUIRE_SERVER();
         Session s(Platform::DbPostgres);
         FixedToday today;
@@ -647,9 +651,12 @@ private slots:
                       {g.other, key});
         }
         QTest::qWait(100);
-        // Clicked and typed at once.
+        // Clicked and typed at once, or typed straight on in the cell the editor stayed on.
         const qint64 clicked = boxes.clock.elapsed();
-        clickCell(dg, 1, g.col);
+        if (click)
+            clickCell(dg, 1, g.col);
+        else
+            QTRY_VERIFY(focusIn(editor));
         type(second, pace);
         QTest::qWait(pace);
         const qint64 entryEnded = boxes.clock.elapsed(); // the Enter that ends it comes now
