@@ -27,6 +27,7 @@
 #include "ui/WindowKit.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +116,7 @@ frmMoneyDetail::frmMoneyDetail() {
     txtValue->setIsFz(false);
     m_editor = new MirtDisplayGrid::CellEditor(grid_Money, txtValue);
     m_editor->setArrowKeysToHost(true);
+    m_editor->setBeforeEntry([this] { fnBeforeEntry(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +175,6 @@ QString frmMoneyDetail::periodCondition() const {
 
 void frmMoneyDetail::fnFillGrid() {
     m_editor->settleNow();
-    fnSettleCell();
     if (!fnIsGzkqField(m_ycqField) || !fnIsGzkqField(m_sjcqField) || !fnIsGzkqField(m_ygzField)) {
         inform(QStringLiteral("工资内容显示错误!"), Platform::MsgExclamation);
         return;
@@ -283,6 +284,9 @@ void frmMoneyDetail::fnFillGrid() {
     spy.SetMainRecordSet(shown);
     spy.GetRecordSet();
     grid_Money->FillContent(spy, QStringLiteral("PEOPLEID"));
+    // A cell write of unknown outcome is settled over what was read: the cell is judged on against what
+    // the write left.
+    fnSettleCell();
     grid_Money->show();
     progress.finish();
     wait.release();
@@ -302,16 +306,22 @@ void frmMoneyDetail::grid_Money_Click() {
 
 void frmMoneyDetail::fnPlaceEditor() {
     if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
-    // A copy whose outcome is unknown is settled before an entry begins: the cells then show what is stored.
-    if (m_copyUnsettled.pending()) fnSettleCopy();
-    if (m_unsettled.pending() && m_unsettledCell.col == intEditCol &&
-        m_unsettledCell.person == grid_Money->getCellText(lngEditRow, 1).trimmed().toInt())
-        fnSettleCell(); // the cell shows what is stored before the entry begins
+    // A copy or a cell write whose outcome is unknown is settled before the entry begins, quietly: the cells
+    // then show what is stored, and what the settling tells waits for the entry's end.
+    Platform::NoteHold quiet;
+    fnBeforeEntry();
     m_editor->place(lngEditRow, intEditCol);
     m_isChanged = false;
     txtValue->setText(grid_Money->getCellText(lngEditRow, intEditCol));
     m_isChanged = true;
     txtValue->SetFocus();
+}
+
+// Before an entry's first key: what is unsettled is settled, a read with no box. Where it cannot be learned
+// yet, the entry's write says so when the entry ends.
+void frmMoneyDetail::fnBeforeEntry() {
+    if (m_copyUnsettled.pending()) fnSettleCopy(true);
+    if (m_unsettled.pending()) fnSettleCell();
 }
 
 void frmMoneyDetail::txtValue_KeyDown(int key) {
@@ -345,15 +355,18 @@ void frmMoneyDetail::txtValue_Change() {
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
     const QString refusal = fnOperatorRefusal(&reason);
     GzkqSave result = GzkqFailed;
-    // An earlier write whose outcome is unknown is settled first: this one is judged against what is stored.
-    if (refusal.isEmpty() && reason.isEmpty() && fnSettleCell(&reason)) {
+    // An earlier write whose outcome is unknown (a cell's, the copy's) is settled first: this one is judged
+    // against what that write left.
+    if (refusal.isEmpty() && reason.isEmpty() && (fnSettleCopy(true, &reason), !m_copyUnsettled.pending()) &&
+        fnSettleCell(&reason)) {
         QVariant& stored = (*known)[intEditCol - kFirstEditCol];
+        const QVariant before = stored;
         result = fnSaveGzkq(fieldOf(intEditCol), value, stored, m_currentYear, person, &reason, &m_unsettled);
         if (result == GzkqSaved) {
             grid_Money->SetCellText(lngEditRow, intEditCol, Platform::amountText(value));
             return;
         }
-        if (result == GzkqUnknown) m_unsettledCell = {person, intEditCol, value};
+        if (result == GzkqUnknown) m_unsettledCell = {person, intEditCol, value, before};
     }
     const int row = lngEditRow, col = intEditCol;
     m_editor->holdUntilSettled([this, row, col, person, result, reason, refusal, value] {
@@ -365,28 +378,34 @@ QString frmMoneyDetail::fieldOf(int intCol) const {
     return intCol == 6 ? m_ycqField : intCol == 7 ? m_sjcqField : m_ygzField;
 }
 
-// Settles the cell write whose outcome was unknown: reads what the cell stores, tells the clerk in one line
-// whether that write was stored, and shows the stored value in the cell (and the editor, where it stands
-// over the cell between entries). False, with the reason, while the database cannot be read.
+// Settles the cell write whose outcome was unknown, with no box: its one line waits as a note. What the
+// write left (the value it carried when stored, the value before it when not) is what the cell's next write
+// is judged against, so a value another clerk stored meanwhile is refused, naming it; the cell (and the
+// editor, where it stands over the cell between entries) shows what is stored. False, with the reason,
+// while the outcome cannot be learned yet.
 bool frmMoneyDetail::fnSettleCell(QString* strReason) {
     if (!m_unsettled.pending()) return true;
     const auto cell = m_unsettledCell;
-    QVariant now;
-    bool gone = false;
+    Platform::Outcome outcome = Platform::Outcome::Unknown;
+    try {
+        outcome = m_unsettled.settle(strConnection);
+    } catch (const Platform::DbError& e) {
+        if (strReason) *strReason = e.description();
+        return false;
+    }
+    const QVariant left = outcome == Platform::Outcome::Stored ? QVariant(cell.carried) : cell.before;
+    const auto known = m_known.find(cell.person);
+    if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = left;
+    QVariant now = left;
     try {
         const Platform::Recordset rs =
             cnnMain.query(QStringLiteral("SELECT ") + fieldOf(cell.col) +
                               QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?"),
                           {cell.person, m_currentYear});
-        gone = rs.recordCount() == 0;
-        if (!gone) now = rs.value(0);
-        m_unsettled.settle(strConnection);
-    } catch (const Platform::DbError& e) {
-        if (strReason) *strReason = e.description();
-        return false;
+        now = rs.recordCount() == 0 ? QVariant() : rs.value(0);
+    } catch (const Platform::DbError&) {
+        // Unread, the cell shows what the write left.
     }
-    const auto known = m_known.find(cell.person);
-    if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = now;
     for (int r = 1; r < grid_Money->Rows(); ++r) {
         if (grid_Money->getCellText(r, 1).trimmed().toInt() != cell.person) continue;
         grid_Money->SetCellText(r, cell.col, numberCell(now));
@@ -507,51 +526,120 @@ void frmMoneyDetail::fnCopyLastMonth() {
     // Every valid record of the period, whatever the filters, all or nothing; a salary another clerk
     // changed since this sheet was read is kept.
     int kept = 0;
-    QHash<qint32, QVariant> replaced;
+    QHash<qint32, CopiedCell> cells;
     try {
         Platform::Transaction t(strConnection);
         kept = fnCopyGzkqMonth(
             t.connection(), m_ygzField, previous, m_currentYear,
             QStringLiteral("YXX=0 AND ") +
                 fnOnBooksCondition(Platform::parseDate(m_startDate), Platform::parseDate(m_endDate)),
-            [this, &replaced](qint32 person) {
+            [this, &cells](qint32 person) {
                 const auto known = m_known.constFind(person);
-                return replaced[person] =
+                return cells[person].replaced =
                            known != m_known.constEnd() ? known->at(2) : m_unlisted.value(person);
+            },
+            [&cells](qint32 person, double carried, bool copied) {
+                cells[person].carried = carried;
+                cells[person].copied = copied;
             });
         t.commit();
     } catch (const Platform::DbError& e) {
-        if (m_copyUnsettled.keep(e)) m_copyReplaced = std::move(replaced);
+        if (m_copyUnsettled.keep(e)) m_copyCells = std::move(cells);
         wait.release();
         inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
                Platform::MsgExclamation);
         return;
     }
     wait.release();
-    inform(kept == 0 ? QStringLiteral("复制上月工资完成!")
-                     : QStringLiteral("复制上月工资完成!\n有%1人的“月工资(元)”在打开之后已被其他操作员修改，"
-                                      "未复制，现在显示的是修改后的值！")
-                           .arg(kept));
+    QList<qint32> keptIds;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        if (!it->copied) keptIds << it.key();
+    Q_UNUSED(kept);
+    inform(fnCopyText(keptIds));
     fnFillGrid();
 }
 
-bool frmMoneyDetail::fnSettleCopy() {
-    if (!m_copyUnsettled.pending()) return true;
-    const QString previous = fnGzkqField(QStringLiteral("MONEY"), m_currentMonth - 1);
-    Platform::Outcome outcome;
+// What a copy did: done, and the persons whose salary another clerk changed since the sheet was read, kept
+// and named.
+QString frmMoneyDetail::fnCopyText(const QList<qint32>& lstKept) const {
+    QString text = QStringLiteral("复制上月工资完成!");
+    if (lstKept.isEmpty()) return text;
+    text += QStringLiteral("\n有%1人的“月工资(元)”在打开之后已被其他操作员修改，未复制，现在显示的是修改后的值！")
+                .arg(lstKept.size());
+    QList<qint32> ids = lstKept;
+    std::sort(ids.begin(), ids.end());
+    QStringList numbers;
+    for (qint32 id : ids)
+        numbers << QString::number(id);
+    QHash<qint32, QString> names;
     try {
-        // Not stored while a cell the copy would have changed still holds the salary it replaced; a cell
-        // another clerk changed since says nothing either way.
+        // Only the program's own numbers reach the statement.
+        Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT ID,XM FROM MIRTPEOPLE WHERE ID IN (") +
+                                               numbers.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            names.insert(rs.value(0).toInt(), rs.value(1).toString());
+    } catch (const Platform::DbError&) {
+    }
+    QStringList shown;
+    for (qint32 id : ids)
+        shown << names.value(id, QString::number(id));
+    return text + QStringLiteral("\n未复制的人员：") + shown.join(QStringLiteral("、"));
+}
+
+bool frmMoneyDetail::fnSettleCopy(bool blnQuiet, QString* strReason) {
+    if (!m_copyUnsettled.pending()) return true;
+    Platform::Outcome outcome = Platform::Outcome::Unknown;
+    try {
         outcome = m_copyUnsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
-               Platform::MsgExclamation);
+        if (strReason) *strReason = e.description();
+        if (!blnQuiet)
+            inform(Platform::withReason(QStringLiteral("复制上月工资失败!"), e.description()),
+                   Platform::MsgExclamation);
         return false;
     }
-    m_copyReplaced.clear();
+    const QHash<qint32, CopiedCell> cells = std::exchange(m_copyCells, {});
     if (outcome == Platform::Outcome::NotStored) return true;
-    inform(QStringLiteral("复制上月工资完成!"));
-    fnFillGrid();
+    // Stored: a copied cell is judged on against the salary the copy carried; a kept one, named below,
+    // against what is stored now, which the cell shows. Every cell of the copy shows what is stored.
+    QHash<qint32, QVariant> now;
+    bool read = false;
+    try {
+        Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT PEOPLEID,") + m_ygzField +
+                                                   QStringLiteral(" FROM GZKQ WHERE MONEYYEAR=?"),
+                                               {m_currentYear});
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            now.insert(rs.value(0).toInt(), rs.value(1));
+        read = true;
+    } catch (const Platform::DbError&) {
+    }
+    QList<qint32> keptIds;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (!it->copied) keptIds << it.key();
+        const QVariant left = it->copied ? QVariant(it->carried) : now.value(it.key(), it->replaced);
+        if (auto known = m_known.find(it.key()); known != m_known.end())
+            (*known)[2] = left;
+        else if (m_unlisted.contains(it.key()))
+            m_unlisted[it.key()] = left;
+    }
+    for (int r = 1; r < grid_Money->Rows(); ++r) {
+        const qint32 person = grid_Money->getCellText(r, 1).trimmed().toInt();
+        const auto cell = cells.constFind(person);
+        if (cell == cells.cend()) continue;
+        const QString text = numberCell(read ? now.value(person) : QVariant(cell->carried));
+        grid_Money->SetCellText(r, kLastEditCol, text);
+        if (m_editor->isPlaced() && !m_editor->isHolding() && m_editor->row() == r &&
+            m_editor->col() == kLastEditCol) {
+            m_isChanged = false;
+            txtValue->setText(text);
+            m_isChanged = true;
+        }
+    }
+    const QString text = fnCopyText(keptIds);
+    if (blnQuiet)
+        Platform::addNote(text);
+    else
+        inform(text);
     return false;
 }
 

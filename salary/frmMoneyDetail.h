@@ -83,9 +83,11 @@ public:
 
     void fnInitForm();
     void fnCopyLastMonth();
-    // Learns what became of the last copy when its outcome was unknown. Stored, the clerk is told so and
-    // the sheet shows what is stored: false, nothing more to copy. Any write of the sheet's goes after it.
-    bool fnSettleCopy();
+    // Learns what became of the last copy when its outcome was unknown. Stored, the clerk is told what it
+    // copied and what it kept, and the sheet shows what is stored: false, nothing more to copy. Any write of
+    // the sheet's goes after it. Quiet (before a cell's entry), what it tells waits as a note for the entry's
+    // end and nothing is refilled.
+    bool fnSettleCopy(bool blnQuiet = false, QString* strReason = nullptr);
     void fnClickToolBar(const QString& strButtonKey);
     MirtDisplayGrid::CellEditor* cellEditor() const { return m_editor; }
 
@@ -105,6 +107,8 @@ private:
                           const QString& strRefusal, double dblCarried);
     QString fieldOf(int intCol) const;
     bool fnSettleCell(QString* strReason = nullptr);
+    void fnBeforeEntry();
+    QString fnCopyText(const QList<qint32>& lstKept) const;
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -124,10 +128,15 @@ private:
     // The salaries of the period's records the filters left out, as read with the sheet: what the copy
     // checks them against.
     QHash<qint32, QVariant> m_unlisted;
-    // The last copy while its outcome is unknown: per record of the period, the salary it replaced where
-    // the cell still held it.
+    // The last copy while its outcome is unknown: per record of the period, the salary the sheet had read,
+    // the salary the copy carried and whether the copy wrote it (the cell still held what was read).
     Platform::UnsettledSave m_copyUnsettled;
-    QHash<qint32, QVariant> m_copyReplaced;
+    struct CopiedCell {
+        QVariant replaced;
+        double carried = 0;
+        bool copied = false;
+    };
+    QHash<qint32, CopiedCell> m_copyCells;
     // A cell write whose outcome could not be learned: before the cell's next entry, or the sheet's next
     // write, the stored value is read and shown, and what follows is judged against it.
     Platform::UnsettledSave m_unsettled;
@@ -135,6 +144,7 @@ private:
         qint32 person = 0;
         int col = 0;
         double carried = 0; // the value the last write carried
+        QVariant before;    // the value it was judged against
     } m_unsettledCell;
 };
 

@@ -92,11 +92,13 @@ GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown
 
 int fnCopyGzkqMonth(Platform::Connection& conn, const QString& strField, const QString& strPrevious,
                     int intYear, const QString& strPeriodCondition,
-                    const std::function<QVariant(qint32)>& shown) {
+                    const std::function<QVariant(qint32)>& shown,
+                    const std::function<void(qint32, double, bool)>& done) {
     if (!fnIsGzkqField(strField) || !fnIsGzkqField(strPrevious))
         throw Platform::DbError(-1, QStringLiteral("字段名无效：%1").arg(strField));
     // The period's rows, held until the commit, so none changes between its check and its write.
-    QString sql = QStringLiteral("SELECT PEOPLEID FROM GZKQ WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM "
+    QString sql = QStringLiteral("SELECT PEOPLEID,COALESCE(") + strPrevious +
+                  QStringLiteral(",0) FROM GZKQ WHERE MONEYYEAR=? AND EXISTS (SELECT 1 FROM "
                                  "MIRTPEOPLE WHERE MIRTPEOPLE.ID=GZKQ.PEOPLEID AND ") +
                   strPeriodCondition + QStringLiteral(") ORDER BY PEOPLEID");
     if (conn.kind() == Platform::DbPostgres) sql += QStringLiteral(" FOR UPDATE");
@@ -107,7 +109,9 @@ int fnCopyGzkqMonth(Platform::Connection& conn, const QString& strField, const Q
     int kept = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const qint32 id = rs.value(0).toInt();
-        if (conn.execute(copy, {id, intYear, shown(id)}) == 0) ++kept;
+        const bool written = conn.execute(copy, {id, intYear, shown(id)}) > 0;
+        if (!written) ++kept;
+        if (done) done(id, rs.value(1).toDouble(), written);
     }
     return kept;
 }

@@ -51,9 +51,11 @@ GzkqSave fnSaveGzkq(const QString& strField, double dblValue, QVariant& vntKnown
 // Copies the previous month's salaries (NULL as 0) into strField for every valid person record of the
 // period (periodCondition, on MIRTPEOPLE), inside the caller's transaction on conn, but only into a cell
 // that still holds what the sheet showed: shown(PEOPLEID) gives that value, Null for a record the sheet did
-// not read. Returns how many cells were kept because another clerk changed them. Throws Platform::DbError.
+// not read. Returns how many cells were kept because another clerk changed them; `done`, where given, hears
+// of every record: the salary the copy carried and whether it was written. Throws Platform::DbError.
 int fnCopyGzkqMonth(Platform::Connection& conn, const QString& strField, const QString& strPrevious,
                     int intYear, const QString& strPeriodCondition,
-                    const std::function<QVariant(qint32)>& shown);
+                    const std::function<QVariant(qint32)>& shown,
+                    const std::function<void(qint32, double, bool)>& done = {});
 
 } // namespace MirtManage

@@ -109,6 +109,8 @@ frmMapFieldSturcture::frmMapFieldSturcture() {
     m_widthEditor = new MirtDisplayGrid::CellEditor(gridContent, txtWidth);
     m_captionEditor->setArrowKeysToHost(true);
     m_widthEditor->setArrowKeysToHost(true);
+    for (auto* editor : {m_captionEditor, m_widthEditor})
+        editor->setBeforeEntry([this] { fnSettleUnknown(); });
     // WIDTH is a whole number: no decimal point, and no more digits than any integer column holds.
     txtWidth->setMaxLength(9);
 
@@ -194,6 +196,9 @@ void frmMapFieldSturcture::fnFillGrid() {
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("初始化窗体错误！错误原因："), e.description()));
     }
+    // A cell write of unknown outcome is settled over what was read: the cell is judged on against what
+    // the write left.
+    fnSettleUnknown();
 }
 
 void frmMapFieldSturcture::fnHideEditors() {
@@ -220,6 +225,13 @@ void frmMapFieldSturcture::gridContent_ItemClick() {
 void frmMapFieldSturcture::fnEditCell() {
     if (m_col < colCaption || m_row < 1) return;
     fnHideEditors();
+    // An unsettled cell is settled first, quietly: it shows what is stored, and what the settling tells
+    // waits for the entry's end.
+    Platform::NoteHold quiet;
+    const bool wasChanged = m_isChanged;
+    m_isChanged = true;
+    fnSettleUnknown();
+    m_isChanged = wasChanged;
     try {
         const QString text = gridContent->getCellText(m_row, m_col);
         switch (m_col) {
@@ -305,8 +317,20 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
             });
         return false;
     }
-    int outcome = 0; // 1 changed elsewhere, 2 field gone, 3 failed (4: the operator no longer valid)
+    // 1 changed elsewhere, 2 field gone, 3 failed (4: the operator no longer valid), 5 outcome unknown
+    int outcome = 0;
     QString reason;
+    QString unsettled;
+    if (!fnSettleUnknown(&unsettled)) {
+        // An earlier write's outcome cannot be learned yet: nothing is written.
+        const int row = m_row, col = m_col;
+        const QString why = unsettled;
+        editorOf(col)->holdUntilSettled([this, row, col, id, name, intField, why, chosen, chosenText] {
+            fnSettleCell(row, col, id, name, intField, 3, why, chosen ? chosenText : QString());
+        });
+        return false;
+    }
+    const QVariant before = stored; // as the settling left it
     try {
         if (cnnMain.execute(QStringLiteral("UPDATE MAPFIELD SET ") + column +
                                 QStringLiteral("=? WHERE ID=? AND ") +
@@ -325,15 +349,22 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
             outcome = 1;
         }
     } catch (const Platform::DbError& e) {
-        outcome = 3;
-        reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) + QLatin1Char('\n') +
-                 e.description();
-        // Nothing was written: show what is stored, where it can still be read.
-        try {
-            const Platform::Recordset rs = cnnMain.query(
-                QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
-            if (rs.recordCount() > 0) stored = rs.value(0);
-        } catch (const Platform::DbError&) {
+        if (m_unsettled.keep(e)) {
+            // Perhaps written: held, named, and settled before the cell's next entry.
+            outcome = 5;
+            reason = e.description();
+            m_unsettledCell = {id, intField, value, before};
+        } else {
+            outcome = 3;
+            reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) + QLatin1Char('\n') +
+                     e.description();
+            // Nothing was written: show what is stored, where it can still be read.
+            try {
+                const Platform::Recordset rs = cnnMain.query(
+                    QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MAPFIELD WHERE ID=?"), {id});
+                if (rs.recordCount() > 0) stored = rs.value(0);
+            } catch (const Platform::DbError&) {
+            }
         }
     }
     const int row = m_row, col = m_col;
@@ -386,9 +417,26 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
     }
     m_row = intRow;
     m_col = intCol;
-    fnShowStoredCell((*known)[intField - 1]);
     const QString caption = QString::fromUtf8(captions[intField - 1]);
     MirtDisplayGrid::CellEditor* editor = editorOf(intCol);
+    if (intOutcome == 5) {
+        // Unknown: the cell shows what the write carried until it is settled.
+        const QVariant carried = m_unsettledCell.carried;
+        const QString carriedText = carried.isNull() ? QString() : carried.toString();
+        const QString carriedShown = intField == 2   ? showText(carriedText)
+                                     : intField == 3 ? alignText(carriedText)
+                                                     : carriedText;
+        fnShowStoredCell(carried);
+        QString text = QStringLiteral("字段（%1）的“%2”：您%3的“%4”，最后一次保存写的是“%5”，不知道它是否已经保存！"
+                                      "再次编辑此单元格之前，将读取并显示数据库中保存的值。")
+                           .arg(name, caption, how, typed, carriedShown);
+        const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
+        if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+        Platform::msgBox(editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         QStringLiteral("提示信息"));
+        return;
+    }
+    fnShowStoredCell((*known)[intField - 1]);
     if (intOutcome == 4) {
         Platform::msgBox(editor->withUnheard(strReason), Platform::MsgOkOnly, Platform::MsgInformation,
                          QStringLiteral("系统提示"));
@@ -483,6 +531,59 @@ void frmMapFieldSturcture::cmdSort_Click() {
 void frmMapFieldSturcture::cmdCancel_Click() {
     fnRegisterModule(this, nullptr);
     Platform::unloadForm(this);
+}
+
+// Settles the cell write whose outcome was unknown, with no box: its one line waits as a note. What the
+// write left (the value it carried when stored, the value before it when not) is what the cell's next write
+// is judged against, so a value another clerk stored meanwhile is refused, naming it; the cell (and its
+// editor, where it stands over the cell between entries) shows what is stored. False, with the reason,
+// while the outcome cannot be learned yet.
+bool frmMapFieldSturcture::fnSettleUnknown(QString* strReason) {
+    if (!m_unsettled.pending()) return true;
+    static const char* const columns[] = {"CHNAME", "ISSHOW", "ALLIGNMENT", "WIDTH"};
+    const auto cell = m_unsettledCell;
+    Platform::Outcome outcome = Platform::Outcome::Unknown;
+    try {
+        outcome = m_unsettled.settle(strConnection);
+    } catch (const Platform::DbError& e) {
+        if (strReason) *strReason = e.description();
+        return false;
+    }
+    const QVariant left = outcome == Platform::Outcome::Stored ? cell.carried : cell.before;
+    const auto known = m_known.find(cell.id);
+    if (known == m_known.end()) return true; // another field set is shown: it is read anew when shown
+    (*known)[cell.field - 1] = left;
+    QVariant now = left;
+    try {
+        const Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT ") +
+                                                         QString::fromLatin1(columns[cell.field - 1]) +
+                                                         QStringLiteral(" FROM MAPFIELD WHERE ID=?"),
+                                                     {cell.id});
+        if (rs.recordCount() > 0) now = rs.value(0);
+    } catch (const Platform::DbError&) {
+        // Unread, the cell shows what the write left.
+    }
+    const int col = cell.field + 1; // CHNAME is grid column 2, WIDTH column 5
+    const QString text = now.isNull() ? QString() : now.toString();
+    for (int r = 1; r < gridContent->Rows(); ++r) {
+        if (gridContent->getCellText(r, 1).trimmed().toLongLong() != cell.id) continue;
+        gridContent->SetCellText(r, col,
+                                 col == colShow    ? showText(text)
+                                 : col == colAlign ? alignText(text)
+                                                   : text,
+                                 col == colShow || col == colAlign ? 4 : 1);
+        MirtDisplayGrid::CellEditor* editor = editorOf(col);
+        if (editor->isPlaced() && !editor->isHolding() && editor->row() == r && editor->col() == col) {
+            const bool wasChanged = m_isChanged;
+            m_isChanged = true;
+            if (col == colCaption)
+                txtCaption->setText(text);
+            else if (col == colWidth)
+                txtWidth->setText(text);
+            m_isChanged = wasChanged;
+        }
+    }
+    return true;
 }
 
 } // namespace MirtManage

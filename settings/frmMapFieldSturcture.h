@@ -1,6 +1,7 @@
 #pragma once
 // Which personnel columns the personnel list (set 1) and the printed staff roster (set 2) show, under which
 // caption, alignment and width. Edited in place: an editor over the clicked cell writes every change at once.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -69,6 +70,7 @@ private:
     void fnShowStoredCell(const QVariant& vntStored);
     void fnSettleCell(int intRow, int intCol, qint64 lngId, const QString& strName, int intField,
                       int intOutcome, const QString& strReason, const QString& strChosen);
+    bool fnSettleUnknown(QString* strReason = nullptr);
     MirtDisplayGrid::CellEditor* editorOf(int intCol) const;
     bool fnHolding() const; // a refused or failed write of an editor waits for its message
     void fnSettle();        // gives that message now
@@ -95,6 +97,15 @@ private:
     // Per field ID, CHNAME, ISSHOW, ALLIGNMENT and WIDTH as last read or written: a cell write replaces
     // only that value.
     QHash<qint64, std::array<QVariant, 4>> m_known;
+    // A cell write whose outcome could not be learned: settled (a read, its line held for the entry's end)
+    // before the next entry or the grid's next write; its cell is then judged against what it left.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        qint64 id = 0;
+        int field = 0;
+        QVariant carried; // the value the write carried
+        QVariant before;  // the value it was judged against
+    } m_unsettledCell;
 };
 
 } // namespace MirtManage

@@ -46,6 +46,8 @@ frmMonthDate::frmMonthDate() {
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setFixedWidth(Platform::twips(300));
     UpDown1->setRange(0, 9999);
+    // A year without months is made as soon as it is chosen: the wheel does not choose one.
+    Platform::keepWheelOff(UpDown1);
     bt_ok = Platform::makeButton(Frame2, "bt_ok", QStringLiteral("确定(&O)"));
     auto* yearRow = new QHBoxLayout(Frame2);
     yearRow->addWidget(Label1);
@@ -73,6 +75,7 @@ frmMonthDate::frmMonthDate() {
     m_editor = new MirtDisplayGrid::CellEditor(gridMonth, dtDate);
     // The arrows move between the date cells, as in the other grids edited in place.
     m_editor->setArrowKeysToHost(true);
+    m_editor->setBeforeEntry([this] { fnSettleCell(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame2);
@@ -176,6 +179,9 @@ void frmMonthDate::fnFillMonthGrid(int intYear) {
     } catch (const Platform::DbError&) {
         // the grid stays cleared
     }
+    // A date write of unknown outcome is settled over what was read: its cell is judged on against what the
+    // write left.
+    fnSettleCell();
 }
 
 // The month a grid row stands for: its key YF, or the row number on a row without one.
@@ -212,6 +218,10 @@ void frmMonthDate::dtDate_KeyDown(int key) {
 void frmMonthDate::fnClickMonth() {
     // Only a date cell below the header; elsewhere the editor stays where and as it was.
     if (m_col <= 1 || m_row <= 0 || m_year == 0) return;
+    // An unsettled date is settled first, quietly: the cell shows what is stored, and what the settling
+    // tells waits for the entry's end.
+    Platform::NoteHold quiet;
+    fnSettleCell();
     m_isLoad = true;
     try {
         m_editor->place(m_row, m_col);
@@ -237,17 +247,20 @@ void frmMonthDate::dtDate_Change() {
     const QString column = col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ");
     QString reason;
     bool changed = false;
+    bool unknown = false;
     bool ok = false;
     const int month = gridMonth->getCellText(row, 1).trimmed().toInt(&ok);
-    const auto known = m_known.find(month);
     // An operator deleted or changed since the login writes nothing, here as at every guarded press.
     const QString refusal = fnOperatorRefusal(&reason);
     if (!refusal.isEmpty()) {
         reason = refusal;
     } else if (!reason.isEmpty()) {
         // The operator could not be checked: nothing is written, and the entry fails with the reason.
-    } else if (ok && known != m_known.end()) {
+    } else if (!fnSettleCell(&reason)) {
+        // An earlier write's outcome cannot be learned yet: nothing is written.
+    } else if (const auto known = m_known.find(month); ok && known != m_known.end()) {
         QVariant& stored = (*known)[col == 2 ? 0 : 1];
+        const QVariant before = stored;
         const QString read =
             QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?");
         try {
@@ -269,17 +282,24 @@ void frmMonthDate::dtDate_Change() {
             }
         } catch (const Platform::DbError& e) {
             reason = e.description();
+            if (m_unsettled.keep(e)) {
+                // Perhaps written: held, named, and settled before the cell's next entry.
+                unknown = true;
+                m_unsettledCell = {m_year, month, col, date, before};
+            }
             // Nothing was written: show what is stored, where it can still be read.
-            try {
-                const Platform::Recordset rs = cnnMain.query(read, {m_year, month});
-                if (rs.recordCount() > 0) stored = rs.value(0);
-            } catch (const Platform::DbError&) {
+            if (!unknown) {
+                try {
+                    const Platform::Recordset rs = cnnMain.query(read, {m_year, month});
+                    if (rs.recordCount() > 0) stored = rs.value(0);
+                } catch (const Platform::DbError&) {
+                }
             }
         }
     }
     const int year = m_year;
-    m_editor->holdUntilSettled([this, year, row, col, month, date, changed, reason, refusal] {
-        fnShowStoredDate(year, row, col, month, date, changed, reason, refusal);
+    m_editor->holdUntilSettled([this, year, row, col, month, date, changed, reason, refusal, unknown] {
+        fnShowStoredDate(year, row, col, month, date, changed, reason, refusal, unknown);
     });
 }
 
@@ -287,12 +307,14 @@ void frmMonthDate::dtDate_Change() {
 // entry has ended: the cell and its editor show the stored date, and one message names the cell and the
 // date set, which was not saved.
 void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
-                                    bool blnChanged, const QString& strReason, const QString& strRefusal) {
+                                    bool blnChanged, const QString& strReason, const QString& strRefusal,
+                                    bool blnUnknown) {
     if (intYear != m_year || intRow >= gridMonth->Rows()) return; // another year is shown by now
     // The whole entry: the date the editor holds when it ended, where it still stands over the cell.
     const bool over = m_editor->isPlaced() && m_editor->row() == intRow && m_editor->col() == intCol;
     const QDate typed = over ? dtDate->date() : dtTyped;
-    const QVariant stored = m_known.value(intMonth).at(intCol == 2 ? 0 : 1);
+    // Unknown: the cell shows the date the write carried until it is settled.
+    const QVariant stored = blnUnknown ? QVariant(dtTyped) : m_known.value(intMonth).at(intCol == 2 ? 0 : 1);
     gridMonth->SetCellText(intRow, intCol, stored.isNull() ? QString() : fnFormatDate(stored.toDate()), 4);
     if (over && stored.toDate().isValid()) {
         m_isLoad = true;
@@ -301,10 +323,19 @@ void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int int
     }
     const QString column = intCol == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期");
     const int shownMonth = intMonth > 0 ? intMonth : monthOfRow(intRow); // a row without its key
-    if (!strRefusal.isEmpty())
+    if (!strRefusal.isEmpty()) {
         Platform::msgBox(m_editor->withUnheard(strRefusal), Platform::MsgOkOnly, Platform::MsgInformation,
                          QStringLiteral("系统提示"));
-    else if (blnChanged)
+    } else if (blnUnknown) {
+        QString text = QStringLiteral("%1月的“%2”：您设置的%3，最后一次保存写的是%4，不知道它是否已经保存！"
+                                      "再次编辑此单元格之前，将读取并显示数据库中保存的值。")
+                           .arg(shownMonth)
+                           .arg(column, fnFormatDate(typed), fnFormatDate(dtTyped));
+        const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
+        if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+        Platform::msgBox(m_editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
+                         QStringLiteral("提示信息"));
+    } else if (blnChanged)
         Platform::msgBox(
             m_editor->withUnheard(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
                                                  "现在显示的是修改后的日期！")
@@ -317,6 +348,49 @@ void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int int
                                      .arg(shownMonth)
                                      .arg(column, fnFormatDate(typed)),
                                  strReason)));
+}
+
+// Settles the date write whose outcome was unknown, with no box: its one line waits as a note. What the
+// write left (the date it carried when stored, the date before it when not) is what the cell's next write is
+// judged against, so a date another clerk stored meanwhile is refused, naming it; the cell (and the editor,
+// where it stands over the cell between entries) shows what is stored. False, with the reason, while the
+// outcome cannot be learned yet.
+bool frmMonthDate::fnSettleCell(QString* strReason) {
+    if (!m_unsettled.pending()) return true;
+    const auto cell = m_unsettledCell;
+    Platform::Outcome outcome = Platform::Outcome::Unknown;
+    try {
+        outcome = m_unsettled.settle(strConnection);
+    } catch (const Platform::DbError& e) {
+        if (strReason) *strReason = e.description();
+        return false;
+    }
+    if (cell.year != m_year) return true; // that year is read anew when it is shown
+    const QVariant left = outcome == Platform::Outcome::Stored ? QVariant(cell.carried) : cell.before;
+    const int index = cell.col == 2 ? 0 : 1;
+    if (auto known = m_known.find(cell.month); known != m_known.end()) (*known)[index] = left;
+    QVariant now = left;
+    try {
+        const Platform::Recordset rs = cnnMain.query(
+            QStringLiteral("SELECT ") + (cell.col == 2 ? QStringLiteral("KSRQ") : QStringLiteral("JSRQ")) +
+                QStringLiteral(" FROM MONTHDATE WHERE YD=? AND YF=?"),
+            {cell.year, cell.month});
+        now = rs.recordCount() == 0 ? QVariant() : rs.value(0);
+    } catch (const Platform::DbError&) {
+        // Unread, the cell shows what the write left.
+    }
+    for (int r = 1; r < gridMonth->Rows(); ++r) {
+        if (monthOfRow(r) != cell.month) continue;
+        gridMonth->SetCellText(r, cell.col, now.isNull() ? QString() : fnFormatDate(now.toDate()), 4);
+        if (m_editor->isPlaced() && !m_editor->isHolding() && m_editor->row() == r &&
+            m_editor->col() == cell.col && now.toDate().isValid()) {
+            const bool wasLoad = m_isLoad;
+            m_isLoad = true;
+            dtDate->setDate(now.toDate());
+            m_isLoad = wasLoad;
+        }
+    }
+    return true;
 }
 
 } // namespace MirtManage

@@ -1,6 +1,7 @@
 #pragma once
 // The accounting months of a year: the start and end day of each month's period, edited in the grid
 // with a date editor laid over the clicked cell. A year without months is made from the template year.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDate>
@@ -62,7 +63,9 @@ private:
     void dtDate_Change();
     void dtDate_KeyDown(int key);
     void fnShowStoredDate(int intYear, int intRow, int intCol, int intMonth, const QDate& dtTyped,
-                          bool blnChanged, const QString& strReason, const QString& strRefusal);
+                          bool blnChanged, const QString& strReason, const QString& strRefusal,
+                          bool blnUnknown = false);
+    bool fnSettleCell(QString* strReason = nullptr);
 
     MirtDisplayGrid::CellEditor* m_editor;
     bool m_isLoad = false;
@@ -72,6 +75,16 @@ private:
     // Per month of the shown year, the stored start and end dates as last read or written: a date cell
     // write replaces only that value.
     QHash<int, std::array<QVariant, 2>> m_known;
+    // A date write whose outcome could not be learned: settled (a read, its line held for the entry's end)
+    // before the next entry or the grid's next write; its cell is then judged against what it left.
+    Platform::UnsettledSave m_unsettled;
+    struct {
+        int year = 0;
+        int month = 0;
+        int col = 0;
+        QDate carried;   // the date the write carried
+        QVariant before; // the date it was judged against
+    } m_unsettledCell;
 };
 
 } // namespace MirtManage

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -74,6 +75,24 @@ DateEdit::DateEdit(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     // The date changes when a typed date is complete, never on the way to it.
     setKeyboardTracking(false);
+}
+
+namespace {
+class WheelOff : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
+} // namespace
+
+void keepWheelOff(QWidget* box) {
+    static WheelOff* filter = new WheelOff;
+    box->installEventFilter(filter);
+    for (QWidget* part : box->findChildren<QWidget*>())
+        part->installEventFilter(filter);
+}
+
+void DateEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 void DateEdit::showTyped() {

@@ -12,7 +12,7 @@ namespace Platform {
 // Enter, leaving the box, any other key). An impossible or incomplete date is refused with a message and the
 // box keeps its last valid date; no other character is taken. A pasted date (Ctrl+V, Shift+Insert or the
 // context menu) is taken the same way, as if typed whole. Tab leaves the box instead of moving between its
-// parts. Up and Down step the part under the cursor as usual.
+// parts. Up and Down step the part under the cursor as usual; the wheel never changes the date.
 // editShownText() edits the shown date as text instead (a grid cell's double-click): Backspace, Delete,
 // digits and dashes at the caret, Left, Right, Home and End move it; the whole text is judged as a date
 // when the typing ends, as a typed one is.
@@ -32,6 +32,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The wheel never steps the date (a change may be written at once): it goes on to what holds the box.
+    void wheelEvent(QWheelEvent* event) override;
 
     bool isTyping() const { return !m_typed.isEmpty() || m_inText; }
     // Drops what was typed and shows the date again.
@@ -75,5 +77,9 @@ protected:
 private:
     static QDate emptyMark();
 };
+
+// Turns the wheel off over a box whose change is written at once (a stepper, a list): turned over it, the
+// wheel does nothing there, so a clerk who meant to scroll changes nothing.
+PLATFORM_EXPORT void keepWheelOff(QWidget* box);
 
 } // namespace Platform

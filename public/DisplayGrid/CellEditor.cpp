@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace MirtDisplayGrid {
 
@@ -38,6 +40,12 @@ CellEditor::CellEditor(DisplayGrid* grid, QWidget* editor) : QObject(editor), m_
     watch(editor);
     connect(grid, &DisplayGrid::Scroll, this, &CellEditor::hide);
     connect(grid, &DisplayGrid::Cleared, this, &CellEditor::hide);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_tabbing && now && !isEditorPart(now)) {
+            m_tabbing = false;
+            m_sentTo = now;
+        }
+    });
 }
 
 void CellEditor::watch(QWidget* w) {
@@ -63,7 +71,13 @@ void CellEditor::place(int row, int col) {
     m_editor->show();
     m_entering = true;
     m_editing = false;
-    finishEntry(); // a cell of its own is a new entry: it holds the notes from its first key
+    m_sentTo = nullptr;
+    m_tabbing = false;
+    // A cell of its own is a new entry, from the moment the editor stands on it: a note its settle (or
+    // anything else) gave waits for the entry's end, so no box comes up under the keys typed meanwhile.
+    finishEntry();
+    m_keyed = false;
+    beginEntry();
     QTimer::singleShot(0, this, [this] {
         if (m_entering && isPlaced()) selectOnEntry();
     });
@@ -76,6 +90,31 @@ void CellEditor::beginEntry() {
 // The entry is over: the notes held back go now, with no key of the entry left to take.
 void CellEditor::finishEntry() {
     m_noteHold.reset();
+}
+
+// A key is about to be taken by the editor: the first of an entry lets the host settle the cell first
+// (a read, its note held), and then goes into the whole text as it stands.
+void CellEditor::keyBegins() {
+    beginEntry();
+    if (m_keyed) return;
+    m_keyed = true;
+    if (!m_beforeEntry) return;
+    QPointer<CellEditor> self(this);
+    m_beforeEntry();
+    if (self && isPlaced() && !m_editing) m_entering = true;
+}
+
+// The wheel over the editor scrolls the grid beneath it; it never steps the editor's value.
+bool CellEditor::scrollGrid(QEvent* event) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    auto* view = m_grid->findChild<QTableView*>(QStringLiteral("grid"));
+    if (!view || m_replaying) return true;
+    QWidget* port = view->viewport();
+    QWheelEvent scroll(port->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                       wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                       wheel->phase(), wheel->inverted(), wheel->source());
+    QCoreApplication::sendEvent(port, &scroll);
+    return true;
 }
 
 void CellEditor::selectOnEntry() {
@@ -97,6 +136,15 @@ QLineEdit* textBoxOf(QObject* part) {
 void CellEditor::editInText(QObject* watched, const QPoint* at) {
     QLineEdit* box = textBoxOf(watched);
     if (!box) return;
+    if (!m_keyed) {
+        m_keyed = true;
+        beginEntry();
+        if (m_beforeEntry) {
+            QPointer<CellEditor> self(this);
+            m_beforeEntry();
+            if (!self || !isPlaced()) return;
+        }
+    }
     m_entering = false;
     m_editing = true;
     beginEntry();
@@ -196,6 +244,16 @@ void CellEditor::actOnEnding() {
             QKeyEvent release(QEvent::KeyRelease, ending.key, ending.modifiers);
             QCoreApplication::sendEvent(ending.target, &release);
         }
+        // Tab or Shift+Tab took the focus out of the cell: the message's window going may activate this
+        // window again a moment later, and that must not give the cell the focus back (the next keys
+        // would overwrite the value just shown).
+        if (self && (ending.key == Qt::Key_Tab || ending.key == Qt::Key_Backtab)) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && !isEditorPart(now))
+                m_sentTo = now;
+            else
+                m_tabbing = true; // the focus moves on a moment later
+        }
     } else {
         const QPointF global = ending.target->mapToGlobal(ending.at);
         QMouseEvent press(QEvent::MouseButtonPress, ending.at, global, Qt::LeftButton, Qt::LeftButton,
@@ -220,6 +278,7 @@ void CellEditor::settleNow() {
     settle();
     if (!self) return;
     finishEntry();
+    m_keyed = false;
     m_unheard = 0;
     if (m_holder && !m_swallowRelease) qApp->removeEventFilter(m_holder);
     if (!m_editor) return;
@@ -317,6 +376,16 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         // Coming back from a message or a menu is not entering the cell: what was typed stays as it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            m_sentTo = nullptr; // the clerk came back to the cell
+            m_tabbing = false;
+        } else if (m_sentTo) {
+            QPointer<QWidget> to = m_sentTo;
+            QTimer::singleShot(0, this, [to] {
+                if (to && to->isVisible() && to->isEnabled()) to->setFocus(Qt::OtherFocusReason);
+            });
+            break;
+        }
         if (isPlaced() && !m_editing && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason)
             selectOnEntry();
@@ -332,6 +401,7 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
                 m_editing = false;
                 m_entering = true;
                 finishEntry();
+                m_keyed = false;
             });
             break;
         }
@@ -374,6 +444,12 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
         selectOnEntry();
         return true;
     }
+    case QEvent::Wheel: {
+        auto* part = qobject_cast<QWidget*>(watched);
+        // A popup of the editor (a calendar, a list) keeps its own wheel.
+        if (!part || !m_editor || part->window() != m_editor->window()) break;
+        return scrollGrid(event);
+    }
     case QEvent::MouseButtonDblClick: {
         // Anywhere in the cell, the date editor's button included: the caret goes into the text.
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -404,7 +480,10 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             break; // the entry's keys stay in the editor
         }
         if (!isPlaced()) break;
-        beginEntry();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !(keyEvent->modifiers() & Qt::ControlModifier))
+            keyBegins();
+        else
+            beginEntry();
         if (m_entering) selectOnEntry();
         if (isPasteIntoText(watched, keyEvent)) {
             pasteAsTyped(static_cast<QWidget*>(watched));
@@ -418,6 +497,7 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, [this] {
                 if (!isPlaced() || m_settle) return;
                 finishEntry();
+                m_keyed = false;
                 if (m_entering) selectOnEntry();
             });
             break;

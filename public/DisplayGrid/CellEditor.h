@@ -17,8 +17,12 @@
 // entry ends with Enter, Tab, an arrow that moves on, a press elsewhere or the editor losing the focus: the
 // text then shows selected again, so the next key or a click on the cell starts a new entry that replaces
 // it. A paste (Ctrl+V, Shift+Insert) goes into the text as typed keys and joins the entry.
-// While an entry is under way the program's waiting notes (a lost answer found kept) stay back: they come
-// with the entry's own message, or alone once the entry has ended, never between its keys.
+// An entry begins when the editor is placed on a cell, and again at the first key after an entry ended
+// there (Enter). While it is under way the program's waiting notes (a lost answer found kept, an earlier
+// save settled) stay back: they come with the entry's own message, or alone once the entry has ended,
+// never between its keys. setBeforeEntry() gives the host a quiet moment before each entry's first key is
+// taken (to settle the cell and show what is stored): the key then goes into the whole text, as typed.
+// The wheel never changes a cell: turned over the editor it scrolls the grid.
 // With arrowKeysToHost set, Up and Down pressed in the editor are reported by arrowKey(), and so are Left and
 // Right from the ends of the text (or when the whole text is selected, or the editor has no text); the host
 // decides where to go and places the editor again. Left or Right the host does not take move the cursor.
@@ -66,6 +70,9 @@ public:
     QWidget* editor() const { return m_editor; }
 
     void setArrowKeysToHost(bool on) { m_arrowsToHost = on; }
+    // Run before the first key of an entry is taken; it may change the editor's text (quietly, with the
+    // host's own flag set): the key then replaces the whole text.
+    void setBeforeEntry(std::function<void()> fn) { m_beforeEntry = std::move(fn); }
 
     void holdUntilSettled(std::function<void()> settle);
     bool isHolding() const { return bool(m_settle); }
@@ -94,6 +101,8 @@ private:
     void editInText(QObject* watched, const QPoint* at);
     bool commitTyping();
     void pasteAsTyped(QWidget* box);
+    void keyBegins();
+    bool scrollGrid(QEvent* event);
     class Holder;
 
     // The key or press that ended a held entry, done once the entry's message is answered.
@@ -122,6 +131,12 @@ private:
     int m_unheard = 0;
     Ending m_ending;
     std::optional<Platform::NoteHold> m_noteHold; // an entry under way
+    bool m_keyed = false;                         // a key of the entry under way has been taken
+    std::function<void()> m_beforeEntry;
+    // Where the key that ended a held entry sent the focus: a window activation that comes back late
+    // (the message's window gone) does not return it to the cell.
+    QPointer<QWidget> m_sentTo;
+    bool m_tabbing = false; // that key was acted on, and the focus has not left the cell yet
     QPointer<QWidget> m_popupPress;               // a press on a date editor's button, not yet a click
     QPointF m_popupAt;
 };
