@@ -120,13 +120,6 @@ void frmRetire::fnInitEdit() {
 }
 
 void frmRetire::cmdOK_Click() {
-    const QDate date = dtLzDate->date();
-    if (date > Platform::today())
-        return inform(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
-    const QDate entry = fnGetPeopleJcrq(PeopleId());
-    if (entry.isValid() && date < entry)
-        return inform(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
-    const bool retired = chkTx->isChecked();
     // An earlier save whose outcome is unknown is settled first: stored, this press corrects the leaving
     // it stored; not stored, it is judged against the row as the dialog opened.
     if (m_unsettled.pending()) {
@@ -140,6 +133,13 @@ void frmRetire::cmdOK_Click() {
             return inform(e.description(), Platform::MsgExclamation);
         }
     }
+    const QDate date = dtLzDate->date();
+    if (date > Platform::today())
+        return inform(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
+    const QDate entry = fnGetPeopleJcrq(PeopleId());
+    if (entry.isValid() && date < entry)
+        return inform(QStringLiteral("离职日期不能小于进厂日期！"), Platform::MsgExclamation);
+    const bool retired = chkTx->isChecked();
     int changed = 0;
     QString reason;
     Platform::LoadedRow written;
