@@ -484,19 +484,47 @@ void frmPeople::fnClickToolBar(const QString& strKey) {
         // another tab elsewhere meanwhile), else nothing is reported as done and the tab shows what is
         // stored.
         const QString shown = tabCondition(tab);
+        const QString done = verb + QStringLiteral("人员（") + name + QStringLiteral("）成功！");
+        // An earlier delete or restore whose outcome is unknown is settled first. Stored, and of this
+        // person the same way, it is done: told so, nothing written again. Stored otherwise, the tab is
+        // filled again after this press, so that it shows what is stored.
+        bool refill = false;
+        if (m_unsettled.pending()) {
+            try {
+                if (m_unsettled.settle(strConnection) == Platform::Outcome::Stored) {
+                    if (id == m_unsettledId && remove == m_unsettledRemove) {
+                        inform(done, Platform::MsgExclamation);
+                        fnRemoveCurrentRow();
+                        return;
+                    }
+                    refill = true;
+                }
+            } catch (const Platform::DbError& e) {
+                // Not yet learned: nothing is written, and the one message says so.
+                inform(e.description(), Platform::MsgExclamation);
+                return;
+            }
+        }
         try {
             fnExpectOne(cnnMain.execute(QStringLiteral("UPDATE MIRTPEOPLE SET YXX=? WHERE ID=?") +
                                             (shown.isEmpty() ? QString() : QStringLiteral(" AND") + shown),
                                         {remove ? 1 : 0, id}));
         } catch (const Platform::DbError& e) {
+            if (m_unsettled.keep(e)) {
+                m_unsettledId = id;
+                m_unsettledRemove = remove;
+            }
             inform(Platform::withReason(verb + QStringLiteral("人员（") + name + QStringLiteral("）失败！"),
                                         e.description()),
                    Platform::MsgExclamation);
-            if (Platform::LoadedRow::isChanged(e)) fnFillContent(QString());
+            if (Platform::LoadedRow::isChanged(e) || refill) fnFillContent(QString());
             return;
         }
-        inform(verb + QStringLiteral("人员（") + name + QStringLiteral("）成功！"), Platform::MsgExclamation);
-        fnRemoveCurrentRow();
+        inform(done, Platform::MsgExclamation);
+        if (refill)
+            fnFillContent(QString());
+        else
+            fnRemoveCurrentRow();
     } else if (key == QLatin1String("Retire")) {
         if (!selected) return inform(QStringLiteral("请先选择人员信息"));
         if (tab == kDeleted) return inform(QStringLiteral("删除人员不能离职！"));

@@ -5,6 +5,7 @@
 //
 // The query is built from the tab, the tree node, SqlCondition (simple search or a roster date query)
 // and, for the one fill the combined search starts, MultiWhere. Every operator value is bound.
+#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QString>
@@ -102,6 +103,10 @@ private:
     bool m_isLoad = false;
     QVector<std::array<QString, 4>> m_showFields;
     bool m_started = false; // the first fill and the reminder ran
+    // A delete or restore whose outcome could not be learned: the person and which it was.
+    Platform::UnsettledSave m_unsettled;
+    qint32 m_unsettledId = 0;
+    bool m_unsettledRemove = false;
 };
 
 } // namespace MirtManage

@@ -386,6 +386,7 @@ void frmPeopleModify::fnInitForm() {
     setIsNew(true);
     setPeopleId(0);
     m_addedId = 0;
+    m_writtenShown = false;
     setWindowTitle(QStringLiteral("新增人员信息"));
     const QDate today = Platform::today();
 
@@ -472,8 +473,8 @@ void frmPeopleModify::fnEditForm() {
     } catch (const Platform::DbError&) {
         return;
     }
-    m_unsettled.clear();
     m_addedId = 0;
+    m_writtenShown = false;
     m_loaded = personRow(PeopleId());
     m_loaded.take(rs);
     if (rs.recordCount() == 0) {
@@ -630,13 +631,15 @@ void frmPeopleModify::fnSaveData() {
     if (m_unsettled.pending()) {
         try {
             const Platform::Outcome outcome = m_unsettled.settle(strConnection);
-            if (outcome == Platform::Outcome::Stored) {
+            // A form filled anew since (another person, or a new one) continues from its own load.
+            if (outcome == Platform::Outcome::Stored && m_writtenShown) {
                 m_loaded = m_written;
                 if (IsNew()) m_addedId = m_writtenId;
             }
+            m_writtenShown = false;
         } catch (const Platform::DbError& e) {
-            inform(Platform::withReason(QStringLiteral("保存人员信息失败，失败原因："), e.description()),
-                   Platform::MsgExclamation);
+            // Not yet learned: this press writes nothing, and its one message says so.
+            inform(e.description(), Platform::MsgExclamation);
             return;
         }
     }
@@ -733,6 +736,7 @@ void frmPeopleModify::fnSaveData() {
             // Not "failed": the clerk is told it may be stored, and the next press finds out.
             m_written = written;
             m_writtenId = rowId;
+            m_writtenShown = true;
             inform(e.description(), Platform::MsgExclamation);
         } else if (Platform::LoadedRow::isChanged(e)) {
             fnShowDbFailure(QString(), e);

@@ -134,11 +134,12 @@ private:
     Platform::DateField* m_emptyDate = nullptr;
     QList<MirtComboRelation::cmbRelationLink*> m_codes;
     Platform::LoadedRow m_loaded; // the edited person as loaded or last saved, for the columns a save writes
-    // A save whose outcome could not be learned, and the row as it would have left it: found so, the row
-    // holds this clerk's own save, which the next press continues from.
+    // A save whose outcome could not be learned, and the row as it left it (the key an add used): found
+    // stored, that is what the next press continues from, while the form still shows that save.
     Platform::UnsettledSave m_unsettled;
     Platform::LoadedRow m_written;
     qint32 m_writtenId = 0;
+    bool m_writtenShown = false;
     qint32 m_addedId = 0;
 };
 

@@ -82,6 +82,8 @@ frmRetire::frmRetire() {
 
 void frmRetire::fnIintNew() {
     setIsNew(true);
+    m_written = Platform::LoadedRow();
+    m_ownLeaving = false;
     m_loaded = leavingRow(PeopleId(), PeopleName());
     try {
         m_loaded.load(cnnMain);
@@ -96,6 +98,8 @@ void frmRetire::fnIintNew() {
 
 void frmRetire::fnInitEdit() {
     setIsNew(false);
+    m_written = Platform::LoadedRow();
+    m_ownLeaving = false;
     Platform::Recordset rs;
     try {
         rs = cnnMain.query(QStringLiteral("SELECT ID,XM,LCRQ,LZYY,RYZT,YXX FROM MIRTPEOPLE WHERE ID=?"),
@@ -116,6 +120,19 @@ void frmRetire::fnInitEdit() {
 }
 
 void frmRetire::cmdOK_Click() {
+    // An earlier save whose outcome is unknown is settled first: stored, this press corrects the leaving
+    // it stored; not stored, it is judged against the row as the dialog opened.
+    if (m_unsettled.pending()) {
+        try {
+            // A dialog filled anew since continues from its own load.
+            if (m_unsettled.settle(strConnection) == Platform::Outcome::Stored && m_written.isLoaded()) {
+                m_loaded = m_written;
+                m_ownLeaving = true;
+            }
+        } catch (const Platform::DbError& e) {
+            return inform(e.description(), Platform::MsgExclamation);
+        }
+    }
     const QDate date = dtLzDate->date();
     if (date > Platform::today())
         return inform(QStringLiteral("离职日期不能大于当前日期！"), Platform::MsgExclamation);
@@ -125,10 +142,11 @@ void frmRetire::cmdOK_Click() {
     const bool retired = chkTx->isChecked();
     int changed = 0;
     QString reason;
+    Platform::LoadedRow written;
     try {
         // A leaving is of a person still in service and not deleted (the list may be older than the row);
         // a correction is of the leaving the dialog shows.
-        if (IsNew() && m_loaded.isLoaded()) {
+        if (IsNew() && !m_ownLeaving && m_loaded.isLoaded()) {
             if (m_loaded.value(QStringLiteral("YXX")).toInt() != 0) throw m_loaded.deletionRefusal();
             if (m_loaded.value(QStringLiteral("RYZT")).toInt() != 1)
                 throw m_loaded.changeRefusal({QStringLiteral("RYZT")});
@@ -138,10 +156,11 @@ void frmRetire::cmdOK_Click() {
         changed = t.execute(QStringLiteral("UPDATE MIRTPEOPLE SET LCRQ=?,LZYY=?,RYZT=? WHERE ID=?"),
                             {date, fnTrimBlanks(txtLzCause->text()), retired ? 3 : 2, PeopleId()});
         if (changed != 1) throw Platform::DbError(-1, QString());
-        const Platform::LoadedRow written = m_loaded.reloaded(t.connection());
+        written = m_loaded.reloaded(t.connection());
         t.commit();
         m_loaded = written;
     } catch (const Platform::DbError& e) {
+        if (m_unsettled.keep(e)) m_written = written;
         // Another clerk's change: the refusal naming it alone, as the other dialogs give it.
         if (Platform::LoadedRow::isChanged(e)) return fnShowDbFailure(QString(), e);
         changed = -1;

@@ -54,12 +54,15 @@ void frmTurn::fnIintForm() {
     cmbBm->fnFillCodeName(cnnMain, 0);
     cmbGZ->fnFillCodeName(cnnMain, 0);
     dtTurnDate->setDate(Platform::today());
+    m_own.seen.clear();
     try {
         Platform::Recordset rs =
             cnnMain.query(QStringLiteral("SELECT BM,GZ FROM MIRTPEOPLE WHERE ID= ?"), {PeopleId()});
         if (rs.recordCount() > 0) {
             setSourceBm(rs.value(QStringLiteral("BM")).toInt());
             setSourceGz(rs.value(QStringLiteral("GZ")).toInt());
+            // The transfer is of the person as shown here: changed meanwhile, it is refused.
+            m_own.seen = {SourceBm(), SourceGz()};
         }
     } catch (const Platform::DbError&) {
         // The transfer reads the codes it records itself; these stay as they were.
@@ -79,8 +82,7 @@ void frmTurn::cmdOK_Click() {
     QString reason;
     if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz,
                      SourceBm(), SourceGz(), &reason, &m_own) != 0)
-        return inform(Platform::withReason(QStringLiteral("人员调动失败！"), reason),
-                      Platform::MsgExclamation);
+        return inform(fnFailureText(QStringLiteral("人员调动失败！"), reason), Platform::MsgExclamation);
     inform(QStringLiteral("人员调动成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnShowTransfer(bm, gz);
     Platform::unloadForm(this);

@@ -107,7 +107,8 @@ void frmTurnInfo::cmdDelete_Click() {
                 return;
             }
         } catch (const Platform::DbError& e) {
-            failure(e);
+            // Not yet learned: nothing is written, and the one message says so.
+            inform(e.description(), Platform::MsgExclamation);
             return;
         }
     }

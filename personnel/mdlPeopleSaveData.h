@@ -22,6 +22,9 @@ struct OwnChange {
     qint32 rowId = 0;
     QVariant date;
     QVariantList values;
+    // What the window showed before its first save (a transfer: the person's department and work type; empty
+    // when it could not be read): a fresh save is refused where the row no longer holds it.
+    QVariantList seen;
     // The same of the save whose outcome is unsettled.
     qint32 pendingRowId = 0;
     QVariant pendingDate;
@@ -41,10 +44,19 @@ int fnExchangeCjToJk(qint32 lngPeopleId, const QString& strDate, QString* strRea
 int fnExchangeJkToCj(qint32 lngPeopleId, const QString& strDate, const QString& strCjqk,
                      const QString& strCjzh, QString* strReason = nullptr, OwnChange* own = nullptr);
 // Transfer to the new department and work type; the history keeps the codes the row held before. The old
-// codes of the caller are not used: the row itself tells them. A transfer the window stored already is
-// corrected (its history row's date, the person's target), never done a second time, and never to the
-// codes it was made from.
+// codes of the caller are not used: the row itself tells them. A window's transfer is refused where the
+// person no longer holds what it saw (OwnChange::seen). A transfer the window stored already is corrected
+// (its history row's date, the person's target) where the person still holds what it left, never done a
+// second time, and never to the codes it was made from.
 int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int intNewGz, int intOldBm,
                  int intOldGz, QString* strReason = nullptr, OwnChange* own = nullptr);
+
+// Settles the window's earlier save of unknown outcome before anything else of a press reads or writes;
+// false, with the reason, while it cannot be learned yet (the press then does nothing).
+bool fnSettleOwn(OwnChange& own, QString* strReason);
+
+// A dialog's failure message: its own text with the reason below it; while an earlier save of unknown
+// outcome cannot be settled yet, that one message alone (nothing of the press was written).
+QString fnFailureText(const QString& strText, const QString& strReason);
 
 } // namespace MirtManage

@@ -1039,6 +1039,60 @@ private slots:
     }
 
     // History: this person's valid entries in date order; deleting one cancels only that entry.
+    // A transfer is of the person as the dialog showed them: another clerk's transfer, change of
+    // department or conversion since it opened is refused naming what changed, and nothing is stored; a
+    // change elsewhere in the row does not stop it.
+    void transferOverAnotherClerk_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named"); // empty: the transfer goes on
+        const struct {
+            const char* what;
+            const char* change;
+            const char* named;
+        } cases[] = {
+            {"another field", "UPDATE MIRTPEOPLE SET JTZZ='他处' WHERE ID=1", ""},
+            {"department", "UPDATE MIRTPEOPLE SET BM=4 WHERE ID=1", "“部门”"},
+            {"transferred", "UPDATE MIRTPEOPLE SET BM=4,GZ=4 WHERE ID=1", "“部门”、“工种”"},
+            {"converted", "UPDATE MIRTPEOPLE SET RYZT=2 WHERE ID=1", "“人员状态”"},
+        };
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s", kind == Platform::DbSqlite ? "sqlite" : "postgres", c.what)
+                    << kind << QString::fromUtf8(c.change) << QString::fromUtf8(c.named);
+    }
+    void transferOverAnotherClerk() {
+        QFETCH(int, kind);
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        MIRT_REQUIRE_ENGINE(kind);
+        RightsFixture::Session s(kind);
+        fnSetCodesMap();
+        addPerson(1, {{"BM", 1}, {"GZ", 1}, {"XM", "王五"}});
+        MsgBoxRecorder msgs;
+        frmTurn::setPeopleId(1);
+        frmTurn::setPeopleName(QStringLiteral("王五"));
+        frmTurn* d = Platform::form<frmTurn>();
+        QVERIFY(d);
+        d->fnIintForm();
+        d->cmbBm->SelectItem(3);
+        d->cmbGZ->SelectItem(2);
+        exec(change);
+        const QStringList before = snapshot();
+        msgs.clear();
+        d->cmdOK->click();
+        if (named.isEmpty()) {
+            QCOMPARE(msgs.lastText(), QStringLiteral("人员调动成功！"));
+            QCOMPARE(count("SELECT COUNT(*) FROM PEOPLETURN WHERE PEOPLE_ID=1 AND DEPARTMENT_ID=1"), 1);
+            return;
+        }
+        QCOMPARE(msgs.lastText(), QStringLiteral("人员调动失败！\n人员（王五）的") + named +
+                                      QStringLiteral("在打开之后已被其他操作员修改，您所做的更改未保存，"
+                                                     "请关闭窗口后重新打开！"));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(Platform::isLoaded<frmTurn>());
+    }
+
     void transferHistory_data() { TestSupport::addEngineRows(); }
     void transferHistory() {
         MIRT_FETCH_ENGINE(kind);

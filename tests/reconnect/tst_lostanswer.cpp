@@ -4,6 +4,7 @@
 #include "personnel/frmExchangeJKCJ.h"
 #include "personnel/frmExchangeRylx.h"
 #include "personnel/frmPeopleModify.h"
+#include "personnel/frmRetire.h"
 #include "personnel/frmTurn.h"
 #include "personnel/frmTurnInfo.h"
 #include "personnel/mdlPeopleSaveData.h"
@@ -20,6 +21,8 @@
 #include "RelationLink/cmbRelationLink.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/LoadedRow.h"
+#include "data/UnsettledSave.h"
 #include "personnel/HumanCard.h"
 #include "ui/Clock.h"
 #include "ui/DateField.h"
@@ -40,6 +43,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace MirtManage;
 using namespace PeopleFixture;
@@ -53,6 +57,36 @@ using RightsFixture::rows;
 using SalaryFixture::texts;
 
 namespace {
+
+// The relay holds the clerk's next COMMIT (or its answer), the server stops meanwhile, and then the held
+// link drops: with no server to ask, the press cannot learn its outcome. finish() starts the server again
+// (once the press has returned), unless told to leave it stopped.
+class HeldWhileStopped {
+public:
+    HeldWhileStopped(Relay& relay, Relay::Hold what) : m_relay(relay) {
+        relay.hold(what);
+        m_thread.reset(QThread::create([this] {
+            m_ok = m_relay.waitHeld(20000) && serverControl(QStringLiteral("stop"));
+            m_relay.hold(Relay::Nothing);
+            m_relay.drop();
+        }));
+        m_thread->start();
+    }
+    ~HeldWhileStopped() { finish(); }
+    bool finish(bool start = true) {
+        if (m_thread) {
+            m_thread->wait(QDeadlineTimer(60000));
+            m_thread.reset();
+            if (start) m_ok = serverControl(QStringLiteral("start")) && m_ok;
+        }
+        return m_ok;
+    }
+
+private:
+    Relay& m_relay;
+    std::atomic<bool> m_ok{false};
+    std::unique_ptr<QThread> m_thread;
+};
 
 // --- the windows ---
 
@@ -201,6 +235,16 @@ QList<Save> saves() {
     };
 }
 
+// Another clerk's change to the row a save wrote, made before the clerk presses again. The statements and
+// the query take the condition that finds the person's row in service as %1.
+struct Meanwhile {
+    const char* what;
+    QStringList change;
+    QString kept;      // gives 1 while the other clerk's change is there
+    QStringList named; // the fields a press again over the stored save is refused naming; empty: it goes on
+    std::optional<QStringList> namedNotStored; // the same when the save was not stored (none: no row then)
+};
+
 // A save pressed again after an unknown outcome: what it stores, unchanged and corrected.
 struct Retry {
     const char* what;
@@ -211,7 +255,38 @@ struct Retry {
     QString unchanged;                     // what they give once the save is stored as first typed
     QString corrected;                     // ... and as corrected
     QString success;                       // the window's success text ("" for none)
+    QString person;                        // the person's row in service, once the save is stored
+    QString name;                          // the person's name
+    QString refused;                       // the window's text before a refusal's reason
+    QList<Meanwhile> meanwhile;            // what another clerk may change before the press again
 };
+
+// What any clerk may do to a person meanwhile: one field the saves do not write, and a transfer.
+Meanwhile otherField(QStringList named, std::optional<QStringList> namedNotStored) {
+    return {"another field changed",
+            {QStringLiteral("UPDATE MIRTPEOPLE SET JTZZ='他处' WHERE %1")},
+            QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND JTZZ='他处'"),
+            named,
+            namedNotStored};
+}
+Meanwhile otherTransfer(QStringList named, std::optional<QStringList> namedNotStored) {
+    return {"the person transferred",
+            {QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,CANCELFLAG) "
+                            "SELECT 60,ID,BM,GZ,DATE '2004-03-15',0 FROM MIRTPEOPLE WHERE %1"),
+             QStringLiteral("UPDATE MIRTPEOPLE SET BM=5,GZ=5 WHERE %1")},
+            QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND BM=5 AND GZ=5 AND EXISTS (SELECT 1 "
+                           "FROM PEOPLETURN WHERE ID=60 AND CANCELFLAG=0)"),
+            named,
+            namedNotStored};
+}
+// The field the save writes, changed by another clerk.
+Meanwhile sameField(const QString& change, const QString& kept, QStringList named,
+                    std::optional<QStringList> namedNotStored) {
+    return {"the same field changed", {change}, kept, named, namedNotStored};
+}
+const QStringList kNone;
+const QStringList kAddress{QStringLiteral("家庭地址")};
+const QStringList kCodes{QStringLiteral("部门"), QStringLiteral("工种")};
 
 frmExchangeJKCJ* disabledConversion() {
     frmExchangeJKCJ::setPeopleId(10);
@@ -240,7 +315,16 @@ QList<Retry> retries() {
          {QStringLiteral("SELECT COUNT(*), MAX(LXDH) FROM MIRTPEOPLE WHERE XM='王五'")},
          QStringLiteral("1| "),
          QStringLiteral("1|13900000001"),
-         QStringLiteral("新增人员（王五）成功！")},
+         QStringLiteral("新增人员（王五）成功！"),
+         QStringLiteral("XM='王五'"),
+         QStringLiteral("王五"),
+         QString(),
+         // Not stored, there is no row for another clerk to change.
+         {otherField(kAddress, std::nullopt),
+          sameField(QStringLiteral("UPDATE MIRTPEOPLE SET LXDH='他号' WHERE %1"),
+                    QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND LXDH='他号'"),
+                    QStringList{QStringLiteral("联系电话")}, std::nullopt),
+          otherTransfer(kCodes, std::nullopt)}},
         {"person edit",
          [] {
              frmPeopleModify::setPeopleId(10);
@@ -255,7 +339,15 @@ QList<Retry> retries() {
          {QStringLiteral("SELECT LXDH FROM MIRTPEOPLE WHERE ID=10")},
          QStringLiteral("新号"),
          QStringLiteral("更正号"),
-         QStringLiteral("修改人员（人员10）信息成功！")},
+         QStringLiteral("修改人员（人员10）信息成功！"),
+         QStringLiteral("ID=10"),
+         QStringLiteral("人员10"),
+         QString(),
+         {otherField(kAddress, kAddress),
+          sameField(QStringLiteral("UPDATE MIRTPEOPLE SET LXDH='他号' WHERE %1"),
+                    QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND LXDH='他号'"),
+                    QStringList{QStringLiteral("联系电话")}, QStringList{QStringLiteral("联系电话")}),
+          otherTransfer(kCodes, kCodes)}},
         {"transfer",
          [] { return static_cast<QWidget*>(transferDialog()); },
          press("cmdOK"),
@@ -266,7 +358,15 @@ QList<Retry> retries() {
               "SELECT CASE WHEN BM<>2 THEN 'moved' ELSE 'not moved' END FROM MIRTPEOPLE WHERE ID=10")},
          QStringLiteral("2|2|2004-03-15 / moved"),
          QStringLiteral("2|2|2004-03-14 / moved"),
-         QStringLiteral("人员调动成功！")},
+         QStringLiteral("人员调动成功！"),
+         QStringLiteral("ID=10"),
+         QStringLiteral("人员10"),
+         QStringLiteral("人员调动失败！"),
+         {otherField(kNone, kNone),
+          sameField(QStringLiteral("UPDATE MIRTPEOPLE SET BM=4 WHERE %1"),
+                    QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND BM=4"),
+                    QStringList{QStringLiteral("部门")}, QStringList{QStringLiteral("部门")}),
+          otherTransfer(kCodes, kCodes)}},
         {"type conversion",
          [] {
              frmExchangeRylx::setPeopleId(10);
@@ -281,7 +381,16 @@ QList<Retry> retries() {
           QStringLiteral("SELECT RYLX, RYZT, JCRQ FROM MIRTPEOPLE WHERE ZGBM='Z10' AND ID<>10")},
          QStringLiteral("2|2004-03-15 / 1|1|2004-03-15"),
          QStringLiteral("2|2004-03-14 / 1|1|2004-03-14"),
-         QStringLiteral("人员转换成功！")},
+         QStringLiteral("人员转换成功！"),
+         QStringLiteral("ZGBM='Z10' AND RYZT=1"),
+         QStringLiteral("人员10"),
+         QStringLiteral("人员状态失败！"),
+         {otherField(kNone, kNone),
+          sameField(
+              QStringLiteral("UPDATE MIRTPEOPLE SET JCRQ=DATE '2004-03-20' WHERE %1"),
+              QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ZGBM='Z10' AND JCRQ=DATE '2004-03-20'"),
+              QStringList{QStringLiteral("进厂时间")}, kNone),
+          otherTransfer(kNone, kNone)}},
         {"health conversion",
          [] { return static_cast<QWidget*>(disabledConversion()); },
          press("cmdOK"),
@@ -294,7 +403,39 @@ QList<Retry> retries() {
           QStringLiteral("SELECT JKCJ, CJQK, CJZH, JCRQ FROM MIRTPEOPLE WHERE ZGBM='Z10' AND ID<>10")},
          QStringLiteral("2|2004-03-15 / 0|肢体|0777|2004-03-15"),
          QStringLiteral("2|2004-03-14 / 0|肢体|0778|2004-03-14"),
-         QStringLiteral("人员转换成功！")},
+         QStringLiteral("人员转换成功！"),
+         QStringLiteral("ZGBM='Z10' AND RYZT=1"),
+         QStringLiteral("人员10"),
+         QStringLiteral("人员状态失败！"),
+         {otherField(kNone, kNone),
+          sameField(
+              QStringLiteral("UPDATE MIRTPEOPLE SET JCRQ=DATE '2004-03-20' WHERE %1"),
+              QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE ZGBM='Z10' AND JCRQ=DATE '2004-03-20'"),
+              QStringList{QStringLiteral("进厂时间")}, kNone),
+          otherTransfer(kNone, kNone)}},
+        {"leaving",
+         [] {
+             frmRetire::setPeopleId(10);
+             frmRetire::setPeopleName(QStringLiteral("人员10"));
+             frmRetire* d = Platform::form<frmRetire>();
+             if (!d) return static_cast<QWidget*>(nullptr);
+             d->fnIintNew();
+             d->txtLzCause->setText(QStringLiteral("调出"));
+             return static_cast<QWidget*>(d);
+         },
+         press("cmdOK"),
+         [](QWidget* w) { static_cast<frmRetire*>(w)->txtLzCause->setText(QStringLiteral("调往外地")); },
+         {QStringLiteral("SELECT RYZT, LCRQ, LZYY FROM MIRTPEOPLE WHERE ID=10")},
+         QStringLiteral("2|2004-03-15|调出"),
+         QStringLiteral("2|2004-03-15|调往外地"),
+         QStringLiteral("人员（人员10）离职成功！"),
+         QStringLiteral("ID=10"),
+         QStringLiteral("人员10"),
+         QString(),
+         {otherField(kNone, kNone),
+          sameField(QStringLiteral("UPDATE MIRTPEOPLE SET LZYY='他因' WHERE %1"),
+                    QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE WHERE %1 AND LZYY='他因'"),
+                    QStringList{QStringLiteral("离职说明")}, QStringList{QStringLiteral("离职说明")})}},
         {"transfer-record cancel",
          [] {
              frmTurnInfo::setPeopleId(10);
@@ -307,7 +448,11 @@ QList<Retry> retries() {
          {QStringLiteral("SELECT CANCELFLAG FROM PEOPLETURN WHERE ID=1")},
          QStringLiteral("1"),
          QString(),
-         QString()},
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         {}},
     };
 }
 
@@ -521,27 +666,35 @@ private slots:
     }
 
     // A save whose COMMIT's answer is lost while the server stops (it holds the save, or never got the
-    // COMMIT), the server started again before the clerk presses again, unchanged or after a correction.
-    // The program runs as a plain role. The press again settles the earlier save in one line and continues
-    // from what is stored: one press's effect, with the correction applied; the clerk's own save is never
-    // another operator's, nor "already existing".
+    // COMMIT), the server started again before the clerk presses again, unchanged or after a correction,
+    // with another clerk's change to the person meanwhile or none. The program runs as a plain role. The
+    // press again settles the earlier save in one line and continues from what its save left: one press's
+    // effect, with the correction applied; another clerk's change is kept, and where the press would write
+    // over it, refused naming that change alone; the clerk's own save is never another operator's, nor
+    // "already existing".
     void pressAgain_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("corrected");
+        QTest::addColumn<int>("meanwhile"); // -1: nobody else wrote
         const QList<Retry> all = retries();
         for (int w = 0; w < all.size(); ++w)
             for (bool stored : {true, false})
                 for (bool corrected : {false, true})
-                    if (!corrected || all[w].correct)
-                        QTest::addRow("%s, %s, %s", all[w].what, stored ? "stored" : "not stored",
-                                      corrected ? "corrected" : "unchanged")
-                            << w << stored << corrected;
+                    for (int m = -1; m < all[w].meanwhile.size(); ++m) {
+                        if (corrected && !all[w].correct) continue;
+                        if (m >= 0 && !stored && !all[w].meanwhile[m].namedNotStored) continue;
+                        QTest::addRow("%s, %s, %s%s%s", all[w].what, stored ? "stored" : "not stored",
+                                      corrected ? "corrected" : "unchanged", m >= 0 ? ", " : "",
+                                      m >= 0 ? all[w].meanwhile[m].what : "")
+                            << w << stored << corrected << m;
+                    }
     }
     void pressAgain() {
         QFETCH(int, window);
         QFETCH(bool, stored);
         QFETCH(bool, corrected);
+        QFETCH(int, meanwhile);
         LOSTANSWER_REQUIRE_SERVER();
         RightsFixture::Session s(Platform::DbPostgres);
         MIRT_NOTHROW(addValidPerson(10));
@@ -566,7 +719,7 @@ private slots:
         QVERIFY(w);
         msgs.clear();
         {
-            HeldThroughRestart cut(relay, stored ? Relay::TheAnswer : Relay::TheCommit);
+            HeldWhileStopped cut(relay, stored ? Relay::TheAnswer : Relay::TheCommit);
             retry.press(w);
             QVERIFY(cut.finish());
         }
@@ -574,6 +727,19 @@ private slots:
                  qPrintable(texts(msgs).join('|')));
         QCOMPARE(stateOf(retry.stored), stored ? retry.unchanged : before);
         QVERIFY(Platform::loadedForms().contains(w));
+
+        // Another clerk's change, on a link of its own.
+        QStringList named;
+        if (meanwhile >= 0) {
+            const Meanwhile& other = retry.meanwhile.at(meanwhile);
+            Connection otherClerk;
+            MIRT_NOTHROW(otherClerk.open(s.db.info()));
+            for (const QString& sql : other.change)
+                MIRT_NOTHROW(otherClerk.execute(sql.arg(retry.person)));
+            QCOMPARE(count(other.kept.arg(retry.person)), 1);
+            named = stored ? other.named : *other.namedNotStored;
+        }
+        const QString untouched = stateOf(retry.stored);
 
         if (corrected) retry.correct(w);
         msgs.clear();
@@ -587,11 +753,88 @@ private slots:
         };
         // One box: the settling line first, then the window's own message (alone when it has none).
         QTRY_VERIFY2(!told().isEmpty(), "nothing told");
-        QCOMPARE(told(), QStringList{retry.success.isEmpty() ? settled : settled + '\n' + retry.success});
-        for (const QString& t : texts(msgs))
-            for (const char* wrong : {"其他操作员", "已存在", "已经存在", "失败"})
-                QVERIFY2(!t.contains(QString::fromUtf8(wrong)), qPrintable(t));
-        QCOMPARE(stateOf(retry.stored), corrected ? retry.corrected : retry.unchanged);
+        if (!named.isEmpty()) {
+            // Refused, naming the other clerk's change alone; nothing of the press written.
+            const QString reason =
+                Platform::LoadedRow::changedError(QStringLiteral("人员（%1）").arg(retry.name), named)
+                    .description();
+            QCOMPARE(told(), QStringList{settled + '\n' +
+                                         (retry.refused.isEmpty() ? reason : retry.refused + '\n' + reason)});
+            QCOMPARE(stateOf(retry.stored), untouched);
+        } else {
+            QCOMPARE(told(), QStringList{retry.success.isEmpty() ? settled : settled + '\n' + retry.success});
+            for (const QString& t : texts(msgs))
+                for (const char* wrong : {"其他操作员", "已存在", "已经存在", "失败"})
+                    QVERIFY2(!t.contains(QString::fromUtf8(wrong)), qPrintable(t));
+            QCOMPARE(stateOf(retry.stored), corrected ? retry.corrected : retry.unchanged);
+        }
+        if (meanwhile >= 0) QCOMPARE(count(retry.meanwhile.at(meanwhile).kept.arg(retry.person)), 1);
+    }
+
+    // The earlier save's outcome cannot be learned yet (the server cannot be asked: the link the program
+    // writes and asks through is gone, while its reading link works): the press writes nothing and says so
+    // in one message; once it can be asked, the press again settles it and continues from what it stored.
+    void notYetKnown_data() {
+        QTest::addColumn<int>("window");
+        const QList<Retry> all = retries();
+        // The transfer-record cancel writes over the reading link, which this case keeps working.
+        for (int w = 0; w < all.size(); ++w)
+            if (all[w].correct) QTest::newRow(all[w].what) << w;
+    }
+    void notYetKnown() {
+        QFETCH(int, window);
+        LOSTANSWER_REQUIRE_SERVER();
+        RightsFixture::Session s(Platform::DbPostgres);
+        MIRT_NOTHROW(addValidPerson(10));
+        MIRT_NOTHROW(
+            exec(QStringLiteral("INSERT INTO PEOPLETURN(ID,PEOPLE_ID,DEPARTMENT_ID,WORK_ID,TURN_DATE,"
+                                "CANCELFLAG) VALUES(1,10,3,3,?,0)"),
+                 {QDate(2003, 5, 1)}));
+        fnSetCodesMap();
+        Platform::ConnectionInfo clerk;
+        MIRT_NOTHROW(clerk = plainRole(s.db.info()));
+        auto relay = std::make_unique<Relay>(clerk.port());
+        QVERIFY(relay->port() > 0);
+        Platform::ConnectionInfo relayed = clerk;
+        relayed.server = QStringLiteral("127.0.0.1:%1").arg(relay->port());
+        strConnection = relayed;
+        MIRT_NOTHROW(cnnMain.open(clerk));
+        const Retry retry = retries().at(window);
+
+        Platform::MsgBoxRecorder msgs;
+        QWidget* w = retry.open();
+        QVERIFY(w);
+        {
+            HeldWhileStopped cut(*relay, Relay::TheAnswer);
+            retry.press(w);
+            QVERIFY(cut.finish());
+        }
+        QVERIFY2(msgs.lastText().startsWith(Platform::kOutcomeUnknown + QLatin1Char('\n')),
+                 qPrintable(texts(msgs).join('|')));
+        if (retry.correct) retry.correct(w);
+
+        relay.reset();
+        const auto told = [&] {
+            QStringList out = texts(msgs);
+            out.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("确定要")); });
+            return out;
+        };
+        msgs.clear();
+        retry.press(w);
+        QCOMPARE(told().size(), 1);
+        QVERIFY2(told().first().startsWith(Platform::kEarlierSaveNotYetKnown + QLatin1Char('\n')),
+                 qPrintable(told().first()));
+        QCOMPARE(stateOf(retry.stored), retry.unchanged);
+
+        // Askable again: settled as stored, the correction applied to it.
+        strConnection = clerk;
+        msgs.clear();
+        retry.press(w);
+        QTRY_VERIFY2(!told().isEmpty(), "nothing told");
+        QCOMPARE(told(),
+                 QStringList{retry.success.isEmpty() ? Platform::kEarlierSaveStored
+                                                     : Platform::kEarlierSaveStored + '\n' + retry.success});
+        QCOMPARE(stateOf(retry.stored), retry.correct ? retry.corrected : retry.unchanged);
     }
 };
 
