@@ -92,7 +92,7 @@ void frmExchangeJKCJ::cmdOK_Click() {
     QString reason;
     // An earlier conversion of unknown outcome is settled before the checks read anything.
     if (!fnSettleOwn(m_own, &reason))
-        return inform(fnFailureText(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
+        return inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
     if (ExchangeKey() == QLatin1String("CJTOJK")) {
         result = fnExchangeCjToJk(PeopleId(), dtExchangeCJtoJk->date().toString(QStringLiteral("yyyy-MM-dd")),
                                   &reason, &m_own);
@@ -114,7 +114,7 @@ void frmExchangeJKCJ::cmdOK_Click() {
                              fnTrimBlanks(txtCJQK->text()), fnTrimBlanks(txtCJZH->Text()), &reason, &m_own);
     }
     if (result != 0)
-        return inform(fnFailureText(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
+        return inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
     inform(QStringLiteral("人员转换成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnRemoveCurrentRow();
     Platform::unloadForm(this);

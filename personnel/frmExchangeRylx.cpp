@@ -56,7 +56,7 @@ void frmExchangeRylx::cmdOK_Click() {
     QString reason;
     if (fnExchangeRylx(PeopleId(), dtExchangeDate->date().toString(QStringLiteral("yyyy-MM-dd")),
                        ExchangeKey(), &reason, &m_own) != 0) {
-        inform(fnFailureText(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
+        inform(Platform::withReason(QStringLiteral("人员状态失败！"), reason), Platform::MsgExclamation);
         return;
     }
     inform(QStringLiteral("人员转换成功！"));

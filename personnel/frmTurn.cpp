@@ -82,7 +82,7 @@ void frmTurn::cmdOK_Click() {
     QString reason;
     if (fnPeopleTurn(PeopleId(), dtTurnDate->date().toString(QStringLiteral("yyyy-MM-dd")), bm, gz,
                      SourceBm(), SourceGz(), &reason, &m_own) != 0)
-        return inform(fnFailureText(QStringLiteral("人员调动失败！"), reason), Platform::MsgExclamation);
+        return inform(Platform::withReason(QStringLiteral("人员调动失败！"), reason), Platform::MsgExclamation);
     inform(QStringLiteral("人员调动成功！"));
     if (frmPeople* list = Platform::loadedForm<frmPeople>()) list->fnShowTransfer(bm, gz);
     Platform::unloadForm(this);

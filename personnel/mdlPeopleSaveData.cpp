@@ -296,11 +296,4 @@ bool fnSettleOwn(OwnChange& own, QString* strReason) {
     }
 }
 
-QString fnFailureText(const QString& strText, const QString& strReason) {
-    const QString why = strReason.trimmed();
-    // Nothing of the press was written while an earlier save cannot be settled: its own text says so.
-    if (why.startsWith(Platform::kEarlierSaveNotYetKnown)) return why;
-    return Platform::withReason(strText, strReason);
-}
-
 } // namespace MirtManage

@@ -55,8 +55,5 @@ int fnPeopleTurn(qint32 lngPeopleId, const QString& strDate, int intNewBm, int i
 // false, with the reason, while it cannot be learned yet (the press then does nothing).
 bool fnSettleOwn(OwnChange& own, QString* strReason);
 
-// A dialog's failure message: its own text with the reason below it; while an earlier save of unknown
-// outcome cannot be settled yet, that one message alone (nothing of the press was written).
-QString fnFailureText(const QString& strText, const QString& strReason);
 
 } // namespace MirtManage
