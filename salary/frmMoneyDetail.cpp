@@ -27,13 +27,13 @@
 #include "ui/WindowKit.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace MirtManage {
 
@@ -386,14 +386,10 @@ QString frmMoneyDetail::fieldOf(int intCol) const {
 bool frmMoneyDetail::fnSettleCell(QString* strReason) {
     if (!m_unsettled.pending()) return true;
     const auto cell = m_unsettledCell;
-    Platform::Outcome outcome = Platform::Outcome::Unknown;
-    try {
-        outcome = m_unsettled.settle(strConnection);
-    } catch (const Platform::DbError& e) {
-        if (strReason) *strReason = e.description();
-        return false;
-    }
-    const QVariant left = outcome == Platform::Outcome::Stored ? QVariant(cell.carried) : cell.before;
+    const std::optional<QVariant> settled =
+        m_unsettled.settledValue(strConnection, cell.before, QVariant(cell.carried), strReason);
+    if (!settled) return false;
+    const QVariant left = *settled;
     const auto known = m_known.find(cell.person);
     if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = left;
     QVariant now = left;
@@ -564,8 +560,9 @@ void frmMoneyDetail::fnCopyLastMonth() {
 QString frmMoneyDetail::fnCopyText(const QList<qint32>& lstKept) const {
     QString text = QStringLiteral("复制上月工资完成!");
     if (lstKept.isEmpty()) return text;
-    text += QStringLiteral("\n有%1人的“月工资(元)”在打开之后已被其他操作员修改，未复制，现在显示的是修改后的值！")
-                .arg(lstKept.size());
+    text +=
+        QStringLiteral("\n有%1人的“月工资(元)”在打开之后已被其他操作员修改，未复制，现在显示的是修改后的值！")
+            .arg(lstKept.size());
     QList<qint32> ids = lstKept;
     std::sort(ids.begin(), ids.end());
     QStringList numbers;

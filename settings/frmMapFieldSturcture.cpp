@@ -356,8 +356,8 @@ bool frmMapFieldSturcture::fnSaveCell(const QString& vntValue, int intField) {
             m_unsettledCell = {id, intField, value, before};
         } else {
             outcome = 3;
-            reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) + QLatin1Char('\n') +
-                     e.description();
+            reason = QStringLiteral("修改数据失败!错误号:") + QString::number(e.number()) +
+                     QLatin1Char('\n') + e.description();
             // Nothing was written: show what is stored, where it can still be read.
             try {
                 const Platform::Recordset rs = cnnMain.query(
@@ -427,9 +427,10 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
                                      : intField == 3 ? alignText(carriedText)
                                                      : carriedText;
         fnShowStoredCell(carried);
-        QString text = QStringLiteral("字段（%1）的“%2”：您%3的“%4”，最后一次保存写的是“%5”，不知道它是否已经保存！"
-                                      "再次编辑此单元格之前，将读取并显示数据库中保存的值。")
-                           .arg(name, caption, how, typed, carriedShown);
+        QString text =
+            QStringLiteral("字段（%1）的“%2”：您%3的“%4”，最后一次保存写的是“%5”，不知道它是否已经保存！"
+                           "再次编辑此单元格之前，将读取并显示数据库中保存的值。")
+                .arg(name, caption, how, typed, carriedShown);
         const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
         if (!why.isEmpty()) text += QLatin1Char('\n') + why;
         Platform::msgBox(editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
@@ -542,23 +543,19 @@ bool frmMapFieldSturcture::fnSettleUnknown(QString* strReason) {
     if (!m_unsettled.pending()) return true;
     static const char* const columns[] = {"CHNAME", "ISSHOW", "ALLIGNMENT", "WIDTH"};
     const auto cell = m_unsettledCell;
-    Platform::Outcome outcome = Platform::Outcome::Unknown;
-    try {
-        outcome = m_unsettled.settle(strConnection);
-    } catch (const Platform::DbError& e) {
-        if (strReason) *strReason = e.description();
-        return false;
-    }
-    const QVariant left = outcome == Platform::Outcome::Stored ? cell.carried : cell.before;
+    const std::optional<QVariant> settled =
+        m_unsettled.settledValue(strConnection, cell.before, QVariant(cell.carried), strReason);
+    if (!settled) return false;
+    const QVariant left = *settled;
     const auto known = m_known.find(cell.id);
     if (known == m_known.end()) return true; // another field set is shown: it is read anew when shown
     (*known)[cell.field - 1] = left;
     QVariant now = left;
     try {
-        const Platform::Recordset rs = cnnMain.query(QStringLiteral("SELECT ") +
-                                                         QString::fromLatin1(columns[cell.field - 1]) +
-                                                         QStringLiteral(" FROM MAPFIELD WHERE ID=?"),
-                                                     {cell.id});
+        const Platform::Recordset rs =
+            cnnMain.query(QStringLiteral("SELECT ") + QString::fromLatin1(columns[cell.field - 1]) +
+                              QStringLiteral(" FROM MAPFIELD WHERE ID=?"),
+                          {cell.id});
         if (rs.recordCount() > 0) now = rs.value(0);
     } catch (const Platform::DbError&) {
         // Unread, the cell shows what the write left.

@@ -358,15 +358,11 @@ void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int int
 bool frmMonthDate::fnSettleCell(QString* strReason) {
     if (!m_unsettled.pending()) return true;
     const auto cell = m_unsettledCell;
-    Platform::Outcome outcome = Platform::Outcome::Unknown;
-    try {
-        outcome = m_unsettled.settle(strConnection);
-    } catch (const Platform::DbError& e) {
-        if (strReason) *strReason = e.description();
-        return false;
-    }
+    const std::optional<QVariant> settled =
+        m_unsettled.settledValue(strConnection, cell.before, QVariant(cell.carried), strReason);
+    if (!settled) return false;
     if (cell.year != m_year) return true; // that year is read anew when it is shown
-    const QVariant left = outcome == Platform::Outcome::Stored ? QVariant(cell.carried) : cell.before;
+    const QVariant left = *settled;
     const int index = cell.col == 2 ? 0 : 1;
     if (auto known = m_known.find(cell.month); known != m_known.end()) (*known)[index] = left;
     QVariant now = left;

@@ -294,16 +294,7 @@ bool frmUserDetail::fnCheckAndSave() {
 }
 
 bool frmUserDetail::fnSettle() {
-    if (!m_unsettled.pending()) return true;
-    try {
-        m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
-    } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
-        return false;
-    }
-    // Stored, the row holds the clerk's own save: the next one is checked against it.
-    if (m_earlierStored) m_loaded = m_written;
-    return true;
+    return fnSettleDialogSave(m_unsettled, m_earlierStored, m_loaded, m_written);
 }
 
 void frmUserDetail::cmdOK_Click() {

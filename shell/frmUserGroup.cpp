@@ -91,7 +91,8 @@ qint32 frmUserGroup::savedId() const {
 }
 
 Platform::LoadedRow frmUserGroup::groupRow(qint32 id) const {
-    Platform::LoadedRow row(QStringLiteral("USERGROUP"), {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
+    Platform::LoadedRow row(QStringLiteral("USERGROUP"),
+                            {QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP_DECS")},
                             QStringLiteral("GROUP_ID=?"), {id});
     row.nameAs(QStringLiteral("用户组"), {Label1->text(), Label2->text()}, QStringLiteral("GROUP_NAME"));
     return row;
@@ -212,16 +213,7 @@ bool frmUserGroup::fnCheckAndSave() {
 }
 
 bool frmUserGroup::fnSettle() {
-    if (!m_unsettled.pending()) return true;
-    try {
-        m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
-    } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
-        return false;
-    }
-    // Stored, the row holds the clerk's own save: the next one is checked against it.
-    if (m_earlierStored) m_loaded = m_written;
-    return true;
+    return fnSettleDialogSave(m_unsettled, m_earlierStored, m_loaded, m_written);
 }
 
 void frmUserGroup::cmdOK_Click() {

@@ -131,6 +131,19 @@ void fnExpectOne(int intAffected, const QString& strReason) {
         throw DbError(Platform::LoadedRow::Changed, strReason.isEmpty() ? kListRowChanged : strReason);
 }
 
+bool fnSettleDialogSave(Platform::UnsettledSave& objSave, bool& blnStored, Platform::LoadedRow& objLoaded,
+                        const Platform::LoadedRow& objWritten) {
+    if (!objSave.pending()) return true;
+    try {
+        blnStored = objSave.settle(strConnection) == Platform::Outcome::Stored;
+    } catch (const DbError& e) {
+        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, Platform::kMsgTitle);
+        return false;
+    }
+    if (blnStored) objLoaded = objWritten;
+    return true;
+}
+
 QString fnSameAsShown(int intKind, const QStringList& strColumns) {
     QStringList conditions;
     for (const QString& column : strColumns)

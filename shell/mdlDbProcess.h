@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "data/LoadedRow.h"
 #include "data/Recordset.h"
+#include "data/UnsettledSave.h"
 #include "ui/MsgBox.h"
 
 #include <QString>
@@ -40,6 +41,12 @@ extern const QString kListRowChanged;
 // Throws DbError(LoadedRow::Changed, strReason, kListRowChanged when empty) unless the write changed
 // exactly one row: a write that matched none is a failure, never a success.
 void fnExpectOne(int intAffected, const QString& strReason = QString());
+
+// Settles a dialog's save of unknown outcome before its next press, its failure shown while that cannot be
+// learned yet (false). Stored (blnStored), the row as that save left it is what the next press is judged
+// against.
+bool fnSettleDialogSave(Platform::UnsettledSave& objSave, bool& blnStored, Platform::LoadedRow& objLoaded,
+                        const Platform::LoadedRow& objWritten);
 
 // "Each of strColumns holds the value bound to its ?" (Null equal to Null), joined by AND, on the engine
 // of intKind: added to a write that finds its row by a number, with the values the clerk saw of that row.

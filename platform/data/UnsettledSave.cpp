@@ -34,4 +34,14 @@ Outcome UnsettledSave::settle(const ConnectionInfo& info) {
     return outcome;
 }
 
+std::optional<QVariant> UnsettledSave::settledValue(const ConnectionInfo& info, const QVariant& before,
+                                                    const QVariant& carried, QString* reason) {
+    try {
+        return settle(info) == Outcome::Stored ? carried : before;
+    } catch (const DbError& e) {
+        if (reason) *reason = e.description();
+        return std::nullopt;
+    }
+}
+
 } // namespace Platform

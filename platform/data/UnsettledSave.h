@@ -4,6 +4,9 @@
 #include "platform_export.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace Platform {
 
@@ -25,6 +28,10 @@ public:
     // it stays pending and this throws DbError::OutcomeNotYetKnown, whose text tells the clerk to press
     // again later: the window writes nothing meanwhile.
     Outcome settle(const ConnectionInfo& info);
+    // For a kept cell write: settles it and gives what it left, the value it carried when stored, the value
+    // before it when not. Nothing, with the reason, while the outcome cannot be learned yet.
+    std::optional<QVariant> settledValue(const ConnectionInfo& info, const QVariant& before,
+                                         const QVariant& carried, QString* reason);
 
 private:
     bool m_pending = false;

@@ -807,7 +807,7 @@ private slots:
             texts(msgs),
             (QStringList{QStringLiteral("确定要复制上个月的工资到本月吗？"),
                          QStringLiteral("复制上月工资完成!\n有2人的“月工资(元)”在打开之后已被其他操作员修改，"
-                                        "未复制，现在显示的是修改后的值！")}));
+                                        "未复制，现在显示的是修改后的值！\n未复制的人员：人员10、人员13")}));
         QCOMPARE(msgs.messages().last().icon, int(Platform::MsgInformation));
         const QString march = QStringLiteral("SELECT PEOPLEID,MONEY3 FROM GZKQ WHERE MONEYYEAR=2004");
         QCOMPARE(rows(march), (QStringList{"10|1500", "11|900", "12|600", "13|50"}));
