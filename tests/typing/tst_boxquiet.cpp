@@ -312,8 +312,10 @@ private slots:
             QTRY_VERIFY(!up || Platform::takesKeys(up));
             QVERIFY(QTest::qWaitForWindowActive(up));
             if (after == QLatin1String("click No")) return clickNo(up);
+            // Once the box is up and takes keys, the clerk's keys reach it (the focus may not have moved into
+            // it yet on a slow machine).
             for (const QChar c : after)
-                if (up) sendKey(keyTarget(), c);
+                if (up) sendKey(up->focusWidget() ? up->focusWidget() : up.data(), c);
         });
         QString result;
         if (box == QLatin1String("message"))
