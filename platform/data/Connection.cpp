@@ -178,6 +178,7 @@ ConnectionNote& connectionNote() {
 }
 } // namespace
 
+const QString kOldSessionLives = QStringLiteral("保存所用的数据库会话仍未结束");
 const QString kRestoredNote = QStringLiteral("保存时与数据库的连接断开，现已重新连接：这次保存已经完成。");
 const QString kOutcomeUnknown =
     QStringLiteral("保存时与数据库的连接断开，无法确定这次保存是否已经完成，请查看窗口中已保存的数据。");
@@ -544,7 +545,6 @@ Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
     }
 }
 
-const QString kOldSessionLives = QStringLiteral("保存所用的数据库会话仍未结束");
 } // namespace
 
 Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {

@@ -127,6 +127,8 @@ PLATFORM_EXPORT void setConnectionNote(ConnectionNote note);
 // Hands a note to the installed hook (nothing without one).
 PLATFORM_EXPORT void tellNote(const QString& text);
 PLATFORM_EXPORT extern const QString kRestoredNote;
+// Why an outcome cannot be learned yet: the save's old session lives on, holding its mark.
+PLATFORM_EXPORT extern const QString kOldSessionLives;
 // The first line of a DbError::OutcomeUnknown description.
 PLATFORM_EXPORT extern const QString kOutcomeUnknown;
 

@@ -26,7 +26,7 @@ Outcome UnsettledSave::settle(const ConnectionInfo& info) {
     if (outcome == Outcome::Unknown) {
         if (reason.isEmpty())
             reason = m_error.saveMark().isEmpty() ? QStringLiteral("这次保存没有留下可查的保存标记")
-                                                  : QStringLiteral("保存所用的数据库会话仍未结束");
+                                                  : kOldSessionLives;
         throw DbError(DbError::OutcomeNotYetKnown, kEarlierSaveNotYetKnown + QLatin1Char('\n') + reason);
     }
     m_pending = false;
