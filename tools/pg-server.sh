@@ -11,6 +11,10 @@
 #                                   MIRT_TEST_PG_SEED, `start` copies it instead of running initdb.
 #   pg-server.sh stop FOLDER        stops the server of FOLDER at once and removes the folder.
 set -euo pipefail
+# The guard runs this script again: by its full name, as the folder below is left.
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# The server's user may not enter the caller's folder (a clone in the administrator's home).
+cd /
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$pgbin" ] || [ ! -x "$pgbin/initdb" ]; then
@@ -100,6 +104,7 @@ done
 # Tests of a lost connection stop, start or restart the server: "$work/pgctl stop|start|restart".
 {
     echo '#!/bin/sh'
+    echo 'cd / || exit 1'
     printf 'exec %s %q -D %q -l %q -w -t 120 -m fast -o %q "$1" >/dev/null\n' "${as_pg[*]}" "$pgbin/pg_ctl" \
         "$work/data" "$work/server.log" "$options"
 } > "$work/pgctl"
@@ -117,7 +122,7 @@ chmod 600 "$work/env"
 
 if [ -n "$owner" ]; then
     # The guard outlives this script, and leaves no pipe of the caller's open.
-    setsid "$0" _guard "$owner" "$work" </dev/null >/dev/null 2>&1 &
+    setsid "$self" _guard "$owner" "$work" </dev/null >/dev/null 2>&1 &
 fi
 trap - EXIT
 echo "$work"

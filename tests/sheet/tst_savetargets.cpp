@@ -4,6 +4,7 @@
 
 // The test watches every file opening of the process (below); a fortified build would inline its own.
 #undef _FORTIFY_SOURCE
+#include "OtherUser.h"
 #include "sheet/SheetDocument.h"
 #include "sheet/SheetExport.h"
 #include "sheet/SheetPrint.h"
@@ -263,8 +264,9 @@ private:
     QStringList m_result;
 };
 
-// A save done by another user: this program run again as that user (see main), with the writer and the
-// target in its environment, answers with the code, the reason and what it created.
+// A save done by another user: this program run again as that user (see main), from a copy that user can
+// reach, with the writer and the target in its environment, answers with the code, the reason and what it
+// created.
 struct OtherUserSave {
     bool ran = false;
     QString failure; // why it did not run
@@ -273,8 +275,14 @@ struct OtherUserSave {
     QStringList created;
 };
 
-OtherUserSave saveIn(const std::function<void()>& setUp, int writer, const QString& path,
-                     const QString& home) {
+OtherUserSave saveIn(const std::function<void()>& setUp, std::optional<OtherUser::Account> as, int writer,
+                     const QString& path, const QString& home) {
+    OtherUserSave result;
+    const OtherUser::ProgramCopy& program = OtherUser::ProgramCopy::get();
+    if (!program.failure().isEmpty()) {
+        result.failure = program.failure();
+        return result;
+    }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_SAVE_WRITER"), QString::number(writer));
@@ -282,10 +290,7 @@ OtherUserSave saveIn(const std::function<void()>& setUp, int writer, const QStri
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(env);
-    child.setChildProcessModifier(setUp);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    OtherUserSave result;
+    program.start(child, env, as, setUp);
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
         result.failure = QStringLiteral("exit %1: %2 %3")
@@ -306,14 +311,8 @@ OtherUserSave saveIn(const std::function<void()>& setUp, int writer, const QStri
     return result;
 }
 
-OtherUserSave saveAs(uid_t uid, gid_t gid, int writer, const QString& path, const QString& home) {
-    return saveIn(
-        [uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-                ::setresuid(uid, uid, uid) != 0)
-                ::_exit(125);
-        },
-        writer, path, home);
+OtherUserSave saveAs(const OtherUser::Account& as, int writer, const QString& path, const QString& home) {
+    return saveIn({}, as, writer, path, home);
 }
 
 // A save where the descriptor paths of /proc cannot be used: a mount namespace of its own with an empty
@@ -327,7 +326,7 @@ OtherUserSave saveWithoutDescriptorPaths(int writer, const QString& path, const 
                 ::mount("none", "/proc/self/fd", "tmpfs", 0, nullptr) != 0)
                 ::_exit(125);
         },
-        writer, path, home);
+        std::nullopt, writer, path, home);
 }
 
 // A save killed half way: the report partly written into its temporary file, then SIGKILL.
@@ -593,9 +592,9 @@ void tst_savetargets::ownerModeAndNames() {
     QFETCH(QString, target);
     const WriterKind& kind = writers().at(writer);
     const bool asRoot = ::geteuid() == 0;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    const uid_t otherUid = nobody ? nobody->pw_uid : 65534;
-    const gid_t otherGid = nobody ? nobody->pw_gid : 65534;
+    const std::optional<OtherUser::Account> nobody = OtherUser::nobody();
+    const uid_t otherUid = nobody ? nobody->uid : 65534;
+    const gid_t otherGid = nobody ? nobody->gid : 65534;
     const bool byOther =
         target.contains(QLatin1String("its group")) || target.contains(QLatin1String("not the"));
     if ((target.startsWith(QLatin1String("another")) || byOther) && !asRoot)
@@ -635,9 +634,12 @@ void tst_savetargets::ownerModeAndNames() {
     if (byOther) {
         for (const QTemporaryDir* folder : {&dir, &home})
             QCOMPARE(::chown(QFile::encodeName(folder->path()).constData(), otherUid, otherGid), 0);
-        const OtherUserSave save = saveAs(otherUid, otherGid, writer, path, home.path());
-        if (!save.ran)
-            QSKIP(qPrintable(QStringLiteral("this program cannot run as nobody: ") + save.failure));
+        const OtherUserSave save = saveAs({otherUid, otherGid}, writer, path, home.path());
+        if (!save.ran && save.failure.startsWith(QStringLiteral("exit %1:").arg(OtherUser::kCannotBecome)))
+            QSKIP(qPrintable(QStringLiteral("this system lets no program become another user: ") +
+                             save.failure));
+        QVERIFY2(save.ran,
+                 qPrintable(QStringLiteral("the save as another user did not run: ") + save.failure));
         code = save.code;
         reason = save.reason;
         created = save.created;
@@ -805,15 +807,9 @@ void tst_savetargets::anotherUserAtTheTemporaryName() {
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    attacker.setProcessEnvironment(env);
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    attacker.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
-            ::_exit(125);
-    });
-    attacker.start(QCoreApplication::applicationFilePath(), {});
+    const OtherUser::ProgramCopy& program = OtherUser::ProgramCopy::get();
+    QVERIFY2(program.failure().isEmpty(), qPrintable(program.failure()));
+    program.start(attacker, env, OtherUser::Account{nobody->pw_uid, nobody->pw_gid});
     QVERIFY2(attacker.waitForStarted(30000), qPrintable(attacker.errorString()));
     QByteArray said;
     QElapsedTimer clock;
@@ -822,31 +818,45 @@ void tst_savetargets::anotherUserAtTheTemporaryName() {
         attacker.waitForReadyRead(1000);
         said += attacker.readAllStandardOutput();
     }
-    if (!said.contains("ready\n"))
-        QSKIP(qPrintable(QStringLiteral("this program cannot run as nobody: ") +
-                         QString::fromLocal8Bit(attacker.readAllStandardError())));
+    if (!said.contains("ready\n")) {
+        attacker.waitForFinished(30000);
+        const QString why = QString::fromLocal8Bit(attacker.readAllStandardError());
+        if (attacker.exitStatus() == QProcess::NormalExit && attacker.exitCode() == OtherUser::kCannotBecome)
+            QSKIP(qPrintable(QStringLiteral("this system lets no program become another user: ") + why));
+        QFAIL(qPrintable(QStringLiteral("the other user's program did not get ready: ") + why));
+    }
 
-    const int rc = kind.write(smallDocument(), path);
-    const QString reason = Platform::lastSaveFailure();
+    // On a busy machine a save may be over before the other user has seen its names: saved again, each
+    // save checked alike, until the other user has swapped one (20 saves at most).
+    for (int save = 0; save < 20 && !said.contains("planted "); ++save) {
+        const QByteArray before = bytesOf(path);
+        const int rc = kind.write(smallDocument(), path);
+        const QString reason = Platform::lastSaveFailure();
+        attacker.waitForReadyRead(500);
+        said += attacker.readAllStandardOutput();
+        qInfo("save %d: %d, %s", save + 1, rc, qPrintable(reason));
+        QCOMPARE(typeOf(outside), mode_t(S_IFREG));
+        QCOMPARE(bytesOf(outside), untouched);
+        if (rc == 1) {
+            QCOMPARE(reason, QString());
+            QCOMPARE(typeOf(path), mode_t(S_IFREG));
+            QVERIFY(bytesOf(path).startsWith(kind.magic));
+        } else {
+            QVERIFY2(rc == -1 || rc == -2, qPrintable(QString::number(rc)));
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(bytesOf(path), before);
+        }
+    }
     attacker.write("done\n");
     attacker.closeWriteChannel();
     QVERIFY(attacker.waitForFinished(60000));
     said += attacker.readAllStandardOutput();
 
-    qInfo("%d, %s; the other user: %s", rc, qPrintable(reason), said.simplified().constData());
+    qInfo("the other user: %s", said.simplified().constData());
     QVERIFY2(said.contains("planted "), "the other user found nothing to swap");
     QVERIFY2(!said.contains("rescued"), "the save waited on a FIFO the other user planted");
     QCOMPARE(typeOf(outside), mode_t(S_IFREG));
     QCOMPARE(bytesOf(outside), untouched);
-    if (rc == 1) {
-        QCOMPARE(reason, QString());
-        QCOMPARE(typeOf(path), mode_t(S_IFREG));
-        QVERIFY(bytesOf(path).startsWith(kind.magic));
-    } else {
-        QVERIFY2(rc == -1 || rc == -2, qPrintable(QString::number(rc)));
-        QVERIFY(!reason.isEmpty());
-        QCOMPARE(bytesOf(path), old);
-    }
 }
 
 // In a sticky folder everybody may write (like /tmp) a link is followed only when it is the saver's or the
