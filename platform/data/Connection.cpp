@@ -90,7 +90,8 @@ PGconn* pgConnOf(const QSqlDatabase& db) {
 
 // One thread watches every wait on a PostgreSQL server. A call that has had no answer within its bound has
 // its socket shut down, so libpq returns at once with a lost link: a relay that stops forwarding (a
-// partition, neither side closed) is seen by no keepalive, and libpq itself would wait for ever.
+// partition, neither side closed) is seen by no keepalive, and libpq itself would wait for ever. The thread
+// looks a few times a second and is never woken by a call: a call costs two short locks, nothing more.
 class WaitWatch {
 public:
     static WaitWatch& instance() {
@@ -102,7 +103,6 @@ public:
         if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
         const quint64 id = ++m_next;
         m_waits.emplace(id, Wait{socket, Clock::now() + std::chrono::milliseconds(ms), false});
-        m_wake.notify_one();
         return id;
     }
     // Whether the wait was given up.
@@ -118,13 +118,14 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
-            m_wake.notify_one();
         }
+        m_wake.notify_one();
         if (m_thread.joinable()) m_thread.join();
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kLook{200};
     struct Wait {
         int socket;
         Clock::time_point deadline;
@@ -133,22 +134,14 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
-            auto next = Clock::time_point::max();
             const auto now = Clock::now();
+            // Under the lock: the caller's socket is still open until its wait is finished.
             for (auto& [id, wait] : m_waits) {
-                if (wait.fired) continue;
-                // Under the lock: the caller's socket is still open until its wait is finished.
-                if (wait.deadline <= now) {
-                    ::shutdown(wait.socket, SHUT_RDWR);
-                    wait.fired = true;
-                } else {
-                    next = std::min(next, wait.deadline);
-                }
+                if (wait.fired || wait.deadline > now) continue;
+                ::shutdown(wait.socket, SHUT_RDWR);
+                wait.fired = true;
             }
-            if (next == Clock::time_point::max())
-                m_wake.wait(lock);
-            else
-                m_wake.wait_until(lock, next);
+            m_wake.wait_for(lock, kLook);
         }
     }
     std::mutex m_mutex;
