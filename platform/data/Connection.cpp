@@ -94,13 +94,17 @@ PGconn* pgConnOf(const QSqlDatabase& db) {
 // looks a few times a second and is never woken by a call: a call costs two short locks, nothing more.
 class WaitWatch {
 public:
+    // Never destroyed: a connection closed while the program ends (a global one) may still roll back.
     static WaitWatch& instance() {
-        static WaitWatch watch;
-        return watch;
+        static WaitWatch* const watch = new WaitWatch;
+        return *watch;
     }
     quint64 start(int socket, int ms) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        if (!m_started) {
+            std::thread([this] { run(); }).detach();
+            m_started = true;
+        }
         const quint64 id = ++m_next;
         m_waits.emplace(id, Wait{socket, Clock::now() + std::chrono::milliseconds(ms), false});
         return id;
@@ -114,14 +118,6 @@ public:
         m_waits.erase(it);
         return fired;
     }
-    ~WaitWatch() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable()) m_thread.join();
-    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -133,7 +129,7 @@ private:
     };
     void run() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_stop) {
+        for (;;) {
             const auto now = Clock::now();
             // Under the lock: the caller's socket is still open until its wait is finished.
             for (auto& [id, wait] : m_waits) {
@@ -148,8 +144,7 @@ private:
     std::condition_variable m_wake;
     std::map<quint64, Wait> m_waits;
     quint64 m_next = 0;
-    bool m_stop = false;
-    std::thread m_thread;
+    bool m_started = false;
 };
 
 // A statement may wait for a lock as long as the busy wait allows before the server answers: the bound lies
