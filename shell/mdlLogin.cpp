@@ -5,6 +5,7 @@
 #include "mdlDefineValue.h"
 #include "mdlInitApp.h"
 
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Values.h"
 
@@ -65,8 +66,11 @@ bool fnOpenConnection(QString* reason) {
         Platform::closeKeptConnections();
         if (cnnMain.isOpen()) cnnMain.close();
         cnnMain.open(strConnection);
-        fnEnsureIndexes();
         fnInitApp();
+        // Only now is the database known to be the system's (its company table was read): what the program
+        // adds to it (an index, the save marks' table) may be made.
+        fnEnsureIndexes();
+        Platform::ensureSaveMarks(cnnMain);
     } catch (const Platform::DbError& e) {
         if (reason) *reason = e.description();
         return false;

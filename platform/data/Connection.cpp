@@ -21,8 +21,14 @@
 #include <libpq-fe.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -31,6 +37,12 @@ namespace {
 QAtomicInt connectionCounter;
 
 constexpr int kStatementLimitMs = 30 * 60 * 1000;
+// A link idle this long is probed; one unanswered for the count of probes is given up (a real partition).
+constexpr int kKeepaliveIdleS = 10;
+constexpr int kKeepaliveIntervalS = 5;
+constexpr int kKeepaliveCount = 3;
+// How often the server looks, while a statement runs, whether its client is still there.
+constexpr int kConnectionCheckMs = 10000;
 
 QString nextName() {
     return QStringLiteral("mirt-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
@@ -76,6 +88,93 @@ PGconn* pgConnOf(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// One thread watches every wait on a PostgreSQL server. A call that has had no answer within its bound has
+// its socket shut down, so libpq returns at once with a lost link: a relay that stops forwarding (a
+// partition, neither side closed) is seen by no keepalive, and libpq itself would wait for ever. The thread
+// looks a few times a second and is never woken by a call: a call costs two short locks, nothing more.
+class WaitWatch {
+public:
+    // Never destroyed: a connection closed while the program ends (a global one) may still roll back.
+    static WaitWatch& instance() {
+        static WaitWatch* const watch = new WaitWatch;
+        return *watch;
+    }
+    quint64 start(int socket, int ms) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            std::thread([this] { run(); }).detach();
+            m_started = true;
+        }
+        const quint64 id = ++m_next;
+        m_waits.emplace(id, Wait{socket, Clock::now() + std::chrono::milliseconds(ms), false});
+        return id;
+    }
+    // Whether the wait was given up.
+    bool finish(quint64 id) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_waits.find(id);
+        if (it == m_waits.end()) return false;
+        const bool fired = it->second.fired;
+        m_waits.erase(it);
+        return fired;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kLook{200};
+    struct Wait {
+        int socket;
+        Clock::time_point deadline;
+        bool fired;
+    };
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const auto now = Clock::now();
+            // Under the lock: the caller's socket is still open until its wait is finished.
+            for (auto& [id, wait] : m_waits) {
+                if (wait.fired || wait.deadline > now) continue;
+                ::shutdown(wait.socket, SHUT_RDWR);
+                wait.fired = true;
+            }
+            m_wake.wait_for(lock, kLook);
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Wait> m_waits;
+    quint64 m_next = 0;
+    bool m_started = false;
+};
+
+// A statement may wait for a lock as long as the busy wait allows before the server answers: the bound lies
+// above it.
+int waitBound(const ConnectionInfo& info) {
+    return qMax(qMax(1, info.waitBoundMs), info.busyTimeoutMs + 1000);
+}
+
+// Whether the last bounded wait of this thread was given up: a lost link then names the silence as its
+// reason.
+thread_local bool lastWaitGivenUp = false;
+
+// Bounds one call into libpq on a PostgreSQL link (nothing for another engine).
+class BoundedWait {
+public:
+    BoundedWait(PGconn* conn, int ms) {
+        lastWaitGivenUp = false;
+        const int socket = conn ? PQsocket(conn) : -1;
+        if (socket >= 0 && ms > 0) m_id = WaitWatch::instance().start(socket, ms);
+    }
+    ~BoundedWait() {
+        if (m_id && WaitWatch::instance().finish(m_id)) lastWaitGivenUp = true;
+    }
+    BoundedWait(const BoundedWait&) = delete;
+    BoundedWait& operator=(const BoundedWait&) = delete;
+
+private:
+    quint64 m_id = 0;
+};
+
 // PostgreSQL runs every statement of a text sent without bound values, and Qt's prepare sends
 // "PREPARE ... AS <text>" the same way, so a text holding ";" is first parsed by the server through the
 // protocol's own prepare, which refuses a second statement and runs nothing. No ";", no second statement.
@@ -111,6 +210,8 @@ QString firstLine(const QString& text) {
     return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
+// The caller holds a BoundedWait for as long as the query lives: the driver sends DEALLOCATE when a prepared
+// query goes.
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int kind,
                    bool heard = true) {
     if (heard) StatementObserver::heard(sql, params);
@@ -135,11 +236,22 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
     return q;
 }
 // The first value of a statement of the data layer's own bookkeeping (not heard by observers).
-QVariant ownValue(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {}) {
+QVariant ownValue(const QSqlDatabase& db, int bound, const QString& sql, const QVariantList& params = {}) {
+    const BoundedWait wait(pgConnOf(db), bound);
     QSqlQuery q = prepared(db, sql, params, DbPostgres, false);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();
     return value;
+}
+
+// Ends the open transaction of a link; a link already gone took it with it. Never throws, never waits past
+// the bound.
+void rollBackOwn(const QSqlDatabase& db, int bound) {
+    if (!db.isValid() || !db.isOpen()) return;
+    const BoundedWait wait(pgConnOf(db), bound);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK"));
+    q.finish();
 }
 
 // A plain write outside a transaction runs on PostgreSQL as a short transaction of its own, so that its
@@ -156,6 +268,13 @@ bool plainWrite(const QString& sql) {
 const QString kSaveMarkTable =
     QStringLiteral("CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
                    "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
+// Old marks are found by their day without reading the others.
+const QString kSaveMarkIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS SAVEMARK_MADE ON SAVEMARK (MADE)");
+const QString kMarksUsable =
+    QStringLiteral("COALESCE(has_table_privilege(to_regclass('savemark'), 'INSERT') AND "
+                   "has_table_privilege(to_regclass('savemark'), 'SELECT'), false)");
+constexpr int kMarkRemovalLimitMs = 50;
+constexpr int kMarksRemovedAtOnce = 1000;
 
 QString newMarkToken() {
     quint32 words[4];
@@ -182,6 +301,14 @@ const QString kOldSessionLives = QStringLiteral("保存所用的数据库会话�
 const QString kRestoredNote = QStringLiteral("保存时与数据库的连接断开，现已重新连接：这次保存已经完成。");
 const QString kOutcomeUnknown =
     QStringLiteral("保存时与数据库的连接断开，无法确定这次保存是否已经完成，请查看窗口中已保存的数据。");
+const QString kSaveNotMarked = QStringLiteral("这次保存没有留下保存标记（数据库中没有 SAVEMARK "
+                                              "表，或当前数据库用户无权使用它），它的结果以后也无法查明："
+                                              "请重新打开窗口，查看这次输入的内容是否已经保存，没有保存的请重"
+                                              "新输入；并请系统管理员按说明建立 SAVEMARK 表。");
+
+QString noAnswerWithin(int ms) {
+    return QStringLiteral("数据库在%1秒内没有回应，已放弃这次连接").arg(qMax(1, (ms + 999) / 1000));
+}
 
 void setConnectionNote(ConnectionNote note) {
     connectionNote() = std::move(note);
@@ -234,6 +361,7 @@ const QHash<QString, QMetaType::Type>& ConnectionState::columnTypesOf(const QStr
 }
 
 Recordset ConnectionState::run(const QString& sql, const QVariantList& params) {
+    const BoundedWait wait(info.kind == DbPostgres ? pgConnOf(db()) : nullptr, waitBound(info));
     QSqlQuery q = prepared(db(), sql, params, info.kind);
     Recordset rs;
     QSqlRecord rec = q.record();
@@ -292,7 +420,15 @@ void ConnectionState::connect() {
         db.setDatabaseName(info.database);
         db.setUserName(info.user);
         db.setPassword(info.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, info.connectTimeout)));
+        // Keepalive and the user timeout give up a link to a server cut off by a real partition; the
+        // program's own bound (see BoundedWait) sees a link that went silent with both sides open.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                            "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
+                                 .arg(qMax(1, info.connectTimeout))
+                                 .arg(kKeepaliveIdleS)
+                                 .arg(kKeepaliveIntervalS)
+                                 .arg(kKeepaliveCount)
+                                 .arg(qMax(1, waitBound(info))));
     } else {
         name.clear();
         throw DbError(-1, QStringLiteral("不支持的数据库类型：%1").arg(info.kind));
@@ -356,7 +492,7 @@ bool ConnectionState::linkLost() const {
 }
 
 DbError ConnectionState::lostError(const DbError& error) const {
-    QString reason = firstLine(error.description());
+    QString reason = lastWaitGivenUp ? noAnswerWithin(waitBound(info)) : firstLine(error.description());
     // A link found gone before sending leaves the driver without a text of its own: libpq has one.
     if (reason.isEmpty() || reason == QLatin1String("未知数据库错误"))
         if (PGconn* conn = pgConnOf(db())) reason = firstLine(QString::fromLocal8Bit(PQerrorMessage(conn)));
@@ -401,6 +537,7 @@ Recordset ConnectionState::read(const QString& sql, const QVariantList& params) 
 }
 
 int ConnectionState::writeOnce(const QString& sql, const QVariantList& params) {
+    const BoundedWait wait(info.kind == DbPostgres ? pgConnOf(db()) : nullptr, waitBound(info));
     QSqlQuery q = prepared(db(), sql, params, info.kind);
     const int affected = q.numRowsAffected();
     q.finish();
@@ -422,13 +559,13 @@ int ConnectionState::write(const QString& sql, const QVariantList& params) {
 
 int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) {
     try {
-        ownValue(db(), QStringLiteral("BEGIN"));
+        ownValue(db(), waitBound(info), QStringLiteral("BEGIN"));
     } catch (const DbError&) {
         if (!linkLost()) throw;
         // Gone before the write was sent: it goes over a new link.
         reopen();
         try {
-            ownValue(db(), QStringLiteral("BEGIN"));
+            ownValue(db(), waitBound(info), QStringLiteral("BEGIN"));
         } catch (const DbError& e) {
             if (linkLost()) throw lostError(e);
             throw;
@@ -438,9 +575,7 @@ int ConnectionState::writeAlone(const QString& sql, const QVariantList& params) 
     wrote = true;
     const auto rollBack = [this] {
         inTransaction = false;
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("ROLLBACK"));
-        q.finish();
+        rollBackOwn(db(), waitBound(info));
     };
     int affected = 0;
     try {
@@ -479,7 +614,12 @@ void ConnectionState::commit() {
     }
     StatementObserver::heard(QStringLiteral("COMMIT"));
     PGconn* conn = pgConnOf(db());
-    PGresult* result = conn ? PQexec(conn, text.toUtf8().constData()) : nullptr;
+    PGresult* result = nullptr;
+    if (conn) {
+        // Given up, it is a COMMIT whose answer was lost: settled through its mark like any other.
+        const BoundedWait wait(conn, waitBound(info));
+        result = PQexec(conn, text.toUtf8().constData());
+    }
     const bool done = result && PQresultStatus(result) == PGRES_COMMAND_OK;
     const QSqlError failure = done ? QSqlError() : pgFailure(conn, result);
     PQclear(result);
@@ -503,46 +643,57 @@ namespace {
 const QString kSessionStart =
     QStringLiteral("round(extract(epoch FROM backend_start) * 1000000)::bigint::text");
 
-void rollBackOwn(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("ROLLBACK"));
-    q.finish();
-}
-
 // What became of the save that left `mark`, asked on the live link db. The old session is ended first
 // while it is still there (a plain role may end its own sessions). Then the mark is placed as "not stored"
 // in a way that waits for a transaction still holding the save's own mark: placed, the save can never be
 // stored (its transaction would meet this row); not placed, the row found says which. Unknown when the
-// session lives on holding its mark past the lock wait. Throws DbError on any other failure.
-Outcome markOutcome(const QSqlDatabase& db, const SaveMark& mark) {
+// session lives on holding its mark past the lock wait, or, not stored, lives on holding the rows it wrote
+// (it could not be ended): the window's next write would only wait for them. Throws DbError on any other
+// failure.
+Outcome markOutcome(const QSqlDatabase& db, int bound, const SaveMark& mark) {
     if (mark.isEmpty()) return Outcome::Unknown;
     // Without its start the session cannot be told from a later one given the same number: it is left to
-    // end on its own.
+    // end on its own (the server ends a session idle in a transaction, or whose client is gone).
     if (!mark.sessionStart.isEmpty())
-        ownValue(db,
+        ownValue(db, bound,
                  QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_get_activity(?) WHERE ") +
                      kSessionStart + QStringLiteral(" = ?"),
                  {mark.sessionPid, mark.sessionStart});
-    ownValue(db, QStringLiteral("BEGIN"));
+    bool stored = false;
+    ownValue(db, bound, QStringLiteral("BEGIN"));
     try {
         // Answers even where COMMIT waits on a standby that is absent.
-        ownValue(db, QStringLiteral("SET LOCAL synchronous_commit TO local"));
-        const bool placed = ownValue(db,
+        ownValue(db, bound, QStringLiteral("SET LOCAL synchronous_commit TO local"));
+        const bool placed = ownValue(db, bound,
                                      QStringLiteral("INSERT INTO SAVEMARK (MARK, STORED) VALUES (?, 0) "
                                                     "ON CONFLICT (MARK) DO NOTHING RETURNING STORED"),
                                      {mark.token})
                                 .isValid();
-        const bool stored =
-            !placed &&
-            ownValue(db, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"), {mark.token})
-                    .toInt() == 1;
-        ownValue(db, QStringLiteral("COMMIT"));
-        return stored ? Outcome::Stored : Outcome::NotStored;
+        stored = !placed && ownValue(db, bound, QStringLiteral("SELECT STORED FROM SAVEMARK WHERE MARK = ?"),
+                                     {mark.token})
+                                    .toInt() == 1;
+        ownValue(db, bound, QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
-        rollBackOwn(db);
+        rollBackOwn(db, bound);
         if (e.isBusy()) return Outcome::Unknown;
         throw;
     }
+    if (stored) return Outcome::Stored;
+    if (mark.sessionStart.isEmpty()) {
+        try {
+            // A session in a write transaction holds its transaction's own lock (and the number locks of
+            // adds); a later session given the same number would only make this wait a little longer.
+            if (ownValue(db, bound,
+                         QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = ? AND granted AND "
+                                        "locktype IN ('transactionid', 'advisory'))"),
+                         {mark.sessionPid})
+                    .toBool())
+                return Outcome::Unknown;
+        } catch (const DbError&) {
+            // The locks cannot be read: the outcome stands.
+        }
+    }
+    return Outcome::NotStored;
 }
 
 } // namespace
@@ -553,7 +704,7 @@ Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
     Connection conn;
     try {
         conn.open(info);
-        return markOutcome(conn.database(), unknown.saveMark());
+        return markOutcome(conn.database(), waitBound(info), unknown.saveMark());
     } catch (const DbError& e) {
         throw DbError(e.number(), QStringLiteral("无法查明上次保存的结果\n") + firstLine(e.description()));
     }
@@ -561,59 +712,89 @@ Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown) {
 
 void createSaveMarks(Connection& conn) {
     conn.execute(kSaveMarkTable);
+    conn.execute(kSaveMarkIndex);
+    if (conn.kind() == DbPostgres) conn.d->readMarks();
 }
 
-// Sets this link up and reads its session and whether its saves can be marked, in one round trip; a
-// database made before the mark table gets it here where the role may create it. Old marks go at the
-// program's first connection.
+void ensureSaveMarks(Connection& conn) {
+    if (!conn.isOpen() || conn.kind() != DbPostgres || conn.inTransaction()) return;
+    // The data layer's own bookkeeping: heard by no observer.
+    const QSqlDatabase db = conn.d->db();
+    const int bound = waitBound(conn.d->info);
+    try {
+        // CREATE INDEX locks the table even where the index exists: look first.
+        const auto present = [&](const char* name) {
+            return ownValue(db, bound, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"),
+                            {QLatin1String(name)})
+                .toBool();
+        };
+        if (present("savemark_made")) return;
+        if (!present("savemark")) ownValue(db, bound, kSaveMarkTable);
+        // Only the table's owner may add the index to a table made before it: the removal of old marks is
+        // then bounded instead.
+        ownValue(db, bound, kSaveMarkIndex);
+    } catch (const DbError&) {
+        // No right to create it: saves go unmarked, and a lost answer is told as one that cannot be learned.
+    }
+    try {
+        conn.d->readMarks();
+    } catch (const DbError&) {
+    }
+}
+
+// Whether this link's saves can be marked: the table is there and may be written.
+void ConnectionState::readMarks() {
+    marksSaves = ownValue(db(), waitBound(info), QStringLiteral("SELECT ") + kMarksUsable).toBool();
+}
+
+// Sets this link up and reads its session and whether its saves can be marked, in one round trip. Old
+// marks go at the program's first connection, within a bound of their own.
 void ConnectionState::prepareSession() {
     // A row locked by another client fails within the wait SQLite allows, not after it is released; the
-    // statement limit lies far above any report's run.
+    // statement limit lies far above any report's run. The server ends the session when its client is
+    // gone (keepalive, user timeout, the check while a statement runs) or when it sits idle inside a
+    // transaction longer than any of ours does (a client cut off behind a silent link).
+    const int bound = waitBound(info);
     const QString settings =
         QStringLiteral(
             "set_config('standard_conforming_strings', 'on', false), "
             "set_config('client_min_messages', 'warning', false), "
-            "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false), ")
+            "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false), "
+            "set_config('tcp_keepalives_idle', '%3', false), "
+            "set_config('tcp_keepalives_interval', '%4', false), "
+            "set_config('tcp_keepalives_count', '%5', false), set_config('tcp_user_timeout', '%6', false), "
+            "set_config('client_connection_check_interval', '%7', false), "
+            "set_config('idle_in_transaction_session_timeout', '%8', false), ")
             .arg(qMax(1, info.busyTimeoutMs))
-            .arg(kStatementLimitMs);
-    const QString marks = QStringLiteral(
-        "to_regclass('savemark') IS NOT NULL, COALESCE(has_table_privilege(to_regclass('savemark'), "
-        "'INSERT') AND has_table_privilege(to_regclass('savemark'), 'SELECT'), false)");
+            .arg(kStatementLimitMs)
+            .arg(kKeepaliveIdleS)
+            .arg(kKeepaliveIntervalS)
+            .arg(kKeepaliveCount)
+            .arg(bound)
+            .arg(kConnectionCheckMs)
+            .arg(qMax(bound, info.idleTransactionLimitMs));
     const auto select = [&](const QString& head, const QString& start) {
+        const BoundedWait wait(pgConnOf(db()), bound);
         QSqlQuery q = prepared(db(),
                                QStringLiteral("SELECT ") + head + QStringLiteral("pg_backend_pid(), ") +
-                                   start + QStringLiteral(", ") + marks,
+                                   start + QStringLiteral(", ") + kMarksUsable,
                                {}, DbPostgres, false);
-        const int at = head.isEmpty() ? 0 : 4;
-        bool exists = false;
+        const int at = int(head.count(QLatin1String("set_config(")));
         if (q.next()) {
             sessionPid = q.value(at).toInt();
             sessionStart = q.value(at + 1).toString();
-            exists = q.value(at + 2).toBool();
-            marksSaves = q.value(at + 3).toBool();
+            marksSaves = q.value(at + 2).toBool();
         }
         q.finish();
-        return exists;
     };
-    const auto read = [&](bool withSettings) {
-        try {
-            return select(withSettings ? settings : QString(),
-                          QStringLiteral("(SELECT ") + kSessionStart +
-                              QStringLiteral(" FROM pg_stat_get_activity(pg_backend_pid()))"));
-        } catch (const DbError&) {
-            // Where the session's own activity may not be read, its start stays unknown: the saves are
-            // still marked, only an old session that lives on cannot be ended.
-            if (withSettings) ownValue(db(), QStringLiteral("SELECT ") + settings.chopped(2));
-            return select(QString(), QStringLiteral("NULL"));
-        }
-    };
-    if (!read(true)) {
-        try {
-            ownValue(db(), kSaveMarkTable);
-            read(false);
-        } catch (const DbError&) {
-            // No right to create it: saves go unmarked, and a lost answer stays unknown.
-        }
+    try {
+        select(settings, QStringLiteral("(SELECT ") + kSessionStart +
+                             QStringLiteral(" FROM pg_stat_get_activity(pg_backend_pid()))"));
+    } catch (const DbError&) {
+        // Where the session's own activity may not be read, its start stays unknown: the saves are still
+        // marked, only an old session that lives on cannot be ended.
+        ownValue(db(), bound, QStringLiteral("SELECT ") + settings.chopped(2));
+        select(QString(), QStringLiteral("NULL"));
     }
     // Once per database a program connects to.
     static QMutex removedLock;
@@ -626,13 +807,23 @@ void ConnectionState::prepareSession() {
         removedIn.insert(where);
     }
     if (first) {
+        // A few old marks at a time, given up past a short limit of its own: a start never waits on a table
+        // that grew (without the index, which only the table's owner may add, it may never get to them).
+        const auto limit = [&](int ms) {
+            ownValue(db(), bound,
+                     QStringLiteral("SELECT set_config('statement_timeout', '%1', false)").arg(ms));
+        };
         try {
-            ownValue(
-                db(),
-                QStringLiteral("DELETE FROM SAVEMARK WHERE MADE < CURRENT_DATE - %1").arg(kSaveMarkKeptDays));
+            limit(kMarkRemovalLimitMs);
+            ownValue(db(), bound,
+                     QStringLiteral("DELETE FROM SAVEMARK WHERE MARK IN (SELECT MARK FROM SAVEMARK WHERE "
+                                    "MADE < CURRENT_DATE - %1 LIMIT %2)")
+                         .arg(kSaveMarkKeptDays)
+                         .arg(kMarksRemovedAtOnce));
         } catch (const DbError&) {
             // Left for the next program's start.
         }
+        limit(kStatementLimitMs);
     }
 }
 
@@ -645,7 +836,9 @@ bool ConnectionState::learnCommitted(const SaveMark& mark, const DbError& lost) 
                       kOutcomeUnknown + QLatin1Char('\n') + (why.isEmpty() ? reason : why));
         return error.pending(mark);
     };
-    if (mark.isEmpty()) throw unknown({});
+    // Unmarked (no mark table, or no right to it): the outcome can never be learned, and the clerk is told
+    // what to look at.
+    if (mark.isEmpty()) throw unknown(kSaveNotMarked);
     try {
         reopen();
     } catch (const DbError& e) {
@@ -653,7 +846,7 @@ bool ConnectionState::learnCommitted(const SaveMark& mark, const DbError& lost) 
     }
     Outcome outcome;
     try {
-        outcome = markOutcome(db(), mark);
+        outcome = markOutcome(db(), waitBound(info), mark);
     } catch (const DbError& e) {
         throw unknown(firstLine(e.description()));
     }
@@ -738,12 +931,8 @@ void Connection::commit() {
 void Connection::rollback() {
     if (!d || !d->inTransaction) return;
     d->inTransaction = false;
-    const QSqlDatabase db = d->db();
     // A link already gone took its transaction with it.
-    if (!db.isValid() || !db.isOpen()) return;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("ROLLBACK"));
-    q.finish();
+    rollBackOwn(d->db(), waitBound(d->info));
 }
 
 bool Connection::inTransaction() const {
@@ -761,7 +950,8 @@ thread_local KeptConnections kept;
 // database.
 bool sameDatabase(const ConnectionInfo& a, const ConnectionInfo& b) {
     return a.kind == b.kind && a.filePath == b.filePath && a.server == b.server && a.database == b.database &&
-           a.user == b.user && a.password == b.password && a.busyTimeoutMs == b.busyTimeoutMs;
+           a.user == b.user && a.password == b.password && a.busyTimeoutMs == b.busyTimeoutMs &&
+           a.waitBoundMs == b.waitBoundMs && a.idleTransactionLimitMs == b.idleTransactionLimitMs;
 }
 
 std::shared_ptr<Connection> keptFor(const ConnectionInfo& info) {

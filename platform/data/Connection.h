@@ -13,6 +13,9 @@ namespace Platform {
 
 enum DbKind { DbSqlite = 0, DbPostgres = 1 };
 
+constexpr int kWaitBoundMs = 60 * 1000;
+constexpr int kIdleTransactionLimitMs = 5 * 60 * 1000;
+
 // Everything a connection is opened from. Each value goes to its own driver
 // setter, so no value can extend the description.
 struct PLATFORM_EXPORT ConnectionInfo {
@@ -25,6 +28,11 @@ struct PLATFORM_EXPORT ConnectionInfo {
     int connectTimeout = 15;
     // How long a statement waits for a lock another client holds before it fails as busy, on both engines.
     int busyTimeoutMs = 10000;
+    // PostgreSQL: how long one call waits for the server's answer before the link is given up (a link that
+    // went silent, neither side closed, is seen by nothing else), and how long the server lets a session
+    // of ours sit idle inside a transaction before it ends it (one whose client is gone, rows locked).
+    int waitBoundMs = kWaitBoundMs;
+    int idleTransactionLimitMs = kIdleTransactionLimitMs;
 
     bool operator==(const ConnectionInfo&) const = default;
     QString host() const;
@@ -32,6 +40,9 @@ struct PLATFORM_EXPORT ConnectionInfo {
 };
 
 struct ConnectionState;
+class Connection;
+PLATFORM_EXPORT void createSaveMarks(Connection& conn);
+PLATFORM_EXPORT void ensureSaveMarks(Connection& conn);
 
 class PLATFORM_EXPORT Connection {
 public:
@@ -60,6 +71,8 @@ public:
 private:
     void openWith(const ConnectionInfo& info, bool immutable);
     friend class Recordset;
+    friend void createSaveMarks(Connection& conn);
+    friend void ensureSaveMarks(Connection& conn);
     std::shared_ptr<ConnectionState> d;
 };
 
@@ -131,6 +144,10 @@ PLATFORM_EXPORT extern const QString kRestoredNote;
 PLATFORM_EXPORT extern const QString kOldSessionLives;
 // The first line of a DbError::OutcomeUnknown description.
 PLATFORM_EXPORT extern const QString kOutcomeUnknown;
+// The reason line of an OutcomeUnknown for a save that left no mark: its outcome can never be learned.
+PLATFORM_EXPORT extern const QString kSaveNotMarked;
+// The reason line of a link given up after waitBoundMs without an answer.
+PLATFORM_EXPORT QString noAnswerWithin(int ms);
 
 // What became of a save whose outcome was unknown, asked again once the server answers.
 enum class Outcome { Stored, NotStored, Unknown };
@@ -140,9 +157,12 @@ enum class Outcome { Stored, NotStored, Unknown };
 // Throws DbError when the server cannot be reached.
 PLATFORM_EXPORT Outcome askOutcome(const ConnectionInfo& info, const DbError& unknown);
 
-// The table of save marks, made by the database builder and, on PostgreSQL, by the first connection that
-// finds it missing and may create it. Throws DbError.
+// The table of save marks and its index on the day each was made, made by the database builder. Throws
+// DbError.
 PLATFORM_EXPORT void createSaveMarks(Connection& conn);
+// For a PostgreSQL database that the program's own checks found to be the system's: the mark table (or
+// only its index) is made where it is missing and the role may; otherwise saves go unmarked. Never throws.
+PLATFORM_EXPORT void ensureSaveMarks(Connection& conn);
 // Marks older than this are removed when a program first connects to the database.
 constexpr int kSaveMarkKeptDays = 31;
 

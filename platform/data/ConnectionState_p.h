@@ -45,6 +45,9 @@ struct ConnectionState {
     // failure, and an outcome that cannot be learned yet throws DbError::OutcomeUnknown.
     void commit();
 
+    // Whether this link's saves can be marked (throws DbError).
+    void readMarks();
+
 private:
     int writeOnce(const QString& sql, const QVariantList& params);
     int writeAlone(const QString& sql, const QVariantList& params);

@@ -16,6 +16,12 @@ bool UnsettledSave::keep(const DbError& error) {
 
 Outcome UnsettledSave::settle(const ConnectionInfo& info) {
     if (!m_pending) return Outcome::NotStored;
+    // A save that left no mark can never be learned, and the clerk was told so with it: the window is not
+    // held for it, it goes on from what it saw before and shows what is stored.
+    if (m_error.saveMark().isEmpty()) {
+        m_pending = false;
+        return Outcome::Unknown;
+    }
     QString reason;
     Outcome outcome = Outcome::Unknown;
     try {
@@ -24,9 +30,7 @@ Outcome UnsettledSave::settle(const ConnectionInfo& info) {
         reason = e.description().section(QLatin1Char('\n'), 1).trimmed();
     }
     if (outcome == Outcome::Unknown) {
-        if (reason.isEmpty())
-            reason = m_error.saveMark().isEmpty() ? QStringLiteral("这次保存没有留下可查的保存标记")
-                                                  : kOldSessionLives;
+        if (reason.isEmpty()) reason = kOldSessionLives;
         throw DbError(DbError::OutcomeNotYetKnown, kEarlierSaveNotYetKnown + QLatin1Char('\n') + reason);
     }
     m_pending = false;
@@ -37,6 +41,7 @@ Outcome UnsettledSave::settle(const ConnectionInfo& info) {
 std::optional<QVariant> UnsettledSave::settledValue(const ConnectionInfo& info, const QVariant& before,
                                                     const QVariant& carried, QString* reason) {
     try {
+        // Never to be learned: judged against what was there before; the window shows what is stored.
         return settle(info) == Outcome::Stored ? carried : before;
     } catch (const DbError& e) {
         if (reason) *reason = e.description();

@@ -24,9 +24,11 @@ public:
 
     // Learns what became of the kept save (NotStored when none is pending). Settled, the save is no longer
     // pending and one line through the connection note says which it was (it goes first in the window's
-    // next message). While it cannot be learned yet (the old session lives on, the server cannot be asked)
-    // it stays pending and this throws DbError::OutcomeNotYetKnown, whose text tells the clerk to press
-    // again later: the window writes nothing meanwhile.
+    // next message). A save that left no mark (the database has no mark table the role may use) can never
+    // be learned: it was told as such once, and settling it returns Unknown, silently, and holds nothing.
+    // While it cannot be learned yet (the old session lives on, the server cannot be asked) it stays pending
+    // and this throws DbError::OutcomeNotYetKnown, whose text tells the clerk to press again later: the
+    // window writes nothing meanwhile.
     Outcome settle(const ConnectionInfo& info);
     // For a kept cell write: settles it and gives what it left, the value it carried when stored, the value
     // before it when not. Nothing, with the reason, while the outcome cannot be learned yet.

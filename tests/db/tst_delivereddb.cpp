@@ -108,10 +108,9 @@ QStringList presentTables(Connection& c) {
     QStringList names;
     Recordset rs = c.query(QStringLiteral("SELECT table_name FROM information_schema.tables "
                                           "WHERE table_schema = current_schema()"));
-    // The save marks' table is made by the program's own first connection to any database it may create in.
     for (int i = 0; i < rs.recordCount(); ++i)
-        if (rs.valueAt(i, 0).toString().toUpper() != QLatin1String("SAVEMARK"))
-            names << rs.valueAt(i, 0).toString().toUpper();
+        names << rs.valueAt(i, 0).toString().toUpper();
+    names.sort();
     return names;
 }
 } // namespace
@@ -584,8 +583,22 @@ private slots:
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM CHS_CODE WHERE CHS_CHAR='张'")), 0);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM USERS")), 1);
 
+        // A database not the system's that holds a table of one of its names: refused, and nothing is added
+        // to it, not even the save marks' table.
+        {
+            TestSupport::ScratchDb foreign(DbPostgres, QString(), false);
+            Connection f;
+            MIRT_NOTHROW(f.open(foreign.info()); f.execute(QStringLiteral("CREATE TABLE USERS (NAME TEXT)")));
+            r = runMirtdb(initArgs(foreign.info()), foreign.info().password, true);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QLatin1String("already holds")) &&
+                         r.err.contains(QLatin1String("nothing")),
+                     qPrintable(r.err));
+            QCOMPARE(presentTables(f), QStringList{QStringLiteral("USERS")});
+        }
+
         // A failure half way leaves no table behind: an object already holds the name of one of the indexes.
-        TestSupport::ScratchDb scratch(DbPostgres);
+        TestSupport::ScratchDb scratch(DbPostgres, QString(), false);
         Connection s;
         MIRT_NOTHROW(s.open(scratch.info());
                      s.execute(QStringLiteral("CREATE TABLE GRIGHT_GROUP_MODULE (X INTEGER)")));

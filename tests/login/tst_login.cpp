@@ -7,6 +7,7 @@
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
 #include "shell/mdlInitApp.h"
+#include "shell/mdlLogin.h"
 
 #include "data/DbError.h"
 #include "data/PasswordHash.h"
@@ -152,6 +153,44 @@ private slots:
         child<QPushButton>(w, "cmdOK")->click();
         QCOMPARE(intUserId, 1);
         QVERIFY(w->isHidden());
+    }
+
+    // The login adds to a database only what the program needs, and only once its own read found the database
+    // to be the system's: another database is left as it was, the system's gets the save marks' index it
+    // lacks.
+    void loginAddsOnlyToItsOwnDatabase() {
+        MIRT_REQUIRE_ENGINE(Platform::DbPostgres)
+        const auto tables = [](const Platform::ConnectionInfo& info) {
+            Platform::Connection c;
+            c.open(info);
+            const Platform::Recordset rs =
+                c.query(QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE "
+                                       "relnamespace = 'public'::regnamespace"));
+            return rs.value(0).toString();
+        };
+        TestSupport::DeliveredDb own(Platform::DbPostgres);
+        TestSupport::ScratchDb foreign(Platform::DbPostgres, QString(), false);
+        MIRT_NOTHROW({
+            Platform::Connection c;
+            c.open(foreign.info());
+            c.execute(QStringLiteral("CREATE TABLE MIRTPEOPLE (BM TEXT)"));
+            Platform::Connection o;
+            o.open(own.info());
+            o.execute(QStringLiteral("DROP INDEX SAVEMARK_MADE"));
+        });
+        const QString before = tables(foreign.info());
+        intDbType = Platform::DbPostgres;
+        for (const Platform::ConnectionInfo& info : {foreign.info(), own.info()}) {
+            strServerName = info.server;
+            strDbName = info.database;
+            strDbUserName = info.user;
+            strDbPassword = info.password;
+            QString reason;
+            QCOMPARE(fnOpenConnection(&reason), info.database == own.info().database);
+            cnnMain.close();
+        }
+        QCOMPARE(tables(foreign.info()), before);
+        QVERIFY(tables(own.info()).split(QLatin1Char(',')).contains(QStringLiteral("savemark_made")));
     }
 
     void login() {

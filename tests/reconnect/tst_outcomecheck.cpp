@@ -310,65 +310,77 @@ private slots:
         QVERIFY(!notes.contains(Platform::kEarlierSaveNotStored) || !stored);
     }
 
-    // A database made before the mark table: a plain role, which may not create it, saves unmarked, and a
-    // lost answer then stays unknown ("cannot be learned yet", nothing written); the first connection of a
-    // role that may create it makes it, and once granted the clerk's saves are marked.
+    // A database made before the mark table: a plain role, which may not create it, saves unmarked. A lost
+    // answer is then told once as one that can never be learned, saying what to check; the window is not
+    // held (the settle says nothing more) and its next writes go on. Once the table is made by a role that
+    // may (after the program found the database to be its own) and granted, the clerk's saves are marked.
     void databaseWithoutMarks() {
         LOSTANSWER_REQUIRE_SERVER();
-        TestSupport::ScratchDb db(Platform::DbPostgres);
+        TestSupport::ScratchDb db(Platform::DbPostgres, QString(), false);
         const Platform::ConnectionInfo admin = db.info();
         const QString present = QStringLiteral("SELECT to_regclass('savemark') IS NOT NULL");
-        {
-            Connection a;
-            MIRT_NOTHROW(a.open(admin));
-            MIRT_NOTHROW(a.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, V INTEGER)")));
-            MIRT_NOTHROW(a.execute(QStringLiteral("DROP TABLE SAVEMARK")));
-        }
+        Connection a;
+        MIRT_NOTHROW(a.open(admin));
+        MIRT_NOTHROW(a.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, V INTEGER)")));
         Platform::ConnectionInfo clerk;
         MIRT_NOTHROW(clerk = plainRole(admin));
         LateRelay relay(admin.port());
         QVERIFY(relay.port() > 0);
         clerk.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+        QStringList notes;
+        Platform::setConnectionNote([&](const QString& t) { notes << t; });
+        const auto noNote = qScopeGuard([] { Platform::setConnectionNote({}); });
 
-        Window saved{clerk, {}, false};
-        QCOMPARE(saved.write(), QStringLiteral("saved"));
-        QCOMPARE(saved.write(), QStringLiteral("saved"));
-        Platform::closeKeptConnections();
-        Connection a;
-        MIRT_NOTHROW(a.open(admin));
-        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 1);
-        MIRT_NOTHROW(a.execute(QStringLiteral("DELETE FROM T")));
-        // The administrator's connection above made it again: it goes again, for the clerk.
-        MIRT_NOTHROW(a.execute(QStringLiteral("DROP TABLE SAVEMARK")));
+        // The clerk's role may not make it: nothing is made, nothing fails.
+        {
+            Connection c;
+            MIRT_NOTHROW(c.open(clerk); Platform::ensureSaveMarks(c));
+        }
+        QCOMPARE(a.query(present).value(0).toBool(), false);
 
         Window lost{clerk, {}, false};
         relay.arm(LateRelay::HoldCommit);
-        QCOMPARE(lost.write(), QStringLiteral("unknown"));
-        for (int press = 0; press < 2; ++press)
-            QCOMPARE(lost.settle(), QStringLiteral("not yet"));
-        QVERIFY(lost.unsettled.pending());
+        DbError told(-1, QString());
+        try {
+            Platform::Transaction t(clerk);
+            t.execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, ?)"), {7});
+            t.commit();
+        } catch (const DbError& e) {
+            told = e;
+        }
+        QVERIFY2(told.isOutcomeUnknown(), qPrintable(told.description()));
+        QVERIFY2(told.description().startsWith(Platform::kOutcomeUnknown) &&
+                     told.description().contains(Platform::kSaveNotMarked),
+                 qPrintable(told.description()));
+        QVERIFY(lost.unsettled.keep(told));
+        // Settled without a word and without holding the window; its next writes go on, each once.
+        QCOMPARE(lost.settle(), QStringLiteral("settled"));
+        QVERIFY(!lost.unsettled.pending());
+        QCOMPARE(notes, QStringList());
+        QCOMPARE(lost.write(), QStringLiteral("saved"));
+        QCOMPARE(lost.write(), QStringLiteral("saved"));
+        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 1);
         QCOMPARE(a.query(present).value(0).toBool(), false);
-        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt(), 0);
 
-        // The first connection that may create it.
-        a.close();
-        Connection again;
-        MIRT_NOTHROW(again.open(admin));
-        QCOMPARE(again.query(present).value(0).toBool(), true);
+        // Made by a role that may, with its index, and granted: the clerk's saves are marked.
+        MIRT_NOTHROW(Platform::ensureSaveMarks(a));
+        QCOMPARE(a.query(present).value(0).toBool(), true);
+        QCOMPARE(a.query(QStringLiteral("SELECT to_regclass('savemark_made') IS NOT NULL")).value(0).toBool(),
+                 true);
         MIRT_NOTHROW(
-            again.execute(QStringLiteral("GRANT SELECT, INSERT, DELETE ON SAVEMARK TO %1").arg(clerk.user)));
+            a.execute(QStringLiteral("GRANT SELECT, INSERT, DELETE ON SAVEMARK TO %1").arg(clerk.user)));
         Platform::closeKeptConnections();
         Window marked{clerk, {}, false};
         QCOMPARE(marked.write(), QStringLiteral("saved"));
-        QCOMPARE(
-            again.query(QStringLiteral("SELECT COUNT(*) FROM SAVEMARK WHERE STORED = 1")).value(0).toInt(),
-            1);
+        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM SAVEMARK WHERE STORED = 1")).value(0).toInt(),
+                 1);
     }
 
     // Marks older than the kept days go at the program's first connection to the database, newer ones stay.
     void oldMarksGo() {
         MIRT_REQUIRE_ENGINE(Platform::DbPostgres);
-        TestSupport::ScratchDb db(Platform::DbPostgres);
+        // A table made before its index: the removal goes on, bounded.
+        TestSupport::ScratchDb db(Platform::DbPostgres, QString(), false);
         const Platform::ConnectionInfo info = db.info();
         {
             // Qt SQL alone: no connection of the program has met this database yet.

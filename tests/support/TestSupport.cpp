@@ -62,7 +62,7 @@ bool postgresAvailable() {
     return !env("MIRT_TEST_PG_HOST").isEmpty() && !env("MIRT_TEST_PG_PORT").isEmpty();
 }
 
-ScratchDb::ScratchDb(int kind, const QString& pgTemplate) {
+ScratchDb::ScratchDb(int kind, const QString& pgTemplate, bool marks) {
     if (kind == Platform::DbSqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_info.kind = Platform::DbSqlite;
@@ -78,6 +78,12 @@ ScratchDb::ScratchDb(int kind, const QString& pgTemplate) {
     admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
                       .arg(m_pgName, pgTemplate.isEmpty() ? QStringLiteral("template0") : pgTemplate));
     m_info = pgInfo(m_pgName);
+    // It stands for a database of the system, where the program's start makes the save marks' table.
+    if (marks && pgTemplate.isEmpty()) {
+        Platform::Connection c;
+        c.open(m_info);
+        Platform::createSaveMarks(c);
+    }
 }
 
 ScratchDb::~ScratchDb() {

@@ -38,7 +38,8 @@ bool postgresAvailable();
 // a copy of the database named by pgTemplate.
 class ScratchDb {
 public:
-    explicit ScratchDb(int kind, const QString& pgTemplate = QString());
+    // PostgreSQL: an empty database with the save marks' table (without, for a database not the system's).
+    explicit ScratchDb(int kind, const QString& pgTemplate = QString(), bool marks = true);
     ~ScratchDb();
     const Platform::ConnectionInfo& info() const { return m_info; }
     int kind() const { return m_info.kind; }
