@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "ConnectionState_p.h"
 #include "DbError.h"
+#include "SaveMarkTable.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -153,9 +154,8 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-const QString kSaveMarkTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
-                   "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
+// The statement of db/schema.sql, its one definition.
+const QString kSaveMarkTable = QStringLiteral(MIRT_SAVEMARK_TABLE);
 
 QString newMarkToken() {
     quint32 words[4];
