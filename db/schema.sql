@@ -1,4 +1,4 @@
--- The 18 tables of the database, the same text on SQLite and PostgreSQL.
+-- The 18 tables of the database and the save marks, the same text on SQLite and PostgreSQL.
 -- Kinds: keys and codes INTEGER; texts VARCHAR(n) (SQLite ignores n); dates DATE (SQLite stores
 -- 'yyyy-MM-dd' text and the data layer reads the declared DATE as a date); amounts DOUBLE PRECISION.
 -- Statements are separated by a line holding only ";". Names are unquoted, so PostgreSQL folds them.
@@ -269,3 +269,15 @@ CREATE TABLE CHS_CODE (
     WB_CODE VARCHAR(10),
     SJ_CODE VARCHAR(10)
 )
+;
+-- The save marks. Every write transaction stores a random token of its own here, in the same transaction,
+-- so that a save whose answer the link took is learned from its mark. Not one of the system tables the
+-- database is checked for. The data layer makes it from this same statement (built into the program) on a
+-- database made before it, so this text is its only definition.
+CREATE TABLE IF NOT EXISTS SAVEMARK (
+    MARK VARCHAR(32) NOT NULL PRIMARY KEY,
+    STORED INTEGER NOT NULL DEFAULT 1,
+    MADE DATE DEFAULT CURRENT_DATE
+)
+;
+CREATE INDEX IF NOT EXISTS SAVEMARK_MADE ON SAVEMARK (MADE)

@@ -207,7 +207,7 @@ void frmFieldRelation::Cell1_KeyDown(int& KeyCode, int& /*Shift*/) {
 
 void frmFieldRelation::fnClickToolBar(const QString& strKey) {
     if (strKey == QLatin1String("PreView")) {
-        fnPrintResult(Cell1->SheetPreview(true));
+        m_file.print(Cell1, true, true);
     } else if (strKey == QLatin1String("Save")) {
         const QString text = QStringLiteral("保存报表失败！错误号:");
         if (m_file.mayWrite(text) && fnFileWritten(Cell1->SheetSaveFile(m_file.file()), text))

@@ -175,7 +175,7 @@ void frmPeopleHmc::fnFillDepartment(QListWidget* list) {
             item->setData(Qt::UserRole, rs.value(QStringLiteral("CODE_ID")).toInt());
         }
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("设置部门错误！"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("设置部门错误！"), e.description()),
                Platform::MsgExclamation);
     }
 }

@@ -160,7 +160,7 @@ bool frmPreview::fnPrintPeopleHmc(const HmcFilter& filter) {
         }
         doc.SheetDrawBorders(1, 4, doc.SheetColCount(), doc.SheetRowCount() - 2);
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("预览花名册错误！"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("预览花名册错误！"), e.description()),
                Platform::MsgExclamation);
     }
     return true;

@@ -102,7 +102,7 @@ double frmReportQkyb::fnSumSjcq(const QString& strYear, int intMonth, int intJkc
         const QVariant sum = rs.eof() ? QVariant() : rs.value(0);
         return sum.isNull() ? 0 : sum.toDouble();
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("统计出勤错误！"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("统计出勤错误！"), e.description()),
                Platform::MsgExclamation);
         return 0;
     }
@@ -116,7 +116,7 @@ int frmReportQkyb::fnCountPeople(const QString&, int, int intJkcj) {
         Platform::Recordset rs = cnnMain.query(sql, {dtEndDate->date(), dtStartDate->date(), intJkcj});
         return rs.eof() ? 0 : rs.value(0).toInt();
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("统计人数错误！"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("统计人数错误！"), e.description()),
                Platform::MsgExclamation);
         return 0;
     }

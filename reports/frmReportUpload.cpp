@@ -9,6 +9,7 @@
 #include "ui/Behaviours.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MsgBox.h"
+#include "ui/SaveTarget.h"
 #include "ui/WindowKit.h"
 
 #include <QDate>
@@ -31,6 +32,27 @@ bool holdsNothing(const Platform::SheetDocument& d) {
         if (any) return false;
     }
     return true;
+}
+
+// Makes `file` a copy of the template's content as a new file of the clerk's: its mode is what the umask
+// gives, never the template's (a read-only template would make every save fail, a template all may write
+// would give the form to every local user). A form another clerk made meanwhile stays. Empty when made,
+// else why not.
+QString fnMakeFromTemplate(const QString& templ, const QString& file) {
+    QFile from(templ);
+    if (!from.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取报表模板：") + templ + QStringLiteral("（") + from.errorString() +
+               QStringLiteral("）");
+    const QByteArray content = from.readAll();
+    if (from.error() != QFileDevice::NoError)
+        return QStringLiteral("无法读取报表模板：") + templ + QStringLiteral("（") + from.errorString() +
+               QStringLiteral("）");
+    Platform::SaveTarget target(file, Platform::SaveTarget::NewOnly);
+    QFile* out = target.file();
+    const bool written = out && out->write(content) == content.size();
+    if (target.commit(written) == 1) return QString();
+    return QStringLiteral("无法建立报表文件：") + file + QStringLiteral("（") + target.reason() +
+           QStringLiteral("）");
 }
 
 QString cellText(const QVariant& v) {
@@ -87,11 +109,7 @@ void frmReportUpload::fnOpen() {
             why = QStringLiteral("文件夹不存在，也无法建立：") + folder;
         else if (!QFileInfo(folder).isWritable())
             why = QStringLiteral("文件夹不允许写入：") + folder;
-        QFile copy(templ);
-        // QFile::copy never overwrites a form another clerk made meanwhile.
-        if (why.isEmpty() && !copy.copy(file))
-            why = QStringLiteral("无法建立报表文件：") + file + QStringLiteral("（") + copy.errorString() +
-                  QStringLiteral("）");
+        if (why.isEmpty()) why = fnMakeFromTemplate(templ, file);
         if (!why.isEmpty()) {
             m_file.refuse(Cell1, file, text, -1, why);
             return;
@@ -171,9 +189,9 @@ void frmReportUpload::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("Save")) {
         fnSave();
     } else if (strKey == QLatin1String("Preview")) {
-        fnPrintResult(Cell1->SheetPreview(true));
+        m_file.print(Cell1, true, true);
     } else if (strKey == QLatin1String("Print")) {
-        fnPrintResult(Cell1->SheetPrint(true));
+        m_file.print(Cell1, false, true);
     } else if (strKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);

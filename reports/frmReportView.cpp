@@ -124,9 +124,9 @@ void frmReportView::fnClickToolBar(const QString& strKey) {
     } else if (strKey == QLatin1String("excel")) {
         fnExportExcel();
     } else if (strKey == QLatin1String("printview")) {
-        fnPrintResult(rs_Cell->SheetPreview(true));
+        m_file.print(rs_Cell, true, true);
     } else if (strKey == QLatin1String("print")) {
-        fnPrintResult(rs_Cell->SheetPrint(false));
+        m_file.print(rs_Cell, false, false);
     } else if (strKey == QLatin1String("Exit")) {
         fnRegisterModule(this, Toolbar1);
         Platform::unloadForm(this);

@@ -222,7 +222,7 @@ void frmTotalChart::fnDrawXlChart() {
                                 QStringLiteral("人占") + fnShareText(n, t, 1) + QStringLiteral("%")});
         }
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("学历统计错误！"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("学历统计错误！"), e.description()),
                Platform::MsgExclamation);
         return;
     }

@@ -9,6 +9,7 @@
 #include "ui/SaveTarget.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -59,16 +60,35 @@ void ReportFile::refuse(Platform::SheetView* sheet, const QString& file, const Q
     inform(Platform::withReason(text + QString::number(code), reason), Platform::MsgExclamation);
 }
 
-bool ReportFile::mayWrite(const QString& text) const {
+bool ReportFile::mayUse(const QString& text, const QString& nothing, const QString& blank) const {
     if (!m_file.isEmpty()) return true;
-    // Its own reason, never the last save's: nothing was tried.
-    inform(Platform::withReason(text + QStringLiteral("-1"),
-                                m_failed.isEmpty()
-                                    ? QStringLiteral("没有打开的报表，没有可保存的内容。")
-                                    : QStringLiteral("报表没有打开，空白的表不能保存，原文件保持不变：") +
-                                          m_failed),
-           Platform::MsgExclamation);
+    // Its own reason, never the last save's: nothing was tried. The file that failed is named as kept only
+    // where one stands.
+    QString why = nothing;
+    if (!m_failed.isEmpty()) {
+        const QFileInfo failed(m_failed);
+        why = failed.exists() || failed.isSymLink()
+                  ? QStringLiteral("报表没有打开，") + blank + QStringLiteral("，原文件保持不变：") + m_failed
+                  : QStringLiteral("报表没有打开，") + blank + QStringLiteral("。");
+    }
+    inform(Platform::withReason(text + QStringLiteral("-1"), why), Platform::MsgExclamation);
     return false;
+}
+
+bool ReportFile::mayWrite(const QString& text) const {
+    return mayUse(text, QStringLiteral("没有打开的报表，没有可保存的内容。"),
+                  QStringLiteral("空白的表不能保存"));
+}
+
+bool ReportFile::mayPrint(const QString& text) const {
+    return mayUse(text, QStringLiteral("没有打开的报表，没有可打印的内容。"),
+                  QStringLiteral("空白的表不能打印或预览"));
+}
+
+void ReportFile::print(Platform::SheetView* sheet, bool preview, bool chooser) const {
+    const QString text = preview ? QStringLiteral("预览失败！错误码=") : QStringLiteral("打印失败！错误码=");
+    if (!mayPrint(text)) return;
+    fnPrintResult(preview ? sheet->SheetPreview(chooser) : sheet->SheetPrint(chooser));
 }
 
 bool fnFileWritten(int rc, const QString& text) {

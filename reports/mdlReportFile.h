@@ -42,8 +42,16 @@ public:
     const QString& file() const { return m_file; }
     // Before a save or export: true when a file is open; otherwise says `text` with -1 and why, and false.
     bool mayWrite(const QString& text) const;
+    // Before a print or preview, the same: an empty sheet printed would be a blank page over nothing the
+    // clerk asked for.
+    bool mayPrint(const QString& text) const;
+    // A print or preview of the sheet, refused as mayPrint says; the printer's answer shown as
+    // fnPrintResult does.
+    void print(Platform::SheetView* sheet, bool preview, bool chooser) const;
 
 private:
+    bool mayUse(const QString& text, const QString& nothing, const QString& blank) const;
+
     QString m_file;
     QString m_failed; // the file that failed to open, while none is open
 };

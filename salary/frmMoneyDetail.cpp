@@ -465,7 +465,7 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
                 .arg(person, caption, typed),
             strReason);
     Platform::msgBox(m_editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
-                     QStringLiteral("提示信息"));
+                     Platform::kMsgTitle);
 }
 
 // --- commands ---

@@ -89,7 +89,7 @@ void frmMoneyStruct::fnFillContent() {
         gridContent->setVisible(true);
     } catch (const Platform::DbError& e) {
         gridContent->setVisible(true);
-        inform(Platform::withReason(QStringLiteral("显示工资结构表错误"), e.description(), kListSql),
+        inform(Platform::withReason(QStringLiteral("显示工资结构表错误"), e.description()),
                Platform::MsgExclamation);
     }
 }
@@ -163,8 +163,7 @@ void frmMoneyStruct::fnDeleteStruct() {
             fnFillContent();
             return;
         }
-        inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description(),
-                                    QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=") + QString::number(id)),
+        inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
                Platform::MsgExclamation);
         return;
     }

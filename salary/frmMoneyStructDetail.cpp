@@ -105,15 +105,16 @@ void frmMoneyStructDetail::txtName_Change() {
 }
 
 Platform::LoadedRow frmMoneyStructDetail::structRow(int id) const {
-    Platform::LoadedRow row(QStringLiteral("GZ_STRUCT"), {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")},
-                            QStringLiteral("ID=?"), {id});
+    Platform::LoadedRow row(QStringLiteral("GZ_STRUCT"),
+                            {QStringLiteral("S_NAME"), QStringLiteral("COL_WIDTH")}, QStringLiteral("ID=?"),
+                            {id});
     row.nameAs(QStringLiteral("工资项"), {Label2->text(), Label1->text()}, QStringLiteral("S_NAME"));
     return row;
 }
 
 void frmMoneyStructDetail::formUnload() {
     // A save of this dialog may or may not be stored: the list shows what is.
-    if (m_sawUnknown)
+    if (m_save.sawUnknown())
         if (frmMoneyStruct* list = Platform::loadedForm<frmMoneyStruct>()) list->fnShowStored();
 }
 
@@ -125,20 +126,20 @@ void frmMoneyStructDetail::fnSaveStruct() {
         return;
     }
     const int width = txtWidth->text().toInt();
-    const QStringList values{name, QString::number(width)};
+    const QVariantList values{name, QString::number(width)};
     QString sql;
     Platform::LoadedRow written;
     int id = 0;
     try {
         // Before the count: an item the earlier press stored is this one's own.
-        if (m_unsettled.pending()) {
-            m_earlierStored = m_unsettled.settle(strConnection) == Platform::Outcome::Stored;
-            // Stored, the row holds the clerk's own save: the next one is checked against it.
-            if (m_earlierStored) m_loaded = m_written;
-        }
-        id = IsNew() ? (m_earlierStored ? m_writtenId : 0) : StructId();
-        if (m_earlierStored && values == m_writtenValues) {
-            // Pressed again unchanged over its own stored save: nothing more to store.
+        // Stored, the row holds the clerk's own save: the next one is checked against it.
+        m_save.settle(strConnection, m_loaded);
+        id = IsNew() ? (m_save.storedEarlier() ? int(m_save.writtenId()) : 0) : StructId();
+        if (m_save.again(values)) {
+            // Pressed again unchanged over its own stored save: nothing more to store, unless another
+            // clerk changed the item since.
+            Platform::Transaction t(strConnection);
+            Platform::DialogSave::confirmAgain(t.connection(), m_loaded);
         } else if (id == 0) {
             if (fnGetGzStructCount() >= kMaxItems) {
                 inform(QStringLiteral("工资结构表记录不能超出30项！"), Platform::MsgExclamation);
@@ -162,23 +163,17 @@ void frmMoneyStructDetail::fnSaveStruct() {
             m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
-        if (written.isLoaded() && m_unsettled.keep(e)) {
-            m_written = written;
-            m_writtenId = id;
-            m_writtenValues = values;
-            m_earlierStored = false;
-            m_sawUnknown = true;
-        }
+        if (written.isLoaded()) m_save.keep(e, written, values, id);
         if (Platform::LoadedRow::isChanged(e))
             fnShowDbFailure(QString(), e);
         else if (e.number() == Platform::DbError::OutcomeNotYetKnown)
             inform(e.description(), Platform::MsgExclamation);
         else
-            inform(Platform::withReason(QStringLiteral("保存数据失败！"), e.description(), sql),
+            inform(Platform::withReason(QStringLiteral("保存数据失败！"), e.description()),
                    Platform::MsgExclamation);
         return;
     }
-    m_earlierStored = false;
+    m_save.done();
     if (IsNew()) setStructId(id);
     // What the settling found is told now, before the dialog closes.
     Platform::showNotes();

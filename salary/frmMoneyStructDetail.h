@@ -1,8 +1,8 @@
 #pragma once
 // Adds a salary item or changes the name and width of one. The list sets the properties and calls
 // fnInitFrom before showing it; a save writes the row into the list's grid and closes the dialog.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -59,12 +59,7 @@ private:
 
     // A save whose outcome was unknown: the item as it left the row and the name and width it saved.
     // Settled stored, the next press writes over it (an add becomes an edit of the item it added).
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
-    QStringList m_writtenValues;
-    int m_writtenId = 0;
-    bool m_earlierStored = false;
-    bool m_sawUnknown = false; // the list reads its items again on closing
+    Platform::DialogSave m_save; // met unknown, the list reads its items again on closing
 };
 
 } // namespace MirtManage

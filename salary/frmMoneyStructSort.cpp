@@ -172,7 +172,7 @@ void frmMoneyStructSort::cmdOK_Click() {
     } catch (const Platform::DbError& e) {
         if (m_unsettled.keep(e)) m_written = written;
         fnShowDbFailure(QStringLiteral("设置失败，失败原因："), e, Platform::MsgExclamation,
-                        QStringLiteral("提示信息"));
+                        Platform::kMsgTitle);
         if (Platform::LoadedRow::isChanged(e)) {
             fnLoadStruct();
             fnFillList();

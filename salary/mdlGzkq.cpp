@@ -48,7 +48,7 @@ void fnInitGzkq(int intYear) {
     try {
         cnnMain.execute(sql, {intYear, intYear});
     } catch (const Platform::DbError& e) {
-        inform(Platform::withReason(QStringLiteral("初始化工资表失败!"), e.description(), sql),
+        inform(Platform::withReason(QStringLiteral("初始化工资表失败!"), e.description()),
                Platform::MsgExclamation);
     }
 }

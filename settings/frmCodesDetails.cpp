@@ -246,15 +246,13 @@ bool frmCodesDetails::fnSaveCode() {
             m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
-        if (written.isLoaded() && m_unsettled.keep(e)) {
-            m_written = written;
-            m_writtenId = id;
-        }
+        if (written.isLoaded()) m_save.keep(e, written, {}, id);
         fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
                         QStringLiteral("系统提示"));
         return false;
     }
 
+    m_save.done();
     blnDataChanged = true;
     blnModified = false;
     fnReturnRow();
@@ -272,23 +270,15 @@ bool frmCodesDetails::fnSaveCode() {
 }
 
 bool frmCodesDetails::fnSettleSave() {
-    if (!m_unsettled.pending()) return true;
+    if (!m_save.pending()) return true;
     // An add's item is told by its name (unique in its type); an edit by what it changed.
     const bool added = strEditMode == kAddMode && m_addedId == 0;
-    Platform::Outcome outcome;
-    try {
-        outcome = m_unsettled.settle(strConnection);
-    } catch (const Platform::DbError& e) {
-        fnShowDbFailure(QStringLiteral("数据保存失败，请重新保存！"), e, Platform::MsgExclamation,
-                        QStringLiteral("系统提示"));
+    if (!fnSettleDialogSave(m_save, m_loaded, QStringLiteral("数据保存失败，请重新保存！"),
+                            Platform::MsgExclamation, QStringLiteral("系统提示")))
         return false;
-    }
-    if (outcome == Platform::Outcome::Stored) {
-        m_loaded = m_written;
-        if (added) {
-            m_addedId = m_writtenId;
-            txtCodeID->setText(QString::number(m_addedId));
-        }
+    if (m_save.storedEarlier() && added) {
+        m_addedId = qint32(m_save.writtenId());
+        txtCodeID->setText(QString::number(m_addedId));
     }
     return true;
 }

@@ -2,8 +2,8 @@
 // Adds or edits one code item. Mode, type and item come from the edit-dialog hand-over values; a saved
 // item goes back through strEditValues. Adding stays open for the next item and appends each saved item
 // to frmCodes' grid itself.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -60,9 +60,7 @@ private:
     bool blnModified = false;
     Platform::LoadedRow m_loaded; // the item as opened for editing, or as this add stored it
     // The last save while its outcome is unknown: the item as it left it.
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
-    qint32 m_writtenId = 0;
+    Platform::DialogSave m_save;
     qint32 m_addedId = 0; // adding: the item an earlier press stored, which this press edits
 };
 

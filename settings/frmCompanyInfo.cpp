@@ -151,12 +151,13 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
         else
             values << static_cast<QLineEdit*>(m_fields.at(i))->text().trimmed();
     }
+    // Stored, the earlier save is what this one replaces: the clerk's own values are no change of another
+    // operator's.
+    if (!fnSettleDialogSave(m_save, m_loaded, QStringLiteral("保存企业信息设置失败!"),
+                            Platform::MsgInformation, QStringLiteral("错误提示")))
+        return;
     Platform::LoadedRow written;
     try {
-        // Stored, the earlier save is what this one replaces: the clerk's own values are no change of
-        // another operator's.
-        if (m_unsettled.pending() && m_unsettled.settle(strConnection) == Platform::Outcome::Stored)
-            m_loaded = m_written;
         // The table holds the one row: no WHERE. A row missing (or not made) was never loaded: no save.
         Platform::Transaction t(strConnection);
         m_loaded.requireUnchanged(t.connection());
@@ -164,11 +165,12 @@ void frmCompanyInfo::fnSaveCompanyInfo() {
         written = m_loaded.reloaded(t.connection());
         t.commit();
     } catch (const Platform::DbError& e) {
-        if (written.isLoaded() && m_unsettled.keep(e)) m_written = written;
+        if (written.isLoaded()) m_save.keep(e, written, values);
         fnShowDbFailure(QStringLiteral("保存企业信息设置失败!"), e, Platform::MsgInformation,
                         QStringLiteral("错误提示"));
         return;
     }
+    m_save.done();
     inform(QStringLiteral("保存数据成功！"));
     Platform::unloadForm(this);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The enterprise's master data: the text and date columns of the one COMPANYINFO row.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -46,8 +46,7 @@ private:
     QList<QWidget*> m_fields;
     Platform::LoadedRow m_loaded; // the row as the boxes show it
     // The last save while its outcome is unknown, and the row as it left it.
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
+    Platform::DialogSave m_save;
 };
 
 } // namespace MirtManage

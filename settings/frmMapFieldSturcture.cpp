@@ -412,7 +412,7 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
         Platform::msgBox(editorOf(intCol)->withUnheard(
                              QStringLiteral("字段（%1）已不存在，可能已被其他操作员删除，您%2的“%3”未保存！")
                                  .arg(name, how, typed)),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+                         Platform::MsgOkOnly, Platform::MsgExclamation, Platform::kMsgTitle);
         return;
     }
     m_row = intRow;
@@ -434,7 +434,7 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
         const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
         if (!why.isEmpty()) text += QLatin1Char('\n') + why;
         Platform::msgBox(editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+                         Platform::kMsgTitle);
         return;
     }
     fnShowStoredCell((*known)[intField - 1]);
@@ -446,7 +446,7 @@ void frmMapFieldSturcture::fnSettleCell(int intRow, int intCol, qint64 lngId, co
                              QStringLiteral("字段（%1）的“%2”在打开之后已被其他操作员修改，您%3的“%4”未保存，"
                                             "现在显示的是修改后的值！")
                                  .arg(name, caption, how, typed)),
-                         Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+                         Platform::MsgOkOnly, Platform::MsgExclamation, Platform::kMsgTitle);
     } else {
         // The failure's number on the first line with the cell and the entry, the database's reason below.
         const qsizetype br = strReason.indexOf(QLatin1Char('\n'));

@@ -334,14 +334,14 @@ void frmMonthDate::fnShowStoredDate(int intYear, int intRow, int intCol, int int
         const QString why = strReason.section(QLatin1Char('\n'), 1).trimmed();
         if (!why.isEmpty()) text += QLatin1Char('\n') + why;
         Platform::msgBox(m_editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+                         Platform::kMsgTitle);
     } else if (blnChanged)
         Platform::msgBox(
             m_editor->withUnheard(QStringLiteral("%1月的“%2”在打开之后已被其他操作员修改，您设置的%3未保存，"
                                                  "现在显示的是修改后的日期！")
                                       .arg(intMonth)
                                       .arg(column, fnFormatDate(typed))),
-            Platform::MsgOkOnly, Platform::MsgExclamation, QStringLiteral("提示信息"));
+            Platform::MsgOkOnly, Platform::MsgExclamation, Platform::kMsgTitle);
     else
         inform(m_editor->withUnheard(
             Platform::withReason(QStringLiteral("设置日期失败！%1月的“%2”：您设置的%3未保存！")

@@ -56,10 +56,16 @@ int fnSteppedValue(const QLineEdit* box) {
 }
 
 QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, const QList<int>& typed) {
-    if (row.unsettled.pending() && row.unsettled.settle(strConnection) == Platform::Outcome::Stored) {
-        row.loaded = row.written;
-        row.shown = row.typed;
+    const bool wasPending = row.save.pending();
+    row.save.settle(strConnection, row.loaded);
+    if (wasPending && row.save.storedEarlier()) {
+        row.shown.clear();
+        for (const QVariant& v : row.save.writtenValues())
+            row.shown << v.toInt();
     }
+    QVariantList typedValues;
+    for (const int v : typed)
+        typedValues << v;
     QStringList changed;
     QVariantList values;
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -71,6 +77,10 @@ QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, c
     QVariantList stored;
     try {
         Platform::Transaction t(strConnection);
+        // Nothing to write over the clerk's own stored save, but another clerk's change since to what it
+        // wrote is said, never taken for success.
+        if (changed.isEmpty() && row.save.again(typedValues) && !row.save.writtenColumns().isEmpty())
+            Platform::DialogSave::confirmAgain(t.connection(), row.loaded.only(row.save.writtenColumns()));
         if (!changed.isEmpty()) {
             row.loaded.only(changed).requireUnchanged(t.connection());
             t.execute(QStringLiteral("UPDATE COMPANYINFO SET ") + changed.join(QStringLiteral("=?,")) +
@@ -86,12 +96,10 @@ QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, c
         if (row.loaded.isLoaded()) written = row.loaded.reloaded(t.connection());
         t.commit();
     } catch (const Platform::DbError& e) {
-        if (written.isLoaded() && row.unsettled.keep(e)) {
-            row.written = written;
-            row.typed = typed;
-        }
+        if (written.isLoaded()) row.save.keep(e, written, typedValues, 0, changed);
         throw;
     }
+    row.save.done();
     row.loaded = written;
     row.shown = typed;
     return stored;

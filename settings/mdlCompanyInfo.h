@@ -1,8 +1,8 @@
 #pragma once
 // The one COMPANYINFO row that the company, warning-line and retirement-age dialogs edit, and the numeric
 // boxes of the latter two: a number box beside a stepper.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "data/Recordset.h"
 
 #include <QVariant>
@@ -38,17 +38,16 @@ int fnSteppedValue(const QLineEdit* box);
 struct SteppedRow {
     Platform::LoadedRow loaded;
     QList<int> shown;
-    Platform::UnsettledSave unsettled;
-    Platform::LoadedRow written;
-    QList<int> typed;
+    Platform::DialogSave save;
 };
 
 // Writes to COMPANYINFO the stepped values the clerk changed (typed differs from shown, column by column),
 // each only over the value row.loaded holds for it; a value left as shown is not written back, so another
 // clerk's change to it stays. An earlier save of unknown outcome is settled first. Gives the values stored
-// afterwards. Throws Platform::DbError (number LoadedRow::Changed when a changed column was changed
-// elsewhere since loading; DbError::OutcomeNotYetKnown while the earlier save cannot be settled); nothing
-// is written then.
+// afterwards. Pressed again unchanged over its own save found stored, the values that save wrote are checked
+// still to hold what it left. Throws Platform::DbError (number LoadedRow::Changed when a changed column was
+// changed elsewhere since loading; DbError::OutcomeNotYetKnown while the earlier save cannot be settled);
+// nothing is written then.
 QVariantList fnSaveSteppedChanges(SteppedRow& row, const QStringList& columns, const QList<int>& typed);
 
 } // namespace MirtManage

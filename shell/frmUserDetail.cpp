@@ -93,7 +93,7 @@ bool frmUserDetail::isAdding() const {
 
 int frmUserDetail::savedId() const {
     if (!isAdding()) return numberOf(strEditId);
-    return m_earlierStored ? m_writtenId : 0;
+    return m_save.storedEarlier() ? int(m_save.writtenId()) : 0;
 }
 
 Platform::LoadedRow frmUserDetail::operatorRow(int id) const {
@@ -119,7 +119,7 @@ void frmUserDetail::formActivate() {
 void frmUserDetail::formUnload() {
     m_active = false;
     // A save of this dialog may or may not be stored: the list shows what is, not what the dialog said.
-    if (m_sawUnknown) {
+    if (m_save.sawUnknown()) {
         blnDataChanged = false;
         if (frmUser* list = Platform::loadedForm<frmUser>()) list->fnShowStoredUsers();
     }
@@ -207,10 +207,11 @@ bool frmUserDetail::fnSaveData() {
     // Stored as the login compares it: trimmed, then hashed. Editing with both boxes left empty keeps
     // the current password, and so does a press again over the clerk's own stored save while the boxes
     // still hold the password it stored.
-    const QStringList values = formValues();
+    const QStringList typed = formValues();
+    const QVariantList values(typed.begin(), typed.end());
     const bool keepPassword =
         (!isAdding() && txtUserPass->text().isEmpty() && txtPassAgain->text().isEmpty()) ||
-        (m_earlierStored && values.at(2) == m_writtenValues.value(2));
+        (m_save.storedEarlier() && values.at(2) == m_save.writtenValues().value(2));
     QString hash;
     if (!keepPassword) hash = Platform::hashPassword(fnTrimBlanks(txtUserPass->text()));
 
@@ -220,8 +221,11 @@ bool frmUserDetail::fnSaveData() {
     QString done;
     try {
         if (!keepPassword && hash.isEmpty()) throw Platform::DbError(-1, QString());
-        if (m_earlierStored && values == m_writtenValues) {
-            // Pressed again unchanged over its own stored save: nothing more to store.
+        if (m_save.again(values)) {
+            // Pressed again unchanged over its own stored save: nothing more to store, unless another
+            // clerk changed the operator since.
+            Platform::Transaction t(strConnection);
+            Platform::DialogSave::confirmAgain(t.connection(), m_loaded);
         } else if (id == 0) {
             Platform::Transaction t(strConnection);
             writtenId = fnGetMaxId(t.connection(), QStringLiteral("USERS"), QStringLiteral("USER_ID"));
@@ -253,14 +257,7 @@ bool frmUserDetail::fnSaveData() {
         if (isAdding()) txtUserID->setText(QString::number(writtenId));
         done = isAdding() ? QStringLiteral("新增用户成功！") : QStringLiteral("编辑用户成功！");
     } catch (const Platform::DbError& e) {
-        if (m_unsettled.keep(e)) {
-            m_writtenBase = id == 0 ? Platform::LoadedRow() : m_loaded;
-            m_written = written;
-            m_writtenId = writtenId;
-            m_writtenValues = values;
-            m_earlierStored = false;
-            m_sawUnknown = true;
-        }
+        m_save.keep(e, written, values, writtenId);
         // A code another clerk took since the check: the check's own message.
         if (e.isDuplicate() && fnCodeTaken(code))
             inform(QStringLiteral("用户代码已存在，请重新输入！"), Platform::MsgExclamation);
@@ -269,7 +266,7 @@ bool frmUserDetail::fnSaveData() {
         return false;
     }
     if (done.isEmpty()) return false;
-    m_earlierStored = false;
+    m_save.done();
     inform(done, Platform::MsgInformation);
     blnDataChanged = true;
     m_changed = false;
@@ -294,7 +291,7 @@ bool frmUserDetail::fnCheckAndSave() {
 }
 
 bool frmUserDetail::fnSettle() {
-    return fnSettleDialogSave(m_unsettled, m_earlierStored, m_loaded, m_written);
+    return fnSettleDialogSave(m_save, m_loaded);
 }
 
 void frmUserDetail::cmdOK_Click() {

@@ -2,8 +2,8 @@
 // Adds or edits one operator. Mode, group and operator come from the edit-dialog hand-over values; a
 // saved operator goes back through strEditValues. Adding keeps the dialog open for the next operator
 // of the same group and puts each saved one into the operators window's grid.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -65,15 +65,10 @@ private:
     bool m_filling = false;
     Platform::LoadedRow m_loaded; // the operator as opened for editing
 
-    // A save whose outcome was unknown: the operator as it left the row and the boxes it saved. Settled
-    // stored, the next press writes over it (an add becomes an edit of the operator it added).
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
-    Platform::LoadedRow m_writtenBase; // what it wrote over (not loaded for an add)
-    QStringList m_writtenValues;
-    int m_writtenId = 0;
-    bool m_earlierStored = false;
-    bool m_sawUnknown = false; // the operators window re-reads its list on closing
+    // A save whose outcome was unknown, with the operator as it left the row and the boxes it saved.
+    // Settled stored, the next press writes over it (an add becomes an edit of the operator it added).
+    // Met, the operators window re-reads its list on closing.
+    Platform::DialogSave m_save;
 };
 
 } // namespace MirtManage

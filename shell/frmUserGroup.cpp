@@ -79,7 +79,7 @@ void frmUserGroup::formActivate() {
 void frmUserGroup::formUnload() {
     m_active = false;
     // A save of this dialog may or may not be stored: the list shows what is, not what the dialog said.
-    if (m_sawUnknown) {
+    if (m_save.sawUnknown()) {
         blnDataChanged = false;
         if (frmUser* list = Platform::loadedForm<frmUser>()) list->fnShowStoredGroups();
     }
@@ -87,7 +87,7 @@ void frmUserGroup::formUnload() {
 
 qint32 frmUserGroup::savedId() const {
     if (strEditMode == kEditMode) return numberOf(strEditKey);
-    return m_earlierStored ? m_writtenId : 0;
+    return m_save.storedEarlier() ? qint32(m_save.writtenId()) : 0;
 }
 
 Platform::LoadedRow frmUserGroup::groupRow(qint32 id) const {
@@ -156,14 +156,17 @@ bool frmUserGroup::fnSaveData() {
         return false;
     }
     if (strEditMode != kAddMode && strEditMode != kEditMode) return false;
-    const QStringList values{name, describe};
+    const QVariantList values{name, describe};
     const qint32 id = savedId();
     qint32 writtenId = id;
     Platform::LoadedRow written;
     QString done;
     try {
-        if (m_earlierStored && values == m_writtenValues) {
-            // Pressed again unchanged over its own stored save: nothing more to store.
+        if (m_save.again(values)) {
+            // Pressed again unchanged over its own stored save: nothing more to store, unless another
+            // clerk changed the group since.
+            Platform::Transaction t(strConnection);
+            Platform::DialogSave::confirmAgain(t.connection(), m_loaded);
         } else if (id == 0) {
             Platform::Transaction t(strConnection);
             writtenId = fnGetMaxId(t.connection(), QStringLiteral("USERGROUP"), QStringLiteral("GROUP_ID"));
@@ -184,13 +187,7 @@ bool frmUserGroup::fnSaveData() {
             m_loaded = written;
         }
     } catch (const Platform::DbError& e) {
-        if (m_unsettled.keep(e)) {
-            m_written = written;
-            m_writtenId = writtenId;
-            m_writtenValues = values;
-            m_earlierStored = false;
-            m_sawUnknown = true;
-        }
+        m_save.keep(e, written, values, writtenId);
         fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, kMsgTitle);
         return false;
     }
@@ -200,7 +197,7 @@ bool frmUserGroup::fnSaveData() {
     } else {
         done = QStringLiteral("编辑组成功！");
     }
-    m_earlierStored = false;
+    m_save.done();
     inform(done);
     blnDataChanged = true;
     m_changed = false;
@@ -213,7 +210,7 @@ bool frmUserGroup::fnCheckAndSave() {
 }
 
 bool frmUserGroup::fnSettle() {
-    return fnSettleDialogSave(m_unsettled, m_earlierStored, m_loaded, m_written);
+    return fnSettleDialogSave(m_save, m_loaded);
 }
 
 void frmUserGroup::cmdOK_Click() {

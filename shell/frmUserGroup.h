@@ -1,8 +1,8 @@
 #pragma once
 // Adds or edits one operator group. Mode and key come from the edit-dialog hand-over values; a saved
 // group goes back through them (strEditKey, strEditName, blnDataChanged).
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -55,14 +55,10 @@ private:
     bool m_filling = false;
     Platform::LoadedRow m_loaded; // the group as opened for editing
 
-    // A save whose outcome was unknown: the group as it left the row and the boxes it saved. Settled
-    // stored, the next press writes over it (an add becomes an edit of the group it added).
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
-    QStringList m_writtenValues;
-    qint32 m_writtenId = 0;
-    bool m_earlierStored = false;
-    bool m_sawUnknown = false; // the operators window reads its groups again on closing
+    // A save whose outcome was unknown, with the group as it left the row and the boxes it saved. Settled
+    // stored, the next press writes over it (an add becomes an edit of the group it added). Met, the
+    // operators window reads its groups again on closing.
+    Platform::DialogSave m_save;
 };
 
 } // namespace MirtManage

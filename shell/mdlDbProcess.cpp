@@ -131,16 +131,14 @@ void fnExpectOne(int intAffected, const QString& strReason) {
         throw DbError(Platform::LoadedRow::Changed, strReason.isEmpty() ? kListRowChanged : strReason);
 }
 
-bool fnSettleDialogSave(Platform::UnsettledSave& objSave, bool& blnStored, Platform::LoadedRow& objLoaded,
-                        const Platform::LoadedRow& objWritten) {
-    if (!objSave.pending()) return true;
+bool fnSettleDialogSave(Platform::DialogSave& objSave, Platform::LoadedRow& objLoaded, const QString& strText,
+                        int intIcon, const QString& strTitle) {
     try {
-        blnStored = objSave.settle(strConnection) == Platform::Outcome::Stored;
+        objSave.settle(strConnection, objLoaded);
     } catch (const DbError& e) {
-        fnShowDbFailure(QStringLiteral("保存数据失败！"), e, Platform::MsgExclamation, Platform::kMsgTitle);
+        fnShowDbFailure(strText, e, intIcon, strTitle);
         return false;
     }
-    if (blnStored) objLoaded = objWritten;
     return true;
 }
 
@@ -154,7 +152,7 @@ QString fnSameAsShown(int intKind, const QStringList& strColumns) {
 void fnShowDbFailure(const QString& strText, const DbError& objError, int intIcon, const QString& strTitle) {
     if (Platform::LoadedRow::isChanged(objError))
         Platform::msgBox(objError.description(), Platform::MsgOkOnly, Platform::MsgExclamation,
-                         QStringLiteral("提示信息"));
+                         Platform::kMsgTitle);
     else
         Platform::msgBox(Platform::withReason(strText, objError.description()), Platform::MsgOkOnly, intIcon,
                          strTitle);

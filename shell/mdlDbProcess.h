@@ -3,6 +3,7 @@
 // messages, so that each caller words its own failure message.
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
 #include "data/Recordset.h"
 #include "data/UnsettledSave.h"
@@ -31,8 +32,7 @@ qint32 fnGetMaxId(Platform::Connection& objConn, const QString& strTable, const 
 // Shows a failed write: the text with its reason (Platform::withReason), or, when the record was changed by
 // another operator since it was loaded, that message alone (titled "提示信息").
 void fnShowDbFailure(const QString& strText, const Platform::DbError& objError,
-                     int intIcon = Platform::MsgExclamation,
-                     const QString& strTitle = QStringLiteral("提示信息"));
+                     int intIcon = Platform::MsgExclamation, const QString& strTitle = Platform::kMsgTitle);
 
 // The reason a write of a row a list showed is refused when the row is gone, or no longer in the state
 // the list showed: another operator removed or changed it since the list was filled.
@@ -42,11 +42,13 @@ extern const QString kListRowChanged;
 // exactly one row: a write that matched none is a failure, never a success.
 void fnExpectOne(int intAffected, const QString& strReason = QString());
 
-// Settles a dialog's save of unknown outcome before its next press, its failure shown while that cannot be
-// learned yet (false). Stored (blnStored), the row as that save left it is what the next press is judged
-// against.
-bool fnSettleDialogSave(Platform::UnsettledSave& objSave, bool& blnStored, Platform::LoadedRow& objLoaded,
-                        const Platform::LoadedRow& objWritten);
+// Settles a dialog's save of unknown outcome before its next press (Platform::DialogSave), its failure
+// shown as the dialog shows its save's (fnShowDbFailure) while that cannot be learned yet (false). Stored,
+// the row as that save left it is what the next press is judged against.
+bool fnSettleDialogSave(Platform::DialogSave& objSave, Platform::LoadedRow& objLoaded,
+                        const QString& strText = QStringLiteral("保存数据失败！"),
+                        int intIcon = Platform::MsgExclamation,
+                        const QString& strTitle = Platform::kMsgTitle);
 
 // "Each of strColumns holds the value bound to its ?" (Null equal to Null), joined by AND, on the engine
 // of intKind: added to a write that finds its row by a number, with the values the clerk saw of that row.

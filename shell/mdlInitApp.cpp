@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <sys/stat.h>
+
 namespace MirtManage {
 
 namespace {
@@ -146,6 +148,23 @@ QString fnResolveHome(const QStringList& arguments, QString* error) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+namespace {
+// What a file the clerk makes gets: read and write as the umask leaves them.
+QFile::Permissions newFilePermissions() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFile::Permissions perms;
+    if (mode & S_IRUSR) perms |= QFile::ReadOwner | QFile::ReadUser;
+    if (mode & S_IWUSR) perms |= QFile::WriteOwner | QFile::WriteUser;
+    if (mode & S_IRGRP) perms |= QFile::ReadGroup;
+    if (mode & S_IWGRP) perms |= QFile::WriteGroup;
+    if (mode & S_IROTH) perms |= QFile::ReadOther;
+    if (mode & S_IWOTH) perms |= QFile::WriteOther;
+    return perms;
+}
+} // namespace
+
 bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* error, QString* warning) {
     QDir dir(home);
     if (!dir.mkpath(QStringLiteral("."))) {
@@ -177,10 +196,10 @@ bool fnPrepareHome(const QString& home, const QString& deliveredDir, QString* er
             if (error) *error = QStringLiteral("无法复制文件：%1").arg(dst);
             return false;
         }
-        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-        // The database holds people's data: readable by its owner only.
-        if (!rel.startsWith(QStringLiteral("mdb/"))) perms |= QFile::ReadGroup | QFile::ReadOther;
-        QFile::setPermissions(dst, perms);
+        // The database holds people's data: readable by its owner only. Every other file is the clerk's
+        // own new file, with the mode the umask gives, never the delivered file's (which may be read-only).
+        QFile::setPermissions(dst, rel.startsWith(QStringLiteral("mdb/")) ? QFile::ReadOwner | QFile::WriteOwner
+                                                                         : newFilePermissions());
     }
     for (const char* sub : {"mdb", "report", "relationreport", "reportupload"})
         dir.mkpath(QString::fromLatin1(sub));

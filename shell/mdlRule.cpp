@@ -101,7 +101,7 @@ Refusal pressRefusal(const QString& moduleCode, const QString& funcCode) {
     default:
         break;
     }
-    if (!granted.contains(funcCode)) return {kButtonRefused, QStringLiteral("提示信息")};
+    if (!granted.contains(funcCode)) return {kButtonRefused, Platform::kMsgTitle};
     return {};
 }
 

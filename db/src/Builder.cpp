@@ -71,7 +71,8 @@ QStringList schemaStatements() {
 }
 
 QStringList tableNames() {
-    static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+)"));
+    // The system's tables; the save marks' (IF NOT EXISTS) may be there before, made by a program.
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE (?!IF NOT EXISTS )(\\w+)"));
     QStringList names;
     for (const QString& st : schemaStatements()) {
         QRegularExpressionMatch m = create.match(st);
@@ -95,9 +96,9 @@ QHash<QChar, CharCodes> characterCodes() {
 }
 
 void build(Platform::Connection& c) {
+    // The save marks' table among them.
     for (const QString& st : schemaStatements())
         c.execute(st);
-    Platform::createSaveMarks(c);
 
     // The character codes first: the delivered names' input codes are read from them by the program's own
     // encoder, so the two can never differ.

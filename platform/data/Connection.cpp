@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "ConnectionState_p.h"
 #include "DbError.h"
+#include "SaveMarkTable.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -265,11 +266,10 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-const QString kSaveMarkTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS SAVEMARK (MARK VARCHAR(32) NOT NULL PRIMARY KEY, "
-                   "STORED INTEGER NOT NULL DEFAULT 1, MADE DATE DEFAULT CURRENT_DATE)");
-// Old marks are found by their day without reading the others.
-const QString kSaveMarkIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS SAVEMARK_MADE ON SAVEMARK (MADE)");
+// The statements of db/schema.sql, their one definition. Old marks are found by their day without reading
+// the others.
+const QString kSaveMarkTable = QStringLiteral(MIRT_SAVEMARK_TABLE);
+const QString kSaveMarkIndex = QStringLiteral(MIRT_SAVEMARK_INDEX);
 const QString kMarksUsable =
     QStringLiteral("COALESCE(has_table_privilege(to_regclass('savemark'), 'INSERT') AND "
                    "has_table_privilege(to_regclass('savemark'), 'SELECT'), false)");

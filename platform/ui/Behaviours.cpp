@@ -496,7 +496,7 @@ private:
             msgBox(QStringLiteral("数值输入有误：") +
                        (shown.size() > 12 ? shown.left(12) + QStringLiteral("…") : shown) +
                        QStringLiteral("\n请输入%1到%2之间的整数！").arg(low).arg(high),
-                   MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+                   MsgOkOnly, MsgExclamation, kMsgTitle);
             if (self && box()) box()->selectAll(); // the message may have moved the cursor
             return false;
         }

@@ -5,11 +5,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
+#include <QWheelEvent>
 #include <optional>
 
 #include "Behaviours.h"
@@ -133,7 +133,7 @@ void DateEdit::refuse(const QString& shown) {
     setDate(date());
     selectAll();
     QPointer<DateEdit> self(this);
-    msgBox(QStringLiteral("日期输入有误：") + shown, MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+    msgBox(QStringLiteral("日期输入有误：") + shown, MsgOkOnly, MsgExclamation, kMsgTitle);
     if (self) selectAll();
 }
 

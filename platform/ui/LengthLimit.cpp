@@ -105,7 +105,7 @@ private:
     // The refusal's message. False when the box went while the message was shown.
     bool say(const QString& why) {
         QPointer<LengthGuard> self(this);
-        msgBox(why, MsgOkOnly, MsgExclamation, QStringLiteral("提示信息"));
+        msgBox(why, MsgOkOnly, MsgExclamation, kMsgTitle);
         return self && wholeBox();
     }
 

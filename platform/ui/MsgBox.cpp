@@ -243,8 +243,4 @@ QString withReason(const QString& text, const QString& reason) {
     return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
-QString withReason(const QString& text, const QString& reason, const QString& statement) {
-    return withReason(withReason(text, reason), statement);
-}
-
 } // namespace Platform

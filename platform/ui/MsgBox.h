@@ -56,10 +56,9 @@ PLATFORM_EXPORT QString inputBox(const QString& prompt, const QString& title = Q
                                  const QString& defaultText = QString());
 
 // A failure message: the text (with its error number, where it shows one) as the first line, the
-// database's reason on the next, where there is one.
+// database's reason on the next, where there is one. The statement that failed is never shown: the clerk
+// cannot act on it, and it shows how the program asks the database.
 PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason);
-// The same with the statement that failed on a line of its own after the reason.
-PLATFORM_EXPORT QString withReason(const QString& text, const QString& reason, const QString& statement);
 
 struct MsgRecord {
     QString text;

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,10 +104,13 @@ QList<QByteArray> namesIn(int folder) {
 }
 
 // A private folder of this saver, 0700, named as a save of the target names it (`prefix` then eight hex
-// digits and ".tmp") and not newer than `own`, the folder of the save under way.
+// digits and ".tmp"; ".new" while it is being made, ".del" while a clean-up removes it: a save or clean-up
+// killed there leaves those) and not newer than `own`, the folder of the save under way.
 bool looksStale(const QByteArray& name, const QByteArray& prefix, const struct stat& st,
                 const struct stat& own) {
-    if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp")) return false;
+    if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) ||
+        !(name.endsWith(".tmp") || name.endsWith(".new") || name.endsWith(".del")))
+        return false;
     for (const char c : name.mid(prefix.size(), 8))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == own.st_uid && (st.st_mode & 07777) == 0700 &&
@@ -133,14 +138,52 @@ QByteArray freshName(const QByteArray& stem, const char* suffix) {
            suffix;
 }
 
+// Where no clean-up may run (others may rename in `folder`), the copies killed saves of this target left
+// there (a folder that looksStale, locked by no save, holding the temporary file) are named to the clerk,
+// each once while the program runs: they are the clerk's data, readable by the clerk alone, and nothing
+// else would ever say where they are.
+void tellLeftCopies(int folder, const QByteArray& prefix, const QByteArray& temp, const QByteArray& own,
+                    const struct stat& ownSt, const QString& folderPath) {
+    static QMutex guard;
+    static QSet<QPair<dev_t, ino_t>> told;
+    const QMutexLocker locked(&guard);
+    QStringList found;
+    for (const QByteArray& name : namesIn(folder)) {
+        struct stat st, file;
+        // A folder being made holds nothing yet; only a settled name is looked into.
+        if (name == own || name.endsWith(".new") ||
+            ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !looksStale(name, prefix, st, ownSt) || told.contains({st.st_dev, st.st_ino}))
+            continue;
+        const int dir = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        struct stat opened;
+        const bool dead =
+            ::fstat(dir, &opened) == 0 && sameFile(opened, st) && ::flock(dir, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir, temp.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode);
+        ::close(dir);
+        if (!dead) continue;
+        told.insert({st.st_dev, st.st_ino});
+        found << QDir(folderPath)
+                     .filePath(QFile::decodeName(name) + QLatin1Char('/') + QFile::decodeName(temp));
+    }
+    if (found.isEmpty()) return;
+    addNote(
+        QStringLiteral("以前中断的保存留下了文件副本（只有您能读取）：\n") + found.join(QLatin1Char('\n')) +
+        QStringLiteral("\n该文件夹其他用户也可以写入，程序不能安全地删除它们，请确认不再需要后自行删除。"));
+}
+
 // Removes what saves of this target by this user killed half way left in `folder`: each private folder that
 // looksStale, holds nothing but the temporary file `temp`, and is locked by no save under way (a save locks
 // its folder before giving it the pattern's name). Only where no other user could have put or renamed a
 // folder there; and only the folder checked: it is locked, moved to a fresh name of its own, checked to be
 // the one locked, and removed under that name. Anything else, or in doubt, stays as it is.
 void removeStaleFolders(int folder, const QByteArray& prefix, const QByteArray& temp, const QByteArray& own,
-                        const struct stat& ownSt) {
-    if (!onlyTheSaverRenames(folder)) return;
+                        const struct stat& ownSt, const QString& folderPath) {
+    if (!onlyTheSaverRenames(folder)) {
+        tellLeftCopies(folder, prefix, temp, own, ownSt, folderPath);
+        return;
+    }
     for (const QByteArray& name : namesIn(folder)) {
         struct stat st, locked, moved;
         if (name == own || ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -251,7 +294,7 @@ QString saveFailureMessage(const QString& text, int code) {
     return withReason(text + QString::number(code), lastFailure());
 }
 
-SaveTarget::SaveTarget(const QString& path) {
+SaveTarget::SaveTarget(const QString& path, Mode mode) : m_mode(mode) {
     lastFailure().clear();
     if (path.isEmpty()) {
         fail(QStringLiteral("没有指定文件名。"), -1);
@@ -285,6 +328,10 @@ SaveTarget::SaveTarget(const QString& path) {
         m_startDev = st.st_dev;
         m_startIno = st.st_ino;
         m_hadTarget = true;
+        if (m_mode == NewOnly) {
+            fail(QStringLiteral("文件已存在：") + m_target, -1);
+            return;
+        }
         if (S_ISDIR(st.st_mode)) {
             fail(QStringLiteral("已有同名的文件夹：") + m_target, -1);
             return;
@@ -355,7 +402,7 @@ SaveTarget::SaveTarget(const QString& path) {
         }
         m_privateFd = dir;
         m_privateName = privateName;
-        removeStaleFolders(m_folderFd, stem, m_name, privateName, st);
+        removeStaleFolders(m_folderFd, stem, m_name, privateName, st, folder);
         break;
     }
     if (m_privateFd < 0) {
@@ -432,6 +479,11 @@ void SaveTarget::dropPrivateFolder() {
     m_privateName.clear();
 }
 
+QString SaveTarget::untouched() const {
+    // Only a file that stood there can have stayed as it was.
+    return m_hadTarget ? QStringLiteral("原文件保持不变") : QStringLiteral("没有建立文件");
+}
+
 int SaveTarget::fail(const QString& reason, int code) {
     m_reason = reason;
     lastFailure() = reason;
@@ -454,7 +506,8 @@ QFile* SaveTarget::file() {
 
 int SaveTarget::refuseByName() {
     return abandon(QStringLiteral("/proc 不可用，无法经由程序自己的文件夹写入临时文件；经由共享文件夹中的"
-                                  "名称写入可能被他人改向，因此未保存。原文件保持不变。"));
+                                  "名称写入可能被他人改向，因此未保存。") +
+                   untouched() + QStringLiteral("。"));
 }
 
 int SaveTarget::abandon(const QString& reason) {
@@ -488,13 +541,14 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
         m_file.close();
         if (why.isEmpty() && m_file.error() != QFileDevice::NoError) why = m_file.errorString();
     }
-    const QString replaced = QStringLiteral("临时文件已被替换，原文件保持不变。");
+    const QString replaced = QStringLiteral("临时文件已被替换，") + untouched() + QStringLiteral("。");
     QString reason;
     struct stat temp, named;
     if (!why.isEmpty()) {
-        reason = QStringLiteral("写入文件失败，原文件保持不变（") + why + QStringLiteral("）");
+        reason = QStringLiteral("写入文件失败，") + untouched() + QStringLiteral("（") + why +
+                 QStringLiteral("）");
     } else if (!written) {
-        reason = QStringLiteral("写入的文件不完整，原文件保持不变。");
+        reason = QStringLiteral("写入的文件不完整，") + untouched() + QStringLiteral("。");
     } else if (whole) {
         // A writer that put another file under the name would publish a file that was never private.
         QFile check;
@@ -503,12 +557,13 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
             if (fd >= 0) ::close(fd);
             reason = replaced;
         } else if (!whole(check)) {
-            reason = QStringLiteral("写入的文件不完整，原文件保持不变。");
+            reason = QStringLiteral("写入的文件不完整，") + untouched() + QStringLiteral("。");
         }
     }
     // Synced here, so that what replaces the target is on disk, whoever wrote it.
     if (reason.isEmpty() && ::fsync(m_fd) != 0)
-        reason = QStringLiteral("写入文件失败，原文件保持不变（") + systemText(errno) + QStringLiteral("）");
+        reason = QStringLiteral("写入文件失败，") + untouched() + QStringLiteral("（") + systemText(errno) +
+                 QStringLiteral("）");
     else if (reason.isEmpty() &&
              (::fstat(m_fd, &temp) != 0 ||
               ::fstatat(m_privateFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -534,6 +589,10 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
                                          old.st_ino != m_startIno);
     const QString swappedRefusal =
         QStringLiteral("不能写入原文件，原文件保持不变（") + swappedText + QStringLiteral("）");
+    if (m_mode == NewOnly && exists) {
+        dropTemp();
+        return fail(QStringLiteral("文件在建立时已由他人建立：") + m_target, -2);
+    }
     if (!exists) {
         // A new file gets what the umask gives, as a file the program created directly would.
         mode = 0666 & ~creationMask();
@@ -572,9 +631,15 @@ int SaveTarget::commit(bool written, const std::function<bool(QFile&)>& whole) {
                     -2);
     }
     if (::fchmod(m_fd, mode) != 0)
-        reason = QStringLiteral("不能设置新文件的权限，原文件保持不变（") + systemText(errno) +
-                 QStringLiteral("）");
-    else if (::renameat(m_privateFd, m_name.constData(), m_folderFd, m_name.constData()) != 0)
+        reason = QStringLiteral("不能设置新文件的权限，") + untouched() + QStringLiteral("（") +
+                 systemText(errno) + QStringLiteral("）");
+    else if (m_mode == NewOnly && ::renameat2(m_privateFd, m_name.constData(), m_folderFd, m_name.constData(),
+                                              RENAME_NOREPLACE) != 0)
+        reason = errno == EEXIST
+                     ? QStringLiteral("文件在建立时已由他人建立：") + m_target
+                     : QStringLiteral("不能建立文件（") + systemText(errno) + QStringLiteral("）");
+    else if (m_mode != NewOnly &&
+             ::renameat(m_privateFd, m_name.constData(), m_folderFd, m_name.constData()) != 0)
         reason = QStringLiteral("不能替换原文件（") + systemText(errno) + QStringLiteral("）");
     if (!reason.isEmpty()) {
         dropTemp();

@@ -6,14 +6,17 @@
 // unwritable folder is refused. The content goes to a temporary file in a folder of the saver's own, made
 // beside the resolved target for this save and removed after it, readable by its owner alone from the moment
 // it exists; only a temporary file written, flushed, synced and closed without error takes the target's
-// place. It takes the target's mode, owner and group and replaces it by rename; a target with a second hard
+// place. A new file gets the mode the umask gives, as a file the clerk makes; a replacing one takes the
+// target's mode, owner and group and replaces it by rename; a target with a second hard
 // link, or one whose owner or group this process may not give a new file, is instead overwritten in place
 // from the finished temporary file, so every name and the owner stay. The folders of earlier saves of the
-// same target that were killed half way (".NAME.xxxxxxxx.tmp", the saver's, 0700, holding at most the
-// temporary file, locked by no save under way) are removed as a save begins, and only where no other user
-// could have put or renamed a folder there (the target's folder is the saver's and writable by it alone, or
-// sticky and the saver's or the administrator's); a save's own folder is locked before it takes that name,
-// and a kept copy (".kept") is never removed. Nothing else is, and nothing in doubt. Every writer of the
+// same target that were killed half way (".NAME.xxxxxxxx.tmp", or ".new" and ".del" where a save or a
+// clean-up was killed while making or removing one; the saver's, 0700, holding at most the temporary file,
+// locked by no save under way) are removed as a save begins, and only where no other user could have put or
+// renamed a folder there (the target's folder is the saver's and writable by it alone, or sticky and the
+// saver's or the administrator's); elsewhere the clerk is told once, through a note, where such a folder
+// holds a copy. A save's own folder is locked before it takes the ".tmp" name, and a kept copy (".kept") is
+// never removed. Nothing else is, and nothing in doubt. Every writer of the
 // program (.cll, .xlsx, PDF, print to a file) goes through it.
 #include "platform_export.h"
 
@@ -26,7 +29,11 @@ namespace Platform {
 
 class PLATFORM_EXPORT SaveTarget {
 public:
-    explicit SaveTarget(const QString& path);
+    enum Mode {
+        Replace, // the file under the name is replaced, or made
+        NewOnly, // only made: a file already there, or put there meanwhile, stays and the save fails
+    };
+    explicit SaveTarget(const QString& path, Mode mode = Replace);
     ~SaveTarget(); // an uncommitted temporary file is removed
     SaveTarget(const SaveTarget&) = delete;
     SaveTarget& operator=(const SaveTarget&) = delete;
@@ -60,12 +67,14 @@ public:
 
 private:
     int fail(const QString& reason, int code);
+    QString untouched() const;
     void dropTemp();
     void dropPrivateFolder();
     void keepAside();
     int reopenTemp() const;
 
     int m_status = -1;
+    Mode m_mode = Replace;
     bool m_done = false;
     QString m_target;
     QString m_temp;

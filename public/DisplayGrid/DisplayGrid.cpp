@@ -764,7 +764,7 @@ int DisplayGrid::InsertRow(const QString& strValue, const QString& strKey, int l
 void DisplayGrid::DeleteRow(int lngRow) {
     if (lngRow < 0 || lngRow >= m_model->gridRows()) {
         Platform::msgBox(QStringLiteral("删除行超过最大行数！"), Platform::MsgOkOnly,
-                         Platform::MsgExclamation, QStringLiteral("提示信息"));
+                         Platform::MsgExclamation, Platform::kMsgTitle);
         return;
     }
     const int r = lngRow != 0 ? lngRow : m_row;

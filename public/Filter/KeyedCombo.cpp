@@ -12,7 +12,7 @@ namespace MirtFilter {
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示信息");
+const QString& kTitle = Platform::kMsgTitle;
 
 } // namespace
 

@@ -33,7 +33,7 @@ QString badFieldEntry(const QStringList& specs) {
 
 void showFailure(const QString& description, const QString& message) {
     Platform::msgBox(description + QStringLiteral("\r\n") + message, Platform::MsgOkOnly,
-                     Platform::MsgExclamation, QStringLiteral("提示信息"));
+                     Platform::MsgExclamation, Platform::kMsgTitle);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ void cmbFatherLink::fnFillCodeName(const QString& strTableName, const QString& s
     for (const QString* part : {&strTableName, &strFieldFillName, &strFieldHiddenName, &strFieldOrder}) {
         if (!Platform::isPlainName(*part)) {
             Platform::msgBox(QStringLiteral("填充代码表错误！"), Platform::MsgOkOnly,
-                             Platform::MsgExclamation, QStringLiteral("提示信息"));
+                             Platform::MsgExclamation, Platform::kMsgTitle);
             return;
         }
     }

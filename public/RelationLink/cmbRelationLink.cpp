@@ -28,7 +28,7 @@ namespace {
 using Platform::classicKeyCode;
 using Platform::classicShift;
 
-const QString kTitle = QStringLiteral("提示信息");
+const QString& kTitle = Platform::kMsgTitle;
 
 // The gap between the combo and its list: 50 twips.
 int listGap() {

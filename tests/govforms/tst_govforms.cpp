@@ -648,6 +648,14 @@ private slots:
                          .match(rec.lastText())
                          .hasMatch(),
                      qPrintable(rec.lastText()));
+            // The preview refuses the same way: an empty sheet is nothing the clerk asked to see.
+            emit w->Toolbar1->buttonClicked(QStringLiteral("PreView"));
+            QCOMPARE(rec.count(), 2);
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("\\A预览失败！错误码=-1\n(没有打开的报表|报表没有打开)[^\n]*\\z"))
+                         .match(rec.lastText())
+                         .hasMatch(),
+                     qPrintable(rec.lastText()));
         }
         QCOMPARE(fileBytes(outside), before);
         QCOMPARE(fileBytes(delivered), template_);
@@ -702,9 +710,9 @@ private slots:
                         ? -1
                         : -2);
     }
-    // A form, or its template, that fails to open is said with its reason when the window opens; 保存 and
-    // 导出 then refuse, each in one box with its own reason, and the form's file stays as it was (a missing
-    // template makes no year file).
+    // A form, or its template, that fails to open is said with its reason when the window opens; 保存,
+    // 导出, 预览 and 打印 then refuse, each in one box with its own reason (no blank page printed), and the
+    // form's file stays as it was (a missing template makes no year file).
     void formThatFailedToOpenIsNeverWritten() {
         MIRT_FETCH_ENGINE(kind);
         QFETCH(QString, fault);
@@ -766,15 +774,24 @@ private slots:
             QCOMPARE(rec.count(), 1);
             emit f->Toolbar1->buttonClicked(QStringLiteral("Save"));
             emit f->Toolbar1->buttonClicked(QStringLiteral("Export"));
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Preview"));
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Print"));
         });
+        const QStringList pdfs = QDir(folder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")});
         if (fault == QLatin1String("folder not writable")) releaseFolder(folder);
-        QCOMPARE(rec.count(), 3);
+        QCOMPARE(rec.count(), 5);
         QCOMPARE(rec.messages().at(0).text, QStringLiteral("打开报表失败！错误码=%1\n").arg(code) + reason);
+        // The form's file is named as kept only where one stands: a missing or damaged template, or a
+        // folder not writable, made none.
+        const QString kept = existed ? QStringLiteral("，原文件保持不变：") + file : QStringLiteral("。");
         for (int i : {1, 2})
-            QCOMPARE(
-                rec.messages().at(i).text,
-                QStringLiteral("保存报表失败！错误码=-1\n报表没有打开，空白的表不能保存，原文件保持不变：") +
-                    file);
+            QCOMPARE(rec.messages().at(i).text,
+                     QStringLiteral("保存报表失败！错误码=-1\n报表没有打开，空白的表不能保存") + kept);
+        QCOMPARE(rec.messages().at(3).text,
+                 QStringLiteral("预览失败！错误码=-1\n报表没有打开，空白的表不能打印或预览") + kept);
+        QCOMPARE(rec.messages().at(4).text,
+                 QStringLiteral("打印失败！错误码=-1\n报表没有打开，空白的表不能打印或预览") + kept);
+        QCOMPARE(pdfs, QStringList());
         for (const Platform::MsgRecord& m : rec.messages())
             QCOMPARE(m.icon, int(Platform::MsgExclamation));
         QVERIFY(dialogs.requests().isEmpty());
@@ -786,6 +803,36 @@ private slots:
             QCOMPARE(after.st_mode, before.st_mode);
             if (S_ISREG(after.st_mode)) QCOMPARE(rawBytes(file), bytes);
         }
+    }
+
+    void yearsFormTakesTheClerksMode_data() {
+        QTest::addColumn<int>("templateMode");
+        QTest::newRow("read-only template") << 0444;
+        QTest::newRow("template all may write") << 0666;
+    }
+    // A year's form is a new file of the clerk's, whatever the template's mode: under umask 022 it is 0644,
+    // and 保存 writes it.
+    void yearsFormTakesTheClerksMode() {
+        QFETCH(int, templateMode);
+        Session s(Platform::DbSqlite);
+        prepare(s);
+        const QString file = s.home.file(QStringLiteral("reportupload/qyjbqk_sw/2005.cll"));
+        const QString templ = strAppPath + QStringLiteral("/relationreport/qyjbqk_sw.cll");
+        QCOMPARE(::chmod(QFile::encodeName(templ).constData(), mode_t(templateMode)), 0);
+        const mode_t mask = ::umask(022);
+        MsgBoxRecorder rec;
+        runForm(1, [&](frmReportUpload* f) {
+            const QPoint cell = besideLabel(f->Cell1->document(), QStringLiteral("职工总数(人)"));
+            f->Cell1->SheetSetText(cell.x(), cell.y(), QStringLiteral("1247"));
+            emit f->Toolbar1->buttonClicked(QStringLiteral("Save"));
+        });
+        ::umask(mask);
+        ::chmod(QFile::encodeName(templ).constData(), 0644);
+        QCOMPARE(rec.lastText(), QStringLiteral("保存报表成功！"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
+        QVERIFY(fileBytes(file).contains("1247"));
     }
 
     void emptyFormIsToldAndShowsTheTemplate_data() { TestSupport::addEngineRows(); }

@@ -438,14 +438,13 @@ private slots:
         fnInitGzkq(2006);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE PEOPLEID=2 AND MONEYYEAR=2006")), 1);
         QCOMPARE(rec.count(), 0);
-        // A failure is reported with its statement.
+        // A failure is reported with its reason, never with the statement.
         exec(QStringLiteral("ALTER TABLE GZKQ RENAME TO GZKQ_OLD"));
         fnInitGzkq(2006);
-        // The text, the database's reason, then the statement, each on a line of its own.
         const QStringList lines = rec.lastText().split(QLatin1Char('\n'));
-        QVERIFY2(lines.size() >= 3 && lines.first() == QStringLiteral("初始化工资表失败!") &&
+        QVERIFY2(lines.size() >= 2 && lines.first() == QStringLiteral("初始化工资表失败!") &&
                      lines.at(1).contains(QStringLiteral("gzkq"), Qt::CaseInsensitive) &&
-                     lines.last().startsWith(QStringLiteral("INSERT INTO GZKQ")),
+                     !rec.lastText().contains(QStringLiteral("INSERT INTO")),
                  qPrintable(rec.lastText()));
         QCOMPARE(rec.messages().last().icon, int(Platform::MsgExclamation));
     }

@@ -16,6 +16,7 @@
 #include "settings/frmCodes.h"
 #include "settings/frmCodesDetails.h"
 #include "settings/frmCompanyInfo.h"
+#include "settings/frmRetireAge.h"
 #include "settings/frmWarning.h"
 #include "settings/mdlCompanyInfo.h"
 #include "shell/mdlCodesMap.h"
@@ -186,6 +187,12 @@ QWidget* warningLine() {
     return d;
 }
 
+QWidget* retirementAges() {
+    auto* d = TestSupport::shown<frmRetireAge>();
+    if (d) TestSupport::typeInto(d->txt_man_age, QStringLiteral("61"));
+    return d;
+}
+
 QWidget* monthSheet() {
     return SalaryFixture::openSalarySheet(2004, 3, QStringLiteral("2004-02-26"),
                                           QStringLiteral("2004-03-25"));
@@ -249,15 +256,19 @@ QList<Write> writes() {
              "FLZSH=NULL,NSRSBH=NULL,GSDJZH=NULL,SWDJZH=NULL,QYBM=NULL,CQZDMJ=NULL,JZMJ=NULL,"
              "ZCZJ=NULL,BZ=NULL"),
          QString(), QStringLiteral("保存数据成功！")},
-        {"salary item add", QStringLiteral("GZ_STRUCT"), [] { return itemDialog(true, QStringLiteral("奖金二")); },
-         QStringLiteral("cmdOK"),
-         [](QWidget* w) { static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("奖金三")); },
+        {"salary item add", QStringLiteral("GZ_STRUCT"),
+         [] { return itemDialog(true, QStringLiteral("奖金二")); }, QStringLiteral("cmdOK"),
+         [](QWidget* w) {
+             static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("奖金三"));
+         },
          QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金\n奖金二\n津贴"),
          QStringLiteral("奖金\n奖金三\n津贴"), QString(), QStringLiteral("DELETE FROM GZ_STRUCT WHERE ID=22"),
          QString(), QString()},
-        {"salary item edit", QStringLiteral("GZ_STRUCT"), [] { return itemDialog(false, QStringLiteral("津贴甲")); },
-         QStringLiteral("cmdOK"),
-         [](QWidget* w) { static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("津贴乙")); },
+        {"salary item edit", QStringLiteral("GZ_STRUCT"),
+         [] { return itemDialog(false, QStringLiteral("津贴甲")); }, QStringLiteral("cmdOK"),
+         [](QWidget* w) {
+             static_cast<frmMoneyStructDetail*>(w)->txtName->setText(QStringLiteral("津贴乙"));
+         },
          QStringLiteral("SELECT S_NAME FROM GZ_STRUCT WHERE ID>=20"), QStringLiteral("奖金\n津贴甲"),
          QStringLiteral("奖金\n津贴乙"), QString(),
          QStringLiteral("UPDATE GZ_STRUCT SET S_NAME='津贴' WHERE ID=20"), QString(), QString()},
@@ -409,6 +420,75 @@ private slots:
         }
     }
 
+    // Stored, then another clerk changed a value the save wrote, and the clerk presses again unchanged:
+    // nothing is written, the press is refused naming that value, never said done.
+    void unchangedAgainMeetsOtherClerk_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("retirement ages") << "COMPANYINFO"
+                                         << "retire"
+                                         << "UPDATE COMPANYINFO SET ZCMANTXAGE=63"
+                                         << "健康男职工退休年龄"
+                                         << "SELECT ZCMANTXAGE FROM COMPANYINFO";
+        QTest::addRow("warning line") << "COMPANYINFO"
+                                      << "warning"
+                                      << "UPDATE COMPANYINFO SET FSCRYBL=40"
+                                      << "非生产人员占总职工比例"
+                                      << "SELECT FSCRYBL FROM COMPANYINFO";
+        QTest::addRow("salary item add") << "GZ_STRUCT"
+                                         << "item add"
+                                         << "UPDATE GZ_STRUCT SET S_NAME='奖金九' WHERE ID=22"
+                                         << "名称"
+                                         << "SELECT S_NAME FROM GZ_STRUCT WHERE ID=22";
+        QTest::addRow("salary item edit") << "GZ_STRUCT"
+                                          << "item edit"
+                                          << "UPDATE GZ_STRUCT SET COL_WIDTH=12 WHERE ID=20"
+                                          << "宽度"
+                                          << "SELECT COL_WIDTH FROM GZ_STRUCT WHERE ID=20";
+    }
+    void unchangedAgainMeetsOtherClerk() {
+        QFETCH(QString, table);
+        QFETCH(QString, opener);
+        QFETCH(QString, other);
+        QFETCH(QString, caption);
+        QFETCH(QString, stored);
+        LOSTANSWER_REQUIRE_SERVER();
+        RightsFixture::Session s(Platform::DbPostgres);
+        MIRT_NOTHROW(fixture());
+        asPlainRole(s);
+        Platform::MsgBoxRecorder msgs;
+        QWidget* w = opener == QLatin1String("retire") ? retirementAges()
+                     : opener == QLatin1String("warning")
+                         ? warningLine()
+                         : itemDialog(opener == QLatin1String("item add"), QStringLiteral("奖金二"));
+        QVERIFY(w);
+        msgs.clear();
+        {
+            Interruption cut(g_admin, OutcomeHidden, table);
+            QVERIFY(cut.start());
+            QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+            QVERIFY(cut.finish());
+        }
+        QVERIFY2(msgs.lastText().startsWith(Platform::kOutcomeUnknown + QLatin1Char('\n')),
+                 qPrintable(texts(msgs).join('|')));
+        RightsFixture::OtherClerk().run(other);
+        const QString others = RightsFixture::rows(stored).join('|');
+        msgs.clear();
+        QVERIFY(ModalDriver::click(w, QStringLiteral("cmdOK")));
+        QCoreApplication::processEvents();
+        const QStringList told = texts(msgs);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(Platform::kEarlierSaveStored + QLatin1Char('\n')) &&
+                     told.first().contains(QStringLiteral("“") + caption + QStringLiteral("”")) &&
+                     !told.first().contains(QStringLiteral("成功")),
+                 qPrintable(told.first()));
+        QVERIFY(Platform::loadedForms().contains(w));
+        QCOMPARE(RightsFixture::rows(stored).join('|'), others);
+    }
+
     // The earlier save is not stored (undone here, as a commit lost in a crash would leave it): the
     // clerk is told so in one line, and the press saves as new, once.
     void notStored_data() {
@@ -454,10 +534,10 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("after");
-        QTest::newRow("another field") << QStringLiteral("CZ") << QStringLiteral("传真")
-                                       << QStringLiteral("010-1234|010-7777");
-        QTest::newRow("the same field") << QStringLiteral("DH") << QStringLiteral("联系电话")
-                                        << QStringLiteral("010-7777|010-5555");
+        QTest::newRow("another field")
+            << QStringLiteral("CZ") << QStringLiteral("传真") << QStringLiteral("010-1234|010-7777");
+        QTest::newRow("the same field")
+            << QStringLiteral("DH") << QStringLiteral("联系电话") << QStringLiteral("010-7777|010-5555");
     }
     void otherClerkMeanwhile() {
         QFETCH(QString, column);

@@ -143,7 +143,8 @@ private slots:
     void pressedAgain_data() {
         QTest::addColumn<QString>("write");
         QTest::addColumn<bool>("corrected");
-        for (const char* write : {"operator edit", "operator add", "rights save", "group add", "group rename"}) {
+        for (const char* write :
+             {"operator edit", "operator add", "rights save", "group add", "group rename"}) {
             QTest::addRow("%s, unchanged", write) << QString::fromLatin1(write) << false;
             QTest::addRow("%s, corrected", write) << QString::fromLatin1(write) << true;
         }
@@ -176,7 +177,8 @@ private slots:
                 againTold = msgs.lastText();
             });
             QVERIFY(!Platform::isLoaded<frmUserGroup>());
-            QCOMPARE(againTold, settledThen(adding ? QStringLiteral("新增组成功！") : QStringLiteral("编辑组成功！")));
+            QCOMPARE(againTold,
+                     settledThen(adding ? QStringLiteral("新增组成功！") : QStringLiteral("编辑组成功！")));
             // One group of that name, the added one by the number its add took.
             stored = rows(QStringLiteral("SELECT GROUP_ID,GROUP_NAME FROM USERGROUP WHERE GROUP_ID>=3"));
             expected = adding ? QStringList{QStringLiteral("3|录入组"), QStringLiteral("4|空组"),
@@ -283,7 +285,8 @@ private slots:
     }
 
     // The group dialog's add and rename, their answer lost with the server, pressed again: stored and
-    // another clerk changed the description meanwhile (the corrected name is refused naming that alone);
+    // another clerk changed the description meanwhile (the corrected name, and the name left unchanged, are
+    // refused naming that alone);
     // not stored (undone here with the save's mark, as a commit lost in a crash leaves it: the press saves
     // once); the server still down at the first press again (nothing written, one message), then back.
     void groupPressedAgain_data() {
@@ -292,6 +295,8 @@ private slots:
         for (bool adding : {true, false}) {
             const char* what = adding ? "add" : "rename";
             QTest::addRow("%s stored, other clerk's description", what) << adding << QStringLiteral("other");
+            QTest::addRow("%s stored unchanged, other clerk's description", what)
+                << adding << QStringLiteral("other unchanged");
             QTest::addRow("%s not stored", what) << adding << QStringLiteral("lost");
             QTest::addRow("%s, server still down", what) << adding << QStringLiteral("down");
         }
@@ -309,9 +314,10 @@ private slots:
         const QString id = adding ? QStringLiteral("4") : QStringLiteral("3");
         QStringList told, downTold;
         const QStringList firstTold = groupPressLost(w, adding, msgs, [&](frmUserGroup* d) {
-            if (meanwhile == QLatin1String("other")) {
-                OtherClerk().run(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS='另一组' WHERE GROUP_ID=") + id);
-                typeText(d->txtGroup, QStringLiteral("质检二组"));
+            if (meanwhile.startsWith(QLatin1String("other"))) {
+                OtherClerk().run(QStringLiteral("UPDATE USERGROUP SET GROUP_DECS='另一组' WHERE GROUP_ID=") +
+                                 id);
+                if (meanwhile == QLatin1String("other")) typeText(d->txtGroup, QStringLiteral("质检二组"));
             } else if (meanwhile == QLatin1String("lost")) {
                 // The rows and the mark as a commit that never happened leaves them.
                 exec(adding ? QStringLiteral("DELETE FROM USERGROUP WHERE GROUP_ID=4")
@@ -336,12 +342,14 @@ private slots:
                  qPrintable(firstTold.join('|')));
         const QString done = adding ? QStringLiteral("新增组成功！") : QStringLiteral("编辑组成功！");
         const QString stored =
-            rows(QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID>=3")).join('\n');
-        if (meanwhile == QLatin1String("other")) {
+            rows(QStringLiteral("SELECT GROUP_ID,GROUP_NAME,GROUP_DECS FROM USERGROUP WHERE GROUP_ID>=3"))
+                .join('\n');
+        if (meanwhile.startsWith(QLatin1String("other"))) {
             QCOMPARE(told.size(), 1);
             QVERIFY2(told.first().startsWith(Platform::kEarlierSaveStored + QLatin1Char('\n')) &&
                          told.first().contains(QStringLiteral("“组描述”")) &&
-                         !told.first().contains(QStringLiteral("用户组名")),
+                         !told.first().contains(QStringLiteral("用户组名")) &&
+                         !told.first().contains(QStringLiteral("成功")),
                      qPrintable(told.first()));
             QCOMPARE(stored, adding ? QStringLiteral("3|录入组|\n4|质检组|另一组")
                                     : QStringLiteral("3|质检组|另一组"));
@@ -358,15 +366,23 @@ private slots:
         }
         for (const QString& t : firstTold + told + downTold)
             QVERIFY2(!t.contains(QStringLiteral("已存在")) && !t.contains(QStringLiteral("失败")) &&
-                         (meanwhile == QLatin1String("other") || !t.contains(QStringLiteral("其他操作员"))),
+                         (meanwhile.startsWith(QLatin1String("other")) ||
+                          !t.contains(QStringLiteral("其他操作员"))),
                      qPrintable(t));
         // The list shows what is stored.
         QCOMPARE(groupNames(w).count(QStringLiteral("质检组")), 1);
     }
 
     // Another clerk changed the operator while the outcome was unknown: the clerk's stored save is told as
-    // stored, and the correction is refused naming what the other clerk changed.
+    // stored, and the correction, or the same press again unchanged, is refused naming what the other
+    // clerk changed.
+    void otherClerksChangeStillRefused_data() {
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("corrected") << true;
+        QTest::newRow("unchanged") << false;
+    }
     void otherClerksChangeStillRefused() {
+        QFETCH(bool, corrected);
         LOSTANSWER_REQUIRE_SERVER();
         Session s(Platform::DbPostgres);
         addGroup3();
@@ -383,7 +399,7 @@ private slots:
             typeText(d->txtUserName, QStringLiteral("录入员甲"));
             pressLost([&] { QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK"))); });
             OtherClerk().run(QStringLiteral("UPDATE USERS SET USER_CODE='clerkX' WHERE USER_ID=2"));
-            typeText(d->txtUserName, QStringLiteral("录入员乙"));
+            if (corrected) typeText(d->txtUserName, QStringLiteral("录入员乙"));
             msgs.clear();
             QVERIFY(ModalDriver::click(d, QStringLiteral("cmdOK")));
             refusal = msgs.lastText();
@@ -395,7 +411,8 @@ private slots:
         QVERIFY2(refusal.startsWith(Platform::kEarlierSaveStored + QLatin1Char('\n')) &&
                      refusal.contains(QStringLiteral("“用户代码”")) &&
                      refusal.contains(QStringLiteral("其他操作员")) &&
-                     !refusal.contains(QStringLiteral("用户名称")),
+                     !refusal.contains(QStringLiteral("用户名称")) &&
+                     !refusal.contains(QStringLiteral("成功")),
                  qPrintable(refusal));
         QCOMPARE(rows(QStringLiteral("SELECT USER_CODE,USER_NAME FROM USERS WHERE USER_ID=2")),
                  QStringList{QStringLiteral("clerkX|录入员甲")});

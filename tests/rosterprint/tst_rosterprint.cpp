@@ -331,13 +331,11 @@ private slots:
         frmPreview::setEndDate(QStringLiteral("2030-01-01"));
         QVERIFY(Platform::form<frmPreview>()->fnPrintPeopleHmc(Filter{1, 1, 2, 0, false, false, {1, 2}}));
         QCOMPARE(msgs.count(), 1);
-        QCOMPARE(msgs.lastText(),
-                 QStringLiteral("预览花名册错误！\nSELECT ID,XM,") + field +
-                     QStringLiteral(" FROM MIRTPEOPLE WHERE YXX=0 AND JKCJ=1 AND RYLX=0 AND "
-                                    "JCRQ<='2030-01-01' AND LCRQ>'2000-01-01' AND RYZT =1 AND "
-                                    "BM IN(1,2) ORDER BY BM,") +
-                     (kind == Platform::DbSqlite ? QStringLiteral("ZGBM,NL,ID")
-                                                 : QStringLiteral("ZGBM NULLS FIRST,NL NULLS FIRST,ID")));
+        // The failure, never the statement: the clerk cannot act on it.
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("预览花名册错误！")) &&
+                     !msgs.lastText().contains(QStringLiteral("SELECT")) &&
+                     !msgs.lastText().contains(QStringLiteral("MIRTPEOPLE")),
+                 qPrintable(msgs.lastText()));
         QCOMPARE(msgs.messages().first().icon, int(Platform::MsgExclamation));
         QCOMPARE(printed(2), QStringList{}); // nothing was run
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MIRTPEOPLE")), 1);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace MirtManage;
 
@@ -279,7 +280,15 @@ private slots:
         QString home = target.filePath(QStringLiteral("home"));
         QDir(home).mkpath(QStringLiteral("."));
         writeFile(home + QStringLiteral("/quorvik.ini"), "DateRange=1995\n"); // the operator's own file stays
+        // A read-only delivered template becomes the clerk's own file, with the mode the umask gives.
+        QVERIFY(QFile::setPermissions(delivered.filePath(QStringLiteral("report/a.cll")),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const mode_t mask = ::umask(022);
         QVERIFY(fnPrepareHome(home, delivered.path()));
+        ::umask(mask);
+        struct stat copied {};
+        QCOMPARE(::stat(QFile::encodeName(home + QStringLiteral("/report/a.cll")).constData(), &copied), 0);
+        QCOMPARE(int(copied.st_mode & 07777), 0644);
         QFile ini(home + QStringLiteral("/quorvik.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), QByteArray("DateRange=1995\n"));
