@@ -1,7 +1,6 @@
 #include "Connection.h"
 #include "ConnectionState_p.h"
 #include "DbError.h"
-#include "SaveMarkTable.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -154,7 +153,7 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-// The statement of db/schema.sql, its one definition.
+// The statement of db/schema.sql, its one definition (given by the build as MIRT_SAVEMARK_TABLE).
 const QString kSaveMarkTable = QStringLiteral(MIRT_SAVEMARK_TABLE);
 
 QString newMarkToken() {
