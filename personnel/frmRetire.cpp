@@ -82,7 +82,7 @@ frmRetire::frmRetire() {
 
 void frmRetire::fnIintNew() {
     setIsNew(true);
-    m_written = Platform::LoadedRow();
+    m_save.forgetWritten();
     m_ownLeaving = false;
     m_loaded = leavingRow(PeopleId(), PeopleName());
     try {
@@ -98,7 +98,7 @@ void frmRetire::fnIintNew() {
 
 void frmRetire::fnInitEdit() {
     setIsNew(false);
-    m_written = Platform::LoadedRow();
+    m_save.forgetWritten();
     m_ownLeaving = false;
     Platform::Recordset rs;
     try {
@@ -122,16 +122,10 @@ void frmRetire::fnInitEdit() {
 void frmRetire::cmdOK_Click() {
     // An earlier save whose outcome is unknown is settled first: stored, this press corrects the leaving
     // it stored; not stored, it is judged against the row as the dialog opened.
-    if (m_unsettled.pending()) {
-        try {
-            // A dialog filled anew since continues from its own load.
-            if (m_unsettled.settle(strConnection) == Platform::Outcome::Stored && m_written.isLoaded()) {
-                m_loaded = m_written;
-                m_ownLeaving = true;
-            }
-        } catch (const Platform::DbError& e) {
-            return inform(e.description(), Platform::MsgExclamation);
-        }
+    if (m_save.pending()) {
+        // A dialog filled anew since continues from its own load.
+        if (!fnSettleDialogSave(m_save, m_loaded, QStringLiteral("离职操作失败！"))) return;
+        if (m_save.continuesOwnRow()) m_ownLeaving = true;
     }
     const QDate date = dtLzDate->date();
     if (date > Platform::today())
@@ -160,7 +154,7 @@ void frmRetire::cmdOK_Click() {
         t.commit();
         m_loaded = written;
     } catch (const Platform::DbError& e) {
-        if (m_unsettled.keep(e)) m_written = written;
+        m_save.keep(e, written, {});
         // Another clerk's change: the refusal naming it alone, as the other dialogs give it.
         if (Platform::LoadedRow::isChanged(e)) return fnShowDbFailure(QString(), e);
         changed = -1;

@@ -1,8 +1,8 @@
 #pragma once
 // Leaving and retirement of one person: the date, the reason and whether it is a retirement. Opened by
 // the personnel list's "Retire" command, new on the in-service tab, as a correction on the others.
+#include "data/DialogSave.h"
 #include "data/LoadedRow.h"
-#include "data/UnsettledSave.h"
 #include "ui/Forms.h"
 
 #include <QDialog>
@@ -51,8 +51,7 @@ private:
     Platform::LoadedRow m_loaded; // the person's leaving data and status as the dialog opened or last saved
     // A save whose outcome could not be learned, and the row as it left it: found stored, the next press
     // is a correction of that leaving, judged against the row as it left it.
-    Platform::UnsettledSave m_unsettled;
-    Platform::LoadedRow m_written;
+    Platform::DialogSave m_save;
     bool m_ownLeaving = false; // the leaving of this dialog is stored: the person is no longer in service
 };
 

@@ -36,8 +36,8 @@ bool holdsNothing(const Platform::SheetDocument& d) {
 
 // Makes `file` a copy of the template's content as a new file of the clerk's: its mode is what the umask
 // gives, never the template's (a read-only template would make every save fail, a template all may write
-// would give the form to every local user). A form another clerk made meanwhile stays. Empty when made,
-// else why not.
+// would give the form to every local user). A form another clerk made meanwhile stays and is the one opened.
+// Empty when there is a form to open, else why not.
 QString fnMakeFromTemplate(const QString& templ, const QString& file) {
     QFile from(templ);
     if (!from.open(QIODevice::ReadOnly))
@@ -51,6 +51,9 @@ QString fnMakeFromTemplate(const QString& templ, const QString& file) {
     QFile* out = target.file();
     const bool written = out && out->write(content) == content.size();
     if (target.commit(written) == 1) return QString();
+    // Another clerk made the form meanwhile: theirs is the form, opened as it is.
+    const QFileInfo made(file);
+    if (made.exists() || made.isSymLink()) return QString();
     return QStringLiteral("无法建立报表文件：") + file + QStringLiteral("（") + target.reason() +
            QStringLiteral("）");
 }

@@ -1,7 +1,6 @@
 #include "Connection.h"
 #include "ConnectionState_p.h"
 #include "DbError.h"
-#include "SaveMarkTable.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -266,8 +265,8 @@ bool plainWrite(const QString& sql) {
 
 // The mark table: MARK is a save's own token; STORED is 0 for a token placed by the program itself once it
 // learned that save could no longer be stored (so the old transaction can never store it later).
-// The statements of db/schema.sql, their one definition. Old marks are found by their day without reading
-// the others.
+// The statements of db/schema.sql, their one definition (given by the build). Old marks are found by their
+// day without reading the others.
 const QString kSaveMarkTable = QStringLiteral(MIRT_SAVEMARK_TABLE);
 const QString kSaveMarkIndex = QStringLiteral(MIRT_SAVEMARK_INDEX);
 const QString kMarksUsable =

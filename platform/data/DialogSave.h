@@ -33,6 +33,14 @@ public:
               const QStringList& columns = {});
     // After a save said done (or a press again confirmed): nothing earlier to continue from.
     void done() { m_stored = false; }
+    // The dialog filled anew (another record): a kept save is still settled and told at the next press,
+    // but the press continues from the dialog's own load.
+    void forgetWritten() {
+        m_written = LoadedRow();
+        m_stored = false;
+    }
+    // The earlier save was settled stored and the press continues from the row as it left it.
+    bool continuesOwnRow() const { return m_stored && m_written.isLoaded(); }
 
     bool pending() const { return m_unsettled.pending(); }
     // The earlier save was settled stored and no press has been said done since.

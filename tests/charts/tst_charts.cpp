@@ -283,10 +283,10 @@ private slots:
         QVERIFY(ModalDriver::click(w, QStringLiteral("XL")));
         QCOMPARE(msgs.count(), 1);
         const Platform::MsgRecord m = msgs.messages().first();
-        QVERIFY(m.text.startsWith(QStringLiteral("学历统计错误！")));
-        QVERIFY(m.text.endsWith(QStringLiteral(
-            "SELECT CODE_ID,CODE_NAME FROM CODES WHERE CODE_TYPE=5 AND CODE_ID<>0 ORDER BY CODE_ID")));
-        QVERIFY(m.text.size() > 90); // the database's description in between
+        // The database's description on the next line, never the statement.
+        QVERIFY2(m.text.startsWith(QStringLiteral("学历统计错误！\n")) && m.text.size() > 20 &&
+                     !m.text.contains(QStringLiteral("SELECT")),
+                 qPrintable(m.text));
         QCOMPARE(m.icon, int(Platform::MsgExclamation));
         QCOMPARE(m.buttons, int(Platform::MsgOkOnly));
         QCOMPARE(m.title, QStringLiteral("提示信息"));
