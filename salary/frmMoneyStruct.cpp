@@ -173,14 +173,17 @@ void frmMoneyStruct::fnDeleteStruct() {
 bool frmMoneyStruct::fnSettleDelete(QString& storedId) {
     storedId.clear();
     if (!m_unsettled.pending()) return true;
+    Platform::Outcome outcome;
     try {
-        if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored) return true;
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("删除记录失败！"), e.description()),
                Platform::MsgExclamation);
         return false;
     }
-    storedId = QString::number(m_deletedId);
+    if (outcome == Platform::Outcome::NotStored) return true;
+    // Never to be learned (the save left no mark): not called done; the list shows what is stored.
+    if (outcome == Platform::Outcome::Stored) storedId = QString::number(m_deletedId);
     fnFillContent();
     return true;
 }

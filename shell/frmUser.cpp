@@ -191,15 +191,17 @@ void frmUser::keepUnsettled(const Platform::DbError& e, const QString& target) {
 bool frmUser::fnSettle(QString& storedTarget) {
     storedTarget.clear();
     if (!m_unsettled.pending()) return true;
+    Platform::Outcome outcome;
     try {
-        if (m_unsettled.settle(strConnection) == Platform::Outcome::NotStored)
-            return true; // the lists show what is stored
+        outcome = m_unsettled.settle(strConnection);
     } catch (const Platform::DbError& e) {
         inform(Platform::withReason(QStringLiteral("显示操作员组错误！"), e.description()),
                Platform::MsgExclamation);
         return false;
     }
-    storedTarget = m_unsettledTarget;
+    if (outcome == Platform::Outcome::NotStored) return true; // the lists show what is stored
+    // Never to be learned (the save left no mark): not called done; the press goes on over what is stored.
+    if (outcome == Platform::Outcome::Stored) storedTarget = m_unsettledTarget;
     // The lists as stored, the selected group kept where it is still there.
     return fnFillGroup(itemKey(selectedGroup()));
 }
