@@ -308,7 +308,7 @@ void frmMoneyDetail::fnPlaceEditor() {
     if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
     // A copy or a cell write whose outcome is unknown is settled before the entry begins, quietly: the cells
     // then show what is stored, and what the settling tells waits for the entry's end.
-    Platform::NoteHold quiet;
+    Platform::NoteHold quiet(this);
     fnBeforeEntry();
     m_editor->place(lngEditRow, intEditCol);
     m_isChanged = false;
