@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -284,6 +285,57 @@ QWidget* openSheetInMainWindow() {
     return d;
 }
 
+// A clerk copying from paper: a key every `pace` ms whatever comes up meanwhile, each sent by a timer of
+// its own to where the keyboard's keys go (a box's own event loop does not stop the typing). Each key is
+// logged with whether a box was up when it went.
+struct Typist {
+    QList<QPair<QChar, bool>> sent;
+    int total = 0;
+    QObject context;
+
+    static QWidget* target() {
+        if (QWidget* w = QApplication::focusWidget()) return w;
+        if (QWidget* w = QApplication::activeModalWidget()) return w;
+        return QApplication::activeWindow();
+    }
+    void type(const QString& keys, int pace) {
+        for (int i = 0; i < keys.size(); ++i) {
+            const QChar c = keys.at(i);
+            QTimer::singleShot(pace * (i + 1), Qt::PreciseTimer, &context, [this, c] {
+                sent << qMakePair(c,
+                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+                QWidget* to = target();
+                if (!to) return;
+                if (c == QChar(u'↓'))
+                    QTest::keyClick(to, Qt::Key_Down);
+                else if (c == QChar(u'⏎'))
+                    QTest::keyClick(to, Qt::Key_Return);
+                else
+                    QTest::keyClick(to, c.toLatin1());
+            });
+        }
+        total += int(keys.size());
+    }
+    bool done() const { return sent.size() == total; }
+    // The keys sent while a box was up, as a box names them.
+    QString sentToBox() const {
+        QStringList tokens;
+        bool inText = false;
+        for (const auto& [key, boxUp] : sent) {
+            if (!boxUp) continue;
+            const bool text = key.isDigit();
+            if (text && inText)
+                tokens.last() += key;
+            else
+                tokens << (key == QChar(u'↓')   ? QStringLiteral("↓")
+                           : key == QChar(u'⏎') ? QStringLiteral("回车")
+                                                : QString(key));
+            inText = text;
+        }
+        return tokens.join(QLatin1Char(' '));
+    }
+};
+
 } // namespace
 
 class tst_cellentry : public QObject {
@@ -447,6 +499,70 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    // A column typed from paper without looking up, the first cell changed meanwhile by another clerk: the
+    // refusal comes up at the first Down, and every key typed after it, the first one included, is named in
+    // it in the order typed; none is taken by a cell, and none goes unnamed.
+    void keysTypedOnThroughTheRefusal_data() {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("column layout") << 2 << QStringLiteral("1501↓1602↓1703⏎");
+        QTest::newRow("accounting months") << 1 << QStringLiteral("20080125↓20080225↓20080325⏎");
+        QTest::newRow("salary sheet") << 0 << QStringLiteral("1501↓1602↓1703⏎");
+    }
+    void keysTypedOnThroughTheRefusal() {
+        QFETCH(int, grid);
+        QFETCH(QString, keys);
+        Session s(Platform::DbSqlite);
+        FixedToday today;
+        addData();
+        const Grid g = grids().at(grid);
+        QWidget* w = nullptr;
+        {
+            Platform::MsgBoxRecorder opening;
+            w = g.open();
+        }
+        QVERIFY(w);
+        DisplayGrid* dg = g.grid(w);
+        CellEditor* editor = g.editor(w);
+        const QString second = g.stored(dg, 2), third = g.stored(dg, 3);
+        clickCell(dg, 1, g.col);
+        QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
+        QTest::qWait(Platform::kKeyQuietMs); // the click's keyboard at rest
+        OtherClerk().run(QStringLiteral("UPDATE %1 SET %2=? WHERE %3 AND %4=?")
+                             .arg(g.table, g.column, g.where, g.keyColumn),
+                         {g.other, g.key(dg, 1)});
+
+        QStringList seen, named;
+        bool closedByATypedKey = false;
+        Typist typist;
+        QPointer<QMessageBox> open;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!seen.isEmpty() && !box && !typist.done()) closedByATypedKey = true;
+            if (!box || box == open) return;
+            if (!typist.done() || !Platform::takesKeys(box)) return;
+            open = box;
+            seen << box->text();
+            named << Platform::keysNotTaken(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        watch.start(10);
+        typist.type(keys, 40);
+        QTRY_VERIFY_WITH_TIMEOUT(typist.done() && !seen.isEmpty() && !QApplication::activeModalWidget(),
+                                 15000);
+        QVERIFY(!closedByATypedKey);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(g.firstShown.left(5)), qPrintable(seen.first()));
+        const QString typedOn = typist.sentToBox();
+        QVERIFY2(named.first().contains(QStringLiteral("次按键未执行：%1\n").arg(typedOn)) &&
+                     typedOn.startsWith(keys.mid(keys.indexOf(QChar(u'↓')) + 1, 1)),
+                 qPrintable(named.first() + QStringLiteral(" / ") + typedOn));
+        QCOMPARE(g.stored(dg, 1), g.otherStored);
+        QCOMPARE(g.stored(dg, 2), second);
+        QCOMPARE(g.stored(dg, 3), third);
     }
 
     // A double-click edit ended by Enter, then typing, straight on or after a click on the cell: the new
