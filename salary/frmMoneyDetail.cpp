@@ -308,7 +308,7 @@ void frmMoneyDetail::fnPlaceEditor() {
     if (lngEditRow <= 0 || intEditCol < kFirstEditCol) return;
     // A copy or a cell write whose outcome is unknown is settled before the entry begins, quietly: the cells
     // then show what is stored, and what the settling tells waits for the entry's end.
-    Platform::NoteHold quiet;
+    Platform::NoteHold quiet(this);
     fnBeforeEntry();
     m_editor->place(lngEditRow, intEditCol);
     m_isChanged = false;
@@ -426,6 +426,24 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
         return; // the sheet was filled again meanwhile: it shows what is stored
     const QString typed = txtValue->txtNumeric()->text().trimmed();
     const QString carried = Platform::amountText(dblCarried);
+    // A failed entry shows what is stored now, read at its end; where it cannot be read (the server down),
+    // the message says that the cell shows the value last read, not what is stored.
+    bool storedRead = intResult != GzkqFailed;
+    if (intResult == GzkqFailed &&
+        !(m_unsettled.pending() && m_unsettledCell.person == lngPeople && m_unsettledCell.col == intCol)) {
+        try {
+            const Platform::Recordset rs =
+                cnnMain.query(QStringLiteral("SELECT ") + fieldOf(intCol) +
+                                  QStringLiteral(" FROM GZKQ WHERE PEOPLEID=? AND MONEYYEAR=?"),
+                              {lngPeople, m_currentYear});
+            if (rs.recordCount() > 0) {
+                if (auto known = m_known.find(lngPeople); known != m_known.end())
+                    (*known)[intCol - kFirstEditCol] = rs.value(0);
+                storedRead = true;
+            }
+        } catch (const Platform::DbError&) {
+        }
+    }
     // Unknown: the cell shows what the last write carried until it is settled; it is marked unsettled.
     const QString now =
         intResult == GzkqUnknown ? carried : numberCell(m_known.value(lngPeople).at(intCol - kFirstEditCol));
@@ -459,10 +477,16 @@ void frmMoneyDetail::fnShowStoredCell(int lngRow, int intCol, qint32 lngPeople, 
         text = QStringLiteral("人员（%1）的“%2”在打开之后已被其他操作员修改，您输入的%3未保存，"
                               "现在显示的是修改后的值！")
                    .arg(person, caption, typed);
-    else
+    else if (storedRead)
         text = Platform::withReason(
             QStringLiteral("保存数据失败！人员（%1）的“%2”：您输入的%3未保存，现在显示的是保存的值！")
                 .arg(person, caption, typed),
+            strReason);
+    else
+        text = Platform::withReason(
+            QStringLiteral("保存数据失败！人员（%1）的“%2”：您输入的%3未保存，现在显示的是上次读取的值%4，"
+                           "无法读取数据库中保存的值！")
+                .arg(person, caption, typed, now.isEmpty() ? QStringLiteral("（空）") : now),
             strReason);
     Platform::msgBox(m_editor->withUnheard(text), Platform::MsgOkOnly, Platform::MsgExclamation,
                      Platform::kMsgTitle);

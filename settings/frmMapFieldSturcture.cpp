@@ -227,7 +227,7 @@ void frmMapFieldSturcture::fnEditCell() {
     fnHideEditors();
     // An unsettled cell is settled first, quietly: it shows what is stored, and what the settling tells
     // waits for the entry's end.
-    Platform::NoteHold quiet;
+    Platform::NoteHold quiet(this);
     const bool wasChanged = m_isChanged;
     m_isChanged = true;
     fnSettleUnknown();

@@ -220,7 +220,7 @@ void frmMonthDate::fnClickMonth() {
     if (m_col <= 1 || m_row <= 0 || m_year == 0) return;
     // An unsettled date is settled first, quietly: the cell shows what is stored, and what the settling
     // tells waits for the entry's end.
-    Platform::NoteHold quiet;
+    Platform::NoteHold quiet(this);
     fnSettleCell();
     m_isLoad = true;
     try {

@@ -23,9 +23,60 @@ const QString kMsgTitle = QStringLiteral("提示信息");
 namespace {
 MsgBoxRecorder* activeRecorder = nullptr;
 
-QStringList waitingNotes;
+// A note belongs to the window whose work raised it: it goes in that window's next box, never in another's.
+struct Note {
+    QString text;
+    QPointer<QWidget> owner;
+    bool owned = false; // raised inside a window (which may be gone by now)
+};
+QList<Note> waitingNotes;
 int noteHolds = 0;
 bool idleShowPlanned = false;
+// The holds given a window, newest last: a note raised meanwhile is the newest one's window's.
+struct OwnedHold {
+    const NoteHold* hold;
+    QPointer<QWidget> window;
+};
+QList<OwnedHold> holdOwners;
+
+// The window a widget works in: its MDI child inside the main window's area, else its own window.
+QWidget* workWindowOf(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub->widget() ? sub->widget() : sub;
+        if (p->isWindow()) return p;
+    }
+    return nullptr;
+}
+
+QWidget* currentWorkWindow() {
+    QWidget* w = QApplication::focusWidget();
+    return workWindowOf(w ? w : QApplication::activeWindow());
+}
+
+// A box that says an outcome is not known carries no line saying that one is: those go alone after it.
+bool saysOutcomeUnknown(const QString& text) {
+    return text.contains(kOutcomeUnknown) || text.contains(kEarlierSaveNotYetKnown) ||
+           text.contains(QStringLiteral("不知道它是否已经保存"));
+}
+bool settlesOutcome(const QString& note) {
+    return note.startsWith(kEarlierSaveStored) || note.startsWith(kEarlierSaveNotStored);
+}
+
+// Takes the waiting notes that go in `window`'s box (all of them for a box of no window's), joined.
+QString takeNotesFor(QWidget* window, const QString& message) {
+    QStringList lines;
+    const bool unknown = saysOutcomeUnknown(message);
+    for (auto it = waitingNotes.begin(); it != waitingNotes.end();) {
+        const bool mine = !it->owned || (window && it->owner == window);
+        if (mine && !(unknown && settlesOutcome(it->text))) {
+            lines << it->text;
+            it = waitingNotes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 bool onProgramThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -115,31 +166,44 @@ int MsgBoxRecorder::take(const MsgRecord& record) {
 void addNote(const QString& text) {
     // A save on a worker thread has no window to tell.
     if (!onProgramThread() || text.isEmpty()) return;
-    if (!waitingNotes.contains(text)) waitingNotes << text;
+    QWidget* owner = nullptr;
+    for (auto it = holdOwners.crbegin(); it != holdOwners.crend() && !owner; ++it)
+        owner = it->window;
+    if (!owner) owner = currentWorkWindow();
+    for (const Note& n : std::as_const(waitingNotes))
+        if (n.text == text && n.owner == owner) return;
+    waitingNotes << Note{text, owner, owner != nullptr};
     planIdleShow();
 }
 
 void showNotes() {
     if (waitingNotes.isEmpty()) return;
-    const QString text = waitingNotes.join(QLatin1Char('\n'));
+    QStringList lines;
+    for (const Note& n : std::as_const(waitingNotes))
+        if (!lines.contains(n.text)) lines << n.text;
     waitingNotes.clear();
-    msgBox(text, MsgOkOnly, MsgInformation);
+    msgBox(lines.join(QLatin1Char('\n')), MsgOkOnly, MsgInformation);
 }
 
-NoteHold::NoteHold() {
+NoteHold::NoteHold(QWidget* owner) : m_owned(owner != nullptr) {
     ++noteHolds;
+    if (m_owned) holdOwners << OwnedHold{this, workWindowOf(owner)};
 }
 
 NoteHold::~NoteHold() {
+    if (m_owned) holdOwners.removeIf([this](const OwnedHold& h) { return h.hold == this; });
     if (--noteHolds == 0 && onProgramThread()) planIdleShow();
 }
 
 int showBox(const QString& message, int buttons, int icon, const QString& title, bool keepsInput) {
-    // The notes waiting go first, in the same box.
+    // The notes waiting for this window go first, in the same box; the others wait for their own window's
+    // box, or go alone once the program is idle.
     QString text = message;
     if (!waitingNotes.isEmpty() && onProgramThread()) {
-        text = waitingNotes.join(QLatin1Char('\n')) + QLatin1Char('\n') + message;
-        waitingNotes.clear();
+        const QString notes = takeNotesFor(currentWorkWindow(), message);
+        if (!notes.isEmpty()) text = notes + QLatin1Char('\n') + message;
+        if (!waitingNotes.isEmpty())
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { planIdleShow(); });
     }
     if (activeRecorder) return activeRecorder->take({text, buttons, icon, title, keepsInput});
 

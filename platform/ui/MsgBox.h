@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace Platform {
 
 // Buttons, icons and answers keep the classic numbering the windows are written against.
@@ -35,19 +37,26 @@ PLATFORM_EXPORT int msgBoxKeepingInput(const QString& text, int buttons = MsgYes
 PLATFORM_EXPORT extern const QString kMsgTitle;
 
 // A note from below the windows (a lost answer found kept, what became of an earlier save) is never shown
-// from inside the work that raised it: it waits and goes as the first line of the next message box, or
-// alone once the program is idle again and no NoteHold is alive. Notes from another thread are dropped.
+// from inside the work that raised it: it waits and goes as the first line of the next message box of the
+// window it was raised in (the window of the innermost NoteHold given one, else the window with the focus),
+// or alone once the program is idle again and no NoteHold is alive; never in another window's box, and a
+// line settling an earlier save never heads a box that says an outcome is not known. Notes from another
+// thread are dropped.
 PLATFORM_EXPORT void addNote(const QString& text);
 // Shows the waiting notes alone, now (nothing when none wait).
 PLATFORM_EXPORT void showNotes();
 // While alive (a cell entry under way), waiting notes are not shown alone: the entry's own message, or
 // the idle show after the last hold ends, carries them.
+// Given a widget, the notes raised while it is alive belong to that widget's window.
 class PLATFORM_EXPORT NoteHold {
 public:
-    NoteHold();
+    explicit NoteHold(QWidget* owner = nullptr);
     ~NoteHold();
     NoteHold(const NoteHold&) = delete;
     NoteHold& operator=(const NoteHold&) = delete;
+
+private:
+    bool m_owned;
 };
 
 // Asks for one line of text: the prompt above a box holding defaultText, OK and Cancel. Returns the text

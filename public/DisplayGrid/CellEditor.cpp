@@ -40,12 +40,6 @@ CellEditor::CellEditor(DisplayGrid* grid, QWidget* editor) : QObject(editor), m_
     watch(editor);
     connect(grid, &DisplayGrid::Scroll, this, &CellEditor::hide);
     connect(grid, &DisplayGrid::Cleared, this, &CellEditor::hide);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (m_tabbing && now && !isEditorPart(now)) {
-            m_tabbing = false;
-            m_sentTo = now;
-        }
-    });
 }
 
 void CellEditor::watch(QWidget* w) {
@@ -72,7 +66,6 @@ void CellEditor::place(int row, int col) {
     m_entering = true;
     m_editing = false;
     m_sentTo = nullptr;
-    m_tabbing = false;
     // A cell of its own is a new entry, from the moment the editor stands on it: a note its settle (or
     // anything else) gave waits for the entry's end, so no box comes up under the keys typed meanwhile.
     finishEntry();
@@ -84,7 +77,7 @@ void CellEditor::place(int row, int col) {
 }
 
 void CellEditor::beginEntry() {
-    if (!m_noteHold && isPlaced()) m_noteHold.emplace();
+    if (!m_noteHold && isPlaced()) m_noteHold.emplace(m_editor.data());
 }
 
 // The entry is over: the notes held back go now, with no key of the entry left to take.
@@ -237,22 +230,17 @@ void CellEditor::actOnEnding() {
     if (ending.blind || !ending.target || !ending.target->isVisible() || !ending.target->isEnabled()) return;
     m_replaying = true;
     QPointer<CellEditor> self(this);
-    if (ending.type == QEvent::KeyPress) {
+    if (ending.type == QEvent::KeyPress && (ending.key == Qt::Key_Tab || ending.key == Qt::Key_Backtab)) {
+        // Tab or Shift+Tab takes the focus out of the cell, as it does without a message: the message's
+        // window going may activate this window again a moment later, and that must not give the cell the
+        // focus back (the next keys would overwrite the value just shown).
+        if (QWidget* to = tabOut(ending.key == Qt::Key_Tab)) m_sentTo = to;
+    } else if (ending.type == QEvent::KeyPress) {
         QKeyEvent press(QEvent::KeyPress, ending.key, ending.modifiers);
         QCoreApplication::sendEvent(ending.target, &press);
         if (ending.target) {
             QKeyEvent release(QEvent::KeyRelease, ending.key, ending.modifiers);
             QCoreApplication::sendEvent(ending.target, &release);
-        }
-        // Tab or Shift+Tab took the focus out of the cell: the message's window going may activate this
-        // window again a moment later, and that must not give the cell the focus back (the next keys
-        // would overwrite the value just shown).
-        if (self && (ending.key == Qt::Key_Tab || ending.key == Qt::Key_Backtab)) {
-            QWidget* now = QApplication::focusWidget();
-            if (now && !isEditorPart(now))
-                m_sentTo = now;
-            else
-                m_tabbing = true; // the focus moves on a moment later
         }
     } else {
         const QPointF global = ending.target->mapToGlobal(ending.at);
@@ -266,6 +254,34 @@ void CellEditor::actOnEnding() {
         }
     }
     if (self) m_replaying = false;
+}
+
+// The window the grid works in: its child window in the main window's area, else its own window.
+QWidget* CellEditor::workWindow() const {
+    for (QWidget* w = m_editor; w; w = w->parentWidget())
+        if (w->isWindow() || w->windowType() == Qt::SubWindow) return w;
+    return nullptr;
+}
+
+// Tab (next) or Shift+Tab: the focus goes to the window's next (previous) stop after the cell, the same
+// whether the entry ended plainly or after its message, and whether the window is active yet or not. In
+// the main window's area the child window itself is no stop: it would hand the focus straight back.
+QWidget* CellEditor::tabOut(bool next) {
+    QWidget* scope = workWindow();
+    QWidget* from = m_editor;
+    if (!scope || !from) return nullptr;
+    if (QWidget* part = from->focusWidget(); part && isEditorPart(part)) from = part;
+    QWidget* to = nullptr;
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w != scope && scope->isAncestorOf(w) && !isEditorPart(w) && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && w->isVisible() && w->isEnabled()) {
+            to = w;
+            break;
+        }
+    }
+    if (to) to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return to;
 }
 
 void CellEditor::settleNow() {
@@ -376,9 +392,9 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         // Coming back from a message or a menu is not entering the cell: what was typed stays as it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+            reason == Qt::BacktabFocusReason) {
             m_sentTo = nullptr; // the clerk came back to the cell
-            m_tabbing = false;
         } else if (m_sentTo) {
             QPointer<QWidget> to = m_sentTo;
             QTimer::singleShot(0, this, [to] {
@@ -398,6 +414,12 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
         if (!m_settle) {
             QTimer::singleShot(0, this, [this] {
                 if (isEditorPart(QApplication::focusWidget())) return;
+                // The editor took what was typed as the focus left it, and that write was refused or
+                // failed: the entry is over, its message comes now.
+                if (m_settle) {
+                    endEntry();
+                    return;
+                }
                 m_editing = false;
                 m_entering = true;
                 finishEntry();
@@ -489,13 +511,32 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             pasteAsTyped(static_cast<QWidget*>(watched));
             return true;
         }
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+            !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // A date being typed is taken first; refused, the cell keeps the focus.
+            if (!commitTyping()) return true;
+            if (m_settle) { // that write was refused or failed: the Tab ended the entry
+                m_ending = {static_cast<QWidget*>(watched), QEvent::KeyPress, key,
+                            keyEvent->modifiers(),          QPointF(),        false};
+                endEntry();
+                return true;
+            }
+            if (tabOut(key == Qt::Key_Tab)) return true;
+            break;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // The entry ends here: the editor (a date being typed) takes the key first, then the cell's
             // text shows selected, and the next key or a click on the cell starts a new entry.
             m_editing = false;
             m_entering = true;
             QTimer::singleShot(0, this, [this] {
-                if (!isPlaced() || m_settle) return;
+                // A write the Enter itself made (a date taken as it ends) and that was refused or failed:
+                // the Enter ended that entry, so its message comes now, not with the next entry.
+                if (m_settle) {
+                    endEntry();
+                    return;
+                }
+                if (!isPlaced()) return;
                 finishEntry();
                 m_keyed = false;
                 if (m_entering) selectOnEntry();

@@ -103,6 +103,8 @@ private:
     void pasteAsTyped(QWidget* box);
     void keyBegins();
     bool scrollGrid(QEvent* event);
+    QWidget* workWindow() const;
+    QWidget* tabOut(bool next);
     class Holder;
 
     // The key or press that ended a held entry, done once the entry's message is answered.
@@ -136,8 +138,7 @@ private:
     // Where the key that ended a held entry sent the focus: a window activation that comes back late
     // (the message's window gone) does not return it to the cell.
     QPointer<QWidget> m_sentTo;
-    bool m_tabbing = false; // that key was acted on, and the focus has not left the cell yet
-    QPointer<QWidget> m_popupPress;               // a press on a date editor's button, not yet a click
+    QPointer<QWidget> m_popupPress; // a press on a date editor's button, not yet a click
     QPointF m_popupAt;
 };
 

@@ -15,20 +15,26 @@
 #include "NumberText/NumericText.h"
 #include "data/Connection.h"
 #include "data/UnsettledSave.h"
+#include "shell/frmMain.h"
 #include "ui/Clock.h"
+#include "ui/Forms.h"
+#include "ui/KeyQuiet.h"
 #include "ui/MsgBox.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QComboBox>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -46,22 +52,30 @@ struct FixedToday {
     ~FixedToday() { Platform::setFixedNow(QDateTime()); }
 };
 
-// Real message boxes: each is read as it opens and answered by OK a moment later, never by a typed key.
+// Real message boxes: each is read as it opens and answered a moment later, by a click on OK, or by Return
+// typed to the box once the keyboard has rested with it up.
 struct BoxWatch {
     QStringList seen;
     QList<qint64> at; // ms on `clock` when each opened
     QElapsedTimer clock;
     QTimer poll;
     QPointer<QMessageBox> open;
-    BoxWatch() {
+    explicit BoxWatch(bool byReturn = false) {
         clock.start();
-        QObject::connect(&poll, &QTimer::timeout, [this] {
+        QObject::connect(&poll, &QTimer::timeout, [this, byReturn] {
             auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!shown || !shown->isVisible() || shown == open) return;
             open = shown;
             seen << shown->text();
             at << clock.elapsed();
-            QTimer::singleShot(150, shown, [shown] { shown->button(QMessageBox::Ok)->click(); });
+            if (!byReturn) {
+                QTimer::singleShot(150, shown, [shown] { shown->button(QMessageBox::Ok)->click(); });
+                return;
+            }
+            QTimer::singleShot(Platform::kKeyQuietMs + 200, shown, [shown] {
+                QWidget* to = shown->focusWidget() ? shown->focusWidget() : shown;
+                QTest::keyClick(to, Qt::Key_Return);
+            });
         });
         poll.start(20);
     }
@@ -123,6 +137,7 @@ struct Grid {
     std::function<DisplayGrid*(QWidget*)> grid;
     std::function<CellEditor*(QWidget*)> editor;
     std::function<QString(const QVariant&)> text = [](const QVariant& v) { return v.toString(); };
+    bool asTyped = true; // written key by key, not when the entry ends
 
     QString stored(DisplayGrid* g, int row) const { return storedAt(key(g, row)); }
     QString storedAt(const QString& key) const {
@@ -172,8 +187,8 @@ QList<Grid> grids() {
                 QStringLiteral("MONEYYEAR=2008"),
                 QStringLiteral("1500"),
                 QStringLiteral("您输入的1500未保存"),
-                QStringLiteral("1600"),
-                QStringLiteral("1600"),
+                QStringLiteral("1814"),
+                QStringLiteral("1814"),
                 2000,
                 QStringLiteral("2000"),
                 [] {
@@ -203,6 +218,7 @@ QList<Grid> grids() {
                 [](QWidget* w) { return static_cast<frmMonthDate*>(w)->gridMonth; },
                 [](QWidget* w) { return static_cast<frmMonthDate*>(w)->cellEditor(); }};
     months.text = dateText;
+    months.asTyped = false;
     Grid layout{"column layout",
                 5,
                 QStringLiteral("MAPFIELD"),
@@ -211,8 +227,8 @@ QList<Grid> grids() {
                 QStringLiteral("INTTYPE=1"),
                 QStringLiteral("1500"),
                 QStringLiteral("您输入的“1500”未保存"),
-                QStringLiteral("1600"),
-                QStringLiteral("1600"),
+                QStringLiteral("1814"),
+                QStringLiteral("1814"),
                 2000,
                 QStringLiteral("2000"),
                 [] {
@@ -245,6 +261,81 @@ void shortBusyWait() {
     strConnection.busyTimeoutMs = wait;
 }
 
+// The salary sheet as the month dialog opens it: a child of the main window's MDI area, maximised.
+QWidget* openSheetInMainWindow() {
+    frmMain* main = Platform::form<frmMain>();
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main)) return nullptr;
+    auto* d = Platform::form<frmMoneyDetail>();
+    d->setCurrentYear(2008);
+    d->setCurrentMonth(3);
+    d->setStartDate(QStringLiteral("2008-02-26"));
+    d->setEndDate(QStringLiteral("2008-03-25"));
+    d->setYcq(22);
+    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
+    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
+    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
+    d->fnInitForm();
+    Platform::showMdiChild(d);
+    auto* sub = qobject_cast<QMdiSubWindow*>(d->parentWidget());
+    if (!sub) return nullptr;
+    sub->showMaximized();
+    if (!QTest::qWaitForWindowActive(main)) return nullptr;
+    QTest::qWait(50);
+    return d;
+}
+
+// A clerk copying from paper: a key every `pace` ms whatever comes up meanwhile, each sent by a timer of
+// its own to where the keyboard's keys go (a box's own event loop does not stop the typing). Each key is
+// logged with whether a box was up when it went.
+struct Typist {
+    QList<QPair<QChar, bool>> sent;
+    int total = 0;
+    QObject context;
+
+    static QWidget* target() {
+        if (QWidget* w = QApplication::focusWidget()) return w;
+        if (QWidget* w = QApplication::activeModalWidget()) return w;
+        return QApplication::activeWindow();
+    }
+    void type(const QString& keys, int pace) {
+        for (int i = 0; i < keys.size(); ++i) {
+            const QChar c = keys.at(i);
+            QTimer::singleShot(pace * (i + 1), Qt::PreciseTimer, &context, [this, c] {
+                sent << qMakePair(c,
+                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+                QWidget* to = target();
+                if (!to) return;
+                if (c == QChar(u'↓'))
+                    QTest::keyClick(to, Qt::Key_Down);
+                else if (c == QChar(u'⏎'))
+                    QTest::keyClick(to, Qt::Key_Return);
+                else
+                    QTest::keyClick(to, c.toLatin1());
+            });
+        }
+        total += int(keys.size());
+    }
+    bool done() const { return sent.size() == total; }
+    // The keys sent while a box was up, as a box names them.
+    QString sentToBox() const {
+        QStringList tokens;
+        bool inText = false;
+        for (const auto& [key, boxUp] : sent) {
+            if (!boxUp) continue;
+            const bool text = key.isDigit();
+            if (text && inText)
+                tokens.last() += key;
+            else
+                tokens << (key == QChar(u'↓')   ? QStringLiteral("↓")
+                           : key == QChar(u'⏎') ? QStringLiteral("回车")
+                                                : QString(key));
+            inText = text;
+        }
+        return tokens.join(QLatin1Char(' '));
+    }
+};
+
 } // namespace
 
 class tst_cellentry : public QObject {
@@ -258,33 +349,51 @@ private slots:
     }
 
     // An entry into row 1 refused (another clerk's value) or failed (the database held by another
-    // connection), ended by Down, Tab, a click on row 2, Enter or Ctrl+F4, at a quick and a slow pace. One
-    // real message, answered a moment later; then the ending key or click acts: the next value typed lands
-    // where it chose, and the refused cell keeps what is stored.
+    // connection), ended by Down, Tab, Shift+Tab, a click on row 2, Enter or Ctrl+F4, at a quick and a slow
+    // pace, the salary sheet also maximised in the main window. One real message, answered by a click or
+    // by Return after a rest; then the ending key or click acts, and what is typed next is a new entry where
+    // it sent the clerk: read back after every key, it builds one value there (1, 18, 181, 1814), and the
+    // refused cell keeps what is stored.
     void endingKeyActsAfterTheMessage_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("inMainWindow");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("ending");
         QTest::addColumn<int>("pace");
+        QTest::addColumn<bool>("byReturn");
         const QList<Grid> all = grids();
         for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
             for (int g = 0; g < all.size(); ++g)
-                for (bool refused : {true, false})
-                    for (const char* ending : {"Down", "Tab", "Shift+Tab", "click", "Enter", "Ctrl+F4"})
-                        for (int pace : {40, 150})
-                            if (pace == 150 || strcmp(ending, "Shift+Tab") != 0)
-                            QTest::addRow("%s %s %s %s %dms",
-                                          kind == Platform::DbSqlite ? "sqlite" : "postgres", all[g].name,
-                                          refused ? "refused" : "held", ending, pace)
-                                << kind << g << refused << QString::fromLatin1(ending) << pace;
+                for (bool mdi : {false, true})
+                    for (bool refused : {true, false})
+                        for (const char* ending : {"Down", "Tab", "Shift+Tab", "click", "Enter", "Ctrl+F4"})
+                            for (int pace : {40, 150}) {
+                                if ((mdi && g != 0) || (pace == 40 && strcmp(ending, "Shift+Tab") == 0))
+                                    continue;
+                                // The quick pace answered by a click, the slow one by Return after a rest;
+                                // the keys do not depend on the engine: PostgreSQL takes a few rows.
+                                const bool byReturn = pace == 150;
+                                if (kind == Platform::DbPostgres &&
+                                    !(pace == 40 && strcmp(ending, "Down") == 0) &&
+                                    !(pace == 150 && strcmp(ending, "Tab") == 0))
+                                    continue;
+                                QTest::addRow("%s %s%s %s %s %dms %s",
+                                              kind == Platform::DbSqlite ? "sqlite" : "postgres", all[g].name,
+                                              mdi ? " in the main window" : "", refused ? "refused" : "held",
+                                              ending, pace, byReturn ? "Return" : "click")
+                                    << kind << g << mdi << refused << QString::fromLatin1(ending) << pace
+                                    << byReturn;
+                            }
     }
     void endingKeyActsAfterTheMessage() {
         QFETCH(int, kind);
         QFETCH(int, grid);
+        QFETCH(bool, inMainWindow);
         QFETCH(bool, refused);
         QFETCH(QString, ending);
         QFETCH(int, pace);
+        QFETCH(bool, byReturn);
         MIRT_REQUIRE_ENGINE(kind)
         Session s(kind);
         FixedToday today;
@@ -294,13 +403,13 @@ private slots:
         QWidget* w = nullptr;
         {
             Platform::MsgBoxRecorder opening;
-            w = g.open();
+            w = inMainWindow ? openSheetInMainWindow() : g.open();
         }
         QVERIFY(w);
         QPointer<QWidget> window(w);
         DisplayGrid* dg = g.grid(w);
         CellEditor* editor = g.editor(w);
-        const QString before = g.stored(dg, 1), untouched = g.stored(dg, 3);
+        const QString before = g.stored(dg, 1), second = g.stored(dg, 2), untouched = g.stored(dg, 3);
         clickCell(dg, 1, g.col);
         QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
         QCOMPARE(editor->row(), 1);
@@ -322,9 +431,9 @@ private slots:
                                  {g.key(dg, 1)});
         }
         const QString kept = refused ? g.otherStored : before;
-        const QString first = g.key(dg, 1); // the window may close
+        const QString first = g.key(dg, 1), below = g.key(dg, 2); // the window may close
 
-        BoxWatch boxes;
+        BoxWatch boxes(byReturn);
         type(g.first, pace);
         QTest::qWait(pace);
         QCOMPARE(boxes.seen.size(), 0); // nothing said during the entry
@@ -355,30 +464,105 @@ private slots:
         }
         // The refused cell shows what is stored.
         QCOMPARE(dg->getCellText(1, g.col), kept);
-        if (ending.endsWith(QLatin1String("Tab"))) {
-            // Tab took the focus on, out of the cell: what is typed next is not the cell's, even when the
-            // window is activated again a moment later (the message's window going on a real display).
+        // Where the ending key sent the clerk: the next row, the same cell (Enter), or out of the grid (Tab).
+        const bool tab = ending.endsWith(QLatin1String("Tab"));
+        const int next = tab ? 0 : ending == QLatin1String("Enter") ? 1 : 2;
+        if (tab) {
+            // Out of the cell, also when the window is activated again a moment later (the message's window
+            // going on a real display).
             QTRY_VERIFY(!focusIn(editor));
             QPointer<QWidget> sent = QApplication::focusWidget();
             QVERIFY(sent);
             textOf(editor)->setFocus(Qt::ActiveWindowFocusReason);
             QTRY_COMPARE(QApplication::focusWidget(), sent.data());
-            type(QStringLiteral("99"), pace);
-            QTest::qWait(100);
-            QCOMPARE(g.storedAt(first), kept);
-            QCOMPARE(dg->getCellText(1, g.col), kept);
-            QCOMPARE(boxes.seen.size(), 1);
-            return;
+        } else {
+            QTRY_COMPARE(editor->row(), next);
+            QTRY_VERIFY(focusIn(editor));
         }
-        const int next = ending == QLatin1String("Enter") ? 1 : 2;
-        QTRY_COMPARE(editor->row(), next);
-        QTRY_VERIFY(focusIn(editor));
-        type(g.second + QLatin1Char('\r'), pace);
-        QTRY_COMPARE(g.stored(dg, next), g.secondStored);
-        if (next == 2) QCOMPARE(g.stored(dg, 1), kept);
-        QCOMPARE(g.stored(dg, 3), untouched);
+        // A new entry, typed and read back key by key: where the grid writes as typed, the keys build one
+        // value; nothing else changes.
+        const QString typedOn = tab ? QStringLiteral("1814") : g.second;
+        for (int i = 0; i < typedOn.size(); ++i) {
+            type(typedOn.mid(i, 1), pace);
+            if (next != 1) QCOMPARE(g.storedAt(first), kept);
+            if (next != 2) QCOMPARE(g.storedAt(below), second);
+            if (next > 0 && g.asTyped) QCOMPARE(g.stored(dg, next), typedOn.left(i + 1));
+            QCOMPARE(g.stored(dg, 3), untouched);
+        }
+        if (next > 0) {
+            type(QStringLiteral("\r"), pace);
+            QTRY_COMPARE(g.stored(dg, next), g.secondStored);
+            QCOMPARE(dg->getCellText(next, g.col), g.secondStored);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(dg->getCellText(1, g.col), kept);
+        }
         QTest::qWait(100);
         QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    // A column typed from paper without looking up, the first cell changed meanwhile by another clerk: the
+    // refusal comes up at the first Down, and every key typed after it, the first one included, is named in
+    // it in the order typed; none is taken by a cell, and none goes unnamed.
+    void keysTypedOnThroughTheRefusal_data() {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("column layout") << 2 << QStringLiteral("1501↓1602↓1703⏎");
+        QTest::newRow("accounting months") << 1 << QStringLiteral("20080125↓20080225↓20080325⏎");
+        QTest::newRow("salary sheet") << 0 << QStringLiteral("1501↓1602↓1703⏎");
+    }
+    void keysTypedOnThroughTheRefusal() {
+        QFETCH(int, grid);
+        QFETCH(QString, keys);
+        Session s(Platform::DbSqlite);
+        FixedToday today;
+        addData();
+        const Grid g = grids().at(grid);
+        QWidget* w = nullptr;
+        {
+            Platform::MsgBoxRecorder opening;
+            w = g.open();
+        }
+        QVERIFY(w);
+        DisplayGrid* dg = g.grid(w);
+        CellEditor* editor = g.editor(w);
+        const QString second = g.stored(dg, 2), third = g.stored(dg, 3);
+        clickCell(dg, 1, g.col);
+        QTRY_VERIFY(editor->isPlaced() && focusIn(editor));
+        QTest::qWait(Platform::kKeyQuietMs); // the click's keyboard at rest
+        OtherClerk().run(QStringLiteral("UPDATE %1 SET %2=? WHERE %3 AND %4=?")
+                             .arg(g.table, g.column, g.where, g.keyColumn),
+                         {g.other, g.key(dg, 1)});
+
+        QStringList seen, named;
+        bool closedByATypedKey = false;
+        Typist typist;
+        QPointer<QMessageBox> open;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!seen.isEmpty() && !box && !typist.done()) closedByATypedKey = true;
+            if (!box || box == open) return;
+            if (!typist.done() || !Platform::takesKeys(box)) return;
+            open = box;
+            seen << box->text();
+            named << Platform::keysNotTaken(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        watch.start(10);
+        typist.type(keys, 40);
+        QTRY_VERIFY_WITH_TIMEOUT(typist.done() && !seen.isEmpty() && !QApplication::activeModalWidget(),
+                                 15000);
+        QVERIFY(!closedByATypedKey);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(g.firstShown.left(5)), qPrintable(seen.first()));
+        const QString typedOn = typist.sentToBox();
+        QVERIFY2(named.first().contains(QStringLiteral("次按键未执行：%1\n").arg(typedOn)) &&
+                     typedOn.startsWith(keys.mid(keys.indexOf(QChar(u'↓')) + 1, 1)),
+                 qPrintable(named.first() + QStringLiteral(" / ") + typedOn));
+        QCOMPARE(g.stored(dg, 1), g.otherStored);
+        QCOMPARE(g.stored(dg, 2), second);
+        QCOMPARE(g.stored(dg, 3), third);
     }
 
     // A double-click edit ended by Enter, then typing, straight on or after a click on the cell: the new
@@ -553,8 +737,8 @@ private slots:
         }
         QVERIFY(w);
         DisplayGrid* dg = g.grid(w);
-        const QString all =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(column, g.table, g.where, g.keyColumn);
+        const QString all = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                                .arg(column, g.table, g.where, g.keyColumn);
         const QStringList before = rows(all);
         const QString shown = dg->getCellText(row, col);
         clickCell(dg, row, col);
@@ -615,7 +799,7 @@ private slots:
         const QString carried = grid == 0   ? QStringLiteral("最后一次保存写的是1，")
                                 : grid == 1 ? QStringLiteral("最后一次保存写的是2008-01-25，")
                                             : QStringLiteral("最后一次保存写的是“1”，");
-        const QString cell = grid == 0   ? QStringLiteral("人员（人1）的“月工资(元)”：您输入的1500")
+        const QString cell = grid == 0 ? QStringLiteral("人员（人1）的“月工资(元)”：您输入的1500")
                              : grid == 1 ? QStringLiteral("1月的“结束日期”：您设置的2008-01-25")
                                          : QStringLiteral("字段（F1）的“宽度”：您输入的“1500”");
         const QString second = grid == 1 ? QStringLiteral("20080131") : QStringLiteral("1600");
@@ -717,8 +901,10 @@ private slots:
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
         QTRY_COMPARE(rec.count(), 1);
         const QString told = rec.lastText();
-        QVERIFY2(told.contains(Platform::kEarlierSaveStored) && told.contains(QStringLiteral("复制上月工资完成!")) &&
-                     told.contains(QStringLiteral("有1人")) && told.contains(QStringLiteral("未复制的人员：人2")),
+        QVERIFY2(told.contains(Platform::kEarlierSaveStored) &&
+                     told.contains(QStringLiteral("复制上月工资完成!")) &&
+                     told.contains(QStringLiteral("有1人")) &&
+                     told.contains(QStringLiteral("未复制的人员：人2")),
                  qPrintable(told));
         Platform::Recordset stored =
             cnnMain.query(QStringLiteral("SELECT PEOPLEID,MONEY3 FROM GZKQ WHERE MONEYYEAR=2008"));

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
+#include "data/Connection.h"
+#include "data/UnsettledSave.h"
 #include "ui/Behaviours.h"
 #include "ui/Clock.h"
 #include "ui/FileDialogs.h"
 #include "ui/Forms.h"
 #include "ui/KeyedToolBar.h"
 #include "ui/MonthPicker.h"
+#include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 #include <stdexcept>
 
 using namespace Platform;
@@ -651,6 +655,68 @@ private slots:
         QVERIFY(script.requests().at(0).save);
         QCOMPARE(script.requests().at(0).filter, QString("*.xlsx"));
         QVERIFY(!script.requests().at(1).save);
+    }
+
+    // A note waits for a box of the window it was raised in (the hold's window, else the focus's): another
+    // window's box never carries it, nor does a box saying an outcome is not known; once idle it goes alone.
+    void notesGoWithTheirWindow_data() {
+        QTest::addColumn<QString>("boxFrom");   // the window whose box comes next: "own", "other"
+        QTest::addColumn<QString>("box");       // what that box says
+        QTest::addColumn<bool>("heldByEditor"); // raised under a hold given the owning window's editor
+        QTest::addColumn<bool>("carried");      // the note heads that box
+        const QString unknown = kOutcomeUnknown;
+        QTest::newRow("own window's box") << "own"
+                                          << "失败" << false << true;
+        QTest::newRow("another window's box") << "other"
+                                              << "失败" << false << false;
+        QTest::newRow("held, another window's box") << "other"
+                                                    << "失败" << true << false;
+        QTest::newRow("held, own window's box") << "own"
+                                                << "失败" << true << true;
+        QTest::newRow("own box saying the outcome is unknown") << "own" << unknown << false << false;
+    }
+    void notesGoWithTheirWindow() {
+        QFETCH(QString, boxFrom);
+        QFETCH(QString, box);
+        QFETCH(bool, heldByEditor);
+        QFETCH(bool, carried);
+        QWidget own, other;
+        auto* ownBox = new QLineEdit(&own);
+        auto* otherBox = new QLineEdit(&other);
+        (new QVBoxLayout(&own))->addWidget(ownBox);
+        (new QVBoxLayout(&other))->addWidget(otherBox);
+        own.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own) && QTest::qWaitForWindowExposed(&other));
+        MsgBoxRecorder rec;
+        const QString note = kEarlierSaveStored;
+        {
+            NoteHold entry; // an entry under way: nothing goes alone meanwhile
+            std::optional<NoteHold> hold;
+            if (heldByEditor) {
+                hold.emplace(ownBox);
+                // The focus is elsewhere by now: the hold says whose the note is.
+                other.activateWindow();
+                otherBox->setFocus();
+                QTRY_VERIFY(otherBox->hasFocus());
+            } else {
+                own.activateWindow();
+                ownBox->setFocus();
+                QTRY_VERIFY(ownBox->hasFocus());
+            }
+            addNote(note);
+            QWidget* from = boxFrom == QLatin1String("own") ? &own : &other;
+            from->activateWindow();
+            (boxFrom == QLatin1String("own") ? ownBox : otherBox)->setFocus();
+            QTRY_VERIFY(from->isActiveWindow());
+            msgBox(box);
+        }
+        QCOMPARE(rec.count() >= 1, true);
+        QCOMPARE(rec.messages().first().text, carried ? note + QLatin1Char('\n') + box : box);
+        // Not carried: it goes alone once the program is idle.
+        if (!carried) QTRY_COMPARE(rec.lastText(), note);
+        QTest::qWait(50);
+        QCOMPARE(rec.count(), carried ? 1 : 2);
     }
 };
 
