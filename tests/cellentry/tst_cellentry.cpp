@@ -372,9 +372,10 @@ private slots:
                                 if ((mdi && g != 0) || (pace == 40 && strcmp(ending, "Shift+Tab") == 0))
                                     continue;
                                 // The quick pace answered by a click, the slow one by Return after a rest;
-                                // the keys do not depend on the engine: PostgreSQL takes a few rows.
+                                // in the main window the keys do not depend on the engine: PostgreSQL takes
+                                // a few rows there.
                                 const bool byReturn = pace == 150;
-                                if (kind == Platform::DbPostgres &&
+                                if (kind == Platform::DbPostgres && mdi &&
                                     !(pace == 40 && strcmp(ending, "Down") == 0) &&
                                     !(pace == 150 && strcmp(ending, "Tab") == 0))
                                     continue;
