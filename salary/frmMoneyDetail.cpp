@@ -390,8 +390,6 @@ bool frmMoneyDetail::fnSettleCell(QString* strReason) {
         m_unsettled.settledValue(strConnection, cell.before, QVariant(cell.carried), strReason);
     if (!settled) return false;
     const QVariant left = *settled;
-    const auto known = m_known.find(cell.person);
-    if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = left;
     QVariant now = left;
     try {
         const Platform::Recordset rs =
@@ -402,6 +400,8 @@ bool frmMoneyDetail::fnSettleCell(QString* strReason) {
     } catch (const Platform::DbError&) {
         // Unread, the cell shows what the write left.
     }
+    const auto known = m_known.find(cell.person);
+    if (known != m_known.end()) (*known)[cell.col - kFirstEditCol] = m_unsettled.neverLearned() ? now : left;
     for (int r = 1; r < grid_Money->Rows(); ++r) {
         if (grid_Money->getCellText(r, 1).trimmed().toInt() != cell.person) continue;
         grid_Money->SetCellText(r, cell.col, numberCell(now));
@@ -623,6 +623,8 @@ bool frmMoneyDetail::fnSettleCopy(bool blnQuiet, QString* strReason) {
     if (outcome == Platform::Outcome::NotStored) return true;
     // Stored: a copied cell is judged on against the salary the copy carried; a kept one, named below,
     // against what is stored now, which the cell shows. Every cell of the copy shows what is stored.
+    // Never to be learned (the copy left no mark, told so once): every cell goes on from what is stored.
+    const bool unknown = outcome == Platform::Outcome::Unknown;
     QHash<qint32, QVariant> now;
     bool read = false;
     try {
@@ -636,8 +638,9 @@ bool frmMoneyDetail::fnSettleCopy(bool blnQuiet, QString* strReason) {
     }
     QList<qint32> keptIds;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        if (!it->copied) keptIds << it.key();
-        const QVariant left = it->copied ? QVariant(it->carried) : now.value(it.key(), it->replaced);
+        if (!it->copied && !unknown) keptIds << it.key();
+        const QVariant left =
+            it->copied && !unknown ? QVariant(it->carried) : now.value(it.key(), it->replaced);
         if (auto known = m_known.find(it.key()); known != m_known.end())
             (*known)[2] = left;
         else if (m_unlisted.contains(it.key()))
@@ -656,6 +659,7 @@ bool frmMoneyDetail::fnSettleCopy(bool blnQuiet, QString* strReason) {
             m_isChanged = true;
         }
     }
+    if (unknown) return true;
     const QString text = fnCopyText(keptIds);
     if (blnQuiet)
         Platform::addNote(text);

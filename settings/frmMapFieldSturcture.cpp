@@ -549,7 +549,6 @@ bool frmMapFieldSturcture::fnSettleUnknown(QString* strReason) {
     const QVariant left = *settled;
     const auto known = m_known.find(cell.id);
     if (known == m_known.end()) return true; // another field set is shown: it is read anew when shown
-    (*known)[cell.field - 1] = left;
     QVariant now = left;
     try {
         const Platform::Recordset rs =
@@ -560,6 +559,7 @@ bool frmMapFieldSturcture::fnSettleUnknown(QString* strReason) {
     } catch (const Platform::DbError&) {
         // Unread, the cell shows what the write left.
     }
+    (*known)[cell.field - 1] = m_unsettled.neverLearned() ? now : left;
     const int col = cell.field + 1; // CHNAME is grid column 2, WIDTH column 5
     const QString text = now.isNull() ? QString() : now.toString();
     for (int r = 1; r < gridContent->Rows(); ++r) {

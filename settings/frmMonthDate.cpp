@@ -364,7 +364,6 @@ bool frmMonthDate::fnSettleCell(QString* strReason) {
     if (cell.year != m_year) return true; // that year is read anew when it is shown
     const QVariant left = *settled;
     const int index = cell.col == 2 ? 0 : 1;
-    if (auto known = m_known.find(cell.month); known != m_known.end()) (*known)[index] = left;
     QVariant now = left;
     try {
         const Platform::Recordset rs = cnnMain.query(
@@ -375,6 +374,8 @@ bool frmMonthDate::fnSettleCell(QString* strReason) {
     } catch (const Platform::DbError&) {
         // Unread, the cell shows what the write left.
     }
+    if (auto known = m_known.find(cell.month); known != m_known.end())
+        (*known)[index] = m_unsettled.neverLearned() ? now : left;
     for (int r = 1; r < gridMonth->Rows(); ++r) {
         if (monthOfRow(r) != cell.month) continue;
         gridMonth->SetCellText(r, cell.col, now.isNull() ? QString() : fnFormatDate(now.toDate()), 4);

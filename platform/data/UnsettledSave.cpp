@@ -15,11 +15,13 @@ bool UnsettledSave::keep(const DbError& error) {
 }
 
 Outcome UnsettledSave::settle(const ConnectionInfo& info) {
+    m_neverLearned = false;
     if (!m_pending) return Outcome::NotStored;
     // A save that left no mark can never be learned, and the clerk was told so with it: the window is not
     // held for it, it goes on from what it saw before and shows what is stored.
     if (m_error.saveMark().isEmpty()) {
         m_pending = false;
+        m_neverLearned = true;
         return Outcome::Unknown;
     }
     QString reason;

@@ -34,9 +34,12 @@ public:
     // before it when not. Nothing, with the reason, while the outcome cannot be learned yet.
     std::optional<QVariant> settledValue(const ConnectionInfo& info, const QVariant& before,
                                          const QVariant& carried, QString* reason);
+    // Whether the last settle met a save that can never be learned: a cell then goes on from what is stored.
+    bool neverLearned() const { return m_neverLearned; }
 
 private:
     bool m_pending = false;
+    bool m_neverLearned = false;
     DbError m_error{DbError::OutcomeUnknown, QString()};
 };
 
