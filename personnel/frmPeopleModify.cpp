@@ -625,6 +625,9 @@ void frmPeopleModify::focusEmptyDate() {
 }
 
 void frmPeopleModify::fnSaveData() {
+    // A save that comes before the card box has been left (a toolbar click or a shortcut keeps the focus
+    // there) takes what the card fills first, as Enter does: the birth date and age follow the number.
+    if (txtSFZH->typedSinceRead()) fnCardFill();
     // An earlier save whose outcome is unknown is settled first: stored, this press saves the form over
     // what it left (an add becomes an edit of the person it added); not stored, the form is saved as it
     // would have been.

@@ -1,6 +1,7 @@
 #include "NumberText/NumericText.h"
 #include "PeopleFixture.h"
 #include "RelationLink/cmbRelationLink.h"
+#include "WindowDriving.h"
 #include "personnel/HumanCard.h"
 #include "personnel/frmPeopleModify.h"
 #include "shell/frmFrame.h"
@@ -737,6 +738,50 @@ private slots:
     }
 
     // A row the database refuses: nothing written, its reason shown, the input and the mode kept.
+    // A card typed and saved at once, the focus still in the card box: the save takes the birth date and
+    // age from the card, by the toolbar button and by its Alt key alike, for a new and an edited person.
+    void cardTypedAndSavedAtOnce_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("route");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (const char* route : {"click", "Alt+S"})
+                for (bool edit : {false, true})
+                    QTest::addRow("%s %s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres",
+                                  edit ? "edit" : "new", route)
+                        << kind << edit << QString::fromLatin1(route);
+    }
+    void cardTypedAndSavedAtOnce() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(bool, edit);
+        QFETCH(QString, route);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addPerson(1, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}}));
+        Platform::MsgBoxRecorder msgs;
+        frmPeopleModify* w = edit ? editEditor(1) : newEditor(true);
+        QVERIFY(w);
+        if (!edit) {
+            fillValid(w);
+            w->txtXM->setText(QStringLiteral("甲八"));
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->txtSFZH->txtCard[0], Qt::LeftButton);
+        for (const QChar c : QStringLiteral("110101197001012345"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCOMPARE(QApplication::focusWidget(), w->txtSFZH->txtCard[17]);
+        if (route == QLatin1String("click"))
+            TestSupport::press(w, QStringLiteral("Save"));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(msgs.lastText(), edit ? QStringLiteral("修改人员（人员1）信息成功！")
+                                       : QStringLiteral("新增人员（甲八）成功！"));
+        const QVariantMap stored = readPerson(edit ? 1 : 2);
+        QCOMPARE(stored.value(QStringLiteral("SFZH")).toString(), QStringLiteral("110101197001012345"));
+        QCOMPARE(stored.value(QStringLiteral("CSRQ")).toString(), QStringLiteral("1970-01-01"));
+        QCOMPARE(stored.value(QStringLiteral("NL")).toInt(), kToday.year() - 1970);
+    }
+
     void refusedSave_data() { TestSupport::addEngineRows(); }
     void refusedSave() {
         MIRT_FETCH_ENGINE(kind);
