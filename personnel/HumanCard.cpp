@@ -130,7 +130,9 @@ HumanCard::HumanCard(QWidget* parent) : QWidget(parent) {
         box->setFixedWidth(Platform::twips(195) + 6);
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-            if (!m_showing) m_rules.setBox(i, text);
+            if (m_showing) return;
+            m_rules.setBox(i, text);
+            m_typedSinceRead = true;
         });
         row->addWidget(box);
         if (previous) setTabOrder(previous, box);
@@ -160,6 +162,7 @@ void HumanCard::fnSetCard(const QString& text) {
 }
 
 void HumanCard::showBoxes() {
+    m_typedSinceRead = false;
     m_showing = true;
     for (int i = 0; i < CardRules::kBoxes; ++i)
         txtCard[size_t(i)]->setText(m_rules.box(i));

@@ -59,14 +59,23 @@ public:
     QFrame* Picture1;
     std::array<QLineEdit*, CardRules::kBoxes> txtCard;
 
-    QString fnGetDate() { return m_rules.fnGetDate(); }
-    int fnGetAge() { return m_rules.fnGetAge(); }
+    QString fnGetDate() {
+        m_typedSinceRead = false;
+        return m_rules.fnGetDate();
+    }
+    int fnGetAge() {
+        m_typedSinceRead = false;
+        return m_rules.fnGetAge();
+    }
     QString fnGetCardValue() const { return m_rules.fnGetCardValue(); }
     void fnInitCard();
     void fnSetCard(const QString& text);
     bool IsError() const { return m_rules.IsError(); }
     void setIsError(bool value) { m_rules.setIsError(value); }
     const CardRules& rules() const { return m_rules; }
+    // True when the clerk changed the number since its date was last read (or the card was set): what the
+    // host derives from the card is not yet in step with it.
+    bool typedSinceRead() const { return m_typedSinceRead; }
 
 signals:
     void EnterKey();
@@ -84,6 +93,7 @@ private:
 
     CardRules m_rules;
     bool m_showing = false;
+    bool m_typedSinceRead = false;
 };
 
 } // namespace MirtManage

@@ -20,6 +20,7 @@
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -625,6 +626,15 @@ void frmPeopleModify::focusEmptyDate() {
 }
 
 void frmPeopleModify::fnSaveData() {
+    // A save that comes before the box being typed into has been left (a toolbar click or a shortcut keeps
+    // the focus there) reads it as leaving it would: a date being typed is taken, or refused and nothing
+    // saved; a card typed since fills what the card fills, as Enter does.
+    for (QWidget* f = QApplication::focusWidget(); f && f != this; f = f->parentWidget())
+        if (auto* date = qobject_cast<Platform::DateEdit*>(f)) {
+            if (!date->commitTyping()) return;
+            break;
+        }
+    if (txtSFZH->typedSinceRead()) fnCardFill();
     // An earlier save whose outcome is unknown is settled first: stored, this press saves the form over
     // what it left (an add becomes an edit of the person it added); not stored, the form is saved as it
     // would have been.

@@ -8,6 +8,7 @@
 
 #include "data/DbError.h"
 #include "ui/Behaviours.h"
+#include "ui/DateField.h"
 #include "ui/MonthPicker.h"
 #include "ui/MsgBox.h"
 #include "ui/WindowKit.h"
@@ -37,6 +38,8 @@ frmMoney::frmMoney() {
     cmbMonth = new QComboBox(Frame1);
     cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
     m_months = new Platform::MonthPicker(cmbYear, cmbMonth, this);
+    // Choosing a year makes its salary rows: the wheel does not choose one.
+    Platform::keepWheelOff(cmbYear);
     dtStartDate = Platform::makeDatePicker(Frame1, "dtStartDate");
     dtEndDate = Platform::makeDatePicker(Frame1, "dtEndDate");
     txtYcq = new QLineEdit(QStringLiteral("24"), Frame1);

@@ -1,5 +1,6 @@
 #include "Behaviours.h"
 
+#include "KeyQuiet.h"
 #include "KeyedToolBar.h"
 #include "LengthLimit.h"
 #include "MsgBox.h"
@@ -319,6 +320,8 @@ void installMnemonics() {
     if (installed || !qApp) return;
     installed = new Mnemonics(qApp);
     qApp->installEventFilter(installed);
+    // A command run here may raise a box: the key watch must have seen its key first.
+    watchKeysFirst();
 }
 
 void installEnterPresses(const QList<QAbstractButton*>& buttons) {

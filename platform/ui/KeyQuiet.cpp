@@ -1,11 +1,14 @@
 #include "KeyQuiet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +26,9 @@ qint64 now() {
 
 // When the clerk last pressed a key; long ago at first.
 qint64 lastKeyAt = -3600 * 1000;
+// Whether the clerk's last key or click was a command (a key with Alt or Ctrl, a click on a button, a
+// choice in a menu): a box it raises was asked for, and its answer may come at once.
+bool lastWasCommand = false;
 
 // A name for a key that types nothing, as the clerk knows it from the keyboard.
 QString keyName(int key, Qt::KeyboardModifiers mods) {
@@ -62,6 +68,52 @@ QString keyName(int key, Qt::KeyboardModifiers mods) {
            name;
 }
 
+// A key the clerk can have meant for a box that is up: Enter, Esc, Space and Tab answer it or move between
+// its buttons, and a key with Alt or Ctrl is a command (a button's letter, copying the text). Digits,
+// letters, arrows and editing keys are the clerk still typing into the window behind.
+bool answersBox(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        // A key that types a character is typing; one that types nothing (F1, a modifier) passes.
+        return text.isEmpty() || !text.at(0).isPrint();
+    }
+}
+
+// Whether `w` is in a menu, the menu bar, or an open list.
+bool inMenuOrList(const QWidget* w) {
+    if (w->window()->windowType() == Qt::Popup) return true;
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QMenuBar*>(w)) return true;
+    return false;
+}
+
+// Whether a click on `w` is a command: a button, or a choice in a menu or a list.
+bool commandTarget(const QWidget* w) {
+    if (inMenuOrList(w)) return true;
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QAbstractButton*>(w)) return true;
+    return false;
+}
+
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
            key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock ||
@@ -87,12 +139,18 @@ public:
         return nullptr;
     }
 
-    // The box shows: typed into a moment ago, it waits for the keyboard to rest with it up.
+    // The box shows: typed into a moment ago, it waits for the keyboard to rest with it up; raised by the
+    // clerk's own command, it was asked for and takes its answer at once.
     void shown() {
         const qint64 t = now();
-        m_liveAt = t - lastKeyAt < kKeyQuietMs ? t + kKeyQuietMs : t;
+        m_liveAt = !lastWasCommand && t - lastKeyAt < kKeyQuietMs ? t + kKeyQuietMs : t;
     }
     bool live() const { return now() >= m_liveAt; }
+    // Typing is its answer (an input box's line): typed keys reach it once it takes keys.
+    bool takesText() const {
+        const QWidget* f = m_box ? m_box->focusWidget() : nullptr;
+        return f && f->testAttribute(Qt::WA_InputMethodEnabled);
+    }
 
     // A key the box did not take: the keyboard must rest again, and the box names it.
     void heldBack(const QString& text, int key, Qt::KeyboardModifiers mods) {
@@ -175,6 +233,11 @@ protected:
             }
             return false;
         }
+        if (type == QEvent::MouseButtonPress) {
+            if (event->spontaneous() && watched->isWidgetType())
+                lastWasCommand = commandTarget(static_cast<QWidget*>(watched));
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
             type != QEvent::InputMethod)
             return false;
@@ -182,15 +245,30 @@ protected:
         const bool typing = type == QEvent::InputMethod
                                 ? !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()
                                 : type != QEvent::KeyRelease && event->spontaneous();
-        if (typing || type == QEvent::ShortcutOverride) lastKeyAt = now();
+        if (typing || type == QEvent::ShortcutOverride) {
+            lastKeyAt = now();
+            if (type == QEvent::InputMethod) {
+                lastWasCommand = false;
+            } else if (watched->isWidgetType()) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                // Enter in a menu or an open list chooses; other keys there are typing. Enter on a
+                // focused button is not counted: it may be the second of two, meant for the box before.
+                const bool choice = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                                    inMenuOrList(static_cast<QWidget*>(watched));
+                if (!isModifierKey(key->key()))
+                    lastWasCommand = choice || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            }
+        }
         if (!watched->isWidgetType()) return false;
         Guard* g = guardFor(static_cast<QWidget*>(watched));
         if (!g) {
             m_override = {};
             return false;
         }
-        // Rested before this key: the box takes it.
-        if (g->live()) {
+        // Rested before this key, and a key the clerk can have meant for the box: the box takes it. A key
+        // that types (the clerk still typing after a rest) is named instead, and the keyboard must rest
+        // again.
+        if (g->live() && !typesPast(g, event)) {
             m_override = {};
             return false;
         }
@@ -222,6 +300,16 @@ protected:
     }
 
 private:
+    // A key of the clerk still typing that a box that takes no text must not take.
+    static bool typesPast(const Guard* g, QEvent* event) {
+        if (g->takesText()) return false;
+        if (event->type() == QEvent::InputMethod)
+            return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        return !isModifierKey(key->key()) && !answersBox(key->key(), key->modifiers(), key->text());
+    }
+
     struct Pending {
         const QObject* receiver = nullptr;
         int key = 0;
@@ -233,17 +321,31 @@ private:
     Pending m_override;
 };
 
-void installKeyWatch() {
+KeyWatch* keyWatch() {
     static QPointer<KeyWatch> installed;
-    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    installed = new KeyWatch(qApp);
-    qApp->installEventFilter(installed);
+    if (!installed && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        installed = new KeyWatch(qApp);
+    return installed;
+}
+
+void installKeyWatch() {
+    static bool done = false;
+    if (done) return;
+    if (KeyWatch* watch = keyWatch()) {
+        qApp->installEventFilter(watch);
+        done = true;
+    }
 }
 
 } // namespace
 
 // The watch must see the first keys the clerk types, so it starts with the application.
 Q_COREAPP_STARTUP_FUNCTION(installKeyWatch)
+
+void watchKeysFirst() {
+    installKeyWatch();
+    if (KeyWatch* watch = keyWatch()) qApp->installEventFilter(watch); // installed again: in front
+}
 
 void guardKeys(QWidget* box, std::function<void(const QString&)> say) {
     installKeyWatch();

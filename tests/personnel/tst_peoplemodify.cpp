@@ -1,6 +1,7 @@
 #include "NumberText/NumericText.h"
 #include "PeopleFixture.h"
 #include "RelationLink/cmbRelationLink.h"
+#include "WindowDriving.h"
 #include "personnel/HumanCard.h"
 #include "personnel/frmPeopleModify.h"
 #include "shell/frmFrame.h"
@@ -737,6 +738,69 @@ private slots:
     }
 
     // A row the database refuses: nothing written, its reason shown, the input and the mode kept.
+    // A card typed and saved at once, the focus still in the card box: the save takes the birth date and
+    // age from the card, by the toolbar button and by its Alt key alike, for a new and an edited person. A
+    // birth date half typed and saved by the toolbar button is refused with the date box's message, and
+    // nothing is saved.
+    void typedAndSavedAtOnce_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("box");
+        for (int kind : {int(Platform::DbSqlite), int(Platform::DbPostgres)})
+            for (const char* box : {"card", "date"})
+                for (const char* route : {"click", "Alt+S"})
+                    for (bool edit : {false, true}) {
+                        // Alt pressed in a date box being typed ends its typing already.
+                        if (QLatin1String(box) == "date" && QLatin1String(route) == "Alt+S") continue;
+                        QTest::addRow("%s %s %s %s", kind == Platform::DbSqlite ? "sqlite" : "postgres", box,
+                                      edit ? "edit" : "new", route)
+                            << kind << edit << QString::fromLatin1(route) << QString::fromLatin1(box);
+                    }
+    }
+    void typedAndSavedAtOnce() {
+        MIRT_FETCH_ENGINE(kind);
+        QFETCH(bool, edit);
+        QFETCH(QString, route);
+        QFETCH(QString, box);
+        RightsFixture::Session s(kind);
+        MIRT_NOTHROW(addPerson(1, {{QStringLiteral("BM"), 2}, {QStringLiteral("GZ"), 2}}));
+        Platform::MsgBoxRecorder msgs;
+        frmPeopleModify* w = edit ? editEditor(1) : newEditor(true);
+        QVERIFY(w);
+        if (!edit) {
+            fillValid(w);
+            w->txtXM->setText(QStringLiteral("甲八"));
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const bool card = box == QLatin1String("card");
+        QWidget* into =
+            card ? static_cast<QWidget*>(w->txtSFZH->txtCard[0]) : w->dtCSRQ->findChild<QLineEdit*>();
+        QTest::mouseClick(into, Qt::LeftButton);
+        for (const QChar c : card ? QStringLiteral("110101197001012345") : QStringLiteral("197001"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        if (card) QCOMPARE(QApplication::focusWidget(), w->txtSFZH->txtCard[17]);
+        const QStringList before = snapshot();
+        if (route == QLatin1String("click"))
+            TestSupport::press(w, QStringLiteral("Save"));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        if (!card) {
+            QVERIFY2(msgs.count() == 1, qPrintable(TestSupport::texts(msgs).join(QLatin1Char('|'))));
+            QVERIFY2(msgs.lastText().startsWith(QStringLiteral("日期输入有误：")),
+                     qPrintable(msgs.lastText()));
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+        QCOMPARE(msgs.lastText(), edit ? QStringLiteral("修改人员（人员1）信息成功！")
+                                       : QStringLiteral("新增人员（甲八）成功！"));
+        const QVariantMap stored = readPerson(edit ? 1 : 2);
+        QCOMPARE(stored.value(QStringLiteral("SFZH")).toString(), QStringLiteral("110101197001012345"));
+        QCOMPARE(stored.value(QStringLiteral("CSRQ")).toString(), QStringLiteral("1970-01-01"));
+        QCOMPARE(stored.value(QStringLiteral("NL")).toInt(), kToday.year() - 1970);
+    }
+
     void refusedSave_data() { TestSupport::addEngineRows(); }
     void refusedSave() {
         MIRT_FETCH_ENGINE(kind);

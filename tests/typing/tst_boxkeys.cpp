@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,6 +35,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 #include <functional>
 
@@ -444,6 +446,42 @@ private slots:
         });
         QCOMPARE(result, readBack(kStepped[0], 22));
         QCOMPARE(rec.count(), 0);
+    }
+
+    // The salary month dialog's year list makes the chosen year's salary rows: the wheel turned over it
+    // chooses nothing and makes nothing, while the keys (and a click on the list) still choose a year.
+    void yearListTakesNoWheel_data() { TestSupport::addEngineRows(); }
+    void yearListTakesNoWheel() {
+        MIRT_FETCH_ENGINE(kind);
+        Session s(kind);
+        FixedToday today;
+        intStartYear = 2006;
+        salaryMonth(24);
+        MsgBoxRecorder rec;
+        const auto yearRows = [](int year) {
+            return rows(QStringLiteral("SELECT COUNT(*) FROM GZKQ WHERE MONEYYEAR=?"), {year}).value(0);
+        };
+        ModalDriver driver([&](QWidget* dlg) {
+            auto* w = qobject_cast<frmMoney*>(dlg);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QCOMPARE(w->cmbYear->currentText(), QStringLiteral("2008"));
+            for (int notches : {-1, 1, -3}) {
+                const QPoint at(w->cmbYear->width() / 2, w->cmbYear->height() / 2);
+                QWheelEvent turn(QPointF(at), QPointF(w->cmbYear->mapToGlobal(at)), QPoint(),
+                                 QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                 false);
+                QCoreApplication::sendEvent(w->cmbYear, &turn);
+            }
+            QCOMPARE(w->cmbYear->currentText(), QStringLiteral("2008"));
+            QCOMPARE(yearRows(2007), QStringLiteral("0"));
+            w->cmbYear->setFocus();
+            QTest::keyClick(w->cmbYear, Qt::Key_Down);
+            QCOMPARE(w->cmbYear->currentText(), QStringLiteral("2007"));
+            QCOMPARE(yearRows(2007), QStringLiteral("6"));
+            clickOn(w->cmdCancel);
+        });
+        Platform::form<frmFrame>()->fnExecuteModule(QStringLiteral("gzgl"));
+        QCOMPARE(yearRows(2006), QStringLiteral("0"));
     }
 
     // Esc in a dialog whose input was changed does nothing: the dialog stays with what was typed, and its

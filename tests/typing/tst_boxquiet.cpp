@@ -4,6 +4,7 @@
 #include "SalaryFixture.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
+#include "shell/frmUserGroup.h"
 #include "shell/mdlCodesMap.h"
 #include "shell/mdlDefineValue.h"
 
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +82,19 @@ struct Typist {
         }
         total += int(keys.size());
     }
+    // The same from now on, '…' standing for a rest of `rest` ms.
+    void typeWithRests(const QString& keys, int pace, int rest) {
+        int at = 0;
+        for (const QChar c : keys) {
+            at += c == QChar(u'…') ? rest : pace;
+            if (c == QChar(u'…')) continue;
+            QTimer::singleShot(at, Qt::PreciseTimer, &context, [this, c] {
+                sent << Sent{c, shownBox() != nullptr};
+                if (QWidget* to = keyTarget()) sendKey(to, c);
+            });
+            ++total;
+        }
+    }
     bool done() const { return sent.size() == total; }
     // The keys sent while a box was up, as a box names keys: typed text in runs, other keys by name.
     QString sentToBox(int* count) const {
@@ -116,6 +131,34 @@ void onNextBox(std::function<void(QWidget*)> drive) {
     });
     timer->start();
 }
+
+// A column of a sheet in small: Down or Enter ends the entry in its line; the first entry is refused with a
+// box that names it, later ones are kept. A key the box did not take must reach neither.
+class Column : public QWidget {
+public:
+    Column() {
+        line = new QLineEdit(this);
+        (new QVBoxLayout(this))->addWidget(line);
+        line->installEventFilter(this);
+    }
+    QLineEdit* line;
+    QStringList kept;
+    bool refused = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != line || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Return) return false;
+        const QString entry = line->text();
+        line->clear();
+        if (!std::exchange(refused, true))
+            Platform::msgBox(QStringLiteral("其他操作员修改了该单元格，您输入的%1未保存！").arg(entry));
+        else
+            kept << entry;
+        return true;
+    }
+};
 
 QTableView* viewOf(MirtDisplayGrid::DisplayGrid* g) {
     return g->findChild<QTableView*>(QStringLiteral("grid"));
@@ -341,6 +384,190 @@ private slots:
             QVERIFY2(notTaken.contains(QStringLiteral("次按键未执行：%1\n").arg(named)),
                      qPrintable(notTaken));
         QCOMPARE(line->text(), typedJustBefore ? QStringLiteral("1") : QString());
+    }
+    // The clerk types on after a rest with the box up: a digit or an arrow is not an answer, so it is named
+    // and the box waits for the keyboard to rest again; the Enter typed in the same burst is named too and
+    // the box stays up. A Return after a rest, or a click, answers it. Every key typed after the entry's end
+    // is the next entry's or named, none reaches the column.
+    void typingIntoABoxAfterARest_data() {
+        QTest::addColumn<QString>("keys"); // '…' a rest of 0.7 s
+        QTest::addColumn<int>("pace");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("typedEnterAnswers");
+        QTest::addColumn<QString>("answer"); // once the typing is over: "click" or "Return"
+        struct Row {
+            const char *name, *keys;
+            int pace;
+            const char* named;
+            bool typedEnterAnswers;
+            const char* answer;
+        };
+        const Row rows[] = {
+            {"rest, typing on at 150ms", "1500↓1600…↓1700⏎", 150, "1600 ↓ 1700 回车", false, "click"},
+            {"rest, typing on at 40ms", "1500↓1600…↓1700⏎", 40, "1600 ↓ 1700 回车", false, "Return"},
+            {"rest, digits first", "1500↓…1700⏎", 150, "1700 回车", false, "Return"},
+            {"no rest at 40ms", "1501↓1602↓1703⏎", 40, "1602 ↓ 1703 回车", false, "click"},
+            {"rest, then a Return alone", "1500↓1600…⏎", 150, "1600", true, ""},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << QString::fromUtf8(r.keys) << r.pace << QString::fromUtf8(r.named)
+                                  << r.typedEnterAnswers << QString::fromLatin1(r.answer);
+    }
+    void typingIntoABoxAfterARest() {
+        QFETCH(QString, keys);
+        QFETCH(int, pace);
+        QFETCH(QString, named);
+        QFETCH(bool, typedEnterAnswers);
+        QFETCH(QString, answer);
+        Column column;
+        column.show();
+        QVERIFY(QTest::qWaitForWindowActive(&column));
+        column.line->setFocus();
+        QTest::qWait(Platform::kKeyQuietMs + 50);
+
+        Typist typist;
+        QString text, notTaken;
+        bool upWhenTyped = false;
+        onNextBox([&](QWidget* shown) {
+            QPointer<QMessageBox> box(static_cast<QMessageBox*>(shown));
+            text = box->text();
+            QTRY_VERIFY_WITH_TIMEOUT(typist.done() || !box, 10000);
+            upWhenTyped = box && box->isVisible();
+            if (!upWhenTyped) return;
+            notTaken = Platform::keysNotTaken(box);
+            if (answer == QLatin1String("click"))
+                return QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            QTRY_VERIFY(!box || Platform::takesKeys(box));
+            if (box) sendKey(box->focusWidget() ? box->focusWidget() : box.data(), QChar(u'⏎'));
+        });
+        typist.typeWithRests(keys, pace, 700);
+        QTRY_VERIFY_WITH_TIMEOUT(typist.done() && !text.isEmpty() && !shownBox(), 15000);
+        QCOMPARE(text, QStringLiteral("其他操作员修改了该单元格，您输入的%1未保存！").arg(keys.left(4)));
+        QCOMPARE(upWhenTyped, !typedEnterAnswers);
+        if (!typedEnterAnswers) {
+            int count = 0;
+            QCOMPARE(typist.sentToBox(&count), named);
+            QVERIFY2(notTaken.startsWith(
+                         QStringLiteral("本提示出现时的%1次按键未执行：%2\n").arg(count).arg(named)),
+                     qPrintable(notTaken));
+        }
+        QCOMPARE(column.kept, QStringList());
+        QCOMPARE(column.line->text(), QString());
+    }
+
+    // A box the clerk's own command raised (a button's Alt key, a click on it, a Ctrl shortcut) was asked
+    // for: the Return pressed 0.3 s later answers it, though the clerk was typing just before. Keys typed
+    // on into it are still named; a box raised by Enter at the end of an entry still waits for a rest.
+    void commandBoxesTakeTheirAnswer_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typedOn"); // at 40 ms once the box is up, before the Return
+        QTest::addColumn<bool>("returnAnswers");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Alt+Q") << "Alt+Q"
+                               << "" << true << "";
+        QTest::newRow("click") << "click"
+                               << "" << true << "";
+        QTest::newRow("Ctrl+S") << "Ctrl+S"
+                                << "" << true << "";
+        QTest::newRow("Alt+Q, typed on") << "Alt+Q"
+                                         << "12" << false << "12 回车";
+        QTest::newRow("Enter ending an entry") << "Enter"
+                                               << "" << false << "回车";
+    }
+    void commandBoxesTakeTheirAnswer() {
+        QFETCH(QString, command);
+        QFETCH(QString, typedOn);
+        QFETCH(bool, returnAnswers);
+        QFETCH(QString, named);
+        QWidget window;
+        auto* line = new QLineEdit(&window);
+        auto* ok = new QPushButton(QStringLiteral("确认(&Q)"), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(line);
+        layout->addWidget(ok);
+        int raised = 0;
+        const auto refuse = [&] {
+            ++raised;
+            Platform::msgBox(QStringLiteral("组名不能为空！"));
+        };
+        connect(ok, &QPushButton::clicked, this, refuse);
+        connect(line, &QLineEdit::returnPressed, this, refuse);
+        connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), &window), &QShortcut::activated, this,
+                refuse);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("ab")); // typing just before the command
+
+        bool tookAtOnce = false, upAfterReturn = false, done = false;
+        QString notTaken;
+        onNextBox([&](QWidget* shown) {
+            QPointer<QWidget> box(shown);
+            tookAtOnce = Platform::takesKeys(box);
+            for (const QChar c : typedOn) {
+                QTest::qWait(40);
+                if (box) sendKey(keyTarget(), c);
+            }
+            QTest::qWait(300 - 40 * int(typedOn.size()));
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            sendKey(box->focusWidget() ? box->focusWidget() : box.data(), QChar(u'⏎'));
+            QTest::qWait(20);
+            upAfterReturn = box && box->isVisible();
+            if (upAfterReturn) {
+                notTaken = Platform::keysNotTaken(box);
+                QTRY_VERIFY(!box || Platform::takesKeys(box));
+                if (box) sendKey(box->focusWidget() ? box->focusWidget() : box.data(), QChar(u'⏎'));
+            }
+            done = true;
+        });
+        if (command == QLatin1String("click"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else if (command == QLatin1String("Alt+Q"))
+            QTest::keyClick(line, Qt::Key_Q, Qt::AltModifier);
+        else if (command == QLatin1String("Ctrl+S"))
+            QTest::keyClick(line, Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(done && !shownBox(), 10000);
+        QCOMPARE(raised, 1);
+        QCOMPARE(tookAtOnce, command != QLatin1String("Enter"));
+        QCOMPARE(upAfterReturn, !returnAnswers);
+        if (named.isEmpty())
+            QCOMPARE(notTaken, QString());
+        else
+            QVERIFY2(notTaken.contains(QStringLiteral("次按键未执行：%1\n").arg(named)),
+                     qPrintable(notTaken));
+        QCOMPARE(line->text(), QStringLiteral("ab"));
+    }
+
+    // The group dialog itself: Alt+Q on an empty name, and the Return 0.3 s later answers the box.
+    void groupNameBoxAnswersAtOnce() {
+        Session s(Platform::DbSqlite);
+        strEditMode = QStringLiteral("新增组");
+        auto* dlg = Platform::form<frmUserGroup>();
+        QVERIFY(dlg);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        dlg->txtGroup->setFocus();
+        QTest::keyClicks(dlg->txtGroup, QStringLiteral("  "));
+        QString text, notTaken = QStringLiteral("-");
+        bool upAfterReturn = true;
+        onNextBox([&](QWidget* shown) {
+            QPointer<QMessageBox> box(static_cast<QMessageBox*>(shown));
+            text = box->text();
+            QTest::qWait(300);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            notTaken = Platform::keysNotTaken(box);
+            sendKey(box->focusWidget() ? box->focusWidget() : box.data(), QChar(u'⏎'));
+            QTest::qWait(20);
+            upAfterReturn = box && box->isVisible();
+            if (box) box->close();
+        });
+        QTest::keyClick(dlg->txtGroup, Qt::Key_Q, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty() && !shownBox(), 10000);
+        QCOMPARE(text, QStringLiteral("组名不能为空！"));
+        QCOMPARE(notTaken, QString());
+        QVERIFY(!upAfterReturn);
     }
 };
 
