@@ -99,6 +99,8 @@ void build(Platform::Connection& c) {
     // The save marks' table among them.
     for (const QString& st : schemaStatements())
         c.execute(st);
+    // Made now (a statement that changes nothing where it stands): the build's own saves are marked.
+    Platform::createSaveMarks(c);
 
     // The character codes first: the delivered names' input codes are read from them by the program's own
     // encoder, so the two can never differ.
