@@ -2,6 +2,8 @@
 // A link between the program and the server that loses a COMMIT's answer the way a network partition does:
 // the client's side of the link goes, the server's side stays open (the session lives on, unaware), new links
 // may be refused for a while, and a COMMIT the partition caught may still reach the server late.
+#include "RelayWire.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -102,20 +104,6 @@ private:
             QThread::msleep(5);
     }
 
-    static bool sendAll(int fd, const char* data, qsizetype size) {
-        while (size > 0) {
-            const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            data += sent;
-            size -= sent;
-        }
-        return true;
-    }
-    static quint32 number(const QByteArray& bytes, int at) {
-        const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
-        return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
-    }
-
     // The client's side goes; the server's stays where it is, kept for a late delivery.
     void cutClient(Link& link) {
         ::close(link.client);
@@ -129,17 +117,8 @@ private:
 
     void forward(Link& link) {
         for (;;) {
-            qsizetype size;
-            if (link.startup) {
-                if (link.fromClient.size() < 8) return;
-                size = number(link.fromClient, 0);
-                const quint32 code = number(link.fromClient, 4);
-                if (code != 80877103 && code != 80877104) link.startup = false;
-            } else {
-                if (link.fromClient.size() < 5) return;
-                size = 1 + qsizetype(number(link.fromClient, 1));
-            }
-            if (link.fromClient.size() < size) return;
+            const qsizetype size = RelayWire::wholeMessage(link.fromClient, link.startup);
+            if (size == 0) return;
             const QByteArray packet = link.fromClient.left(size);
             const char type = packet.at(0);
             if (!link.startup && m_catch != Nothing && (type == 'Q' || type == 'P') &&
@@ -154,7 +133,7 @@ private:
                     return;
                 }
             }
-            if (!sendAll(link.server, packet.constData(), size)) {
+            if (!RelayWire::sendAll(link.server, packet.constData(), size)) {
                 link.close();
                 return;
             }
@@ -170,9 +149,9 @@ private:
                     if (link.caught && link.client >= 0) cutClient(link);
                 m_command = None;
             } else if (m_command == Deliver) {
-                m_delivered =
-                    m_caught.server >= 0 && !m_caught.fromClient.isEmpty() &&
-                    sendAll(m_caught.server, m_caught.fromClient.constData(), m_caught.fromClient.size());
+                m_delivered = m_caught.server >= 0 && !m_caught.fromClient.isEmpty() &&
+                              RelayWire::sendAll(m_caught.server, m_caught.fromClient.constData(),
+                                                 m_caught.fromClient.size());
                 m_caught.fromClient.clear();
                 m_command = None;
             }
@@ -219,7 +198,7 @@ private:
                 if (server.revents) {
                     const ssize_t got = ::recv(link.server, buffer, sizeof buffer, MSG_DONTWAIT);
                     if (got < 0 && errno == EAGAIN) continue;
-                    if (got <= 0 || !sendAll(link.client, buffer, got)) {
+                    if (got <= 0 || !RelayWire::sendAll(link.client, buffer, got)) {
                         link.close();
                         continue;
                     }

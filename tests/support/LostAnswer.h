@@ -1,6 +1,7 @@
 #pragma once
 // The server's side of a lost answer, for tests of what a window does when the link of its write drops
 // (PostgreSQL with MIRT_TEST_PG_CTL: the test program's own server, see mirt_add_test's OWN_SERVER).
+#include "RelayWire.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -257,37 +258,12 @@ private:
         if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
     }
 
-    static bool sendAll(int fd, const char* data, qsizetype size) {
-        while (size > 0) {
-            const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            data += sent;
-            size -= sent;
-        }
-        return true;
-    }
-
-    static quint32 number(const QByteArray& bytes, int at) {
-        const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
-        return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
-    }
-
     // Sends the client's complete packets on, up to a COMMIT it is told to hold.
     void forward(Link& link) {
         for (;;) {
             if (link.held) return;
-            qsizetype size;
-            if (link.startup) {
-                if (link.fromClient.size() < 8) return;
-                size = number(link.fromClient, 0);
-                const quint32 code = number(link.fromClient, 4);
-                // A request for an encrypted link is answered before the startup packet.
-                if (code != 80877103 && code != 80877104) link.startup = false;
-            } else {
-                if (link.fromClient.size() < 5) return;
-                size = 1 + qsizetype(number(link.fromClient, 1));
-            }
-            if (link.fromClient.size() < size) return;
+            const qsizetype size = RelayWire::wholeMessage(link.fromClient, link.startup);
+            if (size == 0) return;
             const QByteArray packet = link.fromClient.left(size);
             const char type = packet.at(0);
             if (!link.startup && m_hold != Nothing && (type == 'Q' || type == 'P') &&
@@ -301,7 +277,7 @@ private:
                 m_held = true;
                 if (link.held) return;
             }
-            if (!sendAll(link.server, packet.constData(), size)) link.server = -1;
+            if (!RelayWire::sendAll(link.server, packet.constData(), size)) link.server = -1;
             link.fromClient.remove(0, size);
         }
     }
@@ -358,7 +334,7 @@ private:
                         if (!link.held && !link.answerHeld) link.close();
                         continue;
                     }
-                    if (!link.answerHeld && !link.held && !sendAll(link.client, buffer, got)) {
+                    if (!link.answerHeld && !link.held && !RelayWire::sendAll(link.client, buffer, got)) {
                         link.close();
                         continue;
                     }

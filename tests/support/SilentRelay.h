@@ -2,6 +2,8 @@
 // A link between the program and the server that goes silent the way a relay or a partition can: from a
 // chosen packet on, nothing more is passed on that link in either direction, and neither side is closed
 // (so no keepalive and no close tells either end). New links pass as before.
+#include "RelayWire.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -69,34 +71,11 @@ private:
         bool silent = false;
     };
 
-    static bool sendAll(int fd, const char* data, qsizetype size) {
-        while (size > 0) {
-            const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            data += sent;
-            size -= sent;
-        }
-        return true;
-    }
-    static quint32 number(const QByteArray& bytes, int at) {
-        const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
-        return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
-    }
-
     // Passes whole messages on until the armed one.
     bool forward(Link& link) {
         for (;;) {
-            qsizetype size;
-            if (link.startup) {
-                if (link.fromClient.size() < 8) return true;
-                size = number(link.fromClient, 0);
-                const quint32 code = number(link.fromClient, 4);
-                if (code != 80877103 && code != 80877104) link.startup = false;
-            } else {
-                if (link.fromClient.size() < 5) return true;
-                size = 1 + qsizetype(number(link.fromClient, 1));
-            }
-            if (link.fromClient.size() < size) return true;
+            const qsizetype size = RelayWire::wholeMessage(link.fromClient, link.startup);
+            if (size == 0) return true;
             const QByteArray packet = link.fromClient.left(size);
             bool silence = false, pass = true;
             {
@@ -107,7 +86,7 @@ private:
                     m_word.clear();
                 }
             }
-            if (pass && !sendAll(link.server, packet.constData(), size)) return false;
+            if (pass && !RelayWire::sendAll(link.server, packet.constData(), size)) return false;
             link.fromClient.remove(0, size);
             if (silence) {
                 link.silent = true;
@@ -135,7 +114,8 @@ private:
                 bool ok = true;
                 if (fds[1 + 2 * k + 1].revents) {
                     const ssize_t got = ::recv(link.server, buffer, sizeof buffer, MSG_DONTWAIT);
-                    if (!(got < 0 && errno == EAGAIN)) ok = got > 0 && sendAll(link.client, buffer, got);
+                    if (!(got < 0 && errno == EAGAIN))
+                        ok = got > 0 && RelayWire::sendAll(link.client, buffer, got);
                 }
                 if (ok && !link.silent && fds[1 + 2 * k].revents) {
                     const ssize_t got = ::recv(link.client, buffer, sizeof buffer, MSG_DONTWAIT);

@@ -1,0 +1,44 @@
+#pragma once
+// What the test relays (LostAnswer.h, LateRelay.h, SilentRelay.h) share of the server's wire: whole client
+// messages, and sending all of a buffer.
+#include <QByteArray>
+
+#include <sys/socket.h>
+
+namespace RelayWire {
+
+inline bool sendAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+inline quint32 number(const QByteArray& bytes, int at) {
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+}
+
+// The size of the first whole message the client sent in `buffer`, 0 while it is not all there. The
+// startup packets carry no type byte; a request for an encrypted link is answered before the startup
+// packet, so `startup` stays set after one.
+inline qsizetype wholeMessage(const QByteArray& buffer, bool& startup) {
+    qsizetype size;
+    if (startup) {
+        if (buffer.size() < 8) return 0;
+        size = number(buffer, 0);
+        const quint32 code = number(buffer, 4);
+        if (buffer.size() < size) return 0;
+        if (code != 80877103 && code != 80877104) startup = false;
+    } else {
+        if (buffer.size() < 5) return 0;
+        size = 1 + qsizetype(number(buffer, 1));
+        if (buffer.size() < size) return 0;
+    }
+    return size;
+}
+
+} // namespace RelayWire
