@@ -1,8 +1,10 @@
 // The first connection of a program to a PostgreSQL database whose mark table holds many marks of the last
 // month, beside one whose table is empty: paired rounds, each on fresh copies (a program removes old marks
-// at its first connection to a database only). Prints the median of each and of the paired differences.
+// at its first connection to a database only). Prints the median of each and of the paired differences,
+// and last the ratio of the two against the goal of 50 ms more at most.
 // Not part of the tests. Run by hand through tools/with-postgres.sh:
 //   build/bin/bench_first_connection [marks] [rounds]
+#include "BenchReport.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -38,7 +40,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int marks = argc > 1 ? std::max(0, atoi(argv[1])) : 1000000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
-    QTextStream out(stdout);
     try {
         TestSupport::ScratchDb empty(Platform::DbPostgres);
         TestSupport::ScratchDb full(Platform::DbPostgres);
@@ -62,8 +63,15 @@ int main(int argc, char** argv) {
             many.push_back(b);
             diff.push_back(b - e);
         }
-        out << "first connection, median of " << rounds << " paired rounds: no marks " << median(none)
-            << " ms, " << marks << " marks " << median(many) << " ms, difference " << median(diff) << " ms\n";
+        const double noMarks = median(none), manyMarks = median(many);
+        BenchReport::out() << "PostgreSQL, median of " << rounds << " paired rounds\n";
+        BenchReport::stage(QStringLiteral("first connection, no marks"), noMarks);
+        BenchReport::stage(QStringLiteral("first connection, %1 marks of the last month").arg(marks),
+                           manyMarks);
+        BenchReport::stage(QStringLiteral("paired difference"), median(diff));
+        BenchReport::peakMemory();
+        // The goal: within 50 ms of a database without marks.
+        BenchReport::ratio(manyMarks / noMarks, (noMarks + 50) / noMarks);
     } catch (const Platform::DbError& e) {
         QTextStream(stderr) << e.description() << '\n';
         return 1;
