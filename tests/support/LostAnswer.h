@@ -199,16 +199,8 @@ public:
     enum Hold { Nothing, TheCommit, TheAnswer };
 
     explicit Relay(int serverPort) : m_serverPort(serverPort) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(m_listen, 16) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
+        m_listen = RelayWire::listenOnLoopback(m_port);
+        if (m_listen < 0) return;
         if (::pipe2(m_wake, O_CLOEXEC) != 0) return;
         m_thread.reset(QThread::create([this] { run(); }));
         m_thread->start();

@@ -1,11 +1,32 @@
 #pragma once
-// What the test relays (LostAnswer.h, LateRelay.h, SilentRelay.h) share of the server's wire: whole client
-// messages, and sending all of a buffer.
+// What the test relays (LostAnswer.h, LateRelay.h, SilentRelay.h) share of the server's wire: the listening
+// socket, whole client messages, and sending all of a buffer.
 #include <QByteArray>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace RelayWire {
+
+// A socket listening on a free port of the loopback, and that port; -1 and 0 when none could be had.
+inline int listenOnLoopback(int& port) {
+    port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
 
 inline bool sendAll(int fd, const char* data, qsizetype size) {
     while (size > 0) {
