@@ -6,8 +6,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
 
-PACKAGES = cmake g++ pkg-config make qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev \
+PACKAGES = cmake g++ pkg-config make qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev \
 	qtkeychain-qt6-dev libxlsxwriter-dev zlib1g-dev postgresql fonts-noto-cjk qt6-translations-l10n poppler-utils unzip
+# One test types through a real X display (a virtual one, with the X server's test keyboard).
+PACKAGES += xvfb xauth libx11-dev libxtst-dev
 # The package's dependencies are worked out by dpkg-shlibdeps; its test checks the menu entry.
 PACKAGES += dpkg-dev desktop-file-utils
 

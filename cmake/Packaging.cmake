@@ -57,8 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # The linked libraries give most dependencies; these are loaded at run time and so are named here:
 # the SQL drivers, the font for Chinese text, Qt's own Chinese texts, and the icon theme whose folders
-# the program's icon is installed into (without it the menu finds no icon).
+# the program's icon is installed into (without it the menu finds no icon). The platform library uses Qt's
+# private interface, so the package needs the very Qt it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
+  "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme, qt6-base-abi (= ${Qt6_VERSION})")
 include(CPack)

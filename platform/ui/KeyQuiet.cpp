@@ -1,5 +1,9 @@
 #include "KeyQuiet.h"
 
+// Qt's private window-system interface: the one place a key sent to a window that a box blocks can be seen.
+#include <QtGui/private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -155,16 +159,9 @@ public:
     // A key the box did not take: the keyboard must rest again, and the box names it.
     void heldBack(const QString& text, int key, Qt::KeyboardModifiers mods) {
         m_liveAt = now() + kKeyQuietMs;
-        if (isModifierKey(key) && text.isEmpty()) return;
-        const bool typed = !text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space &&
-                           !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typed && m_inText) {
-            m_keys.last() += text;
-        } else {
-            m_keys << (typed ? text : keyName(key, mods));
-        }
-        m_inText = typed;
-        m_count += typed ? int(text.size()) : 1;
+        const int before = m_names.count();
+        m_names.addKey(text, key, mods);
+        if (m_names.count() == before) return;
         m_line = line();
         if (m_say) m_say(m_line);
     }
@@ -176,19 +173,15 @@ public:
 
 private:
     QString line() const {
-        QString keys = m_keys.join(QLatin1Char(' '));
-        if (keys.size() > 60) keys = keys.left(60) + QStringLiteral("…");
         return QStringLiteral("本提示出现时的%1次按键未执行：%2\n请看清提示后再按键，需要的内容请重新输入！")
-            .arg(m_count)
-            .arg(keys);
+            .arg(m_names.count())
+            .arg(m_names.names());
     }
 
     QPointer<QWidget> m_box;
     std::function<void(const QString&)> m_say;
     qint64 m_liveAt = 0;
-    QStringList m_keys;
-    bool m_inText = false;
-    int m_count = 0;
+    KeyNames m_names;
 };
 
 // A message box names the keys under its own text, after what it already says below it.
@@ -321,6 +314,30 @@ private:
     Pending m_override;
 };
 
+// On a display the keys typed while a box comes up (during the save that raises it, before the window
+// manager gives it the keyboard) are still addressed to the window behind it, and Qt drops a key sent to a
+// window that a modal box blocks before any filter sees it. Such a key is handed to the guarded box, which
+// names it, or takes it once it takes keys: no key is lost unseen.
+class KeyHandover : public QWindowSystemEventHandler {
+public:
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
+        if (event->type == QWindowSystemInterfacePrivate::Key) {
+            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            if (QWindow* box = guardedBoxBlocking(key->window.data())) key->window = box;
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    static QWindow* guardedBoxBlocking(QWindow* w) {
+        if (!w || !QWindowPrivate::get(w)->blockedByModalWindow || QApplication::activePopupWidget())
+            return nullptr;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !Guard::of(modal)) return nullptr;
+        return modal->windowHandle();
+    }
+};
+
 KeyWatch* keyWatch() {
     static QPointer<KeyWatch> installed;
     if (!installed && qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -333,11 +350,36 @@ void installKeyWatch() {
     if (done) return;
     if (KeyWatch* watch = keyWatch()) {
         qApp->installEventFilter(watch);
+        static KeyHandover handover;
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&handover);
         done = true;
     }
 }
 
 } // namespace
+
+void KeyNames::addKey(const QString& text, int key, Qt::KeyboardModifiers mods) {
+    if (isModifierKey(key) && text.isEmpty()) return;
+    const bool typed = !text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Space &&
+                       !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && m_inText)
+        m_names.last() += text;
+    else
+        m_names << (typed ? text : keyName(key, mods));
+    m_inText = typed;
+    m_count += typed ? int(text.size()) : 1;
+}
+
+void KeyNames::addClick() {
+    m_names << QStringLiteral("点击");
+    m_inText = false;
+    ++m_count;
+}
+
+QString KeyNames::names() const {
+    const QString all = m_names.join(QLatin1Char(' '));
+    return all.size() > 60 ? all.left(60) + QStringLiteral("…") : all;
+}
 
 // The watch must see the first keys the clerk types, so it starts with the application.
 Q_COREAPP_STARTUP_FUNCTION(installKeyWatch)

@@ -12,12 +12,31 @@
 // Every QMessageBox of the program (the program's own and those inside Qt's dialogs) is guarded; other
 // boxes ask for it with guardKeys().
 #include "platform_export.h"
-#include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
 
 namespace Platform {
+
+// Keys and clicks the clerk made that nothing took, named as the clerk knows them: typed text in runs,
+// other keys by name ("1602 ↓ 1703 回车"), a click as "点击".
+class PLATFORM_EXPORT KeyNames {
+public:
+    // A key press; a modifier alone names nothing.
+    void addKey(const QString& text, int key, Qt::KeyboardModifiers mods);
+    void addClick();
+    // Typed characters count one each.
+    int count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // The names in the order made, shortened past 60 characters.
+    QString names() const;
+
+private:
+    QStringList m_names;
+    bool m_inText = false;
+    int m_count = 0;
+};
 
 // How long the keyboard rests before a box that came up during typing takes a key, in ms.
 PLATFORM_EXPORT extern const int kKeyQuietMs;

@@ -195,7 +195,7 @@ bool CellEditor::isEditorPart(const QObject* o) const {
 void CellEditor::holdUntilSettled(std::function<void()> settle) {
     if (m_settle) return; // one message per entry
     m_settle = std::move(settle);
-    m_unheard = 0;
+    m_unheard = {};
     if (!m_holder) m_holder = new Holder(this);
     qApp->installEventFilter(m_holder);
     // Input already queued behind the refused write was made blind: an ending key or click among it ends
@@ -295,7 +295,7 @@ void CellEditor::settleNow() {
     if (!self) return;
     finishEntry();
     m_keyed = false;
-    m_unheard = 0;
+    m_unheard = {};
     if (m_holder && !m_swallowRelease) qApp->removeEventFilter(m_holder);
     if (!m_editor) return;
     // The entry is over where it began: a press elsewhere may have moved the focus before it was taken, and
@@ -311,8 +311,10 @@ void CellEditor::settleNow() {
 }
 
 QString CellEditor::withUnheard(const QString& message) const {
-    if (m_unheard == 0) return message;
-    return message + QStringLiteral("\n等待数据库期间的%1次点击或按键未执行，请重新操作！").arg(m_unheard);
+    if (m_unheard.isEmpty()) return message;
+    return message + QStringLiteral("\n等待数据库期间的%1次点击或按键未执行：%2\n请重新操作！")
+                         .arg(m_unheard.count())
+                         .arg(m_unheard.names());
 }
 
 bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
@@ -339,7 +341,12 @@ bool CellEditor::holdingFilter(QObject* watched, QEvent* event) {
     }
     if (!m_settle) return false;
     if (m_draining) {
-        if (press || type == QEvent::KeyPress) ++m_unheard;
+        if (press) {
+            m_unheard.addClick();
+        } else if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            m_unheard.addKey(key->text(), key->key(), key->modifiers());
+        }
         return true;
     }
     if (!press || isEditorPart(watched)) return false;

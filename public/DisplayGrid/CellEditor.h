@@ -40,6 +40,7 @@
 // while holding calls settleNow() first.
 #include "displaygrid_export.h"
 
+#include "ui/KeyQuiet.h"
 #include "ui/MsgBox.h"
 
 #include <QEvent>
@@ -77,9 +78,9 @@ public:
     void holdUntilSettled(std::function<void()> settle);
     bool isHolding() const { return bool(m_settle); }
     void settleNow();
-    // While `settle` runs: how many clicks and keys, made while the program waited, were taken unheard;
-    // withUnheard() adds the line that says so to a message, where there were any.
-    int unheardInput() const { return m_unheard; }
+    // While `settle` runs: the clicks and keys made while the program waited, taken unheard; withUnheard()
+    // adds the line that names them to a message, where there were any.
+    int unheardInput() const { return m_unheard.count(); }
     QString withUnheard(const QString& message) const;
 
 signals:
@@ -130,7 +131,7 @@ private:
     bool m_swallowRelease = false; // the press that ended the entry was taken: so is its release
     bool m_blind = false;          // the input queued during the refused write is still coming
     bool m_replaying = false;      // the ending key or press is being done: the filters let it through
-    int m_unheard = 0;
+    Platform::KeyNames m_unheard;
     Ending m_ending;
     std::optional<Platform::NoteHold> m_noteHold; // an entry under way
     bool m_keyed = false;                         // a key of the entry under way has been taken

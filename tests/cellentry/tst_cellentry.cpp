@@ -1,6 +1,7 @@
 // The three grids edited in place (salary sheet, accounting months, column layout) as a clerk types into
 // them: where an entry ends and what the key or click that ended it does, with real message boxes.
 #include "LostAnswer.h"
+#include "RealKeyboard.h"
 #include "SalaryFixture.h"
 #include "salary/frmMoneyDetail.h"
 #include "salary/mdlGzkq.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
@@ -285,11 +287,41 @@ QWidget* openSheetInMainWindow() {
     return d;
 }
 
+// Runs `shown` on each window as it is about to show.
+struct ShowWatch : QObject {
+    std::function<void(QWidget*)> shown;
+    explicit ShowWatch(std::function<void(QWidget*)> f) : shown(std::move(f)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            shown(static_cast<QWidget*>(o));
+        return false;
+    }
+};
+
+// Keys as a box names those it did not take: typed digits in runs, other keys by name.
+QString boxNames(const QString& keys) {
+    QStringList tokens;
+    bool inText = false;
+    for (const QChar key : keys) {
+        if (key == QChar(u'…')) continue; // a rest
+        const bool text = key.isDigit();
+        if (text && inText)
+            tokens.last() += key;
+        else
+            tokens << (key == QChar(u'↓')   ? QStringLiteral("↓")
+                       : key == QChar(u'⏎') ? QStringLiteral("回车")
+                                            : QString(key));
+        inText = text;
+    }
+    return tokens.join(QLatin1Char(' '));
+}
+
 // A clerk copying from paper: a key every `pace` ms whatever comes up meanwhile, each sent by a timer of
-// its own to where the keyboard's keys go (a box's own event loop does not stop the typing). Each key is
-// logged with whether a box was up when it went.
+// its own to where the keyboard's keys go (a box's own event loop does not stop the typing).
 struct Typist {
-    QList<QPair<QChar, bool>> sent;
+    int sent = 0;
     int total = 0;
     QObject context;
 
@@ -298,12 +330,15 @@ struct Typist {
         if (QWidget* w = QApplication::activeModalWidget()) return w;
         return QApplication::activeWindow();
     }
-    void type(const QString& keys, int pace) {
-        for (int i = 0; i < keys.size(); ++i) {
-            const QChar c = keys.at(i);
-            QTimer::singleShot(pace * (i + 1), Qt::PreciseTimer, &context, [this, c] {
-                sent << qMakePair(c,
-                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+    // '…' is a rest of `rest` ms in place of a key.
+    void type(const QString& keys, int pace, int rest = 0) {
+        int at = 0;
+        for (const QChar c : keys) {
+            at += c == QChar(u'…') ? rest : pace;
+            if (c == QChar(u'…')) continue;
+            ++total;
+            QTimer::singleShot(at, Qt::PreciseTimer, &context, [this, c] {
+                ++sent;
                 QWidget* to = target();
                 if (!to) return;
                 if (c == QChar(u'↓'))
@@ -314,26 +349,8 @@ struct Typist {
                     QTest::keyClick(to, c.toLatin1());
             });
         }
-        total += int(keys.size());
     }
-    bool done() const { return sent.size() == total; }
-    // The keys sent while a box was up, as a box names them.
-    QString sentToBox() const {
-        QStringList tokens;
-        bool inText = false;
-        for (const auto& [key, boxUp] : sent) {
-            if (!boxUp) continue;
-            const bool text = key.isDigit();
-            if (text && inText)
-                tokens.last() += key;
-            else
-                tokens << (key == QChar(u'↓')   ? QStringLiteral("↓")
-                           : key == QChar(u'⏎') ? QStringLiteral("回车")
-                                                : QString(key));
-            inText = text;
-        }
-        return tokens.join(QLatin1Char(' '));
-    }
+    bool done() const { return sent == total; }
 };
 
 } // namespace
@@ -502,19 +519,44 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
     }
 
-    // A column typed from paper without looking up, the first cell changed meanwhile by another clerk: the
-    // refusal comes up at the first Down, and every key typed after it, the first one included, is named in
-    // it in the order typed; none is taken by a cell, and none goes unnamed.
+    // A column typed from paper without looking up, at once, at 40 ms, and at 150 ms with a rest of 0.7 s
+    // with the box up, the first cell changed meanwhile by another clerk (the salary sheet also in the main
+    // window): the refusal comes up at the first Down, and every key typed after it, the first one included,
+    // is named in the order typed, as made while the program waited on the database or as typed with the
+    // box up; none is taken by a cell, and a typed Enter does not close the box. On a display (the CTest
+    // entry tst_cellentry_display) the keys come through the X server's keyboard, and one more row types
+    // them just as the box comes up, while the grid's window still has the keyboard: the box, which blocks
+    // that window, names them too.
     void keysTypedOnThroughTheRefusal_data() {
         QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("inMainWindow");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("column layout") << 2 << QStringLiteral("1501↓1602↓1703⏎");
-        QTest::newRow("accounting months") << 1 << QStringLiteral("20080125↓20080225↓20080325⏎");
-        QTest::newRow("salary sheet") << 0 << QStringLiteral("1501↓1602↓1703⏎");
+        QTest::addColumn<int>("pace"); // -1: the keys after the Down typed as the box comes up
+        struct Typing {
+            const char* name;
+            int pace;
+            const char16_t* width;
+            const char16_t* date;
+        };
+        for (const Typing& t :
+             {Typing{"at once", 0, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
+              Typing{"40ms", 40, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
+              Typing{"as the box comes up", -1, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
+              Typing{"150ms with a rest", 150, u"1500↓1600…↓1700⏎", u"20080125↓20080225…↓20080325⏎"}}) {
+            const QString width = QString::fromUtf16(t.width), date = QString::fromUtf16(t.date);
+            QTest::addRow("column layout %s", t.name) << 2 << false << width << t.pace;
+            QTest::addRow("accounting months %s", t.name) << 1 << false << date << t.pace;
+            QTest::addRow("salary sheet %s", t.name) << 0 << false << width << t.pace;
+            QTest::addRow("salary sheet in the main window %s", t.name) << 0 << true << width << t.pace;
+        }
     }
     void keysTypedOnThroughTheRefusal() {
         QFETCH(int, grid);
+        QFETCH(bool, inMainWindow);
         QFETCH(QString, keys);
+        QFETCH(int, pace);
+        const bool display = RealKeyboard::available();
+        if (pace < 0 && !display) QSKIP("typing as a box comes up needs a display's keyboard");
         Session s(Platform::DbSqlite);
         FixedToday today;
         addData();
@@ -522,9 +564,11 @@ private slots:
         QWidget* w = nullptr;
         {
             Platform::MsgBoxRecorder opening;
-            w = g.open();
+            w = inMainWindow ? openSheetInMainWindow() : g.open();
         }
         QVERIFY(w);
+        w->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
         DisplayGrid* dg = g.grid(w);
         CellEditor* editor = g.editor(w);
         const QString second = g.stored(dg, 2), third = g.stored(dg, 3);
@@ -535,32 +579,50 @@ private slots:
                              .arg(g.table, g.column, g.where, g.keyColumn),
                          {g.other, g.key(dg, 1)});
 
+        const qsizetype down = keys.indexOf(QChar(u'↓'));
+        const QString typedOn = keys.mid(down + 1);
+        Typist typist;
+        RealKeyboard::Typist keyboard;
+        bool typedAtShow = pace >= 0;
+        const auto typed = [&] { return typedAtShow && (display ? keyboard.done() : typist.done()); };
         QStringList seen, named;
         bool closedByATypedKey = false;
-        Typist typist;
         QPointer<QMessageBox> open;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!seen.isEmpty() && !box && !typist.done()) closedByATypedKey = true;
+            if (!seen.isEmpty() && !box && !typed()) closedByATypedKey = true;
             if (!box || box == open) return;
-            if (!typist.done() || !Platform::takesKeys(box)) return;
+            if (!typed() || !Platform::takesKeys(box)) return;
             open = box;
             seen << box->text();
             named << Platform::keysNotTaken(box);
             box->button(QMessageBox::Ok)->click();
         });
         watch.start(10);
-        typist.type(keys, 40);
-        QTRY_VERIFY_WITH_TIMEOUT(typist.done() && !seen.isEmpty() && !QApplication::activeModalWidget(),
-                                 15000);
+        ShowWatch atShow([&](QWidget* box) {
+            if (typedAtShow || !qobject_cast<QMessageBox*>(box)) return;
+            typedAtShow = true;
+            RealKeyboard::typeNow(typedOn);
+        });
+        const int rest = 700; // '…': the box up, the keyboard at rest
+        if (pace < 0)
+            keyboard.type(keys.left(down + 1), 40);
+        else if (display)
+            keyboard.type(keys, pace, rest);
+        else
+            typist.type(keys, pace, rest);
+        QTRY_VERIFY_WITH_TIMEOUT(typed() && !seen.isEmpty() && !QApplication::activeModalWidget(), 15000);
         QVERIFY(!closedByATypedKey);
         QCOMPARE(seen.size(), 1);
         QVERIFY2(seen.first().contains(g.firstShown.left(5)), qPrintable(seen.first()));
-        const QString typedOn = typist.sentToBox();
-        QVERIFY2(named.first().contains(QStringLiteral("次按键未执行：%1\n").arg(typedOn)) &&
-                     typedOn.startsWith(keys.mid(keys.indexOf(QChar(u'↓')) + 1, 1)),
-                 qPrintable(named.first() + QStringLiteral(" / ") + typedOn));
+        // Named in order: first those made while the program waited, then those typed with the box up.
+        const QRegularExpression waited(
+            QStringLiteral("等待数据库期间的\\d+次点击或按键未执行：([^\\n]*)\\n"));
+        const QRegularExpression atBox(QStringLiteral("本提示出现时的\\d+次按键未执行：([^\\n]*)\\n"));
+        QString all = waited.match(seen.first()).captured(1);
+        all += atBox.match(named.first()).captured(1);
+        QCOMPARE(all.remove(QLatin1Char(' ')), boxNames(typedOn).remove(QLatin1Char(' ')));
         QCOMPARE(g.stored(dg, 1), g.otherStored);
         QCOMPARE(g.stored(dg, 2), second);
         QCOMPARE(g.stored(dg, 3), third);

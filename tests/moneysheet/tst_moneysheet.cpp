@@ -814,9 +814,9 @@ private slots:
             rec.lastText().startsWith(QStringLiteral(
                 "保存数据失败！人员（人1）的“月工资(元)”：您输入的1500未保存，现在显示的是保存的值！\n")),
             qPrintable(rec.lastText()));
-        QVERIFY2(
-            rec.lastText().endsWith(QStringLiteral("\n等待数据库期间的4次点击或按键未执行，请重新操作！")),
-            qPrintable(rec.lastText()));
+        QVERIFY2(rec.lastText().endsWith(
+                     QStringLiteral("\n等待数据库期间的4次点击或按键未执行：800 点击\n请重新操作！")),
+                 qPrintable(rec.lastText()));
         QCOMPARE(d->cellEditor()->row(), 1);
         QCOMPARE(box->text(), QStringLiteral("1000"));
         other.conn.rollback();
