@@ -532,6 +532,8 @@ private slots:
         QTest::addColumn<bool>("inMainWindow");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("pace"); // -1: the keys after the Down typed as the box comes up
+        const char16_t* width = u"1501↓1602↓1703⏎";
+        const char16_t* date = u"20080125↓20080225↓20080325⏎";
         struct Typing {
             const char* name;
             int pace;
@@ -539,15 +541,14 @@ private slots:
             const char16_t* date;
         };
         for (const Typing& t :
-             {Typing{"at once", 0, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
-              Typing{"40ms", 40, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
-              Typing{"as the box comes up", -1, u"1501↓1602↓1703⏎", u"20080125↓20080225↓20080325⏎"},
+             {Typing{"at once", 0, width, date}, Typing{"40ms", 40, width, date},
+              Typing{"as the box comes up", -1, width, date},
               Typing{"150ms with a rest", 150, u"1500↓1600…↓1700⏎", u"20080125↓20080225…↓20080325⏎"}}) {
-            const QString width = QString::fromUtf16(t.width), date = QString::fromUtf16(t.date);
-            QTest::addRow("column layout %s", t.name) << 2 << false << width << t.pace;
-            QTest::addRow("accounting months %s", t.name) << 1 << false << date << t.pace;
-            QTest::addRow("salary sheet %s", t.name) << 0 << false << width << t.pace;
-            QTest::addRow("salary sheet in the main window %s", t.name) << 0 << true << width << t.pace;
+            const QString w = QString::fromUtf16(t.width), d = QString::fromUtf16(t.date);
+            QTest::addRow("column layout %s", t.name) << 2 << false << w << t.pace;
+            QTest::addRow("accounting months %s", t.name) << 1 << false << d << t.pace;
+            QTest::addRow("salary sheet %s", t.name) << 0 << false << w << t.pace;
+            QTest::addRow("salary sheet in the main window %s", t.name) << 0 << true << w << t.pace;
         }
     }
     void keysTypedOnThroughTheRefusal() {
