@@ -287,6 +287,13 @@ QWidget* openSheetInMainWindow() {
     return d;
 }
 
+// The grid's window opened, in a window of its own or (the salary sheet) in the main window; what its
+// opening says is recorded, not shown.
+QWidget* opened(const Grid& g, bool inMainWindow = false) {
+    Platform::MsgBoxRecorder opening;
+    return inMainWindow ? openSheetInMainWindow() : g.open();
+}
+
 // Runs `shown` on each window as it is about to show.
 struct ShowWatch : QObject {
     std::function<void(QWidget*)> shown;
@@ -418,11 +425,7 @@ private slots:
         addData();
         shortBusyWait();
         const Grid g = grids().at(grid);
-        QWidget* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = inMainWindow ? openSheetInMainWindow() : g.open();
-        }
+        QWidget* w = opened(g, inMainWindow);
         QVERIFY(w);
         QPointer<QWidget> window(w);
         DisplayGrid* dg = g.grid(w);
@@ -562,11 +565,7 @@ private slots:
         FixedToday today;
         addData();
         const Grid g = grids().at(grid);
-        QWidget* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = inMainWindow ? openSheetInMainWindow() : g.open();
-        }
+        QWidget* w = opened(g, inMainWindow);
         QVERIFY(w);
         w->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w->window()));
@@ -651,11 +650,7 @@ private slots:
         FixedToday today;
         addData();
         const Grid g = grids().at(grid);
-        QWidget* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = g.open();
-        }
+        QWidget* w = opened(g);
         QVERIFY(w);
         DisplayGrid* dg = g.grid(w);
         CellEditor* editor = g.editor(w);
@@ -701,11 +696,7 @@ private slots:
         Session s(Platform::DbSqlite);
         FixedToday today;
         addData();
-        frmMonthDate* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = static_cast<frmMonthDate*>(grids().at(1).open());
-        }
+        auto* w = static_cast<frmMonthDate*>(opened(grids().at(1)));
         QVERIFY(w);
         clickCell(w->gridMonth, 11, 3);
         QTRY_VERIFY(w->dtDate->isVisible() && w->dtDate->hasFocus());
@@ -794,11 +785,7 @@ private slots:
         FixedToday today;
         addData();
         const Grid g = grids().at(grid);
-        QWidget* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = g.open();
-        }
+        QWidget* w = opened(g);
         QVERIFY(w);
         DisplayGrid* dg = g.grid(w);
         const QString all = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
@@ -868,11 +855,7 @@ private slots:
                                          : QStringLiteral("字段（F1）的“宽度”：您输入的“1500”");
         const QString second = grid == 1 ? QStringLiteral("20080131") : QStringLiteral("1600");
         const QString secondStored = grid == 1 ? QStringLiteral("2008-01-31") : QStringLiteral("1600");
-        QWidget* w = nullptr;
-        {
-            Platform::MsgBoxRecorder opening;
-            w = g.open();
-        }
+        QWidget* w = opened(g);
         QVERIFY(w);
         DisplayGrid* dg = g.grid(w);
         CellEditor* editor = g.editor(w);
