@@ -268,16 +268,8 @@ QWidget* openSheetInMainWindow() {
     frmMain* main = Platform::form<frmMain>();
     main->show();
     if (!QTest::qWaitForWindowExposed(main)) return nullptr;
-    auto* d = Platform::form<frmMoneyDetail>();
-    d->setCurrentYear(2008);
-    d->setCurrentMonth(3);
-    d->setStartDate(QStringLiteral("2008-02-26"));
-    d->setEndDate(QStringLiteral("2008-03-25"));
-    d->setYcq(22);
-    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-    d->fnInitForm();
+    frmMoneyDetail* d =
+        SalaryFixture::salarySheet(2008, 3, QStringLiteral("2008-02-26"), QStringLiteral("2008-03-25"));
     Platform::showMdiChild(d);
     auto* sub = qobject_cast<QMdiSubWindow*>(d->parentWidget());
     if (!sub) return nullptr;

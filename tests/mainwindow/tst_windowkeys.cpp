@@ -2,6 +2,7 @@
 // or runs a caption of the active window only, Ctrl+F4 closes the active inner window, a closing window or
 // message box leaves the control panel behind, and quitting with windows open says nothing more.
 #include "PeopleFixture.h"
+#include "SalaryFixture.h"
 #include "personnel/frmPeople.h"
 #include "reports/frmReportView.h"
 #include "salary/frmMoneyDetail.h"
@@ -82,16 +83,8 @@ frmMoneyDetail* openSheet() {
     RightsFixture::exec(QStringLiteral("INSERT INTO MONTHDATE (YD,YF,KSRQ,JSRQ,YCQ) VALUES (2008,3,?,?,22)"),
                         {QDate(2008, 2, 26), QDate(2008, 3, 25)});
     fnInitGzkq(2008);
-    frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
-    d->setCurrentYear(2008);
-    d->setCurrentMonth(3);
-    d->setStartDate(QStringLiteral("2008-02-26"));
-    d->setEndDate(QStringLiteral("2008-03-25"));
-    d->setYcq(22);
-    d->setYcqField(fnGzkqField(QStringLiteral("YCQ"), 3));
-    d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), 3));
-    d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), 3));
-    d->fnInitForm();
+    frmMoneyDetail* d =
+        SalaryFixture::salarySheet(2008, 3, QStringLiteral("2008-02-26"), QStringLiteral("2008-03-25"));
     Platform::showMdiChild(d);
     return d;
 }

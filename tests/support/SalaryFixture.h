@@ -19,9 +19,10 @@ namespace SalaryFixture {
 
 using TestSupport::texts;
 
-// The salary sheet of a month (period `start`..`end`, 22 days to attend) as its dialog hands it over, shown.
-inline MirtManage::frmMoneyDetail* openSalarySheet(int year, int month, const QString& start,
-                                                   const QString& end) {
+// The salary sheet of a month (period `start`..`end`, 22 days to attend) as its dialog hands it over, not
+// yet shown.
+inline MirtManage::frmMoneyDetail* salarySheet(int year, int month, const QString& start,
+                                               const QString& end) {
     using namespace MirtManage;
     frmMoneyDetail* d = Platform::form<frmMoneyDetail>();
     d->setCurrentYear(year);
@@ -33,6 +34,13 @@ inline MirtManage::frmMoneyDetail* openSalarySheet(int year, int month, const QS
     d->setSjcqField(fnGzkqField(QStringLiteral("SJCQ"), month));
     d->setYgzField(fnGzkqField(QStringLiteral("MONEY"), month));
     d->fnInitForm();
+    return d;
+}
+
+// The same, shown in a window of its own.
+inline MirtManage::frmMoneyDetail* openSalarySheet(int year, int month, const QString& start,
+                                                   const QString& end) {
+    MirtManage::frmMoneyDetail* d = salarySheet(year, month, start, end);
     d->show();
     if (!QTest::qWaitForWindowExposed(d)) return nullptr;
     return d;
