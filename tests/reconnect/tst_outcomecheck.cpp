@@ -77,45 +77,6 @@ enum Meanwhile {
     ImmediateRestart, // refused; the server stops at once, starts, and others commit until the id comes again
 };
 
-// A window's add as the windows do it: the save's unknown outcome is kept; the next press settles it
-// first (writing nothing while it cannot be learned), and a stored add is continued as an edit of its row.
-struct Window {
-    Platform::ConnectionInfo info;
-    Platform::UnsettledSave unsettled;
-    bool added = false;
-
-    // "settled", "not yet" or the failure.
-    QString settle() {
-        try {
-            if (unsettled.pending() && unsettled.settle(info) == Platform::Outcome::Stored) added = true;
-            return QStringLiteral("settled");
-        } catch (const DbError& e) {
-            return e.number() == DbError::OutcomeNotYetKnown ? QStringLiteral("not yet") : e.description();
-        }
-    }
-    // "saved", "unknown" or the failure.
-    QString write() {
-        try {
-            Platform::Transaction t(info);
-            if (added)
-                t.execute(QStringLiteral("UPDATE T SET V = ? WHERE ID = 1"), {7});
-            else
-                t.execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, ?)"), {7});
-            t.commit();
-            added = true;
-            return QStringLiteral("saved");
-        } catch (const DbError& e) {
-            return unsettled.keep(e) ? QStringLiteral("unknown") : e.description();
-        }
-    }
-};
-
-int rowsOf(const Platform::ConnectionInfo& admin) {
-    Connection c;
-    c.open(admin);
-    return c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
-}
-
 QVariant postmasterPid(Connection& c) {
     QFile pidFile(c.query(QStringLiteral("SHOW data_directory")).value(0).toString() +
                   QStringLiteral("/postmaster.pid"));
@@ -235,7 +196,7 @@ private slots:
         } else {
             QCOMPARE(first, QStringLiteral("unknown"));
             // Pressed again while links are refused: nothing is written, and the clerk is told to try later.
-            QCOMPARE(window.settle(), QStringLiteral("not yet"));
+            QVERIFY(window.settle().startsWith(QStringLiteral("not yet")));
             QVERIFY(window.unsettled.pending());
         }
 
@@ -288,7 +249,7 @@ private slots:
         QDeadlineTimer deadline(60000);
         do {
             settled = window.settle();
-        } while (settled == QLatin1String("not yet") && !deadline.hasExpired() &&
+        } while (settled.startsWith(QLatin1String("not yet")) && !deadline.hasExpired() &&
                  (QThread::msleep(200), true));
         QCOMPARE(settled, QStringLiteral("settled"));
         if (meanwhile != NoRefusal) {

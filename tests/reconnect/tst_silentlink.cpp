@@ -21,44 +21,6 @@ constexpr int kBoundMs = 2000;
 // Far above the bound, far below a hang: the test fails instead of waiting.
 constexpr int kReturnsWithinMs = 30000;
 
-// A window's add as the windows do it (the unknown outcome kept, settled before the next write).
-struct Window {
-    Platform::ConnectionInfo info;
-    Platform::UnsettledSave unsettled;
-    bool added = false;
-
-    QString settle() {
-        try {
-            if (unsettled.pending() && unsettled.settle(info) == Platform::Outcome::Stored) added = true;
-            return QStringLiteral("settled");
-        } catch (const DbError& e) {
-            return e.number() == DbError::OutcomeNotYetKnown ? QStringLiteral("not yet: ") + e.description()
-                                                             : e.description();
-        }
-    }
-    // "saved", "unknown" or the failure.
-    QString write() {
-        try {
-            Platform::Transaction t(info);
-            if (added)
-                t.execute(QStringLiteral("UPDATE T SET V = ? WHERE ID = 1"), {7});
-            else
-                t.execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, ?)"), {7});
-            t.commit();
-            added = true;
-            return QStringLiteral("saved");
-        } catch (const DbError& e) {
-            return unsettled.keep(e) ? QStringLiteral("unknown") : e.description();
-        }
-    }
-};
-
-int rowsOf(const Platform::ConnectionInfo& admin) {
-    Connection c;
-    c.open(admin);
-    return c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
-}
-
 struct Setup {
     TestSupport::ScratchDb db{Platform::DbPostgres};
     Platform::ConnectionInfo admin;

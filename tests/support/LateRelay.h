@@ -171,12 +171,8 @@ private:
                 if (m_refusing) {
                     ::close(link.client);
                 } else {
-                    link.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    sockaddr_in address{};
-                    address.sin_family = AF_INET;
-                    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                    address.sin_port = htons(quint16(m_serverPort));
-                    if (::connect(link.server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                    link.server = RelayWire::connectToLoopback(m_serverPort);
+                    if (link.server < 0)
                         link.close();
                     else
                         m_links.push_back(link);

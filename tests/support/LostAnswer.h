@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/UnsettledSave.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -28,6 +29,47 @@ namespace LostAnswer {
 
 using Platform::Connection;
 using Platform::DbError;
+
+// A window's add as the windows do it: the save's unknown outcome is kept; the next press settles it
+// first (writing nothing while it cannot be learned), and a stored add is continued as an edit of its row.
+struct Window {
+    Platform::ConnectionInfo info;
+    Platform::UnsettledSave unsettled;
+    bool added = false;
+
+    // "settled", "not yet: " and why, or the failure.
+    QString settle() {
+        try {
+            if (unsettled.pending() && unsettled.settle(info) == Platform::Outcome::Stored) added = true;
+            return QStringLiteral("settled");
+        } catch (const DbError& e) {
+            return e.number() == DbError::OutcomeNotYetKnown ? QStringLiteral("not yet: ") + e.description()
+                                                             : e.description();
+        }
+    }
+    // "saved", "unknown" or the failure.
+    QString write() {
+        try {
+            Platform::Transaction t(info);
+            if (added)
+                t.execute(QStringLiteral("UPDATE T SET V = ? WHERE ID = 1"), {7});
+            else
+                t.execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, ?)"), {7});
+            t.commit();
+            added = true;
+            return QStringLiteral("saved");
+        } catch (const DbError& e) {
+            return unsettled.keep(e) ? QStringLiteral("unknown") : e.description();
+        }
+    }
+};
+
+// How many rows the window's table holds.
+inline int rowsOf(const Platform::ConnectionInfo& admin) {
+    Connection c;
+    c.open(admin);
+    return c.query(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
+}
 
 inline const QString kLost = QStringLiteral("与数据库的连接已断开");
 
@@ -301,12 +343,8 @@ private:
             if (fds[0].revents & POLLIN) {
                 Link link;
                 link.client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-                link.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                address.sin_port = htons(quint16(m_serverPort));
-                if (::connect(link.server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                link.server = RelayWire::connectToLoopback(m_serverPort);
+                if (link.server < 0)
                     link.close();
                 else
                     m_links.push_back(link);

@@ -1,6 +1,6 @@
 #pragma once
 // What the test relays (LostAnswer.h, LateRelay.h, SilentRelay.h) share of the server's wire: the listening
-// socket, whole client messages, and sending all of a buffer.
+// socket, the link to the server, whole client messages, and sending all of a buffer.
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -25,6 +25,21 @@ inline int listenOnLoopback(int& port) {
         return -1;
     }
     port = ntohs(address.sin_port);
+    return fd;
+}
+
+// A socket linked to `port` of the loopback (the server's); -1 when the link could not be made.
+inline int connectToLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

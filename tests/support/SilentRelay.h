@@ -129,15 +129,9 @@ private:
             if (fds[0].revents & POLLIN) {
                 Link link;
                 link.client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-                link.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                address.sin_port = htons(quint16(m_serverPort));
-                if (link.client < 0 ||
-                    ::connect(link.server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                    ::close(link.client);
-                    ::close(link.server);
+                link.server = link.client < 0 ? -1 : RelayWire::connectToLoopback(m_serverPort);
+                if (link.server < 0) {
+                    if (link.client >= 0) ::close(link.client);
                 } else {
                     m_links.push_back(link);
                 }
